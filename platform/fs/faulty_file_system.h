@@ -1,0 +1,119 @@
+#pragma once
+
+// A file system that passes every call to another one (the real one by default) and fails,
+// shortens or refuses the calls that its rules name. It records the waits of retry loops instead of
+// sleeping, so tests of retries run without waiting.
+
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fs/file_system.h"
+
+namespace orvyn::platform::fs {
+
+enum class FsOp {
+  Open, Read, Write, Seek, Sync, GetSize, Close,
+  Status, SetMode, SetTimes, Unlink, Rename, RenameNoReplace, MakeDirectory, RemoveDirectory,
+  ListDirectory, SyncDirectory, ChangeDirectory, ReadLink, CreateSymlink, QueryVolume,
+};
+
+struct FaultRule {
+  FsOp op = FsOp::Open;
+  // Empty: any path. Handle operations match the path opened; renames match either path.
+  std::string pathContains;
+  int error = 0;                // errno to fail with; 0 lets the call through (maybe shortened)
+  int skip = 0;                 // matching calls let through before the rule applies
+  int times = -1;               // matching calls the rule applies to after the skipped ones; -1: all
+  size_t maxBytes = std::numeric_limits<size_t>::max();   // Read/Write move at most this many
+
+  static FaultRule Fail(FsOp op, int error, std::string pathContains = {}, int times = -1,
+                        int skip = 0) {
+    FaultRule rule;
+    rule.op = op;
+    rule.error = error;
+    rule.pathContains = std::move(pathContains);
+    rule.times = times;
+    rule.skip = skip;
+    return rule;
+  }
+  static FaultRule Shorten(FsOp op, size_t maxBytes, std::string pathContains = {}) {
+    FaultRule rule;
+    rule.op = op;
+    rule.maxBytes = maxBytes;
+    rule.pathContains = std::move(pathContains);
+    return rule;
+  }
+};
+
+class FaultyFileSystem final : public FileSystem {
+ public:
+  FaultyFileSystem();
+  explicit FaultyFileSystem(FileSystem& base);
+
+  void AddRule(const FaultRule& rule);
+  void ClearRules();
+  // Bytes that writes may still add in total; past it a write is cut short, then fails ENOSPC.
+  void SetWriteBudget(uint64_t bytes);
+  // Windows keeps a file whose read-only attribute is set from being deleted, replaced or opened
+  // for writing, whoever asks; the root user on Linux is not stopped. This makes such a file
+  // (no owner write bit) refuse those calls with EACCES.
+  void SetReadOnlyIsEnforced(bool enforced);
+  void SetVolume(const VolumeInfo& volume);
+
+  std::vector<uint32_t> Sleeps() const;
+  int CallCount(FsOp op, const std::string& pathContains = std::string()) const;
+
+  int Open(const std::string& path, Access access, Disposition disposition,
+           std::unique_ptr<FileHandle>& out) override;
+  int Status(const std::string& path, bool followLinks, FileStatus& out) override;
+  int SetMode(const std::string& path, uint32_t mode) override;
+  int SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) override;
+  int Unlink(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int MakeDirectory(const std::string& path) override;
+  int RemoveDirectory(const std::string& path) override;
+  int ListDirectory(const std::string& path, std::vector<DirEntry>& out) override;
+  int SyncDirectory(const std::string& path) override;
+  int ChangeDirectory(const std::string& path) override;
+  int ReadLink(const std::string& path, std::string& target) override;
+  int CreateSymlink(const std::string& target, const std::string& linkPath) override;
+  int QueryVolume(const std::string& path, VolumeInfo& out) override;
+  void SleepMs(uint32_t milliseconds) override;
+
+  // Used by the handles this object hands out.
+  struct Decision {
+    int error = 0;
+    size_t maxBytes = std::numeric_limits<size_t>::max();
+  };
+  Decision Decide(FsOp op, const std::string& path);
+  size_t TakeWriteBudget(size_t wanted);
+  FileSystem& Base() { return m_base; }
+
+ private:
+  struct ActiveRule {
+    FaultRule rule;
+    int seen = 0;
+  };
+  struct Call {
+    FsOp op;
+    std::string path;
+  };
+
+  bool IsEnforcedReadOnly(const std::string& path);
+
+  FileSystem& m_base;
+  mutable std::mutex m_mutex;
+  std::vector<ActiveRule> m_rules;
+  std::vector<Call> m_calls;
+  std::vector<uint32_t> m_sleeps;
+  std::optional<uint64_t> m_writeBudget;
+  std::optional<VolumeInfo> m_volume;
+  bool m_enforceReadOnly = false;
+};
+
+}  // namespace orvyn::platform::fs

@@ -1,0 +1,114 @@
+#pragma once
+
+// The seam between the file utilities and the operating system. Everything the file layer does to
+// disks goes through one FileSystem object, so that tests can put a fault-injecting one in its
+// place and show what Linux cannot show on demand (sharing violations, full disks, short writes,
+// retries and their waits).
+//
+// Paths are UTF-8 byte strings with '/' separators. Every operation answers 0 on success or the
+// errno value of the failure; nothing touches the global errno of the caller's later calls.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orvyn::platform::fs {
+
+enum class EntryKind { Missing, Regular, Directory, Symlink, Other };
+
+struct FileStatus {
+  EntryKind kind = EntryKind::Missing;
+  uint32_t mode = 0;           // permission bits (07777)
+  uint64_t size = 0;
+  int64_t accessTime = 0;      // seconds since 1970
+  int64_t modifiedTime = 0;    // seconds since 1970
+};
+
+struct DirEntry {
+  std::string name;
+  EntryKind kind = EntryKind::Other;   // of the entry itself: links are reported as links
+  uint64_t size = 0;
+};
+
+struct VolumeInfo {
+  uint64_t available = 0;      // bytes the calling user may still write
+  uint64_t total = 0;
+  uint64_t totalFree = 0;
+  uint64_t blockSize = 0;      // allocation unit (fragment size)
+  uint64_t freeBlocks = 0;
+  uint64_t totalBlocks = 0;
+};
+
+enum class Access { Read, Write, ReadWrite };
+
+enum class Disposition {
+  OpenExisting,   // fails when missing
+  CreateAlways,   // creates or truncates
+  OpenAlways,     // creates when missing, keeps the contents otherwise
+  CreateNew,      // fails when it exists
+};
+
+enum class SeekOrigin { Begin, Current, End };
+
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;   // closes the descriptor when still open
+  FileHandle() = default;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  virtual int Read(void* buffer, size_t count, size_t& done) = 0;
+  virtual int Write(const void* buffer, size_t count, size_t& done) = 0;
+  virtual int Seek(int64_t offset, SeekOrigin origin, int64_t& position) = 0;
+  virtual int Sync() = 0;
+  virtual int GetSize(uint64_t& size) = 0;
+  virtual int Close() = 0;           // reports what a deferred write error the close met
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual int Open(const std::string& path, Access access, Disposition disposition,
+                   std::unique_ptr<FileHandle>& out) = 0;
+  // followLinks false describes a link itself (lstat); true describes what it points to.
+  virtual int Status(const std::string& path, bool followLinks, FileStatus& out) = 0;
+  virtual int SetMode(const std::string& path, uint32_t mode) = 0;
+  virtual int SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  // Atomically puts 'from' in the place of 'to', replacing a file there.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Fails with EEXIST when 'to' exists.
+  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual int MakeDirectory(const std::string& path) = 0;
+  virtual int RemoveDirectory(const std::string& path) = 0;
+  // Entries other than "." and "..", in the order the system gives them.
+  virtual int ListDirectory(const std::string& path, std::vector<DirEntry>& out) = 0;
+  virtual int SyncDirectory(const std::string& path) = 0;
+  virtual int ChangeDirectory(const std::string& path) = 0;
+  virtual int ReadLink(const std::string& path, std::string& target) = 0;
+  virtual int CreateSymlink(const std::string& target, const std::string& linkPath) = 0;
+  virtual int QueryVolume(const std::string& path, VolumeInfo& out) = 0;
+  // Retries wait through here so that tests can count the waits instead of sitting them out.
+  virtual void SleepMs(uint32_t milliseconds) = 0;
+};
+
+// The process's file system: the real one unless a test put another in place.
+FileSystem& CurrentFileSystem();
+FileSystem& RealFileSystem();
+
+// Puts a file system in place for the life of the object (tests set it before any thread starts).
+class ScopedFileSystem {
+ public:
+  explicit ScopedFileSystem(FileSystem& replacement);
+  ~ScopedFileSystem();
+  ScopedFileSystem(const ScopedFileSystem&) = delete;
+  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+ private:
+  FileSystem* m_previous;
+};
+
+}  // namespace orvyn::platform::fs

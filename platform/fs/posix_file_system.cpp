@@ -1,0 +1,269 @@
+#include "platform/fs/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace orvyn::platform::fs {
+namespace {
+
+int LastError() { return errno != 0 ? errno : EIO; }
+
+EntryKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::Regular;
+  if (S_ISDIR(mode)) return EntryKind::Directory;
+  if (S_ISLNK(mode)) return EntryKind::Symlink;
+  return EntryKind::Other;
+}
+
+class PosixFileHandle final : public FileHandle {
+ public:
+  explicit PosixFileHandle(int fd) : m_fd(fd) {}
+  ~PosixFileHandle() override { Close(); }
+
+  int Read(void* buffer, size_t count, size_t& done) override {
+    done = 0;
+    for (;;) {
+      ssize_t n = ::read(m_fd, buffer, count);
+      if (n >= 0) {
+        done = static_cast<size_t>(n);
+        return 0;
+      }
+      if (errno != EINTR) return LastError();
+    }
+  }
+
+  // One write as the caller asked for it may take several system calls; a short count is
+  // returned only when the system stops giving room.
+  int Write(const void* buffer, size_t count, size_t& done) override {
+    done = 0;
+    const char* bytes = static_cast<const char*>(buffer);
+    while (done < count) {
+      ssize_t n = ::write(m_fd, bytes + done, count - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return LastError();
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return 0;
+  }
+
+  int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {
+    int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR
+                                                                                        : SEEK_END;
+    off_t result = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+    if (result < 0) return LastError();
+    position = static_cast<int64_t>(result);
+    return 0;
+  }
+
+  int Sync() override { return ::fsync(m_fd) == 0 ? 0 : LastError(); }
+
+  int GetSize(uint64_t& size) override {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) return LastError();
+    size = static_cast<uint64_t>(st.st_size);
+    return 0;
+  }
+
+  int Close() override {
+    if (m_fd < 0) return 0;
+    int fd = m_fd;
+    m_fd = -1;
+    // A close interrupted on Linux has still released the descriptor; retrying would be wrong.
+    if (::close(fd) != 0 && errno != EINTR) return LastError();
+    return 0;
+  }
+
+ private:
+  int m_fd;
+};
+
+}  // namespace
+
+int PosixFileSystem::Open(const std::string& path, Access access, Disposition disposition,
+                          std::unique_ptr<FileHandle>& out) {
+  out.reset();
+  int flags = O_CLOEXEC;
+  flags |= access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+  switch (disposition) {
+    case Disposition::OpenExisting: break;
+    case Disposition::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+    case Disposition::OpenAlways: flags |= O_CREAT; break;
+    case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return LastError();
+  // A folder opens for reading under POSIX; as a file it is not one.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  out = std::make_unique<PosixFileHandle>(fd);
+  return 0;
+}
+
+int PosixFileSystem::Status(const std::string& path, bool followLinks, FileStatus& out) {
+  out = FileStatus{};
+  struct stat st {};
+  int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (rc != 0) return LastError();
+  out.kind = KindOf(st.st_mode);
+  out.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  out.size = static_cast<uint64_t>(st.st_size);
+  out.accessTime = static_cast<int64_t>(st.st_atim.tv_sec);
+  out.modifiedTime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  return 0;
+}
+
+int PosixFileSystem::SetMode(const std::string& path, uint32_t mode) {
+  return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : LastError();
+}
+
+int PosixFileSystem::SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) {
+  struct timespec times[2] = {};
+  times[0].tv_sec = static_cast<time_t>(accessTime);
+  times[1].tv_sec = static_cast<time_t>(modifiedTime);
+  return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : LastError();
+}
+
+int PosixFileSystem::Unlink(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : LastError();
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+}
+
+int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  int error = LastError();
+  if (error != EINVAL && error != ENOSYS) return error;
+  // Some file systems lack the flag; a hard link gives the same no-replace guarantee for files.
+  struct stat st {};
+  if (::lstat(from.c_str(), &st) != 0) return LastError();
+  if (S_ISDIR(st.st_mode)) {
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
+  }
+  if (::link(from.c_str(), to.c_str()) != 0) return LastError();
+  if (::unlink(from.c_str()) != 0) {
+    int unlinkError = LastError();
+    ::unlink(to.c_str());
+    return unlinkError;
+  }
+  return 0;
+}
+
+int PosixFileSystem::MakeDirectory(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 ? 0 : LastError();
+}
+
+int PosixFileSystem::RemoveDirectory(const std::string& path) {
+  return ::rmdir(path.c_str()) == 0 ? 0 : LastError();
+}
+
+int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry>& out) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    int error = LastError();
+    ::close(fd);
+    return error;
+  }
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) error = errno;
+      break;
+    }
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    DirEntry item;
+    item.name = name;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      item.kind = KindOf(st.st_mode);
+      item.size = static_cast<uint64_t>(st.st_size);
+    } else if (errno == ENOENT) {
+      continue;   // gone between the listing and the look
+    } else {
+      item.kind = entry->d_type == DT_DIR ? EntryKind::Directory
+                  : entry->d_type == DT_LNK ? EntryKind::Symlink
+                                            : EntryKind::Regular;
+    }
+    out.push_back(std::move(item));
+  }
+  ::closedir(dir);
+  return error;
+}
+
+int PosixFileSystem::SyncDirectory(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  int rc = ::fsync(fd) == 0 ? 0 : LastError();
+  ::close(fd);
+  // Some file systems refuse to sync a folder; the rename is still in place.
+  return rc == EINVAL ? 0 : rc;
+}
+
+int PosixFileSystem::ChangeDirectory(const std::string& path) {
+  return ::chdir(path.c_str()) == 0 ? 0 : LastError();
+}
+
+int PosixFileSystem::ReadLink(const std::string& path, std::string& target) {
+  target.clear();
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return LastError();
+    if (static_cast<size_t>(n) < buffer.size()) {
+      target.assign(buffer.data(), static_cast<size_t>(n));
+      return 0;
+    }
+    if (buffer.size() >= (1u << 20)) return ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int PosixFileSystem::CreateSymlink(const std::string& target, const std::string& linkPath) {
+  return ::symlink(target.c_str(), linkPath.c_str()) == 0 ? 0 : LastError();
+}
+
+int PosixFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
+  out = VolumeInfo{};
+  struct statvfs vfs {};
+  if (::statvfs(path.c_str(), &vfs) != 0) return LastError();
+  uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  out.blockSize = unit;
+  out.freeBlocks = vfs.f_bfree;
+  out.totalBlocks = vfs.f_blocks;
+  out.available = unit * static_cast<uint64_t>(vfs.f_bavail);
+  out.total = unit * static_cast<uint64_t>(vfs.f_blocks);
+  out.totalFree = unit * static_cast<uint64_t>(vfs.f_bfree);
+  return 0;
+}
+
+void PosixFileSystem::SleepMs(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace orvyn::platform::fs

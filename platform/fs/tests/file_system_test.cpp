@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <chrono>
+#include <string>
+
+#include "platform/fs/faulty_file_system.h"
+#include "platform/fs/posix_file_system.h"
+
+namespace orvyn::platform::fs {
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-fs-XXXXXX").string();
+    char* made = ::mkdtemp(pattern.data());
+    if (made == nullptr) std::abort();
+    m_path = made;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PosixFileSystem, DispositionsDecideWhatAnOpenDoesToExistingAndMissingFiles) {
+  struct Case {
+    Disposition disposition;
+    bool exists;
+    int expectedError;
+    std::string contentsAfter;   // of an existing "old" file; "" when created or truncated
+  } cases[] = {
+      {Disposition::OpenExisting, false, ENOENT, ""},
+      {Disposition::OpenExisting, true, 0, "old"},
+      {Disposition::CreateAlways, true, 0, ""},
+      {Disposition::CreateAlways, false, 0, ""},
+      {Disposition::OpenAlways, true, 0, "old"},
+      {Disposition::OpenAlways, false, 0, ""},
+      {Disposition::CreateNew, true, EEXIST, "old"},
+      {Disposition::CreateNew, false, 0, ""},
+  };
+  PosixFileSystem fs;
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string path = dir / "f";
+    if (c.exists) WriteText(path, "old");
+    std::unique_ptr<FileHandle> handle;
+    EXPECT_EQ(fs.Open(path, Access::ReadWrite, c.disposition, handle), c.expectedError)
+        << static_cast<int>(c.disposition) << " exists=" << c.exists;
+    EXPECT_EQ(handle != nullptr, c.expectedError == 0);
+    handle.reset();
+    if (c.expectedError == 0 || c.exists) {
+      EXPECT_EQ(ReadText(path), c.contentsAfter);
+    }
+  }
+}
+
+TEST(PosixFileSystem, HandleReadsWritesSeeksAndReportsItsSize) {
+  TempDir dir;
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> handle;
+  ASSERT_EQ(fs.Open(dir / "f", Access::ReadWrite, Disposition::CreateAlways, handle), 0);
+  size_t done = 0;
+  ASSERT_EQ(handle->Write("hello world", 11, done), 0);
+  EXPECT_EQ(done, 11u);
+  int64_t position = -1;
+  ASSERT_EQ(handle->Seek(-5, SeekOrigin::End, position), 0);
+  EXPECT_EQ(position, 6);
+  char buffer[16] = {};
+  ASSERT_EQ(handle->Read(buffer, sizeof buffer, done), 0);
+  EXPECT_EQ(std::string(buffer, done), "world");
+  ASSERT_EQ(handle->Read(buffer, sizeof buffer, done), 0);
+  EXPECT_EQ(done, 0u);
+  uint64_t size = 0;
+  ASSERT_EQ(handle->GetSize(size), 0);
+  EXPECT_EQ(size, 11u);
+  EXPECT_EQ(handle->Sync(), 0);
+  EXPECT_EQ(handle->Close(), 0);
+  EXPECT_EQ(handle->Close(), 0);
+}
+
+TEST(PosixFileSystem, AFolderDoesNotOpenAsAFile) {
+  TempDir dir;
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> handle;
+  EXPECT_EQ(fs.Open(dir.path(), Access::Read, Disposition::OpenExisting, handle), EISDIR);
+  EXPECT_EQ(handle, nullptr);
+}
+
+TEST(PosixFileSystem, RenameReplacesWhileRenameNoReplaceRefuses) {
+  TempDir dir;
+  PosixFileSystem fs;
+  WriteText(dir / "a", "A");
+  WriteText(dir / "b", "B");
+  EXPECT_EQ(fs.RenameNoReplace(dir / "a", dir / "b"), EEXIST);
+  EXPECT_EQ(ReadText(dir / "b"), "B");
+  EXPECT_EQ(ReadText(dir / "a"), "A");
+  EXPECT_EQ(fs.RenameNoReplace(dir / "a", dir / "c"), 0);
+  EXPECT_EQ(ReadText(dir / "c"), "A");
+  EXPECT_EQ(fs.Rename(dir / "c", dir / "b"), 0);
+  EXPECT_EQ(ReadText(dir / "b"), "A");
+  FileStatus status;
+  EXPECT_EQ(fs.Status(dir / "c", false, status), ENOENT);
+  EXPECT_EQ(status.kind, EntryKind::Missing);
+}
+
+TEST(PosixFileSystem, LinksAreSeenAsLinksUnlessStatusFollowsThem) {
+  TempDir dir;
+  PosixFileSystem fs;
+  ASSERT_EQ(fs.MakeDirectory(dir / "target"), 0);
+  WriteText(dir / "target/inside", "x");
+  ASSERT_EQ(fs.CreateSymlink(dir / "target", dir / "link"), 0);
+  WriteText(dir / "file", "12345");
+
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(fs.ListDirectory(dir.path(), entries), 0);
+  std::map<std::string, EntryKind> kinds;
+  for (const auto& e : entries) kinds[e.name] = e.kind;
+  EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"file", EntryKind::Regular},
+                                                     {"link", EntryKind::Symlink},
+                                                     {"target", EntryKind::Directory}}));
+  FileStatus status;
+  ASSERT_EQ(fs.Status(dir / "link", false, status), 0);
+  EXPECT_EQ(status.kind, EntryKind::Symlink);
+  ASSERT_EQ(fs.Status(dir / "link", true, status), 0);
+  EXPECT_EQ(status.kind, EntryKind::Directory);
+  std::string target;
+  ASSERT_EQ(fs.ReadLink(dir / "link", target), 0);
+  EXPECT_EQ(target, dir / "target");
+  // Removing the link leaves what it points to.
+  EXPECT_EQ(fs.Unlink(dir / "link"), 0);
+  EXPECT_EQ(ReadText(dir / "target/inside"), "x");
+}
+
+TEST(PosixFileSystem, ModeTimesAndVolumeAreReported) {
+  TempDir dir;
+  PosixFileSystem fs;
+  WriteText(dir / "f", "abc");
+  ASSERT_EQ(fs.SetMode(dir / "f", 0444), 0);
+  ASSERT_EQ(fs.SetTimes(dir / "f", 1000, 2000000000), 0);
+  FileStatus status;
+  ASSERT_EQ(fs.Status(dir / "f", false, status), 0);
+  EXPECT_EQ(status.mode, 0444u);
+  EXPECT_EQ(status.size, 3u);
+  EXPECT_EQ(status.accessTime, 1000);
+  EXPECT_EQ(status.modifiedTime, 2000000000);
+  VolumeInfo volume;
+  ASSERT_EQ(fs.QueryVolume(dir.path(), volume), 0);
+  EXPECT_GT(volume.total, 0u);
+  EXPECT_GT(volume.blockSize, 0u);
+  EXPECT_LE(volume.available, volume.totalFree);
+  EXPECT_EQ(fs.QueryVolume(dir / "missing", volume), ENOENT);
+}
+
+TEST(FaultyFileSystem, RulesSkipThenFailAsManyCallsAsTheySay) {
+  TempDir dir;
+  FaultyFileSystem fs;
+  fs.AddRule(FaultRule::Fail(FsOp::Open, EBUSY, "victim", /*times=*/2, /*skip=*/1));
+  WriteText(dir / "victim", "v");
+  WriteText(dir / "other", "o");
+  std::unique_ptr<FileHandle> handle;
+  const int expected[] = {0, EBUSY, EBUSY, 0, 0};
+  for (int rc : expected) EXPECT_EQ(fs.Open(dir / "victim", Access::Read, Disposition::OpenExisting, handle), rc);
+  EXPECT_EQ(fs.Open(dir / "other", Access::Read, Disposition::OpenExisting, handle), 0);
+  EXPECT_EQ(fs.CallCount(FsOp::Open, "victim"), 5);
+  EXPECT_EQ(fs.CallCount(FsOp::Open), 6);
+}
+
+TEST(FaultyFileSystem, WriteBudgetCutsAWriteShortThenReportsAFullDisk) {
+  TempDir dir;
+  FaultyFileSystem fs;
+  fs.SetWriteBudget(5);
+  std::unique_ptr<FileHandle> handle;
+  ASSERT_EQ(fs.Open(dir / "f", Access::Write, Disposition::CreateAlways, handle), 0);
+  size_t done = 0;
+  EXPECT_EQ(handle->Write("abc", 3, done), 0);
+  EXPECT_EQ(done, 3u);
+  EXPECT_EQ(handle->Write("defgh", 5, done), 0);
+  EXPECT_EQ(done, 2u);
+  EXPECT_EQ(handle->Write("x", 1, done), ENOSPC);
+  EXPECT_EQ(done, 0u);
+  handle.reset();
+  EXPECT_EQ(ReadText(dir / "f"), "abcde");
+}
+
+TEST(FaultyFileSystem, ShortTransfersAndHandleFailures) {
+  TempDir dir;
+  FaultyFileSystem fs;
+  WriteText(dir / "f", "0123456789");
+  fs.AddRule(FaultRule::Shorten(FsOp::Read, 4));
+  fs.AddRule(FaultRule::Fail(FsOp::Seek, EIO, "", 1));
+  std::unique_ptr<FileHandle> handle;
+  ASSERT_EQ(fs.Open(dir / "f", Access::Read, Disposition::OpenExisting, handle), 0);
+  char buffer[10];
+  size_t done = 0;
+  EXPECT_EQ(handle->Read(buffer, 10, done), 0);
+  EXPECT_EQ(std::string(buffer, done), "0123");
+  int64_t position = 0;
+  EXPECT_EQ(handle->Seek(0, SeekOrigin::Begin, position), EIO);
+  EXPECT_EQ(handle->Seek(0, SeekOrigin::Begin, position), 0);
+}
+
+TEST(FaultyFileSystem, EnforcedReadOnlyRefusesDeleteReplaceAndWriteOpens) {
+  TempDir dir;
+  FaultyFileSystem fs;
+  fs.SetReadOnlyIsEnforced(true);
+  WriteText(dir / "ro", "r");
+  WriteText(dir / "src", "s");
+  ASSERT_EQ(fs.SetMode(dir / "ro", 0444), 0);
+  std::unique_ptr<FileHandle> handle;
+  EXPECT_EQ(fs.Unlink(dir / "ro"), EACCES);
+  EXPECT_EQ(fs.Rename(dir / "src", dir / "ro"), EACCES);
+  EXPECT_EQ(fs.Open(dir / "ro", Access::Write, Disposition::OpenExisting, handle), EACCES);
+  EXPECT_EQ(fs.Open(dir / "ro", Access::Read, Disposition::OpenExisting, handle), 0);
+  ASSERT_EQ(fs.SetMode(dir / "ro", 0644), 0);
+  EXPECT_EQ(fs.Unlink(dir / "ro"), 0);
+}
+
+TEST(FaultyFileSystem, SleepsAreRecordedNotSlept) {
+  FaultyFileSystem fs;
+  auto start = std::chrono::steady_clock::now();
+  fs.SleepMs(60000);
+  fs.SleepMs(100);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(fs.Sleeps(), (std::vector<uint32_t>{60000, 100}));
+}
+
+TEST(FaultyFileSystem, VolumeCanBeReplaced) {
+  FaultyFileSystem fs;
+  VolumeInfo fake;
+  fake.available = 42;
+  fs.SetVolume(fake);
+  VolumeInfo got;
+  EXPECT_EQ(fs.QueryVolume("/", got), 0);
+  EXPECT_EQ(got.available, 42u);
+}
+
+TEST(CurrentFileSystem, ScopedReplacementIsUndoneAtScopeEnd) {
+  FileSystem* real = &CurrentFileSystem();
+  EXPECT_EQ(real, &RealFileSystem());
+  {
+    FaultyFileSystem outer;
+    ScopedFileSystem scopeOuter(outer);
+    EXPECT_EQ(&CurrentFileSystem(), &outer);
+    {
+      FaultyFileSystem inner;
+      ScopedFileSystem scopeInner(inner);
+      EXPECT_EQ(&CurrentFileSystem(), &inner);
+    }
+    EXPECT_EQ(&CurrentFileSystem(), &outer);
+  }
+  EXPECT_EQ(&CurrentFileSystem(), real);
+}
+
+}  // namespace
+}  // namespace orvyn::platform::fs
