@@ -1,0 +1,761 @@
+#include "platform/http/curl_http_backend.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "platform/http/curl_error_map.h"
+#include "platform/http/http_utf16.h"
+
+namespace orvyn::platform {
+
+namespace {
+
+// Body bytes held for the reader before the transfer is paused.
+constexpr std::size_t kPendingCap = 1u << 20;
+// A response head larger than this is refused.
+constexpr std::size_t kMaxHeadBytes = 256u * 1024u;
+
+void EnsureCurlGlobal() {
+  static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  (void)initialised;
+}
+
+struct Session;
+
+struct Request {
+  HttpHandle handle = kNullHttpHandle;
+  std::shared_ptr<Session> session;
+  std::string url;
+  std::string method;
+  bool bypassProxy = false;
+
+  // Set by user threads before the request is sent; read under the session mutex.
+  HttpStatusCallback callback = nullptr;
+  std::uint32_t mask = 0;
+  void* context = nullptr;
+  bool sendAccepted = false;
+
+  // Response head; written on the backend thread, read by QueryRawHeaders, both under the mutex.
+  std::string rawHead;
+  bool headDone = false;
+  bool informational = false;
+
+  // From here on: backend thread only.
+  CURL* easy = nullptr;
+  curl_slist* headerList = nullptr;
+  bool inMulti = false;
+  std::vector<char> upload;
+  std::size_t uploadOffset = 0;
+  std::uint64_t uploadTotal = 0;
+  std::uint64_t uploadGiven = 0;
+  bool uploadPaused = false;
+  bool sendCompletePending = false;
+  bool writeCompletePending = false;
+  bool receiveRequested = false;
+  bool headNotified = false;
+  std::string pending;
+  std::size_t pendingOffset = 0;
+  bool receivePaused = false;
+  bool queryOutstanding = false;
+  char* readBuffer = nullptr;
+  std::uint32_t readLength = 0;
+  bool readOutstanding = false;
+  bool finished = false;
+  CURLcode result = CURLE_OK;
+  bool errorReported = false;
+  bool closed = false;
+
+  std::size_t PendingBytes() const { return pending.size() - pendingOffset; }
+  bool UploadDrained() const { return uploadOffset >= upload.size(); }
+};
+
+struct Session {
+  HttpOpenParams params;
+  std::string agent;
+  std::string proxy;
+  bool bypassLocal = false;
+  HttpTimeouts timeouts;
+  CURLM* multi = nullptr;
+
+  std::mutex mutex;
+  std::deque<std::function<void()>> commands;
+  bool accepting = true;
+  bool stopping = false;
+  std::atomic<bool> exited{false};
+  std::thread thread;
+  std::thread::id threadId;
+
+  // Backend thread only.
+  std::vector<std::shared_ptr<Request>> live;
+
+  ~Session() {
+    if (multi != nullptr) curl_multi_cleanup(multi);
+  }
+
+  bool Post(std::function<void()> command) {
+    {
+      std::lock_guard lock(mutex);
+      if (!accepting) return false;
+      commands.push_back(std::move(command));
+    }
+    curl_multi_wakeup(multi);
+    return true;
+  }
+};
+
+struct Connection {
+  std::shared_ptr<Session> session;
+  std::string host;
+  std::uint16_t port = 0;
+};
+
+using HandleObject =
+    std::variant<std::shared_ptr<Session>, std::shared_ptr<Connection>, std::shared_ptr<Request>>;
+
+// ---- Notifications (backend thread, no lock held) ----
+
+void Notify(Request& request, std::uint32_t status, const void* info, std::uint32_t length) {
+  HttpStatusCallback callback;
+  void* context;
+  std::uint32_t mask;
+  {
+    std::lock_guard lock(request.session->mutex);
+    callback = request.callback;
+    context = request.context;
+    mask = request.mask;
+  }
+  if (request.closed || callback == nullptr || (mask & status) == 0) return;
+  callback(request.handle, context, status, info, length);
+}
+
+void ReportError(Request& request, std::uint64_t api) {
+  if (request.errorReported) return;
+  request.errorReported = true;
+  HttpAsyncResult result;
+  result.api = api;
+  result.error = request.result == CURLE_OK ? HTTP_ERROR_INVALID_SERVER_RESPONSE
+                                            : MapCurlCodeToHttpError(request.result);
+  Notify(request, HTTP_CALLBACK_STATUS_REQUEST_ERROR, &result, sizeof(result));
+}
+
+void UpdatePause(Request& request) {
+  if (request.easy == nullptr || !request.inMulti) return;
+  int bits = (request.receivePaused ? CURLPAUSE_RECV : 0) | (request.uploadPaused ? CURLPAUSE_SEND : 0);
+  curl_easy_pause(request.easy, bits);
+}
+
+// Moves a request along: every pending operation whose outcome is known is completed.
+void Advance(Request& request) {
+  if (request.closed || request.errorReported) return;
+  const bool failed = request.finished && request.result != CURLE_OK;
+
+  if (request.sendCompletePending) {
+    if (failed) return ReportError(request, HTTP_API_SEND_REQUEST);
+    if (request.UploadDrained() || request.finished) {
+      request.sendCompletePending = false;
+      Notify(request, HTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, nullptr, 0);
+    }
+  }
+  if (request.writeCompletePending) {
+    if (failed) return ReportError(request, HTTP_API_WRITE_DATA);
+    if (request.UploadDrained() || request.finished) {
+      request.writeCompletePending = false;
+      Notify(request, HTTP_CALLBACK_STATUS_WRITE_COMPLETE, nullptr, 0);
+    }
+  }
+  if (request.receiveRequested && !request.headNotified) {
+    bool headDone;
+    {
+      std::lock_guard lock(request.session->mutex);
+      headDone = request.headDone;
+    }
+    if (headDone) {
+      request.headNotified = true;
+      Notify(request, HTTP_CALLBACK_STATUS_HEADERS_AVAILABLE, nullptr, 0);
+    } else if (request.finished) {
+      return ReportError(request, HTTP_API_RECEIVE_RESPONSE);
+    }
+  }
+  if (request.queryOutstanding) {
+    if (request.PendingBytes() > 0) {
+      request.queryOutstanding = false;
+      auto count = static_cast<std::uint32_t>(
+          std::min<std::size_t>(request.PendingBytes(), std::numeric_limits<std::uint32_t>::max()));
+      Notify(request, HTTP_CALLBACK_STATUS_DATA_AVAILABLE, &count, sizeof(count));
+    } else if (failed) {
+      return ReportError(request, HTTP_API_QUERY_DATA_AVAILABLE);
+    } else if (request.finished) {
+      request.queryOutstanding = false;
+      std::uint32_t zero = 0;
+      Notify(request, HTTP_CALLBACK_STATUS_DATA_AVAILABLE, &zero, sizeof(zero));
+    }
+  }
+  if (request.readOutstanding) {
+    std::size_t take = std::min<std::size_t>(request.PendingBytes(), request.readLength);
+    if (take > 0 || (request.finished && !failed)) {
+      std::memcpy(request.readBuffer, request.pending.data() + request.pendingOffset, take);
+      request.pendingOffset += take;
+      if (request.pendingOffset == request.pending.size()) {
+        request.pending.clear();
+        request.pendingOffset = 0;
+      }
+      request.readOutstanding = false;
+      char* buffer = request.readBuffer;
+      request.readBuffer = nullptr;
+      if (request.receivePaused && request.PendingBytes() < kPendingCap) {
+        request.receivePaused = false;
+        UpdatePause(request);
+      }
+      Notify(request, HTTP_CALLBACK_STATUS_READ_COMPLETE, buffer, static_cast<std::uint32_t>(take));
+    } else if (failed) {
+      return ReportError(request, HTTP_API_READ_DATA);
+    }
+  }
+}
+
+// ---- libcurl callbacks (backend thread, inside curl) ----
+
+size_t OnCurlHeader(char* data, size_t size, size_t count, void* user) {
+  auto& request = *static_cast<Request*>(user);
+  const size_t bytes = size * count;
+  std::string line(data, bytes);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  std::lock_guard lock(request.session->mutex);
+  if (line.compare(0, 5, "HTTP/") == 0) {
+    // A new status line starts a new head: interim (1xx) heads are dropped.
+    request.rawHead = line + "\r\n";
+    request.headDone = false;
+    const auto blank = line.find(' ');
+    request.informational = blank != std::string::npos && blank + 1 < line.size() && line[blank + 1] == '1';
+    return bytes;
+  }
+  if (line.empty()) {
+    if (!request.informational) {
+      request.rawHead += "\r\n";
+      request.headDone = true;
+    }
+    return bytes;
+  }
+  if (request.rawHead.size() + line.size() > kMaxHeadBytes) return 0;
+  request.rawHead += line;
+  request.rawHead += "\r\n";
+  return bytes;
+}
+
+size_t OnCurlWrite(char* data, size_t size, size_t count, void* user) {
+  auto& request = *static_cast<Request*>(user);
+  const size_t bytes = size * count;
+  if (request.PendingBytes() >= kPendingCap) {
+    request.receivePaused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  if (request.pendingOffset > 0 && request.pendingOffset == request.pending.size()) {
+    request.pending.clear();
+    request.pendingOffset = 0;
+  }
+  request.pending.append(data, bytes);
+  return bytes;
+}
+
+size_t OnCurlRead(char* buffer, size_t size, size_t count, void* user) {
+  auto& request = *static_cast<Request*>(user);
+  const size_t room = size * count;
+  const size_t available = request.upload.size() - request.uploadOffset;
+  if (available == 0) {
+    if (request.uploadGiven >= request.uploadTotal) return 0;
+    request.uploadPaused = true;
+    return CURL_READFUNC_PAUSE;
+  }
+  const size_t take = std::min(room, available);
+  std::memcpy(buffer, request.upload.data() + request.uploadOffset, take);
+  request.uploadOffset += take;
+  request.uploadGiven += take;
+  if (request.uploadOffset == request.upload.size()) {
+    request.upload.clear();
+    request.uploadOffset = 0;
+  }
+  return take;
+}
+
+// ---- Backend thread ----
+
+void ReleaseEasy(Session& session, Request& request) {
+  if (request.easy != nullptr) {
+    if (request.inMulti) curl_multi_remove_handle(session.multi, request.easy);
+    curl_easy_cleanup(request.easy);
+    request.easy = nullptr;
+    request.inMulti = false;
+  }
+  if (request.headerList != nullptr) {
+    curl_slist_free_all(request.headerList);
+    request.headerList = nullptr;
+  }
+}
+
+void RunSession(const std::shared_ptr<Session>& session) {
+  for (;;) {
+    std::deque<std::function<void()>> batch;
+    {
+      std::lock_guard lock(session->mutex);
+      batch.swap(session->commands);
+      if (batch.empty() && session->stopping) {
+        session->accepting = false;
+        break;
+      }
+    }
+    for (auto& command : batch) command();
+
+    int running = 0;
+    curl_multi_perform(session->multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(session->multi, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      Request* request = nullptr;
+      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
+      if (request == nullptr) continue;
+      request->finished = true;
+      request->result = message->data.result;
+      curl_multi_remove_handle(session->multi, request->easy);
+      request->inMulti = false;
+    }
+    // Advance works on a copy: a notification may close a request and shrink the list.
+    auto live = session->live;
+    for (auto& request : live) Advance(*request);
+
+    bool more;
+    {
+      std::lock_guard lock(session->mutex);
+      more = !session->commands.empty();
+    }
+    if (!more) curl_multi_poll(session->multi, nullptr, 0, 100, nullptr);
+  }
+  for (auto& request : session->live) ReleaseEasy(*session, *request);
+  session->live.clear();
+  session->exited = true;
+}
+
+bool ContainsHeader(const std::vector<std::string>& lines, const char* name) {
+  const size_t length = std::strlen(name);
+  for (const auto& line : lines) {
+    if (line.size() > length && line[length] == ':' && strncasecmp(line.c_str(), name, length) == 0) return true;
+  }
+  return false;
+}
+
+// Builds the easy handle of a request that is being sent. Runs on the backend thread.
+bool SetUpTransfer(Session& session, Request& request, const std::vector<std::string>& lines) {
+  request.easy = curl_easy_init();
+  if (request.easy == nullptr) return false;
+  CURL* easy = request.easy;
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, session.timeouts.connectMs);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, session.timeouts.lowSpeedSeconds);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, 0L);
+  curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
+  // An empty proxy text also keeps the environment's proxy settings out.
+  const bool useProxy = !session.proxy.empty() && !request.bypassProxy;
+  curl_easy_setopt(easy, CURLOPT_PROXY, useProxy ? session.proxy.c_str() : "");
+  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!session.params.caBundle.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, session.params.caBundle.c_str());
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnCurlHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnCurlWrite);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+
+  if (request.method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (request.uploadTotal > 0 || request.method == "POST" || request.method == "PUT") {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.uploadTotal));
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &OnCurlRead);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &request);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  }
+  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+
+  for (const auto& line : lines) request.headerList = curl_slist_append(request.headerList, line.c_str());
+  // libcurl's own defaults that the service we stand in for never sends.
+  if (!ContainsHeader(lines, "Accept")) request.headerList = curl_slist_append(request.headerList, "Accept:");
+  if (!ContainsHeader(lines, "Expect")) request.headerList = curl_slist_append(request.headerList, "Expect:");
+  if (!ContainsHeader(lines, "Content-Type")) {
+    request.headerList = curl_slist_append(request.headerList, "Content-Type:");
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList);
+
+  if (curl_multi_add_handle(session.multi, easy) != CURLM_OK) return false;
+  request.inMulti = true;
+  return true;
+}
+
+bool IsToken(const std::string& text) {
+  if (text.empty()) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u < 0x7F && std::strchr("()<>@,;:\\\"/[]?={}", c) == nullptr;
+  });
+}
+
+std::vector<std::string> SplitHeaderLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string current;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      if (!current.empty()) lines.push_back(current);
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) lines.push_back(current);
+  return lines;
+}
+
+class CurlHttpBackend final : public HttpBackend {
+ public:
+  explicit CurlHttpBackend(const HttpTimeouts& timeouts) : m_timeouts(timeouts) { EnsureCurlGlobal(); }
+
+  ~CurlHttpBackend() override {
+    std::vector<std::shared_ptr<Session>> sessions;
+    {
+      std::lock_guard lock(m_mutex);
+      for (auto& [handle, object] : m_handles) {
+        if (auto* session = std::get_if<std::shared_ptr<Session>>(&object)) sessions.push_back(*session);
+      }
+      m_handles.clear();
+    }
+    for (auto& session : sessions) StopSession(session);
+  }
+
+  HttpHandle Open(const HttpOpenParams& params) override {
+    if (params.accessType == HTTP_ACCESS_TYPE_NAMED_PROXY && params.proxy.empty()) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return kNullHttpHandle;
+    }
+    auto session = std::make_shared<Session>();
+    session->params = params;
+    session->agent = HttpUtf16ToUtf8(params.agent);
+    if (params.accessType == HTTP_ACCESS_TYPE_NAMED_PROXY) session->proxy = HttpUtf16ToUtf8(params.proxy);
+    session->bypassLocal = params.bypass.find(u"<local>") != std::u16string::npos;
+    session->timeouts = m_timeouts;
+    session->multi = curl_multi_init();
+    if (session->multi == nullptr) {
+      HttpSetLastError(HTTP_ERROR_NOT_ENOUGH_MEMORY);
+      return kNullHttpHandle;
+    }
+    session->thread = std::thread([session] { RunSession(session); });
+    session->threadId = session->thread.get_id();
+    return Add(session);
+  }
+
+  HttpHandle Connect(HttpHandle sessionHandle, const std::u16string& host, std::uint16_t port) override {
+    auto session = Find<Session>(sessionHandle);
+    if (!session) return kNullHttpHandle;
+    std::string hostText = HttpUtf16ToUtf8(host);
+    if (hostText.empty()) {
+      HttpSetLastError(HTTP_ERROR_INVALID_URL);
+      return kNullHttpHandle;
+    }
+    auto connection = std::make_shared<Connection>();
+    connection->session = session;
+    connection->host = hostText;
+    connection->port = port;
+    return Add(connection);
+  }
+
+  HttpHandle OpenRequest(HttpHandle connectionHandle, const std::u16string& method, const std::u16string& path,
+                         std::uint32_t flags) override {
+    auto connection = Find<Connection>(connectionHandle);
+    if (!connection) return kNullHttpHandle;
+    auto request = std::make_shared<Request>();
+    request->session = connection->session;
+    request->method = method.empty() ? "GET" : HttpUtf16ToUtf8(method);
+    if (!IsToken(request->method)) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return kNullHttpHandle;
+    }
+    std::string object = HttpUtf16ToUtf8(path);
+    if (object.empty() || object[0] != '/') object.insert(object.begin(), '/');
+    const bool secure = (flags & HTTP_FLAG_SECURE) != 0;
+    std::string url = secure ? "https://" : "http://";
+    url += connection->host;
+    if (connection->port != 0) url += ":" + std::to_string(connection->port);
+    url += object;
+    if (!IsValidUrl(url)) {
+      HttpSetLastError(HTTP_ERROR_INVALID_URL);
+      return kNullHttpHandle;
+    }
+    request->url = url;
+    request->bypassProxy = connection->session->bypassLocal && connection->host.find('.') == std::string::npos;
+    return Add(request);
+  }
+
+  bool SetContextValue(HttpHandle handle, void* context) override {
+    auto request = Find<Request>(handle);
+    if (!request) return false;
+    std::lock_guard lock(request->session->mutex);
+    request->context = context;
+    return true;
+  }
+
+  bool SetStatusCallback(HttpHandle handle, HttpStatusCallback callback, std::uint32_t mask) override {
+    auto request = Find<Request>(handle);
+    if (!request) return false;
+    std::lock_guard lock(request->session->mutex);
+    request->callback = callback;
+    request->mask = mask;
+    return true;
+  }
+
+  bool SendRequest(HttpHandle handle, const std::u16string& headers, const void* optional,
+                   std::uint32_t optionalLength, std::uint64_t totalLength, void* context) override {
+    auto request = Find<Request>(handle);
+    if (!request) return false;
+    if (optionalLength > totalLength || (optional == nullptr && optionalLength > 0)) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    {
+      std::lock_guard lock(request->session->mutex);
+      if (request->sendAccepted) {
+        HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
+        return false;
+      }
+      request->sendAccepted = true;
+      request->context = context;
+    }
+    std::vector<std::string> lines = SplitHeaderLines(HttpUtf16ToUtf8(headers));
+    std::vector<char> body;
+    if (optionalLength > 0) {
+      const auto* bytes = static_cast<const char*>(optional);
+      body.assign(bytes, bytes + optionalLength);
+    }
+    auto session = request->session;
+    bool posted = session->Post([session, request, lines = std::move(lines), body = std::move(body), totalLength] {
+      if (request->closed) return;
+      request->upload = body;
+      request->uploadTotal = totalLength;
+      request->sendCompletePending = true;
+      session->live.push_back(request);
+      if (!SetUpTransfer(*session, *request, lines)) {
+        ReleaseEasy(*session, *request);
+        request->finished = true;
+        request->result = CURLE_FAILED_INIT;
+      }
+    });
+    if (!posted) {
+      HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
+      return false;
+    }
+    return true;
+  }
+
+  bool WriteData(HttpHandle handle, const void* data, std::uint32_t length) override {
+    auto request = Find<Request>(handle);
+    if (!request) return false;
+    if (data == nullptr && length > 0) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    std::vector<char> bytes(static_cast<const char*>(data), static_cast<const char*>(data) + length);
+    return PostOrFail(request, [request, bytes = std::move(bytes)] {
+      request->upload.insert(request->upload.end(), bytes.begin(), bytes.end());
+      request->writeCompletePending = true;
+      if (request->uploadPaused) {
+        request->uploadPaused = false;
+        UpdatePause(*request);
+      }
+    });
+  }
+
+  bool ReceiveResponse(HttpHandle handle) override {
+    auto request = Find<Request>(handle);
+    if (!request) return false;
+    return PostOrFail(request, [request] { request->receiveRequested = true; });
+  }
+
+  bool QueryDataAvailable(HttpHandle handle) override {
+    auto request = Find<Request>(handle);
+    if (!request) return false;
+    return PostOrFail(request, [request] { request->queryOutstanding = true; });
+  }
+
+  bool ReadData(HttpHandle handle, void* buffer, std::uint32_t length) override {
+    auto request = Find<Request>(handle);
+    if (!request) return false;
+    if (buffer == nullptr || length == 0) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    return PostOrFail(request, [request, buffer, length] {
+      request->readBuffer = static_cast<char*>(buffer);
+      request->readLength = length;
+      request->readOutstanding = true;
+    });
+  }
+
+  bool QueryRawHeaders(HttpHandle handle, char16_t* buffer, std::uint32_t* lengthInBytes) override {
+    auto request = Find<Request>(handle);
+    if (!request) return false;
+    if (lengthInBytes == nullptr) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    std::u16string head;
+    {
+      std::lock_guard lock(request->session->mutex);
+      if (!request->headDone) {
+        HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
+        return false;
+      }
+      head = HttpUtf8ToUtf16(request->rawHead);
+    }
+    const auto needed = static_cast<std::uint32_t>(head.size() * sizeof(char16_t));
+    if (buffer == nullptr || *lengthInBytes < needed + sizeof(char16_t)) {
+      *lengthInBytes = needed;
+      HttpSetLastError(HTTP_ERROR_INSUFFICIENT_BUFFER);
+      return false;
+    }
+    std::memcpy(buffer, head.data(), needed);
+    buffer[head.size()] = u'\0';
+    *lengthInBytes = needed;
+    return true;
+  }
+
+  bool CloseHandle(HttpHandle handle) override {
+    HandleObject object;
+    {
+      std::lock_guard lock(m_mutex);
+      auto it = m_handles.find(handle);
+      if (it == m_handles.end()) {
+        HttpSetLastError(HTTP_ERROR_INVALID_HANDLE);
+        return false;
+      }
+      object = std::move(it->second);
+      m_handles.erase(it);
+    }
+    if (auto* session = std::get_if<std::shared_ptr<Session>>(&object)) {
+      StopSession(*session);
+    } else if (auto* request = std::get_if<std::shared_ptr<Request>>(&object)) {
+      CloseRequest(*request);
+    }
+    return true;
+  }
+
+ private:
+  static bool IsValidUrl(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return false;
+    const bool valid = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    curl_url_cleanup(parsed);
+    return valid;
+  }
+
+  static void StopSession(const std::shared_ptr<Session>& session) {
+    {
+      std::lock_guard lock(session->mutex);
+      session->stopping = true;
+    }
+    curl_multi_wakeup(session->multi);
+    if (!session->thread.joinable()) return;
+    if (std::this_thread::get_id() == session->threadId) {
+      session->thread.detach();  // the thread keeps the session alive until it ends
+    } else {
+      session->thread.join();
+    }
+  }
+
+  static void CloseRequest(const std::shared_ptr<Request>& request) {
+    auto session = request->session;
+    auto close = [session, request] {
+      ReleaseEasy(*session, *request);
+      auto& live = session->live;
+      live.erase(std::remove(live.begin(), live.end(), request), live.end());
+      Notify(*request, HTTP_CALLBACK_STATUS_HANDLE_CLOSING, &request->handle, sizeof(HttpHandle));
+      request->closed = true;
+    };
+    if (session->Post(close)) return;
+    // The session's thread has stopped (or is stopping): once it is gone, close here.
+    while (!session->exited.load()) std::this_thread::yield();
+    close();
+  }
+
+  static bool PostOrFail(const std::shared_ptr<Request>& request, std::function<void()> command) {
+    {
+      std::lock_guard lock(request->session->mutex);
+      if (!request->sendAccepted) {
+        HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
+        return false;
+      }
+    }
+    auto wrapped = [request, command = std::move(command)] {
+      if (!request->closed) command();
+    };
+    if (!request->session->Post(std::move(wrapped))) {
+      HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
+      return false;
+    }
+    return true;
+  }
+
+  template <typename T>
+  HttpHandle Add(std::shared_ptr<T> object) {
+    std::lock_guard lock(m_mutex);
+    HttpHandle handle = ++m_nextHandle;
+    if constexpr (std::is_same_v<T, Request>) object->handle = handle;
+    m_handles.emplace(handle, std::move(object));
+    return handle;
+  }
+
+  template <typename T>
+  std::shared_ptr<T> Find(HttpHandle handle) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_handles.find(handle);
+    if (it != m_handles.end()) {
+      if (auto* object = std::get_if<std::shared_ptr<T>>(&it->second)) return *object;
+    }
+    HttpSetLastError(HTTP_ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+
+  HttpTimeouts m_timeouts;
+  std::mutex m_mutex;
+  std::map<HttpHandle, HandleObject> m_handles;
+  HttpHandle m_nextHandle = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts) {
+  return std::make_shared<CurlHttpBackend>(timeouts);
+}
+
+std::shared_ptr<HttpBackend> DefaultHttpBackend() {
+  static const std::shared_ptr<HttpBackend> backend = CreateCurlHttpBackend();
+  return backend;
+}
+
+}  // namespace orvyn::platform
