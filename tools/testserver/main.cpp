@@ -1,0 +1,58 @@
+// orvyn_testserver [--port N] [--tls] [--dir DIR]: serves the files under DIR (ranges honoured) on
+// 127.0.0.1 until SIGINT or SIGTERM, printing its address first and then every request line.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "tools/testserver/test_server.h"
+
+int main(int argc, char** argv) {
+  orvyn::tools::TestServerOptions options;
+  std::uint16_t port = 0;
+  std::string root;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--tls") {
+      options.tls = true;
+    } else if (argument == "--port" && i + 1 < argc) {
+      port = static_cast<std::uint16_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (argument == "--dir" && i + 1 < argc) {
+      root = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: %s [--port N] [--tls] [--dir DIR]\n", argv[0]);
+      return 2;
+    }
+  }
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  orvyn::tools::TestServer server(options);
+  if (!root.empty()) server.SetFileRoot(root);
+  if (!server.Start(port)) {
+    std::fprintf(stderr, "cannot start the server\n");
+    return 1;
+  }
+  std::printf("%s\n", server.BaseUrl().c_str());
+  if (options.tls) std::printf("ca %s\n", orvyn::tools::TestCaCertificate().c_str());
+  std::fflush(stdout);
+
+  std::size_t shown = 0;
+  const timespec pause{0, 200 * 1000 * 1000};
+  while (sigtimedwait(&signals, nullptr, &pause) < 0) {
+    auto requests = server.Requests();
+    for (; shown < requests.size(); ++shown) {
+      std::printf("%s %s %zu\n", requests[shown].method.c_str(), requests[shown].target.c_str(),
+                  requests[shown].body.size());
+    }
+    std::fflush(stdout);
+  }
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// A scripted HTTP/1.1 server on 127.0.0.1 for tests: each path answers with a scripted response
+// (exact head bytes, large or chunked bodies, ranges, stalls, resets, delays, corrupt bytes), over
+// plain TCP or TLS, and every request is logged as it arrived. One request per connection.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace orvyn::tools {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+struct TestResponse {
+  int status = 200;
+  std::string reason = "OK";
+  HeaderList headers;  // sent after the status line, before Content-Length / Transfer-Encoding
+
+  // The body: `body` when `patternSize` is not set, else `patternSize` bytes of PatternByte, else
+  // the contents of `bodyFile` when it is not empty.
+  std::string body;
+  std::optional<std::uint64_t> patternSize;
+  std::string bodyFile;
+
+  // Sent as they stand in place of the generated status line and headers (closing empty line
+  // included); the body follows unchanged.
+  std::optional<std::string> rawHead;
+  bool chunked = false;
+  std::size_t chunkSize = 4096;
+  // A "Range: bytes=first-[last]" request gets 206 with Content-Range, or 416 when it starts at or
+  // beyond the end.
+  bool honourRanges = false;
+
+  std::chrono::milliseconds headDelay{0};          // wait before anything is sent
+  std::optional<std::uint64_t> stallAfter;         // send this many body bytes, then go silent
+  std::optional<std::uint64_t> resetAfter;         // send this many body bytes, then reset
+  std::optional<std::uint64_t> corruptOffset;      // this body byte goes out with its bits flipped
+  bool closeWithoutResponse = false;               // read the request, then close
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;
+  std::string version;
+  HeaderList headers;   // in arrival order, names and values as sent
+  std::string rawHead;  // request line and headers, byte for byte, closing empty line included
+  std::string body;
+};
+
+struct TestServerOptions {
+  bool tls = false;
+  std::string certificateFile;  // PEM; TestServerCertificate() when empty
+  std::string keyFile;          // PEM; TestServerKey() when empty
+};
+
+class TestServer {
+ public:
+  explicit TestServer(TestServerOptions options = {});
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  // Binds 127.0.0.1 on an ephemeral port (or `port`) and starts serving.
+  bool Start(std::uint16_t port = 0);
+  // Stops accepting, ends stalled and running answers, joins every thread.
+  void Stop();
+
+  std::uint16_t Port() const { return m_port; }
+  // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>".
+  std::string BaseUrl() const;
+
+  // The answer for a path (the target up to any '?'); the exact target wins over the path.
+  void SetResponse(const std::string& target, TestResponse response);
+  // The answer for unknown targets (404 by default).
+  void SetDefaultResponse(TestResponse response);
+  // Serves files under `root` for targets that have no scripted answer, with ranges honoured.
+  // Targets with "..", "." or empty segments, or backslashes, get 404.
+  void SetFileRoot(const std::string& root);
+
+  std::vector<RecordedRequest> Requests() const;
+  // Waits (bounded) until at least `count` requests have been logged.
+  bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+
+  // The byte at `offset` of a pattern body: deterministic, not periodic at powers of two.
+  static char PatternByte(std::uint64_t offset);
+  static std::string PatternBody(std::uint64_t size, std::uint64_t offset = 0);
+
+ private:
+  struct Connection;
+  void AcceptLoop();
+  void Serve(std::shared_ptr<Connection> connection);
+  TestResponse Lookup(const std::string& target);
+
+  TestServerOptions m_options;
+  void* m_tlsContext = nullptr;  // SSL_CTX
+  int m_listenFd = -1;
+  int m_wakePipe[2] = {-1, -1};
+  std::uint16_t m_port = 0;
+  std::thread m_acceptThread;
+
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_changed;
+  bool m_stopping = false;
+  std::map<std::string, TestResponse> m_responses;
+  TestResponse m_default;
+  std::string m_fileRoot;
+  std::vector<RecordedRequest> m_log;
+  std::vector<std::shared_ptr<Connection>> m_connections;
+  std::vector<std::thread> m_threads;
+};
+
+// Files made by the build: the test certificate authority, the server certificate it signed (for
+// localhost and 127.0.0.1) with its key, and a self-signed certificate no client trusts.
+std::string TestCaCertificate();
+std::string TestServerCertificate();
+std::string TestServerKey();
+std::string UntrustedServerCertificate();
+std::string UntrustedServerKey();
+
+}  // namespace orvyn::tools

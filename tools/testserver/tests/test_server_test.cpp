@@ -1,0 +1,183 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+#include "tools/testserver/test_server.h"
+
+namespace orvyn::tools {
+namespace {
+
+struct Exchange {
+  std::string received;
+  bool reset = false;
+};
+
+// Sends raw bytes to the server and reads until it closes (bounded by a deadline).
+Exchange Talk(std::uint16_t port, const std::string& request, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  Exchange exchange;
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(fd);
+    return exchange;
+  }
+  (void)!::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char buffer[65536];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, 20) <= 0) continue;
+    ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (got < 0) exchange.reset = errno == ECONNRESET;
+    if (got <= 0) break;
+    exchange.received.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return exchange;
+}
+
+std::string Body(const std::string& received) {
+  auto end = received.find("\r\n\r\n");
+  return end == std::string::npos ? std::string() : received.substr(end + 4);
+}
+
+class TestServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server.Start()); }
+  TestServer server;
+};
+
+TEST_F(TestServerTest, AnswersScriptedResponses) {
+  TestResponse exact;
+  exact.rawHead = "HTTP/1.1 200 OK\r\ncontent-length: 3\r\nX-Odd:  two  blanks \r\n\r\n";
+  exact.body = "abc";
+  server.SetResponse("/exact", exact);
+
+  TestResponse pattern;
+  pattern.patternSize = 100000;
+  pattern.honourRanges = true;
+  server.SetResponse("/file", pattern);
+
+  TestResponse chunked;
+  chunked.body = "hello, chunked world";
+  chunked.chunked = true;
+  chunked.chunkSize = 7;
+  server.SetResponse("/chunked", chunked);
+
+  TestResponse corrupt;
+  corrupt.patternSize = 10;
+  corrupt.corruptOffset = 4;
+  server.SetResponse("/corrupt", corrupt);
+
+  std::string flipped = TestServer::PatternBody(10);
+  flipped[4] = static_cast<char>(~flipped[4]);
+
+  struct Case {
+    const char* name;
+    std::string request;
+    std::string headStart;
+    std::string headContains;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"exact head", "GET /exact HTTP/1.1\r\nHost: x\r\n\r\n", exact.rawHead.value(), "", "abc"},
+      {"whole file", "GET /file?x=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n", "Content-Length: 100000\r\n",
+       TestServer::PatternBody(100000)},
+      {"range", "GET /file HTTP/1.1\r\nRange: bytes=99990-\r\n\r\n", "HTTP/1.1 206 Partial Content\r\n",
+       "Content-Range: bytes 99990-99999/100000\r\n", TestServer::PatternBody(10, 99990)},
+      {"closed range", "GET /file HTTP/1.1\r\nRange: bytes=5-9\r\n\r\n", "HTTP/1.1 206 Partial Content\r\n",
+       "Content-Length: 5\r\n", TestServer::PatternBody(5, 5)},
+      {"range past end", "GET /file HTTP/1.1\r\nRange: bytes=100000-\r\n\r\n",
+       "HTTP/1.1 416 Range Not Satisfiable\r\n", "Content-Range: bytes */100000\r\n", ""},
+      {"chunked", "GET /chunked HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n", "Transfer-Encoding: chunked\r\n",
+       "7\r\nhello, \r\n7\r\nchunked\r\n6\r\n world\r\n0\r\n\r\n"},
+      {"corrupt byte", "GET /corrupt HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n", "", flipped},
+      {"unknown", "GET /nothing HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found\r\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    Exchange exchange = Talk(server.Port(), c.request);
+    EXPECT_EQ(exchange.received.compare(0, c.headStart.size(), c.headStart), 0) << c.name << "\n" << exchange.received.substr(0, 200);
+    EXPECT_NE(exchange.received.find(c.headContains), std::string::npos) << c.name;
+    EXPECT_EQ(Body(exchange.received), c.body) << c.name;
+  }
+}
+
+TEST_F(TestServerTest, LogsEveryRequestAsSent) {
+  server.SetDefaultResponse(TestResponse{});
+  Talk(server.Port(), "POST /up?a=b HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Case: MiXed \r\nContent-Length: 5\r\n\r\nhello");
+  ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
+  auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/up?a=b");
+  EXPECT_EQ(requests[0].version, "HTTP/1.1");
+  EXPECT_EQ(requests[0].body, "hello");
+  EXPECT_EQ(requests[0].rawHead, "POST /up?a=b HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Case: MiXed \r\nContent-Length: 5\r\n\r\n");
+  ASSERT_EQ(requests[0].headers.size(), 3u);
+  EXPECT_EQ(requests[0].headers[1], (std::pair<std::string, std::string>("X-Case", "MiXed")));
+}
+
+TEST_F(TestServerTest, ResetsAndStallsMidBody) {
+  TestResponse reset;
+  reset.patternSize = 1 << 20;
+  reset.resetAfter = 1000;
+  server.SetResponse("/reset", reset);
+  TestResponse stall;
+  stall.patternSize = 1 << 20;
+  stall.stallAfter = 500;
+  server.SetResponse("/stall", stall);
+
+  Exchange broken = Talk(server.Port(), "GET /reset HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(broken.reset);
+  EXPECT_LE(Body(broken.received).size(), 1000u);
+
+  const auto start = std::chrono::steady_clock::now();
+  Exchange silent = Talk(server.Port(), "GET /stall HTTP/1.1\r\n\r\n", std::chrono::milliseconds(300));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(Body(silent.received), TestServer::PatternBody(500));
+}
+
+TEST_F(TestServerTest, DelaysTheHead) {
+  TestResponse late;
+  late.headDelay = std::chrono::milliseconds(300);
+  server.SetResponse("/late", late);
+  const auto start = std::chrono::steady_clock::now();
+  Exchange exchange = Talk(server.Port(), "GET /late HTTP/1.1\r\n\r\n");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(exchange.received.compare(0, 15, "HTTP/1.1 200 OK"), 0);
+}
+
+TEST(TestServerFiles, ServesOnlyContainedPaths) {
+  char folder[] = "/tmp/orvyn-testserver-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::string root = folder;
+  FILE* file = std::fopen((root + "/a.bin").c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("0123456789", file);
+  std::fclose(file);
+
+  TestServer server;
+  server.SetFileRoot(root);
+  ASSERT_TRUE(server.Start());
+  EXPECT_EQ(Body(Talk(server.Port(), "GET /a.bin HTTP/1.1\r\nRange: bytes=3-4\r\n\r\n").received), "34");
+  for (const char* target : {"/../a.bin", "/./a.bin", "//a.bin", "/missing"}) {
+    Exchange exchange = Talk(server.Port(), std::string("GET ") + target + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(exchange.received.compare(0, 12, "HTTP/1.1 404"), 0) << target;
+  }
+  server.Stop();
+  std::remove((root + "/a.bin").c_str());
+  ::rmdir(folder);
+}
+
+}  // namespace
+}  // namespace orvyn::tools
