@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -494,6 +495,20 @@ const char* Utf8String::ToAnsiCStr(std::string& out) const {
   Utf8ToWideString(m_data, wide);
   platform::Utf16ToAnsi(wide, false, out);
   return out.c_str();
+}
+
+void PrintTo(const Utf8String& text, std::ostream* os) {
+  *os << '"';
+  for (size_t i = 0; i < text.ByteLength(); ++i) {
+    const auto b = text.ByteAt(i);
+    if (b >= 0x20 && b < 0x7F && b != '"' && b != '\\') {
+      *os << static_cast<char>(b);
+    } else {
+      static const char* digits = "0123456789ABCDEF";
+      *os << "\\x" << digits[b >> 4] << digits[b & 15];
+    }
+  }
+  *os << '"';
 }
 
 }  // namespace orvyn::foundation

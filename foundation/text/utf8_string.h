@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -195,6 +196,9 @@ class Utf8String {
   std::unique_ptr<char[]> m_heap;  // null while the inline buffer is in use
   char m_inline[INLINE_CAPACITY];
 };
+
+// Prints the text (test frameworks and logs).
+void PrintTo(const Utf8String& text, std::ostream* os);
 
 // Compares at most n bytes, stopping after a zero byte both share; signed byte difference or 0.
 int CompareBytesN(const char* a, const char* b, size_t n) noexcept;
