@@ -1,0 +1,66 @@
+#include "foundation/files/contained_path.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/files/native_path.h"
+
+namespace orvyn::foundation {
+namespace {
+
+using files_detail::IsSeparator;
+
+bool HasControlByte(std::string_view text) {
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
+bool IsDriveForm(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' &&
+         ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+}  // namespace
+
+bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativePath,
+                       Utf8String& out) {
+  std::string_view relative = files_detail::View(relativePath);
+  if (relative.empty() || HasControlByte(relative)) return false;
+  if (IsSeparator(relative[0]) || IsDriveForm(relative)) return false;
+
+  std::vector<std::string_view> components;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = relative.size();
+    std::string_view part = relative.substr(start, end - start);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") components.push_back(part);
+    start = end + 1;
+  }
+  if (components.empty()) return false;
+
+  std::string joined(files_detail::View(baseFolder));
+  if (!joined.empty() && !IsSeparator(joined.back())) joined += '/';
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) joined += '/';
+    joined.append(components[i]);
+    auto kind = files_detail::EntryKindOf(files_detail::ToNativePath(joined));
+    if (kind == platform::fs::EntryKind::Symlink) return false;
+    if (kind == platform::fs::EntryKind::Missing) {
+      for (size_t rest = i + 1; rest < components.size(); ++rest) {
+        joined += '/';
+        joined.append(components[rest]);
+      }
+      break;
+    }
+  }
+  out = Utf8String(joined.data(), joined.size());
+  return true;
+}
+
+}  // namespace orvyn::foundation

@@ -1,0 +1,111 @@
+#include "foundation/files/native_path.h"
+
+#include <algorithm>
+
+#include "foundation/errors/error_code_stack.h"
+#include "platform/core/win32_error.h"
+
+namespace orvyn::foundation::files_detail {
+namespace {
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+std::string ToNativePath(std::string_view path) {
+  std::string native(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return native;
+}
+
+size_t RootLength(std::string_view path) {
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    // UNC: two separators, the server, the share and the separator after it.
+    size_t serverEnd = path.find_first_of("/\\", 2);
+    if (serverEnd == std::string_view::npos) return path.size();
+    size_t shareEnd = path.find_first_of("/\\", serverEnd + 1);
+    if (shareEnd == std::string_view::npos) return path.size();
+    return shareEnd + 1;
+  }
+  if (!path.empty() && IsSeparator(path[0])) return 1;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+  }
+  return 0;
+}
+
+void ReportSystemError(int errnoValue) {
+  ErrorCodeStack::SetWin32Error(platform::Win32ErrorFromErrno(errnoValue));
+}
+
+platform::fs::FileSystem& Fs() { return platform::fs::CurrentFileSystem(); }
+
+platform::fs::EntryKind EntryKindOf(const std::string& nativePath) {
+  platform::fs::FileStatus status;
+  if (Fs().Status(nativePath, false, status) != 0) return platform::fs::EntryKind::Missing;
+  return status.kind;
+}
+
+bool MatchSearchPattern(std::string_view name, std::string_view pattern) {
+  if (pattern == "*.*") pattern = "*";
+  size_t n = 0;
+  size_t p = 0;
+  size_t starP = std::string_view::npos;
+  size_t starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() && pattern[p] == '?') {
+      ++p;
+      n += std::min(Utf8Length(static_cast<unsigned char>(name[n])), name.size() - n);
+    } else if (p < pattern.size() && FoldAscii(pattern[p]) == FoldAscii(name[n])) {
+      ++p;
+      ++n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+int SearchFolder(std::string_view searchText, std::vector<platform::fs::DirEntry>& out) {
+  out.clear();
+  std::string native = ToNativePath(searchText);
+  size_t slash = native.rfind('/');
+  std::string folder;
+  std::string pattern;
+  if (slash == std::string::npos) {
+    folder = ".";
+    pattern = native;
+  } else {
+    folder = slash == 0 ? std::string("/") : native.substr(0, slash);
+    pattern = native.substr(slash + 1);
+  }
+  std::vector<platform::fs::DirEntry> all;
+  int rc = Fs().ListDirectory(folder, all);
+  if (rc != 0) return rc;
+  for (auto& entry : all) {
+    if (MatchSearchPattern(entry.name, pattern)) out.push_back(std::move(entry));
+  }
+  std::sort(out.begin(), out.end(),
+            [](const platform::fs::DirEntry& a, const platform::fs::DirEntry& b) {
+              return a.name < b.name;
+            });
+  return 0;
+}
+
+}  // namespace orvyn::foundation::files_detail

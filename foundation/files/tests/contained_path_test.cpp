@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "foundation/files/contained_path.h"
+#include "foundation/files/tests/test_support.h"
+
+namespace orvyn::foundation {
+namespace {
+
+using testing::Str;
+using testing::TempDir;
+
+TEST(JoinContainedPath, RefusesEveryWayOutOfTheFolder) {
+  const char* refused[] = {
+      "",
+      "/etc/passwd",
+      "\\windows\\system32",
+      "C:\\Windows\\win.ini",
+      "c:/x",
+      "C:relative",
+      "a:b",
+      "\\\\server\\share\\x",
+      "//server/share/x",
+      "..",
+      "../x",
+      "a/../../x",
+      "a\\..\\..\\x",
+      "a/b/..",
+      "ok/../ok",           // even one that would come back in
+      "a\nb",
+      "a\rb",
+      "tab\there",
+      "nul\x01",
+      "del\x7F",
+      ".",
+      "./",
+      "a/./../b",
+  };
+  for (const char* path : refused) {
+    Utf8String out("untouched");
+    EXPECT_FALSE(JoinContainedPath("/base", path, out)) << path;
+    EXPECT_EQ(Str(out), "untouched") << path;
+  }
+}
+
+TEST(JoinContainedPath, JoinsRelativePathsWithForwardSeparators) {
+  struct Case {
+    const char* base;
+    const char* relative;
+    const char* joined;
+  } cases[] = {
+      {"/base", "a.txt", "/base/a.txt"},
+      {"/base/", "a/b.txt", "/base/a/b.txt"},
+      {"/base", "a\\b\\c.dat", "/base/a/b/c.dat"},
+      {"/base", "./a//b/", "/base/a/b"},
+      {"/base", "..foo/...", "/base/..foo/..."},        // dots inside names are names
+      {"/base", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "/base/\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+      {"/base", "ab:c", "/base/ab:c"},                    // not a drive form
+  };
+  for (const auto& c : cases) {
+    Utf8String out;
+    ASSERT_TRUE(JoinContainedPath(c.base, c.relative, out)) << c.relative;
+    EXPECT_EQ(Str(out), c.joined);
+  }
+}
+
+TEST(JoinContainedPath, RefusesALinkInsideTheFolderWhateverItPointsTo) {
+  TempDir dir;
+  testing::WriteText(dir.Native("base/real/file"), "x");
+  testing::WriteText(dir.Native("outside/secret"), "s");
+  ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("base/escape").c_str()), 0);
+  ASSERT_EQ(::symlink("real", dir.Native("base/inner").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Native("outside/secret").c_str(), dir.Native("base/real/leaf").c_str()), 0);
+  Utf8String base = dir.Path("base");
+  Utf8String out;
+  for (const char* path : {"escape/secret", "escape", "inner/file", "real/leaf"}) {
+    EXPECT_FALSE(JoinContainedPath(base, path, out)) << path;
+  }
+  ASSERT_TRUE(JoinContainedPath(base, "real/file", out));
+  EXPECT_EQ(Str(out), dir.Native("base/real/file"));
+  ASSERT_TRUE(JoinContainedPath(base, "real/new/deeper/file", out));
+  EXPECT_EQ(Str(out), dir.Native("base/real/new/deeper/file"));
+}
+
+}  // namespace
+}  // namespace orvyn::foundation

@@ -1,0 +1,285 @@
+#include "foundation/files/win32_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+#include "foundation/errors/error_code_stack.h"
+#include "foundation/files/file_errors.h"
+#include "foundation/files/file_util.h"
+#include "foundation/files/native_path.h"
+#include "foundation/files/path_util.h"
+#include "platform/core/win32_error.h"
+
+namespace orvyn::foundation {
+namespace {
+
+using files_detail::ReportSystemError;
+using platform::fs::Access;
+using platform::fs::Disposition;
+using platform::fs::SeekOrigin;
+
+struct HandleMode {
+  bool valid = false;
+  Access access = Access::Read;
+  Disposition disposition = Disposition::OpenExisting;
+  bool createsFolders = false;
+  bool atEnd = false;
+};
+
+HandleMode ParseHandleMode(const char* mode) {
+  const char* decider = std::strchr(mode, 'r');
+  char letter = 'r';
+  if (decider == nullptr) {
+    decider = std::strchr(mode, 'w');
+    letter = 'w';
+  }
+  if (decider == nullptr) {
+    decider = std::strchr(mode, 'a');
+    letter = 'a';
+  }
+  HandleMode parsed;
+  if (decider == nullptr) return parsed;
+  bool plus = decider[1] == '+';
+  parsed.valid = true;
+  switch (letter) {
+    case 'r':
+      parsed.access = plus ? Access::ReadWrite : Access::Read;
+      parsed.disposition = Disposition::OpenExisting;
+      break;
+    case 'w':
+      parsed.access = plus ? Access::ReadWrite : Access::Write;
+      parsed.disposition = Disposition::CreateAlways;
+      parsed.createsFolders = true;
+      break;
+    default:
+      parsed.access = plus ? Access::ReadWrite : Access::Write;
+      parsed.disposition = Disposition::OpenAlways;
+      parsed.createsFolders = true;
+      parsed.atEnd = true;
+      break;
+  }
+  return parsed;
+}
+
+}  // namespace
+
+Win32File::Win32File() = default;
+
+Win32File::~Win32File() { Close(); }
+
+bool Win32File::Open(const Utf8String& path, const char* mode, int retries) {
+  if (mode == nullptr) return false;
+  Close();
+  HandleMode parsed = ParseHandleMode(mode);
+  std::string native = files_detail::ToNativePath(path);
+  auto& fs = files_detail::Fs();
+  auto attempt = [&]() -> int {
+    if (!parsed.valid) return EINVAL;
+    return fs.Open(native, parsed.access, parsed.disposition, m_handle);
+  };
+  int rc = attempt();
+  if (rc != 0 && parsed.createsFolders) {
+    // A bare name has no folder to make.
+    Utf8String folder = PathUtil::GetDirectory(path);
+    if (!folder.IsEmpty() && !FileUtil::IsDirectory(folder)) {
+      FileUtil::CreateDirectoryTree(folder);
+      rc = attempt();
+    }
+  }
+  if (rc != 0 && retries > 0 && FileUtil::IsFile(path) && !FileUtil::IsReadOnly(path)) {
+    for (int i = 0; i < retries && rc != 0; ++i) {
+      fs.SleepMs(FileUtil::RETRY_INTERVAL_MS);
+      rc = attempt();
+    }
+  }
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  if (parsed.atEnd) {
+    int64_t position = 0;
+    if (!Seek(0, SEEK_ORIGIN_END, &position)) {
+      ReportSystemError(EIO);
+      Close();
+      return false;
+    }
+  }
+  return true;
+}
+
+void Win32File::Close() {
+  if (m_handle) {
+    m_handle->Close();
+    m_handle.reset();
+  }
+}
+
+bool Win32File::GetSize(uint64_t* size) {
+  if (size == nullptr || !m_handle) return false;
+  return m_handle->GetSize(*size) == 0;
+}
+
+bool Win32File::Seek(int64_t offset, int origin, int64_t* newPosition) {
+  if (newPosition == nullptr || !m_handle) return false;
+  SeekOrigin from;
+  switch (origin) {
+    case SEEK_ORIGIN_BEGIN: from = SeekOrigin::Begin; break;
+    case SEEK_ORIGIN_CURRENT: from = SeekOrigin::Current; break;
+    case SEEK_ORIGIN_END: from = SeekOrigin::End; break;
+    default: return false;
+  }
+  return m_handle->Seek(offset, from, *newPosition) == 0;
+}
+
+bool Win32File::Tell(int64_t* position) {
+  if (position == nullptr || !m_handle) return false;
+  return m_handle->Seek(0, SeekOrigin::Current, *position) == 0;
+}
+
+bool Win32File::Read(void* buffer, uint32_t count, uint64_t* done) {
+  if (buffer == nullptr || done == nullptr) {
+    ErrorCodeStack::ClearAndPush(ERR_BAD_ARGUMENT);
+    return false;
+  }
+  *done = 0;
+  if (!m_handle) {
+    ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
+    return false;
+  }
+  size_t got = 0;
+  int rc = m_handle->Read(buffer, count, got);
+  *done = got;
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  return true;
+}
+
+bool Win32File::Write(const void* buffer, uint32_t count, uint64_t* done) {
+  if (buffer == nullptr || done == nullptr) {
+    ErrorCodeStack::ClearAndPush(ERR_BAD_ARGUMENT);
+    return false;
+  }
+  *done = 0;
+  if (!m_handle) {
+    ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
+    return false;
+  }
+  size_t put = 0;
+  int rc = m_handle->Write(buffer, count, put);
+  *done = put;
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  return true;
+}
+
+bool Win32File::ReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t offset) {
+  return AtOffset(offset, [&] { return Read(buffer, count, done); });
+}
+
+bool Win32File::WriteAt(const void* buffer, uint32_t count, uint64_t* done, uint64_t offset) {
+  return AtOffset(offset, [&] { return Write(buffer, count, done); });
+}
+
+bool Win32File::AtOffset(uint64_t offset, const std::function<bool()>& transfer) {
+  if (!m_handle) {
+    ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
+    return false;
+  }
+  if (offset > static_cast<uint64_t>(INT64_MAX)) {
+    ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  int64_t saved = 0;
+  int64_t position = 0;
+  int rc = m_handle->Seek(0, SeekOrigin::Current, saved);
+  if (rc == 0) rc = m_handle->Seek(static_cast<int64_t>(offset), SeekOrigin::Begin, position);
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  if (!transfer()) return false;
+  rc = m_handle->Seek(saved, SeekOrigin::Begin, position);
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  return true;
+}
+
+bool Win32File::CopyAll(Win32File& source, uint64_t* total) {
+  if (total == nullptr) return false;
+  char piece[COPY_PIECE_SIZE];
+  uint64_t copied = 0;
+  for (;;) {
+    uint64_t got = 0;
+    if (!source.Read(piece, COPY_PIECE_SIZE, &got)) {
+      *total = copied;
+      return false;
+    }
+    if (got == 0) break;
+    uint64_t put = 0;
+    if (!Write(piece, static_cast<uint32_t>(got), &put)) {
+      *total = copied;
+      return false;
+    }
+    copied += put;
+    if (put != got) {
+      ErrorCodeStack::SetWin32Error(platform::ERROR_DISK_FULL);
+      *total = copied;
+      return false;
+    }
+  }
+  *total = copied;
+  return true;
+}
+
+bool Win32File::CopyFrom(Win32File& source, uint64_t count, uint64_t* total) {
+  if (total == nullptr) return false;
+  char piece[COPY_PIECE_SIZE];
+  uint64_t copied = 0;
+  uint64_t remaining = count;
+  while (remaining > 0) {
+    uint32_t want = static_cast<uint32_t>(remaining < COPY_PIECE_SIZE ? remaining : COPY_PIECE_SIZE);
+    uint64_t got = 0;
+    if (!source.Read(piece, want, &got)) {
+      *total = copied;
+      return false;
+    }
+    if (got == 0) break;
+    uint64_t put = 0;
+    if (!Write(piece, static_cast<uint32_t>(got), &put)) {
+      *total = copied;
+      return false;
+    }
+    copied += put;
+    if (put != got) {
+      ErrorCodeStack::SetWin32Error(platform::ERROR_DISK_FULL);
+      *total = copied;
+      return false;
+    }
+    remaining -= got;
+  }
+  *total = copied;
+  return true;
+}
+
+bool Win32File::Flush() {
+  if (!m_handle) {
+    ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
+    return false;
+  }
+  int rc = m_handle->Sync();
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orvyn::foundation
