@@ -221,13 +221,8 @@ const char* Utf8String::AssignWide(const char16_t* utf16) {
 }
 
 const char* Utf8String::AssignWideString(const std::u16string& utf16) {
-  const size_t n = WideStringToUtf8(utf16, nullptr);
-  GrowTo(n + 1);
-  WideStringToUtf8(utf16, m_data);
-  m_data[n] = 0;
-  m_length = n + 1;
-  InvalidateCount();
-  return m_data;
+  // Like the zero-terminated form: a zero unit ends the text.
+  return AssignWide(utf16.c_str());
 }
 
 Utf8String& Utf8String::AssignUtf32(const char32_t* utf32) {

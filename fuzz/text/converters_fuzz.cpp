@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     units16[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   }
   const Utf8String fromWide(units16);
-  if (fromWide.ByteLength() != f::WideStringToUtf8(units16, nullptr)) std::abort();
+  if (fromWide.ByteLength() != f::Utf16ToUtf8(units16.c_str(), nullptr)) std::abort();
 
   const size_t count = text.CharCount();
   for (size_t i = 0; i <= count && i < 64; ++i) (void)text.CharAt(i);

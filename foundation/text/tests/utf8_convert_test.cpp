@@ -84,6 +84,13 @@ TEST(Utf8ToUtf16, SkipsMacrosWithMultiByteLengths) {
   EXPECT_EQ(wide, u"xy");
 }
 
+TEST(Utf16ToUtf8, AZeroUnitEndsTheText) {
+  const std::u16string withZero{u'a', u'\0', u'b'};
+  EXPECT_EQ(Utf8String(withZero), "a");
+  EXPECT_EQ(Utf8String(withZero).ByteLength(), 1u);
+  EXPECT_EQ(WideStringToUtf8(withZero, nullptr), 3u);  // the free function counts every unit
+}
+
 TEST(Utf32, BothDirections) {
   std::u32string out;
   Utf8String("a\xC3\xA9\x80\xF0\x9F\x98\x80").ToUtf32String(out);
