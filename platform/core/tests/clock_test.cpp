@@ -20,6 +20,14 @@ TEST(SystemClock, TickFollowsBootTimeAndCounterIsMonotonic) {
   EXPECT_LE(a, b);
 }
 
+TEST(SystemSleeper, SleepsAtLeastTheAskedTime) {
+  SystemClock clock;
+  SystemSleeper sleeper;
+  const uint64_t before = clock.MicrosecondCounter();
+  sleeper.SleepMs(5);
+  EXPECT_GE(clock.MicrosecondCounter() - before, 5000u);
+}
+
 TEST(ManualClock, MovesOnlyWhenToldAndTheTickWraps) {
   ManualClock clock(0xFFFFFFF0u, 5);
   EXPECT_EQ(clock.TickCount(), 0xFFFFFFF0u);
