@@ -115,6 +115,28 @@ TEST(RingBuffer, InPlaceSlotsCountUntilReleased) {
     EXPECT_EQ(ring.GetCount(), 0);
 }
 
+// Positions keep growing across wraps instead of folding back to the slot index, so a
+// reservation made stale by a whole turn of the ring can never match again.
+TEST(RingBuffer, PositionsKeepGrowingAcrossWraps) {
+    RingBuffer ring(sizeof(uint32_t), 3, 0);
+    for (RingBuffer::Position expected = 0; expected < 10; ++expected) {
+        RingBuffer::Position wpos = 0;
+        auto* slot = static_cast<uint32_t*>(ring.ReserveWrite(&wpos));
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(wpos, expected);
+        *slot = static_cast<uint32_t>(expected);
+        ring.CommitWrite(wpos);
+
+        RingBuffer::Position rpos = 0;
+        const auto* read = static_cast<const uint32_t*>(ring.ReserveRead(&rpos));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(rpos, expected);
+        EXPECT_EQ(*read, expected);
+        ring.CommitRead(rpos);
+    }
+    EXPECT_EQ(ring.GetCount(), 0);
+}
+
 // A push behind an uncommitted reservation copies its entry but stays inside its commit
 // until the earlier slot is published; readers see neither entry before that.
 TEST(RingBuffer, EntriesBecomeVisibleInReservationOrder) {
