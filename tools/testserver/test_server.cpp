@@ -148,6 +148,16 @@ struct TestServer::Connection {
     }
   }
 
+  // Ends the connection (a no-op once closed).
+  void Close() {
+    if (ssl != nullptr) {
+      SSL_free(ssl);
+      ssl = nullptr;
+    }
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+
   void Reset() {
     linger option{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &option, sizeof(option));
@@ -371,6 +381,12 @@ bool ParseRange(const std::string& value, std::uint64_t size, std::uint64_t& fir
 }  // namespace
 
 void TestServer::Serve(std::shared_ptr<Connection> connection) {
+  Answer(*connection);
+  connection->Close();
+}
+
+void TestServer::Answer(Connection& connection_) {
+  Connection* connection = &connection_;
   if (m_tlsContext != nullptr) {
     connection->ssl = SSL_new(static_cast<SSL_CTX*>(m_tlsContext));
     if (connection->ssl == nullptr) return;

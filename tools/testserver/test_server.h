@@ -97,6 +97,7 @@ class TestServer {
   struct Connection;
   void AcceptLoop();
   void Serve(std::shared_ptr<Connection> connection);
+  void Answer(Connection& connection);
   TestResponse Lookup(const std::string& target);
 
   TestServerOptions m_options;

@@ -1,0 +1,373 @@
+// Requests over libcurl against the loopback test server.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "foundation/errors/error_code_stack.h"
+#include "net/http/http_errors.h"
+#include "net/http/http_session.h"
+#include "net/http/http_standard_header.h"
+#include "platform/http/curl_http_backend.h"
+#include "tools/testserver/test_server.h"
+
+namespace orvyn::net {
+namespace {
+
+namespace Errors = foundation::ErrorCodeStack;
+using Codes = foundation::ErrorCodeList;
+using tools::TestResponse;
+using tools::TestServer;
+using namespace std::chrono_literals;
+
+constexpr auto kDeadline = 20s;
+
+Codes StackCodes() {
+  Codes codes;
+  Errors::CopyToList(codes);
+  return codes;
+}
+
+// A port on which nothing listens.
+std::uint16_t ClosedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+struct Outcome {
+  bool finished = false;
+  bool success = false;
+  Codes codes;
+  std::vector<int> errors;
+  std::string body;
+  std::vector<std::size_t> reads;
+  std::uint64_t completeTotal = 0;
+  int status = 0;
+};
+
+class LiveFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Errors::Clear();
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(session.Open({"orvyn-test-agent", "", tools::TestCaCertificate()}));
+  }
+
+  // Records what a request delivers into `outcome`.
+  void Watch(HttpRequest* request, Outcome& outcome) {
+    request->SetOnHeaders([&outcome](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap&) {
+      outcome.status = line.GetStatusCode();
+      return true;
+    });
+    request->SetOnData([&outcome](HttpRequest&, const std::uint8_t* data, std::size_t count) {
+      outcome.reads.push_back(count);
+      outcome.body.append(reinterpret_cast<const char*>(data), count);
+      return true;
+    });
+    request->SetOnComplete([&outcome](HttpRequest&, std::uint64_t total) {
+      outcome.completeTotal = total;
+      return true;
+    });
+    request->SetOnError([&outcome](HttpRequest&, int code) { outcome.errors.push_back(code); });
+  }
+
+  // Pumps on this thread until the request has come to rest (bounded).
+  bool PumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (!session.Pump()) std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  Outcome Run(const std::string& url, const char* method = "GET", const char* headers = nullptr,
+              std::uint64_t total = 0) {
+    Outcome outcome;
+    HttpRequest* request = session.CreateRequest();
+    Watch(request, outcome);
+    EXPECT_TRUE(request->Open(url.c_str(), method)) << url;
+    EXPECT_TRUE(request->Send(headers, nullptr, 0, total, true)) << url;
+    outcome.finished = PumpUntil([&] { return !request->IsInProgress(); });
+    EXPECT_TRUE(request->GetResult(outcome.success));
+    outcome.codes = StackCodes();
+    session.ReleaseRequest(request);
+    return outcome;
+  }
+
+  TestServer server;
+  std::shared_ptr<platform::HttpBackend> backend = platform::CreateCurlHttpBackend({5000, 1});
+  HttpSession session{backend};
+};
+
+TEST_F(LiveFixture, LargeBodyArrivesInBoundedReads) {
+  TestResponse large;
+  large.patternSize = 3u << 20;
+  server.SetResponse("/large", large);
+  Outcome outcome = Run(server.BaseUrl() + "/large");
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_TRUE(outcome.success);
+  EXPECT_EQ(outcome.status, 200);
+  EXPECT_EQ(outcome.completeTotal, 3145728u);
+  EXPECT_TRUE(outcome.errors.empty());
+  for (auto count : outcome.reads) EXPECT_LE(count, HttpRequest::RECEIVE_BUFFER_SIZE);
+  EXPECT_TRUE(outcome.body == TestServer::PatternBody(3u << 20));
+}
+
+TEST_F(LiveFixture, PostPullsItsBodyAndSendsOnlyItsOwnHeaders) {
+  server.SetResponse("/version", TestResponse{});
+  Outcome outcome;
+  HttpRequest* request = session.CreateRequest();
+  Watch(request, outcome);
+  std::vector<std::uint64_t> remainders;
+  request->SetProvideBody([&](HttpRequest&, std::uint8_t* buffer, std::size_t size, std::uint64_t remaining,
+                              std::size_t& produced) {
+    remainders.push_back(remaining);
+    produced = static_cast<std::size_t>(std::min<std::uint64_t>(size, remaining));
+    for (std::size_t i = 0; i < produced; ++i) buffer[i] = static_cast<std::uint8_t>(TestServer::PatternByte(3000 - remaining + i));
+    return true;
+  });
+  ASSERT_TRUE(request->Open((server.BaseUrl() + "/version?x=1").c_str(), "POST"));
+  ASSERT_TRUE(request->Send("X-Hash-Check: enabled\r\n", nullptr, 0, 3000, true));
+  ASSERT_TRUE(PumpUntil([&] { return !request->IsInProgress(); }));
+  ASSERT_TRUE(request->GetResult(outcome.success));
+  EXPECT_TRUE(outcome.success);
+  EXPECT_EQ(remainders, (std::vector<std::uint64_t>{3000, 1976, 952}));
+  session.ReleaseRequest(request);
+
+  ASSERT_TRUE(server.WaitForRequests(1, 5s));
+  const auto logged = server.Requests().at(0);
+  EXPECT_EQ(logged.method, "POST");
+  EXPECT_EQ(logged.target, "/version?x=1");
+  EXPECT_EQ(logged.version, "HTTP/1.1");
+  EXPECT_TRUE(logged.body == TestServer::PatternBody(3000));
+  std::vector<std::string> names;
+  for (const auto& [name, value] : logged.headers) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Host", "User-Agent", "X-Hash-Check", "Content-Length"}));
+  EXPECT_NE(logged.rawHead.find("User-Agent: orvyn-test-agent\r\n"), std::string::npos);
+  EXPECT_NE(logged.rawHead.find("Content-Length: 3000\r\n"), std::string::npos);
+}
+
+TEST_F(LiveFixture, ExactHeadBytesReachTheCallbacksUnchanged) {
+  TestResponse exact;
+  exact.rawHead = "HTTP/1.1 203 Odd Reason\r\nX-Patch-Module: boot\r\ncontent-type: text/plain\r\n"
+                  "Transfer-Encoding: chunked\r\n\r\n";
+  exact.body = "abcdefghij";
+  exact.chunked = true;
+  exact.chunkSize = 3;
+  server.SetResponse("/exact", exact);
+  std::string module, contentType = "none", reason;
+  HttpRequest* request = session.CreateRequest();
+  Outcome outcome;
+  Watch(request, outcome);
+  request->SetOnHeaders([&](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap& headers) {
+    reason = line.GetReason();
+    headers.Find("X-Patch-Module", module);
+    headers.FindStandard(HTTP_HEADER_CONTENT_TYPE, contentType);
+    return true;
+  });
+  ASSERT_TRUE(request->Open((server.BaseUrl() + "/exact").c_str(), "GET"));
+  ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
+  ASSERT_TRUE(PumpUntil([&] { return !request->IsInProgress(); }));
+  EXPECT_EQ(reason, "Odd Reason");
+  EXPECT_EQ(module, "boot");
+  EXPECT_EQ(contentType, "none");  // sent as content-type: the look-up is exact
+  EXPECT_EQ(outcome.body, "abcdefghij");
+  session.ReleaseRequest(request);
+}
+
+// Which codes a failed request leaves, oldest first: the mapped platform error (or the raw value
+// under 19900), with 10009 on top.
+TEST_F(LiveFixture, FailedRequestsLeaveTheirCodesOldestFirst) {
+  TestResponse stall;
+  stall.patternSize = 1 << 20;
+  stall.stallAfter = 1000;
+  server.SetResponse("/stall", stall);
+  TestResponse reset;
+  reset.patternSize = 1 << 20;
+  reset.resetAfter = 300000;
+  server.SetResponse("/reset", reset);
+  TestResponse nothing;
+  nothing.closeWithoutResponse = true;
+  server.SetResponse("/nothing", nothing);
+
+  struct Case {
+    const char* name;
+    std::string url;
+    Codes codes;
+  };
+  const Case cases[] = {
+      {"stall", server.BaseUrl() + "/stall", {ERR_HTTP_TIMEOUT, ERR_HTTP_REQUEST_ERROR}},
+      {"reset", server.BaseUrl() + "/reset", {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
+      {"nothing", server.BaseUrl() + "/nothing", {12152, 19900, ERR_HTTP_REQUEST_ERROR}},
+      {"refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", {12029, 19900, ERR_HTTP_REQUEST_ERROR}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = Run(c.url);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.codes, c.codes);
+    EXPECT_EQ(outcome.errors, std::vector<int>{ERR_HTTP_REQUEST_ERROR});
+  }
+}
+
+TEST_F(LiveFixture, CancelDuringReceiveEndsWith10001OnTheNextPump) {
+  TestResponse stall;
+  stall.patternSize = 1 << 20;
+  stall.stallAfter = 1000;
+  server.SetResponse("/stall", stall);
+  // A long low-speed limit: the cancellation, not a time-out, must end this run.
+  HttpSession patient(platform::CreateCurlHttpBackend({5000, 60}));
+  ASSERT_TRUE(patient.Open({"agent", "", ""}));
+  HttpRequest* request = patient.CreateRequest();
+  Outcome outcome;
+  Watch(request, outcome);
+  ASSERT_TRUE(request->Open((server.BaseUrl() + "/stall").c_str(), "GET"));
+  ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (outcome.body.size() < 1000 && std::chrono::steady_clock::now() < deadline) {
+    if (!patient.Pump()) std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(request->GetState(), HTTP_REQUEST_RECEIVING);
+  std::thread([&] { request->Cancel(); }).join();
+  EXPECT_TRUE(patient.Pump());
+  EXPECT_EQ(request->GetState(), HTTP_REQUEST_DONE);
+  EXPECT_EQ(outcome.errors, std::vector<int>{ERR_HTTP_CANCELLED});
+  bool success = true;
+  EXPECT_TRUE(request->GetResult(success));
+  EXPECT_FALSE(success);
+  EXPECT_EQ(StackCodes(), Codes{ERR_HTTP_CANCELLED});
+  patient.ReleaseRequest(request);
+  patient.Close();
+}
+
+TEST_F(LiveFixture, CloseDuringADownloadReportsTheCancelOnTheClosingThread) {
+  TestResponse stall;
+  stall.patternSize = 1 << 20;
+  stall.stallAfter = 1000;
+  server.SetResponse("/stall", stall);
+  HttpSession closing(platform::CreateCurlHttpBackend({5000, 60}));
+  ASSERT_TRUE(closing.Open({"agent", "", ""}));
+  HttpRequest* request = closing.CreateRequest();
+  std::atomic<int> code{0};
+  std::atomic<std::size_t> bytes{0};
+  std::thread::id errorThread;
+  request->SetOnData([&](HttpRequest&, const std::uint8_t*, std::size_t count) {
+    bytes += count;
+    return true;
+  });
+  request->SetOnError([&](HttpRequest&, int error) {
+    code = error;
+    errorThread = std::this_thread::get_id();
+  });
+  ASSERT_TRUE(request->Open((server.BaseUrl() + "/stall").c_str(), "GET"));
+  ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
+  std::atomic<bool> stop{false};
+  std::thread pumper([&] {
+    while (!stop) {
+      closing.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(closing.GetPumpPause() + 1));
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (bytes < 1000 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(bytes.load(), 1000u);
+  closing.Close();
+  stop = true;
+  pumper.join();
+  EXPECT_EQ(code.load(), ERR_HTTP_CANCELLED);
+  EXPECT_EQ(errorThread, std::this_thread::get_id());
+}
+
+TEST_F(LiveFixture, ARequestIssuedByOneThreadIsPumpedByAnother) {
+  TestResponse small;
+  small.body = "payload";
+  server.SetResponse("/small", small);
+  std::atomic<bool> stop{false};
+  std::thread::id pumpThread;
+  std::thread pumper([&] {
+    pumpThread = std::this_thread::get_id();
+    while (!stop) {
+      session.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(session.GetPumpPause() + 1));
+    }
+  });
+  HttpRequest* request = session.CreateRequest();
+  std::thread::id dataThread;
+  std::string body;
+  request->SetOnData([&](HttpRequest&, const std::uint8_t* data, std::size_t count) {
+    dataThread = std::this_thread::get_id();
+    body.append(reinterpret_cast<const char*>(data), count);
+    return true;
+  });
+  ASSERT_TRUE(request->Open((server.BaseUrl() + "/small").c_str(), "GET"));
+  ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
+  EXPECT_TRUE(request->IsInProgress());  // from the moment Send returns
+  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+  while (request->IsInProgress() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  bool success = false;
+  EXPECT_TRUE(request->GetResult(success));
+  EXPECT_TRUE(success);
+  session.ReleaseRequest(request);
+  stop = true;
+  pumper.join();
+  EXPECT_EQ(body, "payload");
+  EXPECT_EQ(dataThread, pumpThread);
+}
+
+TEST_F(LiveFixture, SynchronousSendReturnsWhenDone) {
+  TestResponse small;
+  small.status = 404;
+  small.reason = "Not Found";
+  small.body = "missing";
+  server.SetResponse("/gone", small);
+  HttpRequest* request = session.CreateRequest();
+  Outcome outcome;
+  Watch(request, outcome);
+  ASSERT_TRUE(request->Open((server.BaseUrl() + "/gone").c_str(), "GET"));
+  EXPECT_TRUE(request->Send(nullptr, nullptr, 0, 0, false));
+  EXPECT_EQ(request->GetState(), HTTP_REQUEST_DONE);
+  EXPECT_EQ(outcome.status, 404);  // a status is the caller's business, not a failure
+  EXPECT_EQ(outcome.body, "missing");
+  session.ReleaseRequest(request);
+}
+
+class TlsFixture : public LiveFixture {};
+
+TEST_F(TlsFixture, TheTestAuthorityIsTrustedAndNothingElse) {
+  tools::TestServer trusted({true, "", ""});
+  tools::TestServer untrusted({true, tools::UntrustedServerCertificate(), tools::UntrustedServerKey()});
+  ASSERT_TRUE(trusted.Start());
+  ASSERT_TRUE(untrusted.Start());
+  TestResponse hello;
+  hello.body = "secure";
+  trusted.SetResponse("/hello", hello);
+  untrusted.SetResponse("/hello", hello);
+
+  Outcome good = Run(trusted.BaseUrl() + "/hello");
+  ASSERT_TRUE(good.finished);
+  EXPECT_TRUE(good.success);
+  EXPECT_EQ(good.body, "secure");
+
+  Outcome bad = Run(untrusted.BaseUrl() + "/hello");
+  ASSERT_TRUE(bad.finished);
+  EXPECT_FALSE(bad.success);
+  EXPECT_EQ(bad.codes, (Codes{12175, 19900, ERR_HTTP_REQUEST_ERROR}));
+  EXPECT_TRUE(bad.body.empty());
+}
+
+}  // namespace
+}  // namespace orvyn::net
