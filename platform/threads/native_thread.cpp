@@ -179,10 +179,13 @@ NativeThread::~NativeThread() {
 }
 
 void NativeThread::Resume() {
-    std::lock_guard<std::mutex> lock(control_->mutex);
-    if (control_->gate == Gate::kSuspended) {
-        control_->gate = Gate::kRun;
-        control_->changed.notify_all();
+    // Once resumed, the body may end and its owner be deleted on another thread before this
+    // returns; only the shared control block is touched from here on.
+    const std::shared_ptr<Control> control = control_;
+    std::lock_guard<std::mutex> lock(control->mutex);
+    if (control->gate == Gate::kSuspended) {
+        control->gate = Gate::kRun;
+        control->changed.notify_all();
     }
 }
 
