@@ -47,9 +47,10 @@ struct Sheet::ConstructionKey {};
 std::unique_ptr<Sheet> Sheet::Create(int language, const SheetHeader& header,
                                      const std::string& headerFileName,
                                      const std::string& /*definition*/, int pageCacheSize,
-                                     bool urgent) {
+                                     bool urgent, std::function<void()> onPageFailed) {
   auto sheet =
       std::make_unique<Sheet>(ConstructionKey{}, language, header, headerFileName, pageCacheSize);
+  sheet->m_onPageFailed = std::move(onPageFailed);
   if (!sheet->m_columns.empty()) {
     int cacheCount = 0;
     if (header.GetPageCacheCount() != 0 && header.GetPagingMode() != 0 && pageCacheSize != 0) {
@@ -308,8 +309,13 @@ bool Sheet::OnWholePageLoaded(SheetPage& page, const uint8_t* data, size_t size,
     ok = file.Open(data, size, static_cast<uint16_t>(m_subKeyCount), m_fixedRowSize) &&
          DecodeWholePage(page, file);
   }
-  if (!ok) m_failedPage = true;
+  if (!ok) MarkPageFailed();
   return ok;
+}
+
+void Sheet::MarkPageFailed() {
+  m_failedPage = true;
+  if (m_onPageFailed) m_onPageFailed();
 }
 
 bool Sheet::OnRowPageLoaded(SheetPage& /*page*/, const SheetRowKey& key, const uint8_t* data,
@@ -320,13 +326,13 @@ bool Sheet::OnRowPageLoaded(SheetPage& /*page*/, const SheetRowKey& key, const u
     ok = file.Open(data, size, static_cast<uint16_t>(m_subKeyCount), m_fixedRowSize);
   }
   if (!ok || !m_store) {
-    if (!ok) m_failedPage = true;
+    if (!ok) MarkPageFailed();
     // Requests waiting for this key still hear that it will not come.
     TellKey(key);
     return ok;
   }
   ok = key.IsAllSubRows() ? DecodeAllSubRows(file, key) : DecodeOneRow(file, key);
-  if (!ok) m_failedPage = true;
+  if (!ok) MarkPageFailed();
   return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -47,10 +48,11 @@ class Sheet {
   };
 
   // Builds the sheet and requests its pages (which may arrive inside this call).
+  // `onPageFailed` runs whenever a page file of the sheet fails to load or decode.
   static std::unique_ptr<Sheet> Create(int language, const SheetHeader& header,
                                        const std::string& headerFileName,
                                        const std::string& definition, int pageCacheSize,
-                                       bool urgent);
+                                       bool urgent, std::function<void()> onPageFailed = {});
   ~Sheet();
   struct ConstructionKey;
   Sheet(const ConstructionKey&, int language, const SheetHeader& header,
@@ -117,6 +119,7 @@ class Sheet {
 
  private:
 
+  void MarkPageFailed();
   SheetRowHandlePtr LookUp(const SheetRowKey& key, int* status, bool startLoad);
   SheetPage* FindPageFor(uint32_t rowId);
   bool DecodeWholePage(const SheetPage& page, const SheetPageFile& file);
@@ -162,6 +165,7 @@ class Sheet {
   uint16_t m_id = 0;
   uint8_t m_pagingMode = 0;
   bool m_failedPage = false;
+  std::function<void()> m_onPageFailed;
   std::list<RequestNode> m_rowRequests;  // newest first
 };
 

@@ -237,7 +237,7 @@ bool SheetManager::ReadHeader(const std::string& fileName, const uint8_t* data, 
     const int pageCacheSize = (context & kContextAllPages) != 0 ? 0 : m_pageCacheSize;
     std::unique_ptr<Sheet> sheet =
         Sheet::Create(language.language, header, fileName, language.definition, pageCacheSize,
-                      (context & kContextUrgent) != 0);
+                      (context & kContextUrgent) != 0, [this] { m_success = false; });
     built = sheet.get();
     if (id >= 0 && static_cast<size_t>(id) < m_idTable.size()) {
       m_idTable[id] = built;
