@@ -86,15 +86,12 @@ int SearchFolder(std::string_view searchText, std::vector<platform::fs::DirEntry
   out.clear();
   std::string native = ToNativePath(searchText);
   size_t slash = native.rfind('/');
-  std::string folder;
-  std::string pattern;
-  if (slash == std::string::npos) {
-    folder = ".";
-    pattern = native;
-  } else {
-    folder = slash == 0 ? std::string("/") : native.substr(0, slash);
-    pattern = native.substr(slash + 1);
-  }
+  std::string_view whole(native);
+  std::string_view folderPart = slash == std::string::npos ? std::string_view(".")
+                                : slash == 0             ? std::string_view("/")
+                                                         : whole.substr(0, slash);
+  std::string_view pattern = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  std::string folder(folderPart);
   std::vector<platform::fs::DirEntry> all;
   int rc = Fs().ListDirectory(folder, all);
   if (rc != 0) return rc;

@@ -69,11 +69,12 @@ bool StdioFile::Open(const Utf8String& path, const char* mode, int retries) {
     return false;
   }
   m_append = parsed.append;
-  for (const char* c = mode; *c != '\0'; ++c) {
-    if (*c == 'r') m_readFlag = true;
-    if (*c == 't') m_textFlag = true;
-  }
-  if (m_readFlag) {
+  m_error = false;
+  bool reads = std::strchr(mode, 'r') != nullptr;
+  if (reads) m_readFlag = true;
+  if (std::strchr(mode, 't') != nullptr) m_textFlag = true;
+  // The size belongs to this open; the flags stay set from earlier ones.
+  if (reads) {
     int64_t end = 0;
     int64_t start = 0;
     if (m_stream->Seek(0, SeekOrigin::End, end) == 0) m_size = end;
@@ -110,7 +111,10 @@ size_t StdioFile::Read(void* buffer, size_t count) {
   if (buffer == nullptr || count == 0) return 0;
   size_t done = 0;
   int rc = ReadSome(buffer, count, done);
-  if (rc != 0) ErrorCodeStack::SetErrno(rc);
+  if (rc != 0) {
+    m_error = true;
+    ErrorCodeStack::SetErrno(rc);
+  }
   return done;
 }
 
@@ -128,12 +132,9 @@ size_t StdioFile::Write(const void* buffer, size_t count) {
   while (total < count) {
     size_t done = 0;
     int rc = m_stream->Write(bytes + total, count - total, done);
-    if (rc != 0) {
-      ErrorCodeStack::SetErrno(rc);
-      break;
-    }
-    if (done == 0) {
-      ErrorCodeStack::SetErrno(ENOSPC);
+    if (rc != 0 || done == 0) {
+      m_error = true;
+      ErrorCodeStack::SetErrno(rc != 0 ? rc : ENOSPC);
       break;
     }
     total += done;

@@ -45,6 +45,9 @@ class StdioFile {
   // Pushes what was written through to the disk.
   bool Flush();
 
+  // A read or write of this stream has failed since it was opened (as the runtime's error flag).
+  bool HasError() const { return m_error; }
+
   // Size when opened with 'r' in the mode (64-bit); flags as the last open set them.
   int64_t GetSize() const { return m_size; }
   bool IsReadMode() const { return m_readFlag; }
@@ -58,6 +61,7 @@ class StdioFile {
   bool m_readFlag = false;
   bool m_textFlag = false;
   bool m_append = false;
+  bool m_error = false;
   char m_buffer[BUFFER_SIZE];
 };
 
