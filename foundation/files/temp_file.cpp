@@ -29,6 +29,8 @@ int TempFileBeside::Create(const std::string& nativeTarget, bool createFolders) 
   size_t slash = nativeTarget.rfind('/');
   std::string prefix = slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? nativeTarget : nativeTarget.substr(slash + 1);
+  // Room for the suffix within the system's 255-byte limit on a name.
+  if (name.size() > 200) name.resize(200);
   bool foldersTried = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     m_path = prefix + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +

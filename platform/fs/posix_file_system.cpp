@@ -102,9 +102,10 @@ int PosixFileSystem::Open(const std::string& path, Access access, Disposition di
     case Disposition::OpenAlways: flags |= O_CREAT; break;
     case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
   }
+  // Opened without blocking so that a pipe met in a folder cannot hang the caller.
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return LastError();
   // A folder opens for reading under POSIX; as a file it is not one.
@@ -113,6 +114,8 @@ int PosixFileSystem::Open(const std::string& path, Access access, Disposition di
     ::close(fd);
     return EISDIR;
   }
+  int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   out = std::make_unique<PosixFileHandle>(fd);
   return 0;
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "foundation/files/contained_path.h"
 #include "foundation/files/tests/test_support.h"
 
@@ -80,6 +85,46 @@ TEST(JoinContainedPath, RefusesALinkInsideTheFolderWhateverItPointsTo) {
   EXPECT_EQ(Str(out), dir.Native("base/real/file"));
   ASSERT_TRUE(JoinContainedPath(base, "real/new/deeper/file", out));
   EXPECT_EQ(Str(out), dir.Native("base/real/new/deeper/file"));
+}
+
+// Random mixes of the pieces that traversals are made of: whatever is accepted stays below the
+// base, and whatever is refused had a reason to be.
+TEST(JoinContainedPath, RandomPathsNeverLeaveTheBase) {
+  const char* pieces[] = {"a", "b", ".", "..", "/", "\\", ":", "C", "\n", " ", "..."};
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(pieces)) - 1);
+  std::uniform_int_distribution<int> length(0, 8);
+  const std::string base = "/no-such-base-folder";
+  for (int i = 0; i < 20000; ++i) {
+    std::string relative;
+    for (int n = length(random); n > 0; --n) relative += pieces[pick(random)];
+    std::vector<std::string> components;
+    std::string current;
+    for (char c : relative + "/") {
+      if (c == '/' || c == '\\') {
+        if (!current.empty() && current != ".") components.push_back(current);
+        current.clear();
+      } else {
+        current += c;
+      }
+    }
+    bool dotDot = false;
+    for (const auto& part : components) dotDot = dotDot || part == "..";
+    bool expectAccepted = !relative.empty() && relative[0] != '/' && relative[0] != '\\' &&
+                          relative.find('\n') == std::string::npos && !dotDot &&
+                          !components.empty() &&
+                          !(relative.size() >= 2 && std::isalpha(static_cast<unsigned char>(relative[0])) &&
+                            relative[1] == ':');
+    Utf8String out;
+    bool accepted = JoinContainedPath(base.c_str(), relative.c_str(), out);
+    ASSERT_EQ(accepted, expectAccepted) << relative;
+    if (!accepted) continue;
+    std::string joined = Str(out);
+    ASSERT_EQ(joined.rfind(base + "/", 0), 0u) << relative;
+    std::string expected = base;
+    for (const auto& part : components) expected += "/" + part;
+    ASSERT_EQ(joined, expected) << relative;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +106,19 @@ TEST(PosixFileSystem, AFolderDoesNotOpenAsAFile) {
   std::unique_ptr<FileHandle> handle;
   EXPECT_EQ(fs.Open(dir.path(), Access::Read, Disposition::OpenExisting, handle), EISDIR);
   EXPECT_EQ(handle, nullptr);
+}
+
+TEST(PosixFileSystem, APipeOpensWithoutWaitingForAWriter) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> handle;
+  ASSERT_EQ(fs.Open(dir / "pipe", Access::Read, Disposition::OpenExisting, handle), 0);
+  char c;
+  size_t done = 1;
+  EXPECT_EQ(handle->Read(&c, 1, done), 0);
+  EXPECT_EQ(done, 0u);
+  EXPECT_EQ(fs.Open(dir / "pipe", Access::Write, Disposition::OpenExisting, handle), ENXIO);
 }
 
 TEST(PosixFileSystem, RenameReplacesWhileRenameNoReplaceRefuses) {
