@@ -1,5 +1,5 @@
 #pragma once
-// The few whole-file operations the configuration store needs, kept behind one seam.
+// The few whole-file operations the configuration store needs, over the file module.
 #include <cstddef>
 #include <string>
 
