@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/resources/embedded_resources.h"
@@ -34,6 +35,10 @@ class FakeSheetProvider : public SheetFileProvider {
 
   void AddFile(const std::string& name, std::vector<uint8_t> bytes) { m_files[name] = bytes; }
   void RemoveFile(const std::string& name) { m_files.erase(name); }
+  // Served for any otherwise unknown name that ends with `suffix`.
+  void AddFallback(const std::string& suffix, std::vector<uint8_t> bytes) {
+    m_fallbacks.emplace_back(suffix, std::move(bytes));
+  }
   // The boot message fixtures under the names the programs use.
   void AddBootFixtures() {
     AddFile("root.exl", Fixture("EXL"));
@@ -63,7 +68,17 @@ class FakeSheetProvider : public SheetFileProvider {
     m_urgent.push_back(urgent);
     auto file = std::make_unique<File>(name, context);
     auto found = m_files.find(name);
-    if (found != m_files.end()) file->bytes = found->second;
+    if (found != m_files.end()) {
+      file->bytes = found->second;
+    } else {
+      for (const auto& [suffix, bytes] : m_fallbacks) {
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+          file->bytes = bytes;
+          break;
+        }
+      }
+    }
     File* raw = file.get();
     m_live.push_back(std::move(file));
     if (target == nullptr) {
@@ -144,6 +159,7 @@ class FakeSheetProvider : public SheetFileProvider {
 
   Mode m_mode;
   std::map<std::string, std::vector<uint8_t>> m_files;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> m_fallbacks;
   std::vector<std::unique_ptr<File>> m_live;
   std::deque<Pending> m_queue;
   std::vector<std::string> m_requested;
