@@ -37,7 +37,7 @@ bool ReadPort(const std::string& text, std::uint16_t& port) {
 }  // namespace
 
 HttpSession::HttpSession(std::shared_ptr<platform::HttpBackend> backend)
-    : m_backend(backend ? std::move(backend) : platform::DefaultHttpBackend()) {}
+    : m_backend(backend ? std::move(backend) : platform::CreateCurlHttpBackend()) {}
 
 HttpSession::~HttpSession() { Close(); }
 

@@ -753,9 +753,4 @@ std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts)
   return std::make_shared<CurlHttpBackend>(timeouts);
 }
 
-std::shared_ptr<HttpBackend> DefaultHttpBackend() {
-  static const std::shared_ptr<HttpBackend> backend = CreateCurlHttpBackend();
-  return backend;
-}
-
 }  // namespace orvyn::platform

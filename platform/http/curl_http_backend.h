@@ -17,7 +17,4 @@ struct HttpTimeouts {
 
 std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts = {});
 
-// The backend that sessions use when none is given: libcurl with the default timeouts.
-std::shared_ptr<HttpBackend> DefaultHttpBackend();
-
 }  // namespace orvyn::platform

@@ -93,17 +93,22 @@ class LiveFixture : public ::testing::Test {
     return true;
   }
 
-  Outcome Run(const std::string& url, const char* method = "GET", const char* headers = nullptr,
-              std::uint64_t total = 0) {
+  Outcome Run(const std::string& url) { return Run(session, url); }
+
+  Outcome Run(HttpSession& on, const std::string& url) {
     Outcome outcome;
-    HttpRequest* request = session.CreateRequest();
+    HttpRequest* request = on.CreateRequest();
     Watch(request, outcome);
-    EXPECT_TRUE(request->Open(url.c_str(), method)) << url;
-    EXPECT_TRUE(request->Send(headers, nullptr, 0, total, true)) << url;
-    outcome.finished = PumpUntil([&] { return !request->IsInProgress(); });
+    EXPECT_TRUE(request->Open(url.c_str(), "GET")) << url;
+    EXPECT_TRUE(request->Send(nullptr, nullptr, 0, 0, true)) << url;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (request->IsInProgress() && std::chrono::steady_clock::now() < deadline) {
+      if (!on.Pump()) std::this_thread::sleep_for(1ms);
+    }
+    outcome.finished = !request->IsInProgress();
     EXPECT_TRUE(request->GetResult(outcome.success));
     outcome.codes = StackCodes();
-    session.ReleaseRequest(request);
+    on.ReleaseRequest(request);
     return outcome;
   }
 
@@ -343,6 +348,52 @@ TEST_F(LiveFixture, SynchronousSendReturnsWhenDone) {
   EXPECT_EQ(outcome.status, 404);  // a status is the caller's business, not a failure
   EXPECT_EQ(outcome.body, "missing");
   session.ReleaseRequest(request);
+}
+
+TEST_F(LiveFixture, ANamedProxyCarriesDottedHostsAndLocalNamesGoAround) {
+  TestServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  TestResponse proxied;
+  proxied.body = "through the proxy";
+  proxy.SetResponse("http://updates.example.test/list", proxied);
+  TestResponse direct;
+  direct.body = "direct";
+  server.SetResponse("/list", direct);
+
+  HttpSession viaProxy(platform::CreateCurlHttpBackend({5000, 5}));
+  ASSERT_TRUE(viaProxy.Open({"agent", "127.0.0.1:" + std::to_string(proxy.Port()), ""}));
+  Outcome far = Run(viaProxy, "http://updates.example.test/list");
+  EXPECT_TRUE(far.success);
+  EXPECT_EQ(far.body, "through the proxy");
+  Outcome local = Run(viaProxy, "http://localhost:" + std::to_string(server.Port()) + "/list");
+  EXPECT_TRUE(local.success);
+  EXPECT_EQ(local.body, "direct");
+  viaProxy.Close();
+}
+
+TEST_F(LiveFixture, ProxiesFromTheEnvironmentAreIgnored) {
+  const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::setenv(name, dead.c_str(), 1);
+  TestResponse direct;
+  direct.body = "direct";
+  server.SetResponse("/list", direct);
+  Outcome outcome = Run(server.BaseUrl() + "/list");
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+  EXPECT_TRUE(outcome.success);
+  EXPECT_EQ(outcome.body, "direct");
+}
+
+TEST_F(LiveFixture, RedirectsAreNotFollowed) {
+  TestResponse moved;
+  moved.status = 302;
+  moved.reason = "Found";
+  moved.headers.emplace_back("Location", "/elsewhere");
+  server.SetResponse("/old", moved);
+  server.SetResponse("/elsewhere", TestResponse{});
+  Outcome outcome = Run(server.BaseUrl() + "/old");
+  EXPECT_TRUE(outcome.success);
+  EXPECT_EQ(outcome.status, 302);
+  EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 class TlsFixture : public LiveFixture {};
