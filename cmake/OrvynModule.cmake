@@ -70,13 +70,18 @@ function(orvyn_test name)
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  set(labels ${T_LABEL})
-  if(T_TSAN)
-    list(APPEND labels tsan)
-  endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                        DISCOVERY_TIMEOUT 60)
+  # Under ThreadSanitizer the whole program runs as one test labelled 'tsan'; scripts/test builds
+  # only these programs in that build.
+  if(T_TSAN)
+    set_property(GLOBAL APPEND PROPERTY ORVYN_TSAN_TARGETS ${name})
+    if(ORVYN_SANITIZE STREQUAL "thread")
+      add_test(NAME ${name}_under_tsan COMMAND ${name})
+      set_tests_properties(${name}_under_tsan PROPERTIES LABELS tsan TIMEOUT 600)
+    endif()
+  endif()
 endfunction()
 
 # orvyn_fuzz(<name> SOURCES ... DEPS ...): a libFuzzer target (only in the clang fuzz build, from
