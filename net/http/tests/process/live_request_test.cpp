@@ -383,6 +383,29 @@ TEST_F(LiveFixture, ProxiesFromTheEnvironmentAreIgnored) {
   EXPECT_EQ(outcome.body, "direct");
 }
 
+TEST_F(LiveFixture, InterimHeadsNeverReachTheRequest) {
+  TestResponse interim;
+  interim.rawHead = "HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+  interim.body = "ok";
+  server.SetResponse("/interim", interim);
+  std::string marker = "absent";
+  HttpRequest* request = session.CreateRequest();
+  Outcome outcome;
+  Watch(request, outcome);
+  request->SetOnHeaders([&](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap& headers) {
+    outcome.status = line.GetStatusCode();
+    headers.Find("X-Interim", marker);
+    return true;
+  });
+  ASSERT_TRUE(request->Open((server.BaseUrl() + "/interim").c_str(), "GET"));
+  ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
+  ASSERT_TRUE(PumpUntil([&] { return !request->IsInProgress(); }));
+  EXPECT_EQ(outcome.status, 200);
+  EXPECT_EQ(marker, "absent");
+  EXPECT_EQ(outcome.body, "ok");
+  session.ReleaseRequest(request);
+}
+
 TEST_F(LiveFixture, RedirectsAreNotFollowed) {
   TestResponse moved;
   moved.status = 302;
