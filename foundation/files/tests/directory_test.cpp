@@ -321,6 +321,41 @@ TEST(CopyDirectoryTree, AFailedFileCopyStopsAndLeavesNoPartialFile) {
   EXPECT_EQ(NamesIn(dir.Native("dst")), (std::vector<std::string>{"a"}));
 }
 
+class RefusingCopyCallback : public CopyProgressCallback {
+ public:
+  bool OnCopied(const Utf8String& source, const Utf8String& target, bool succeeded) override {
+    calls.push_back(Str(source) + " -> " + Str(target) + (succeeded ? " ok" : " failed"));
+    return false;
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(CopyDirectoryTree, ARefusingCallbackEndsTheCopyAsAFailure) {
+  TempDir dir;
+  WriteText(dir.Native("src/a"), "a");
+  WriteText(dir.Native("src/b"), "b");
+  RefusingCopyCallback callback;
+  CopyProgressCallback* pointer = &callback;
+  int count = 0;
+  EXPECT_FALSE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), false, &pointer, &count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(callback.calls, (std::vector<std::string>{dir.Native("src") + "\\a -> " +
+                                                      dir.Native("dst") + "/a ok"}));
+  EXPECT_EQ(NamesIn(dir.Native("dst")), (std::vector<std::string>{"a"}));
+}
+
+TEST(CopyDirectoryTree, OverwritingMakesAReadOnlyDestinationWritable) {
+  TempDir dir;
+  WriteText(dir.Native("src/a"), "a");
+  std::filesystem::create_directory(dir.Native("dst"));
+  ASSERT_TRUE(FileUtil::SetDirectoryReadOnly(dir.Path("dst"), true));
+  EXPECT_FALSE(testing::IsOwnerWritable(dir.Native("dst")));
+  int count = 0;
+  EXPECT_TRUE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), true, nullptr, &count));
+  EXPECT_TRUE(testing::IsOwnerWritable(dir.Native("dst")));
+  EXPECT_EQ(ReadText(dir.Native("dst/a")), "a");
+}
+
 TEST(IsDirectoryEmpty, OnlyEntriesCount) {
   TempDir dir;
   std::filesystem::create_directory(dir.Native("e"));

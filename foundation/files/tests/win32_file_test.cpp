@@ -112,6 +112,19 @@ TEST(Win32File, WritingOpensMakeTheMissingFolderChain) {
   EXPECT_FALSE(testing::Exists(dir.Native("nowhere")));
 }
 
+TEST(Win32File, AnAppendThatCannotReachTheEndClosesAndFails) {
+  TempDir dir;
+  WriteText(dir.Native("f"), "old");
+  FaultyFileSystem fs;
+  ScopedFileSystem scope(fs);
+  fs.AddRule(FaultRule::Fail(FsOp::Seek, EIO, "/f", 1));
+  Win32File file;
+  EXPECT_FALSE(file.Open(dir.Path("f"), "ab", 0));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(ErrorCodeStack::HasError());
+  EXPECT_EQ(ReadText(dir.Native("f")), "old");
+}
+
 TEST(Win32File, ABareNameNeverAsksForAFolder) {
   FaultyFileSystem fs;
   ScopedFileSystem scope(fs);
