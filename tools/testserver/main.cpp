@@ -44,15 +44,17 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   std::size_t shown = 0;
-  const timespec pause{0, 200 * 1000 * 1000};
-  while (sigtimedwait(&signals, nullptr, &pause) < 0) {
+  auto show = [&] {
     auto requests = server.Requests();
     for (; shown < requests.size(); ++shown) {
       std::printf("%s %s %zu\n", requests[shown].method.c_str(), requests[shown].target.c_str(),
                   requests[shown].body.size());
     }
     std::fflush(stdout);
-  }
+  };
+  const timespec pause{0, 200 * 1000 * 1000};
+  while (sigtimedwait(&signals, nullptr, &pause) < 0) show();
   server.Stop();
+  show();
   return 0;
 }
