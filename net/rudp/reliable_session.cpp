@@ -227,7 +227,7 @@ void ReliableSession::OnDatagram(const std::uint8_t* bytes, int count, const Soc
         if (it != m_children->end()) {
             child = it->second;
         } else {
-            if (ClassifySegment(bytes, n) != SEGMENT_SYN || n < SYN_SEGMENT_SIZE ||
+            if (ClassifySegment(bytes, n) != SEGMENT_SYN || n < SYN_SEGMENT_SIZE || bytes[2] >= SESSION_SEQUENCE_SPACE ||
                 !SynSegment(bytes, n).ParametersAcceptable() || m_children->size() >= SESSION_MAX_CHILDREN) {
                 return;
             }
