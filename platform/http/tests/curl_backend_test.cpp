@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/http/curl_http_backend.h"
+
+namespace orvyn::platform {
+namespace {
+
+// What the libcurl backend refuses before anything goes on the wire.
+TEST(CurlHttpBackend, RefusesBadHandlesAndArguments) {
+  auto backend = CreateCurlHttpBackend();
+  HttpOpenParams named;
+  named.accessType = HTTP_ACCESS_TYPE_NAMED_PROXY;
+  EXPECT_EQ(backend->Open(named), kNullHttpHandle);  // a named proxy needs a proxy
+  EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INVALID_PARAMETER);
+
+  const HttpHandle session = backend->Open(HttpOpenParams{});
+  ASSERT_NE(session, kNullHttpHandle);
+  EXPECT_EQ(backend->Connect(session, u"", 80), kNullHttpHandle);
+  EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INVALID_URL);
+  EXPECT_EQ(backend->Connect(session + 100, u"a.test", 80), kNullHttpHandle);
+  EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INVALID_HANDLE);
+
+  const HttpHandle connection = backend->Connect(session, u"a.test", 0);
+  ASSERT_NE(connection, kNullHttpHandle);
+  EXPECT_EQ(backend->OpenRequest(session, u"GET", u"/", 0), kNullHttpHandle);  // not a connection
+  EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INVALID_HANDLE);
+
+  struct Case {
+    std::u16string method;
+    std::u16string path;
+    std::uint32_t error;
+  };
+  const Case refused[] = {
+      {u"GET\r\nX: y", u"/", HTTP_ERROR_INVALID_PARAMETER},
+      {u"G T", u"/", HTTP_ERROR_INVALID_PARAMETER},
+      {u"GET", u"/a b", HTTP_ERROR_INVALID_URL},
+      {u"GET", u"/a\r\nHost: evil", HTTP_ERROR_INVALID_URL},
+  };
+  for (const auto& c : refused) {
+    HttpSetLastError(0);
+    EXPECT_EQ(backend->OpenRequest(connection, c.method, c.path, 0), kNullHttpHandle);
+    EXPECT_EQ(HttpGetLastError(), c.error);
+  }
+
+  const HttpHandle request = backend->OpenRequest(connection, u"GET", u"path?q=1", HTTP_FLAG_SECURE);
+  ASSERT_NE(request, kNullHttpHandle);
+  std::uint32_t size = 0;
+  EXPECT_FALSE(backend->QueryRawHeaders(request, nullptr, &size));  // nothing received yet
+  EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INCORRECT_HANDLE_STATE);
+  EXPECT_FALSE(backend->WriteData(request, "x", 1));  // not sent
+  EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INCORRECT_HANDLE_STATE);
+  EXPECT_FALSE(backend->ReceiveResponse(request));
+  EXPECT_FALSE(backend->SendRequest(request, u"", nullptr, 5, 5, nullptr));
+  EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INVALID_PARAMETER);
+
+  EXPECT_TRUE(backend->CloseHandle(request));
+  EXPECT_FALSE(backend->CloseHandle(request));
+  EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INVALID_HANDLE);
+  EXPECT_TRUE(backend->CloseHandle(connection));
+  EXPECT_TRUE(backend->CloseHandle(session));
+}
+
+struct Closing {
+  std::atomic<int> count{0};
+};
+
+void CountClosing(HttpHandle, void* context, std::uint32_t status, const void*, std::uint32_t) {
+  if (status == HTTP_CALLBACK_STATUS_HANDLE_CLOSING) ++static_cast<Closing*>(context)->count;
+}
+
+TEST(CurlHttpBackend, ReportsClosingOnceEvenAfterTheSessionStopped) {
+  auto backend = CreateCurlHttpBackend();
+  const HttpHandle session = backend->Open(HttpOpenParams{});
+  const HttpHandle connection = backend->Connect(session, u"a.test", 80);
+  Closing open;
+  Closing late;
+  const HttpHandle first = backend->OpenRequest(connection, u"GET", u"/", 0);
+  const HttpHandle second = backend->OpenRequest(connection, u"GET", u"/", 0);
+  ASSERT_TRUE(backend->SetContextValue(first, &open));
+  ASSERT_TRUE(backend->SetStatusCallback(first, &CountClosing, HTTP_CALLBACK_FLAG_HANDLES));
+  ASSERT_TRUE(backend->SetContextValue(second, &late));
+  ASSERT_TRUE(backend->SetStatusCallback(second, &CountClosing, HTTP_CALLBACK_FLAG_HANDLES));
+
+  ASSERT_TRUE(backend->CloseHandle(first));
+  for (int i = 0; i < 2000 && open.count == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(open.count.load(), 1);
+
+  ASSERT_TRUE(backend->CloseHandle(session));
+  ASSERT_TRUE(backend->CloseHandle(second));  // closed on this thread: the backend thread is gone
+  EXPECT_EQ(late.count.load(), 1);
+  EXPECT_EQ(open.count.load(), 1);
+  backend->CloseHandle(connection);
+}
+
+}  // namespace
+}  // namespace orvyn::platform
