@@ -35,6 +35,10 @@ class BootDebugConfig : public ConfigFile {
  public:
   BootDebugConfig();
   void DefineKeys();
+  // Never read from a file: the defaults are the only values the programs may see.
+  ConfigResult Load(const std::u16string& path) = delete;
+  ConfigResult LoadAsync(const std::u16string& path, ConfigCompletionRoutine routine,
+                         void* userData) = delete;
   // Version (key 2) is at least 1.
   bool IsValid() const override;
 };

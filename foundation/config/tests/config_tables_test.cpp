@@ -259,6 +259,16 @@ TEST(ConfigTables, DefaultFilesOfTheNeverLoadedConfigurations) {
   EXPECT_LT(first, second);
 }
 
+// The developer overrides could turn off certificate checks or send traffic elsewhere: no file
+// may ever reach them.
+template <typename T>
+concept LoadableFromFile = requires(T& config) { config.Load(std::u16string()); } ||
+                           requires(T& config) {
+                             config.LoadAsync(std::u16string(), nullptr, nullptr);
+                           };
+static_assert(!LoadableFromFile<BootDebugConfig>);
+static_assert(LoadableFromFile<BootConfig>);
+
 TEST(ConfigTables, NeverLoadedConfigurationsAnswerTheirDefaults) {
   BootDebugConfig debug;
   debug.DefineKeys();

@@ -89,7 +89,6 @@ TEST_F(GameConfigTest, GatherAndSpreadCopyOnlySharedValueSlots) {
   EXPECT_EQ(game.GetCurrentEntry(88).GetOwner(), &game);
   EXPECT_EQ(game.GetCurrentEntry(290).GetType(), CONFIG_ENTRY_EMPTY);  // not an own key
 
-  game.GetCurrentEntry(88);
   game.GetCharacterConfig().GetEntry(88).SetUint(0, RANGE_RESET);
   game.SpreadSubConfigValues();
   EXPECT_EQ(game.GetCharacterConfig().GetEntry(88).GetUint(), 1u);
