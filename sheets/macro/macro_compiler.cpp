@@ -425,8 +425,8 @@ int MacroCompiler::ParseCondition(std::string_view text, size_t& position,
                     "ERROR: syntax error (no condition : '" + rest + "')");
   }
   // Skip the ']' and the one character after it, never past the end of the text.
-  i = i < text.size() ? i + 1 : i;
-  i = i < text.size() ? i + 1 : i;
+  i = i < text.size() ? i + 1 : text.size();
+  i = i < text.size() ? i + 1 : text.size();
   position = i;
   return MACRO_COMPILE_OK;
 }

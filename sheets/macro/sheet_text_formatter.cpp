@@ -78,6 +78,11 @@ int SheetTextFormatter::RenderText(ByteView text, const MessageArgumentList& arg
 
 int SheetTextFormatter::FormatText(const Utf8String& text, const MessageArgumentList& arguments,
                                    Utf8String& out) {
+  if (&text == &out) {
+    // Appending may move the bytes being read.
+    const Utf8String copy(text);
+    return RenderText(BytesOf(copy), arguments, out);
+  }
   return RenderText(BytesOf(text), arguments, out);
 }
 

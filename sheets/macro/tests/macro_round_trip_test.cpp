@@ -352,6 +352,17 @@ TEST(SheetTextFormatter, CompileTagUsesNoLanguagePass) {
   EXPECT_EQ(Hex(ToStd(out)), Hex(Bytes({0x02, 0x20, 0x03, 0xE8, 0x02, 0x03})));
 }
 
+TEST(SheetTextFormatter, FormatTextIntoItsOwnText) {
+  FixtureSheets sheets({}, kSheetLanguageEnglish);
+  SheetTextFormatter formatter(*sheets.manager);
+  Utf8String text = ToText(Bytes({"ab", 0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}) + std::string(80, 'c'));
+  MessageArgumentList local;
+  local.AppendInt(5);
+  EXPECT_EQ(formatter.FormatText(text, local, text), 1);
+  EXPECT_EQ(ToStd(text), Bytes({"ab", 0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}) + std::string(80, 'c') +
+                             "ab5" + std::string(80, 'c'));
+}
+
 // A cell that pulls itself in fails at the nesting limit instead of overflowing the stack.
 TEST(SheetTextFormatter, SelfReferencingCellFails) {
   FixtureSheets sheets(
