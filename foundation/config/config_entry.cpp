@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "foundation/config/config_file.h"
 
@@ -24,6 +25,30 @@ ConfigEntry::ConfigEntry(const ConfigEntry& other) { Assign(other); }
 
 ConfigEntry& ConfigEntry::operator=(const ConfigEntry& other) {
   if (this != &other) Assign(other);
+  return *this;
+}
+
+ConfigEntry::ConfigEntry(ConfigEntry&& other) noexcept { *this = std::move(other); }
+
+ConfigEntry& ConfigEntry::operator=(ConfigEntry&& other) noexcept {
+  if (this == &other) return *this;
+  m_uintDefault = other.m_uintDefault;
+  m_uintMinimum = other.m_uintMinimum;
+  m_uintMaximum = other.m_uintMaximum;
+  m_floatDefault = other.m_floatDefault;
+  m_floatMinimum = other.m_floatMinimum;
+  m_floatMaximum = other.m_floatMaximum;
+  m_defaultText.Swap(other.m_defaultText);
+  m_name = std::move(other.m_name);
+  m_type = other.m_type;
+  m_uintValue = other.m_uintValue;
+  m_floatValue = other.m_floatValue;
+  m_text.Swap(other.m_text);
+  m_owner = other.m_owner;
+  m_key = other.m_key;
+  other.FreeContents();
+  other.m_owner = nullptr;
+  other.m_key = 0;
   return *this;
 }
 

@@ -20,8 +20,9 @@ class ConfigEntry {
   ConfigEntry() noexcept;  // empty: no name, no owner, key number 0
   ConfigEntry(const ConfigEntry& other);
   ConfigEntry& operator=(const ConfigEntry& other);
-  ConfigEntry(ConfigEntry&& other) noexcept = default;
-  ConfigEntry& operator=(ConfigEntry&& other) noexcept = default;
+  // A moved-from entry is left empty.
+  ConfigEntry(ConfigEntry&& other) noexcept;
+  ConfigEntry& operator=(ConfigEntry&& other) noexcept;
   ~ConfigEntry();
 
   static ConfigEntry MakeSection(const char* name);

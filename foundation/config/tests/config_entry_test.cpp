@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "foundation/config/config_file.h"
 #include "recording_listener.h"
@@ -97,6 +98,12 @@ TEST(ConfigEntry, CopiesAreDeep) {
   EXPECT_STREQ(copy.GetText().CStr(), "default");
   EXPECT_EQ(original.GetName(), nullptr);
   EXPECT_EQ(original.GetType(), CONFIG_ENTRY_EMPTY);
+
+  ConfigEntry moved(std::move(copy));
+  EXPECT_STREQ(moved.GetName(), "Name");
+  EXPECT_STREQ(moved.GetText().CStr(), "default");
+  EXPECT_EQ(copy.GetType(), CONFIG_ENTRY_EMPTY);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(copy.GetName(), nullptr);
 }
 
 TEST(ConfigEntry, OnlyOwnedEntriesThatChangeNotify) {
