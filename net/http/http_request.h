@@ -115,8 +115,8 @@ class HttpRequest {
   void ReleaseHandles();
 
   // Backend-thread handlers.
-  void OnHeadersAvailable();
-  void OnDataAvailable(std::uint32_t count);
+  void OnHeadersAvailable(platform::HttpHandle handle);
+  void OnDataAvailable(platform::HttpHandle handle, std::uint32_t count);
   void QueueEvent(std::unique_ptr<HttpRequestEvent> event);
   void QueueError(std::uint64_t api, std::uint32_t error);
   bool FlushHeldLocked();

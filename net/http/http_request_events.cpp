@@ -15,7 +15,7 @@ namespace Errors = foundation::ErrorCodeStack;
 
 // ---- Backend threads ----
 
-void HttpRequest::OnWinHttpStatus(platform::HttpHandle, void* context, std::uint32_t status, const void* info,
+void HttpRequest::OnWinHttpStatus(platform::HttpHandle handle, void* context, std::uint32_t status, const void* info,
                                   std::uint32_t infoLength) {
   auto* request = static_cast<HttpRequest*>(context);
   if (request == nullptr) return;
@@ -30,11 +30,11 @@ void HttpRequest::OnWinHttpStatus(platform::HttpHandle, void* context, std::uint
       request->QueueEvent(std::make_unique<HttpRequestEvent>(HTTP_EVENT_WRITE_COMPLETE));
       break;
     case platform::HTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-      request->OnHeadersAvailable();
+      request->OnHeadersAvailable(handle);
       break;
     case platform::HTTP_CALLBACK_STATUS_DATA_AVAILABLE:
       if (info != nullptr && infoLength >= sizeof(std::uint32_t)) {
-        request->OnDataAvailable(*static_cast<const std::uint32_t*>(info));
+        request->OnDataAvailable(handle, *static_cast<const std::uint32_t*>(info));
       }
       break;
     case platform::HTTP_CALLBACK_STATUS_READ_COMPLETE: {
@@ -56,32 +56,33 @@ void HttpRequest::OnWinHttpStatus(platform::HttpHandle, void* context, std::uint
 }
 
 // A platform call that fails here becomes an error event, so the request never waits for a
-// notification that will not come.
-void HttpRequest::OnHeadersAvailable() {
+// notification that will not come. These handlers use the handle the platform names, never the
+// request's own field: the owner may be releasing the handles at this very moment.
+void HttpRequest::OnHeadersAvailable(platform::HttpHandle handle) {
   auto& backend = m_session.Backend();
   std::uint32_t size = 0;
-  if (!backend.QueryRawHeaders(m_request, nullptr, &size) &&
+  if (!backend.QueryRawHeaders(handle, nullptr, &size) &&
       platform::HttpGetLastError() != platform::HTTP_ERROR_INSUFFICIENT_BUFFER) {
     return QueueError(platform::HTTP_API_RECEIVE_RESPONSE, platform::HttpGetLastError());
   }
   std::u16string text(size / sizeof(char16_t) + 1, u'\0');
   std::uint32_t length = static_cast<std::uint32_t>(text.size() * sizeof(char16_t));
-  if (!backend.QueryRawHeaders(m_request, text.data(), &length)) {
+  if (!backend.QueryRawHeaders(handle, text.data(), &length)) {
     return QueueError(platform::HTTP_API_RECEIVE_RESPONSE, platform::HttpGetLastError());
   }
   text.resize(std::min<std::size_t>(length / sizeof(char16_t), text.size()));
   auto event = std::make_unique<HttpRequestEvent>(HTTP_EVENT_HEADERS);
   event->headers = std::move(text);
   QueueEvent(std::move(event));
-  if (!backend.QueryDataAvailable(m_request)) {
+  if (!backend.QueryDataAvailable(handle)) {
     QueueError(platform::HTTP_API_QUERY_DATA_AVAILABLE, platform::HttpGetLastError());
   }
 }
 
-void HttpRequest::OnDataAvailable(std::uint32_t count) {
+void HttpRequest::OnDataAvailable(platform::HttpHandle handle, std::uint32_t count) {
   if (count == 0) return QueueEvent(std::make_unique<HttpRequestEvent>(HTTP_EVENT_END_OF_DATA));
   const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(count, m_receiveBuffer.size()));
-  if (!m_session.Backend().ReadData(m_request, m_receiveBuffer.data(), length)) {
+  if (!m_session.Backend().ReadData(handle, m_receiveBuffer.data(), length)) {
     QueueError(platform::HTTP_API_READ_DATA, platform::HttpGetLastError());
   }
 }
