@@ -500,9 +500,16 @@ void ReliableSession::DrainSendQueue() {
 
 void ReliableSession::TransmitSegment(SessionSegment& s) {
     SessionSegmentKind kind = s.Kind();
-    if ((kind == SEGMENT_DATA || kind == SEGMENT_RST || kind == SEGMENT_NUL) && m_unacknowledgedReceived > 0) {
-        m_unacknowledgedReceived = 0;
-        s.SetAck(static_cast<std::uint8_t>(m_lastInOrder));
+    if (kind == SEGMENT_DATA || kind == SEGMENT_RST || kind == SEGMENT_NUL) {
+        if (m_unacknowledgedReceived > 0) {
+            m_unacknowledgedReceived = 0;
+            s.SetAck(static_cast<std::uint8_t>(m_lastInOrder));
+        } else if (s.HasAck()) {
+            // A segment that waited in the queue, or goes out again, must not carry the
+            // acknowledgement of the moment it was made: once the peer's numbers have moved half
+            // the circle on, that old value would acknowledge segments never received.
+            s.m_acknowledgement = static_cast<std::uint8_t>(m_lastInOrder);
+        }
     }
     if (kind == SEGMENT_DATA || kind == SEGMENT_RST) m_nullSegmentTimer.Restamp();
     std::uint8_t buffer[SESSION_SEND_BUFFER] = {};

@@ -572,10 +572,15 @@ void ReliableUdpConnection::AcceptPeer(const std::shared_ptr<ReliableUdpConnecti
     child->SetState(STATE_ESTABLISHED);
     child->DrawConnectionId();
     child->m_localPort = m_localPort;
-    if (child->Register(m_localPort) != 0) {
+    NetManager* manager = Manager();
+    if (manager == nullptr || !m_port) {
         child->SetState(STATE_ERROR);
         return;
     }
+    // The accepted connection answers from the listener's own socket.
+    child->m_port = m_port;
+    manager->GetReliableUdpManager()->RegisterOnPort(child, m_port);
+    m_port->SetReceiveBufferSize(child->m_receiveBufferSize);
     child->m_incoming.push_back(syn);
     // The new connection answers the SYN at once.
     child->Update();

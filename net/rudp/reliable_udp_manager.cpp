@@ -60,6 +60,12 @@ int ReliableUdpManager::RegisterConnection(const std::shared_ptr<ReliableUdpConn
     return 0;
 }
 
+void ReliableUdpManager::RegisterOnPort(const std::shared_ptr<ReliableUdpConnection>& connection,
+                                        const std::shared_ptr<ReliableUdpPort>& port) {
+    if (!Contains(connection.get())) m_connections.push_back(connection);
+    port->AddConnection(connection);
+}
+
 void ReliableUdpManager::UnregisterConnection(const ReliableUdpConnection* connection,
                                               std::shared_ptr<ReliableUdpPort>& port) {
     if (!port) return;

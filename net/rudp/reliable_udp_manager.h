@@ -23,6 +23,9 @@ public:
     // 0, or -1 when a new port could not be bound (the connection is then not registered).
     int RegisterConnection(const std::shared_ptr<ReliableUdpConnection>& connection,
                            std::shared_ptr<ReliableUdpPort>& port, int portNumber);
+    // Registers a connection on an existing port (an accepted connection shares its listener's).
+    void RegisterOnPort(const std::shared_ptr<ReliableUdpConnection>& connection,
+                        const std::shared_ptr<ReliableUdpPort>& port);
     void UnregisterConnection(const ReliableUdpConnection* connection, std::shared_ptr<ReliableUdpPort>& port);
     void Update();
     void DeferDeleteConnection(const std::shared_ptr<ReliableUdpConnection>& connection);

@@ -1,3 +1,4 @@
+#include <random>
 #include <string>
 
 #include "net/rudp/reliable_session.h"
@@ -239,6 +240,36 @@ TEST_F(SessionSim, RegistryTakesEachSessionOnce) {
     EXPECT_EQ(registry.AddSession(s.GetSession().get()), -1);
     EXPECT_EQ(registry.RemoveSession(s.GetSession().get()), 0);
     EXPECT_EQ(registry.RemoveSession(s.GetSession().get()), -1);
+}
+
+}  // namespace
+}  // namespace orvyn::net
+
+namespace orvyn::net {
+namespace {
+
+// Both sides queue far more than the window at once, so segments wait long in the send queue
+// while the peer's numbers move round the circle; with losses on the way.
+TEST_F(SessionSim, LongQueuedTransfersBothWaysSurviveLossAndWrap) {
+    SessionParameters offer;
+    offer.maxSegmentSize = 1400;
+    offer.maxOutstanding = 24;
+    offer.retransmissionTimeout = 100;
+    offer.cumulativeAckTimeout = 20;
+    Connect(&offer);
+    std::mt19937 rng(5);
+    m_net.SetFilter([&](const platform::SimDatagram&) {
+        int r = static_cast<int>(rng() % 1000);
+        return r < 20 ? 0 : r < 40 ? 2 : 1;
+    });
+    std::string data(300000, 'a');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 1000);
+    m_client->Send(data.data(), data.size());
+    m_server->Send(data.data(), data.size());
+    ASSERT_TRUE(RunUntil([&] { return m_serverData.size() >= data.size() && m_clientData.size() >= data.size(); }, 60000))
+        << m_serverData.size() << " " << m_clientData.size();
+    EXPECT_TRUE(m_serverData == data);
+    EXPECT_TRUE(m_clientData == data);
 }
 
 }  // namespace
