@@ -458,6 +458,11 @@ uint8_t* Sheet::DecodeVersion3(const SheetPageRowView& row, uint16_t subRow) {
   auto* data = static_cast<uint8_t*>(m_provider->Allocate(std::max<size_t>(total, 1), 8));
   if (data == nullptr) return nullptr;
   if (m_fixedRowSize > 0) std::memcpy(data, fixed, m_fixedRowSize);
+  // Numbers first, texts last: a numeric cell that overlaps a text cell must not spoil the
+  // distance the text cell ends up holding.
+  for (const Column& column : m_columns) {
+    if (column.type != kColumnText) SwapCell(column.type, data + column.offset);
+  }
   size_t position = m_fixedRowSize;
   size_t textIndex = 0;
   for (const Column& column : m_columns) {
@@ -474,9 +479,6 @@ uint8_t* Sheet::DecodeVersion3(const SheetPageRowView& row, uint16_t subRow) {
     StoreUnaligned<uint32_t>(data + column.offset,
                              static_cast<uint32_t>(distance) | (hashByte << 24));
     position += text.size() + 1;
-  }
-  for (const Column& column : m_columns) {
-    SwapCell(column.type, data + column.offset);
   }
   return data;
 }

@@ -98,6 +98,8 @@ class Sheet {
   void SetId(uint16_t id) { m_id = id; }
   bool HasFailedPage() const { return m_failedPage; }
   int GetCacheCount() const { return m_cacheCount; }
+  // Page-cache size the manager passed in when it built the sheet.
+  int GetPageCacheSize() const { return m_pageCacheSize; }
   uint8_t GetPagingMode() const { return m_pagingMode; }
   size_t GetPageCount() const { return m_pages.size(); }
   const SheetPage& GetPage(size_t index) const { return *m_pages[index]; }

@@ -1,5 +1,7 @@
 #include "sheets/library/sheet_header_reader.h"
 
+#include <algorithm>
+
 #include "sheets/library/big_endian.h"
 
 namespace orvyn::sheets {
@@ -94,6 +96,18 @@ bool ReadSheetHeader(const uint8_t* data, size_t size, SheetHeader& out) {
       return false;
     }
     out.fixedRowSize = static_cast<uint16_t>(version2FixedSize);
+  } else {
+    // A text cell is rewritten in memory to point at its text; two text cells that partly
+    // overlap would spoil each other's pointer.
+    std::vector<uint16_t> textOffsets;
+    for (const auto& column : out.columns) {
+      if (column.type == kColumnText) textOffsets.push_back(column.offset);
+    }
+    std::sort(textOffsets.begin(), textOffsets.end());
+    for (size_t i = 1; i < textOffsets.size(); ++i) {
+      const uint32_t gap = textOffsets[i] - textOffsets[i - 1];
+      if (gap != 0 && gap < 4) return false;
+    }
   }
 
   if ((size - pos) / 8 < pageCount) {

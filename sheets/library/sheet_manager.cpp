@@ -11,6 +11,9 @@ namespace {
 
 constexpr uintptr_t kContextUrgent = 1;
 constexpr uintptr_t kContextAllPages = 2;
+// Marks the list request itself: a header request whose file happens to look like a list must
+// not start another round of header requests (a list naming itself would never end).
+constexpr uintptr_t kContextList = 4;
 
 template <typename T>
 std::vector<T*> Snapshot(const std::list<T*>& list) {
@@ -153,7 +156,7 @@ bool SheetManager::RequestList() {
     m_success = false;
     return false;
   }
-  return RequestFile(m_listFileName.GetText(), 0, true);
+  return RequestFile(m_listFileName.GetText(), kContextList, true);
 }
 
 bool SheetManager::RequestSheet(const std::string& name, bool urgent, bool allPages) {
@@ -173,7 +176,8 @@ void SheetManager::OnFileLoaded(SheetLoadedFile& file) {
   const size_t size = file.GetSize();
   if (file.IsFailed() || data == nullptr) {
     m_success = false;
-  } else if (IsBinarySheetList(data, size) || IsTextSheetList(data, size)) {
+  } else if ((file.GetContext() & kContextList) != 0 &&
+             (IsBinarySheetList(data, size) || IsTextSheetList(data, size))) {
     ReadList(data, size);
   } else if (!ReadHeader(file.GetName(), data, size, file.GetContext())) {
     m_success = false;

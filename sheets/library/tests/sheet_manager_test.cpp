@@ -97,6 +97,8 @@ TEST_P(SheetManagerTest, FailuresClearTheSuccessFlag) {
       {"missing header", [](FakeSheetProvider& p) { p.RemoveFile("BootupError.exh"); }, 1},
       {"missing page", [](FakeSheetProvider& p) { p.RemoveFile("BootupError_11000_en.exd"); },
        2},
+      {"header that is a list (would request itself again and again)",
+       [](FakeSheetProvider& p) { p.AddFile("BootupError.exh", testing::Fixture("EXL")); }, 1},
       {"header without the language",
        [](FakeSheetProvider& p) {
          std::vector<uint8_t> header = testing::Fixture("EXH_ERROR");

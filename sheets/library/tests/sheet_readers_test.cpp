@@ -187,6 +187,12 @@ TEST(SheetHeaderReaderTest, RefusesHeadersOutsideTheFormat) {
     SheetHeader header;
     EXPECT_FALSE(ReadSheetHeader(bytes.data(), bytes.size(), header)) << c.what;
   }
+  // Two text cells that partly overlap (the u32 column made a text at offset 2).
+  std::vector<uint8_t> overlap = stats;
+  testing::PutBe16(overlap, 32 + 4, kColumnText);
+  testing::PutBe16(overlap, 32 + 6, 2);
+  SheetHeader overlapping;
+  EXPECT_FALSE(ReadSheetHeader(overlap.data(), overlap.size(), overlapping));
   // Version 2 knows types 0-9 only.
   std::vector<uint8_t> items = Fixture("TEST_ITEMS_EXH");
   testing::PutBe16(items, 32, kColumnInt64);

@@ -247,6 +247,22 @@ TEST(SheetFailureTest, MalformedPagesFailWithoutHarm) {
   }
 }
 
+TEST(SheetFailureTest, ANumberCellOverlappingATextCellDoesNotSpoilTheText) {
+  FakeSheetProvider provider(Mode::kImmediate);
+  std::vector<uint8_t> header = Fixture("TEST_STATS_EXH");
+  testing::PutBe16(header, 32 + 6, 0);  // the u32 column now sits on the text cell
+  provider.AddFile("stats.exl", testing::Bytes("EXLT,2\nStats,0\n"));
+  provider.AddFile("Stats.exh", header);
+  provider.AddFile("Stats_1_en.exd", Fixture("TEST_STATS_1_EXD"));
+  provider.AddFile("Stats_20_en.exd", Fixture("TEST_STATS_20_EXD"));
+  SheetManager manager;
+  const std::string list = "stats.exl";
+  ASSERT_TRUE(manager.Open(&provider, &list, true, kSheetLanguageEnglish, 0));
+  SheetRowHandlePtr row = manager.GetSheet("Stats")->GetRowByKey(Key(3, {7}));
+  ASSERT_TRUE(row);
+  EXPECT_STREQ(row->GetRow()->GetText(0), "b3");
+}
+
 // Sheets with a page cache: rows load one at a time.
 class SheetPageCacheTest : public ::testing::TestWithParam<Mode> {
  protected:
