@@ -1,7 +1,6 @@
 #include "sheets/macro/noun_formatter.h"
 
 #include <array>
-#include <cstring>
 #include <vector>
 
 #include "foundation/text/text_split.h"
@@ -28,13 +27,6 @@ HeldRow GetRow(SheetManager& manager, const std::string& sheetName, int32_t rowI
   return held;
 }
 
-template <typename T>
-T ReadCell(const uint8_t* cell) {
-  T value;
-  std::memcpy(&value, cell, sizeof value);
-  return value;
-}
-
 }  // namespace
 
 std::optional<int32_t> ColumnByte(const HeldRow& row, int column) {
@@ -49,18 +41,18 @@ std::optional<int32_t> ColumnByte(const HeldRow& row, int column) {
     return std::nullopt;
   }
   switch (row.sheet->GetColumnType(column)) {
+    // Integer cells only; the grammar reads their first byte, as the sheets store small numbers.
     case kColumnByte:
     case kColumnInt8:
     case kColumnUInt8:
     case kColumnPackedByte:
-      return static_cast<int8_t>(cell[0]);
     case kColumnInt16:
-      return ReadCell<int16_t>(cell);
     case kColumnUInt16:
-      return ReadCell<uint16_t>(cell);
     case kColumnInt32:
     case kColumnUInt32:
-      return ReadCell<int32_t>(cell);
+    case kColumnInt64:
+    case kColumnUInt64:
+      return static_cast<int8_t>(cell[0]);
     default:
       return std::nullopt;
   }

@@ -33,8 +33,9 @@ struct HeldRow {
   bool IsValid() const noexcept { return row != nullptr && row->IsLoaded(); }
 };
 
-// Value of a number cell for the grammar rules. A negative column number is a literal: ~column.
-// Empty when the column does not exist or holds no integer (texts, floats, blocks).
+// The signed byte at an integer cell, for the grammar rules. A negative column number is a
+// literal: ~column. Empty when the column does not exist or holds no integer (texts, floats,
+// blocks).
 std::optional<int32_t> ColumnByte(const HeldRow& row, int column);
 // Text of a text column; empty when the column does not exist or is not a text column.
 std::optional<foundation::Utf8String> ColumnText(const HeldRow& row, int column);

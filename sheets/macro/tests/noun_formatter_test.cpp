@@ -234,6 +234,38 @@ TEST(NounMacros, GermanFormatNounUsesTheGrammar) {
   EXPECT_EQ(ToStd(out), "die 2 Schwertere");
 }
 
+TEST(NounFormatters, ColumnByteReadsIntegerCellsOnly) {
+  FixtureSheets sheets({{"Bytes",
+                         {testing::COLUMN_INT8, testing::COLUMN_INT16, testing::COLUMN_INT32,
+                          testing::COLUMN_FLOAT, testing::COLUMN_TEXT},
+                         {{1, {int64_t{-3}, int64_t{300}, int64_t{-70000}, int64_t{0},
+                               std::string("t")}}}}},
+                       kSheetLanguageEnglish);
+  HeldRow row;
+  Sheet* sheet = sheets.manager->GetSheet("Bytes");
+  ASSERT_NE(sheet, nullptr);
+  row.handle = sheet->GetRow(1);
+  ASSERT_TRUE(row.handle);
+  row.row = row.handle->GetRow();
+  row.sheet = sheet;
+  const struct {
+    int column;
+    std::optional<int32_t> value;
+  } cases[] = {
+      {0, -3},
+      {1, 44},     // the first byte of 300 (0x012C)
+      {2, -112},   // the first byte of -70000 (0xFFFEEE90)
+      {3, std::nullopt},
+      {4, std::nullopt},
+      {5, std::nullopt},
+      {-5, 4},     // a literal
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ColumnByte(row, c.column), c.value) << c.column;
+  }
+  EXPECT_EQ(ColumnByte(HeldRow(), 0), std::nullopt);
+}
+
 TEST(ParseNounToken, Fields) {
   const struct {
     const char* text;
