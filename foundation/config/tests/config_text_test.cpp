@@ -159,6 +159,25 @@ TEST(ConfigText, TokensAfterTheCustomSectionGoToTheUnparsedHandler) {
   EXPECT_EQ(config.GetEntry(1).GetUint(), 5u);
 }
 
+TEST(ConfigText, TextAfterTheLastKeyIsUnparsedUnlessTheSlotsEndEmpty) {
+  class Recorder : public ConfigFile {
+   public:
+    explicit Recorder(bool endsEmpty) : ConfigFile(endsEmpty ? 3 : 2) {
+      SetEntry(0, ConfigEntry::MakeSection("<H>"));
+      SetEntry(1, ConfigEntry::MakeUint("A", 0, 0, 9));
+    }
+    void OnUnparsedText() override { unparsed = GetUnparsedText().CStr(); }
+    std::string unparsed = "(none)";
+  };
+  Recorder named(false), endsEmpty(true);
+  named.ParseText(Utf8String("<H> A 3 junk 7"));
+  endsEmpty.ParseText(Utf8String("<H> A 3 junk 7"));
+  EXPECT_EQ(named.unparsed, "junk \n7 \n");
+  EXPECT_EQ(endsEmpty.unparsed, "(none)");
+  EXPECT_EQ(named.GetEntry(1).GetUint(), 3u);
+  EXPECT_EQ(endsEmpty.GetEntry(1).GetUint(), 3u);
+}
+
 TEST(ConfigText, WriterLineForms) {
   MixedConfig config;
   config.GetEntry(2).SetString(Utf8String("two words"));
