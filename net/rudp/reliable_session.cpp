@@ -498,19 +498,29 @@ void ReliableSession::DrainSendQueue() {
     }
 }
 
+void ReliableSession::PiggybackAck(SessionSegment& s) {
+    SessionSegmentKind kind = s.Kind();
+    if (kind != SEGMENT_DATA && kind != SEGMENT_RST && kind != SEGMENT_NUL) return;
+    if (m_unacknowledgedReceived > 0) {
+        m_unacknowledgedReceived = 0;
+        s.SetAck(static_cast<std::uint8_t>(m_lastInOrder));
+    } else if (s.HasAck()) {
+        // A segment that waited in the queue, or goes out again, must not carry the
+        // acknowledgement of the moment it was made: once the peer's numbers have moved half
+        // the circle on, that old value would acknowledge segments never received.
+        s.m_acknowledgement = static_cast<std::uint8_t>(m_lastInOrder);
+    }
+}
+
+void ReliableSession::ReportConnectTimeout(std::int64_t elapsedSeconds) {
+    if (m_nonBlocking && m_owner != nullptr && m_transport.m_connectTimeoutCallback) {
+        m_transport.m_connectTimeoutCallback(m_owner, elapsedSeconds);
+    }
+}
+
 void ReliableSession::TransmitSegment(SessionSegment& s) {
     SessionSegmentKind kind = s.Kind();
-    if (kind == SEGMENT_DATA || kind == SEGMENT_RST || kind == SEGMENT_NUL) {
-        if (m_unacknowledgedReceived > 0) {
-            m_unacknowledgedReceived = 0;
-            s.SetAck(static_cast<std::uint8_t>(m_lastInOrder));
-        } else if (s.HasAck()) {
-            // A segment that waited in the queue, or goes out again, must not carry the
-            // acknowledgement of the moment it was made: once the peer's numbers have moved half
-            // the circle on, that old value would acknowledge segments never received.
-            s.m_acknowledgement = static_cast<std::uint8_t>(m_lastInOrder);
-        }
-    }
+    PiggybackAck(s);
     if (kind == SEGMENT_DATA || kind == SEGMENT_RST) m_nullSegmentTimer.Restamp();
     std::uint8_t buffer[SESSION_SEND_BUFFER] = {};
     if (!s.WriteSegment(buffer, sizeof buffer)) return;
@@ -662,9 +672,7 @@ int ReliableSession::Update() {
     std::shared_ptr<ReliableSession> keep = shared_from_this();
     if (m_state == SESSION_SYN_SENT && m_connectCloseTimer.Check()) {
         m_connectCloseTimer.Stop();
-        if (m_nonBlocking && m_owner != nullptr && m_transport.m_connectTimeoutCallback) {
-            m_transport.m_connectTimeoutCallback(m_owner, m_transport.m_connectTimeout);
-        }
+        ReportConnectTimeout(m_transport.m_connectTimeout);
         m_state = SESSION_CLOSED;
         return 0;
     }

@@ -63,6 +63,13 @@ public:
     std::shared_ptr<ReliableSession> RemoveChild(const Endpoint& source);
     // The owning front is going away.
     void ReleaseOwner();
+    // Helpers of the session's own steps, callable on their own.
+    void PiggybackAck(SessionSegment& s);
+    void SetSessionState(int state) { m_state = state; }
+    void ReportConnectTimeout(std::int64_t elapsedSeconds);
+    void StopTimers();
+    void SendAcknowledgement();
+    NetManager* GetManager();
 
     TransportBase& Transport() { return m_transport; }
     Socket* GetOwner() const { return m_owner; }
@@ -82,7 +89,6 @@ public:
     void SetKeepAliveEnabled(bool enabled) { m_keepAliveEnabled = enabled; }
 
 private:
-    NetManager* GetManager();
     void RegisterSession();
     void ProcessDatagram(const std::uint8_t* bytes, std::size_t count);
     void OnDataSegment(const SessionSegment& s);
@@ -101,13 +107,11 @@ private:
     void RetransmitSegment(SessionSegment& s);
     void SendAck();
     void SendEak();
-    void SendAcknowledgement();
     void OnSessionOpen();
     void OnChildConnected(const std::shared_ptr<ReliableSession>& child);
     void OnSessionClosed();
     void BreakSession();
     void StartClose();
-    void StopTimers();
     void EndSession();
     int ReadableBytes() const;
     std::size_t ReadInto(std::vector<std::uint8_t>& out);

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "net/rudp/reliable_session.h"
+#include "net/rudp/reliable_udp_port.h"
 #include "net/rudp/tests/sim_fixture.h"
 
 namespace orvyn::net {
@@ -309,6 +310,53 @@ TEST_F(RawSessionPeer, ConnectedSessionIgnoresStrangers) {
     m_peer->Send(Data(51, clientSeq, "good"), local.GetPort());
     Run(2);
     EXPECT_EQ(got, "good");
+}
+
+}  // namespace
+}  // namespace orvyn::net
+
+namespace orvyn::net {
+namespace {
+
+TEST_F(RawConnectionPeer, PeerIdsFromOneAddressAreRoutedSeparately) {
+    m_peer->Send(Packet(PACKET_SYN, 0, 63, 0x0A0A), kListenPort);
+    m_peer->Send(Packet(PACKET_SYN, 0, 63, 0x0B0B), kListenPort);
+    Run(4);
+    ASSERT_EQ(m_accepted.size(), 2u);
+    EXPECT_EQ(m_listener->GetConnection()->GetPort()->RouteCount(), 2u);
+    std::string first, second;
+    m_accepted[0]->SetDataCallback([&](Socket*, const std::uint8_t* b, int n) { first.append(reinterpret_cast<const char*>(b), n); });
+    m_accepted[1]->SetDataCallback([&](Socket*, const std::uint8_t* b, int n) { second.append(reinterpret_cast<const char*>(b), n); });
+    m_peer->Send(Packet(PACKET_DATA, 1, 0, 0x0B0B, {'b'}), kListenPort);
+    m_peer->Send(Packet(PACKET_DATA, 1, 0, 0x0A0A, {'a'}), kListenPort);
+    Run(4);
+    Endpoint p0;
+    m_accepted[0]->GetPeerName(p0);
+    EXPECT_EQ(p0.ConnectionId() == 0x0A0A ? first : second, "a");
+    EXPECT_EQ(p0.ConnectionId() == 0x0A0A ? second : first, "b");
+}
+
+TEST_F(RawConnectionPeer, SecondListenerOnThePortReplacesTheFirst) {
+    Socket second(SOCKET_MODE_RELIABLE_UDP);
+    ASSERT_EQ(second.Create(), 0);
+    int accepted = 0;
+    second.SetAcceptedCallback([&](Socket*, std::unique_ptr<Socket>) { ++accepted; });
+    second.AttachToNetManager();
+    ASSERT_EQ(second.Listen(kListenPort), 0);
+    EXPECT_EQ(second.GetConnection()->GetPort(), m_listener->GetConnection()->GetPort());
+    EXPECT_EQ(second.GetConnection()->GetPort()->GetListener(), second.GetConnection());
+    m_peer->Send(Packet(PACKET_SYN, 0, 63, 0x0C0C), kListenPort);
+    Run(4);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_TRUE(m_accepted.empty());
+}
+
+TEST_F(RawConnectionPeer, FailedBindOfANewPortIsReported) {
+    Socket clash(SOCKET_MODE_RELIABLE_UDP);
+    ASSERT_EQ(clash.Create(), 0);
+    // The raw peer holds this port already.
+    EXPECT_EQ(clash.Listen(7201), -1);
+    EXPECT_EQ(NetManager::Instance()->GetReliableUdpManager()->PortCount(), 1u);
 }
 
 }  // namespace
