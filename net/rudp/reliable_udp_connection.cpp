@@ -50,16 +50,14 @@ ReliableUdpConnection::~ReliableUdpConnection() {
 }
 
 NetManager* ReliableUdpConnection::Manager() {
-    if (m_netManager != nullptr && !NetManager::IsAlive(m_netManager)) return nullptr;
-    if (m_netManager == nullptr && m_owner != nullptr) m_netManager = m_owner->GetNetManager();
-    if (m_netManager == nullptr) {
-        EnsureNetManager();
-        m_netManager = NetManager::Instance();
-    }
-    return m_netManager;
+    if (m_netManager != nullptr) return NetManager::IsAlive(m_netManager) ? m_netManager : nullptr;
+    if (m_owner != nullptr && m_owner->GetNetManager() != nullptr) return m_owner->GetNetManager();
+    return NetManager::Instance();
 }
 
 int ReliableUdpConnection::Register(int portNumber) {
+    if (m_netManager == nullptr && Manager() == nullptr) EnsureNetManager();
+    if (m_netManager == nullptr) m_netManager = Manager();
     NetManager* manager = Manager();
     if (manager == nullptr) return -1;
     if (m_port) manager->GetReliableUdpManager()->UnregisterConnection(this, m_port);

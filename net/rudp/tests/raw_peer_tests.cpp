@@ -361,3 +361,35 @@ TEST_F(RawConnectionPeer, FailedBindOfANewPortIsReported) {
 
 }  // namespace
 }  // namespace orvyn::net
+
+namespace orvyn::net {
+namespace {
+
+TEST_F(RawConnectionPeer, SynAckReachesTheConnectingSideThroughItsIdZeroRoute) {
+    Socket client(SOCKET_MODE_RELIABLE_UDP);
+    ASSERT_EQ(client.Create(), 0);
+    std::string got;
+    client.SetDataCallback([&](Socket*, const std::uint8_t* b, int n) { got.append(reinterpret_cast<const char*>(b), n); });
+    client.AttachToNetManager();
+    ASSERT_EQ(client.Connect(Endpoint("127.0.0.1", 7201)), RUDP_CONNECT_IN_PROGRESS);
+    Run(2);
+    std::uint16_t clientPort = 0;
+    auto syn = m_peer->Drain(&clientPort);
+    ASSERT_EQ(syn.size(), 1u);
+    std::uint16_t clientId = client.GetConnection()->GetConnectionId();
+    EXPECT_EQ(syn[0], Packet(PACKET_SYN, 0, 63, clientId));
+    clientPort = client.GetConnection()->GetPort()->GetLocalPort();
+    m_peer->Send(Packet(PACKET_SYNACK, 0, 0, 0x0777), clientPort);
+    Run(2);
+    ASSERT_EQ(client.GetStatus(), 4);
+    EXPECT_EQ(m_peer->Drain(), (std::vector<Bytes>{Packet(PACKET_ACK, 1, 0, clientId)}));
+    m_peer->Send(Packet(PACKET_DATA, 1, 0, 0), clientPort);  // the old id-0 route is gone
+    Run(150);
+    EXPECT_EQ(got, "");
+    m_peer->Send(Packet(PACKET_DATA, 1, 0, 0x0777, {'o', 'k'}), clientPort);
+    Run(2);
+    EXPECT_EQ(got, "ok");
+}
+
+}  // namespace
+}  // namespace orvyn::net
