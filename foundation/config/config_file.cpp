@@ -134,7 +134,10 @@ void ConfigFile::CopyValuesFrom(const ConfigFile& other) {
 
 void ConfigFile::LinkChild(int slot, ConfigFile* child) {
   if (slot < 0 || slot >= kConfigChildSlots || child == this) return;
-  m_children[static_cast<size_t>(slot)] = child;
+  ConfigFile*& held = m_children[static_cast<size_t>(slot)];
+  // A replaced child no longer reports its changes here.
+  if (held != nullptr && held != child && held->m_parent == this) held->m_parent = nullptr;
+  held = child;
   if (child != nullptr) child->m_parent = this;
 }
 

@@ -51,6 +51,8 @@ TEST_F(GameConfigTest, SelectingTheControlTypeRelinksChildSlotTwo) {
   EXPECT_EQ(game.GetChild(GameConfig::kControlTypeChildSlot), game.GetControlTypeConfig(0));
   EXPECT_EQ(game.GetControlTypeConfig(GameConfig::kSelectedControlType), game.GetControlTypeConfig(0));
   EXPECT_EQ(game.GetEntry(308).GetUint(), 3u);  // HotbarDisp of variant 0
+  EXPECT_EQ(game.GetControlTypeConfig(1)->GetParent(), nullptr);
+  EXPECT_EQ(game.GetControlTypeConfig(0)->GetParent(), &game);
   EXPECT_FALSE(game.SelectControlType(2));
   EXPECT_EQ(game.GetControlTypeConfig(5), nullptr);
 }
