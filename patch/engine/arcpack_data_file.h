@@ -1,0 +1,27 @@
+#pragma once
+// The changes an ARPK command makes to an open ArcPack data file. Each returns 0 or its code;
+// the caller pushes the code.
+
+#include <cstdint>
+
+#include "foundation/files/win32_file.h"
+#include "patch/engine/zipatch_format.h"
+
+namespace orvyn::patch {
+
+inline constexpr uint32_t ZERO_BUFFER_SIZE = 1048576;
+inline constexpr uint32_t DATA_FILE_HEADER_SIZE = 1024;
+
+// Process-wide, read-only: the source of every zero fill.
+const uint8_t* ZeroBuffer();
+
+// The five-field header at the start of a cleared or empty run of blocks.
+void MakeEmptyBlockHeader(uint8_t out[20], uint32_t runLength, int platformId);
+
+int AddDataBlocks(foundation::Win32File* file, const ArpkCommand& command);
+int ClearDataBlocks(foundation::Win32File* file, const ArpkCommand& command, int platformId,
+                    ClearRecord* clearRecord);
+int ExpandDataBlocks(foundation::Win32File* file, const ArpkCommand& command, int platformId);
+int WriteDataFileHeader(foundation::Win32File* file, const ArpkCommand& command);
+
+}  // namespace orvyn::patch

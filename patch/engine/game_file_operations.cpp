@@ -1,0 +1,280 @@
+#include "patch/engine/game_file_operations.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "foundation/errors/error_code_stack.h"
+#include "foundation/files/contained_path.h"
+#include "foundation/files/directory_visitor.h"
+#include "foundation/files/file_util.h"
+#include "foundation/files/win32_file.h"
+#include "patch/engine/arcpack_block_codec.h"
+#include "patch/engine/engine_codes.h"
+#include "patch/engine/engine_sleeper.h"
+
+namespace orvyn::patch {
+namespace {
+
+namespace ecs = foundation::ErrorCodeStack;
+using foundation::FileUtil;
+using foundation::Win32File;
+
+constexpr int OPEN_ATTEMPTS = 16;
+constexpr uint32_t OPEN_RETRY_MS = 2000;
+constexpr uint32_t WRITE_PIECE = 1u << 30;
+
+struct OutputFileCache {
+  std::unique_ptr<Win32File> file;
+  std::unique_ptr<Utf8String> path;
+  uint64_t opens = 0;
+};
+
+OutputFileCache& Cache() {
+  thread_local OutputFileCache cache;
+  return cache;
+}
+
+Utf8String Slashed(const Utf8String& path) {
+  Utf8String out(path);
+  out.ReplaceByte('\\', '/');
+  return out;
+}
+
+bool StartsWith(const Utf8String& text, const Utf8String& prefix) {
+  return text.ByteLength() >= prefix.ByteLength() &&
+         text.SubstrBytes(0, prefix.ByteLength()) == prefix;
+}
+
+bool EndsWith(const Utf8String& text, const char* ending) {
+  Utf8String tail(ending);
+  return text.ByteLength() >= tail.ByteLength() &&
+         text.SubstrBytes(text.ByteLength() - tail.ByteLength()) == tail;
+}
+
+// Starts with the prefix as a whole folder name: "arcpack/ex1" matches "arcpack/ex1" and
+// "arcpack/ex1/...", never "arcpack/ex10".
+bool StartsWithFolder(const Utf8String& text, const Utf8String& prefix) {
+  if (!StartsWith(text, prefix)) return false;
+  return text.ByteLength() == prefix.ByteLength() || text[prefix.ByteLength()] == '/';
+}
+
+class ExpansionFileRemover : public foundation::DirectoryVisitor {
+ public:
+  ExpansionFileRemover(size_t folderLength, uint16_t expansionId, Utf8String* failedPath)
+      : m_folderLength(folderLength), m_expansionId(expansionId), m_failedPath(failedPath) {
+    Utf8String word = expansionId == 0 ? Utf8String("orvyn")
+                                       : Utf8String::ConstructFormatted("ex%u", expansionId);
+    m_moviePrefix = Utf8String("movie/") + word;
+    m_archivePrefix = Utf8String("arcpack/") + word;
+  }
+
+  bool OnFile(const Utf8String& path, int& count) override {
+    ++count;
+    Utf8String relative = Relative(path);
+    size_t slash = Utf8String::npos;
+    for (size_t i = 0; i < relative.ByteLength(); ++i) {
+      if (relative[i] == '/') slash = i;
+    }
+    Utf8String folder = slash == Utf8String::npos ? relative : relative.SubstrBytes(0, slash);
+    if (!Belongs(folder)) return true;
+    static const char* const kKept[] = {".ver", "00000.bk2", "00001.bk2", "00002.bk2",
+                                        "00003.bk2"};
+    for (const char* kept : kKept) {
+      if (EndsWith(relative, kept)) return true;
+    }
+    if (!DeleteWithRetries(path, false, 10, 1000)) {
+      ++m_failures;
+      if (m_failedPath != nullptr) *m_failedPath = Slashed(path);
+      return false;
+    }
+    return true;
+  }
+
+  bool OnDirectory(const Utf8String& path, int& count) override {
+    Utf8String relative = Relative(path);
+    while (!relative.IsEmpty() && relative[relative.ByteLength() - 1] == '/') {
+      relative = relative.SubstrBytes(0, relative.ByteLength() - 1);
+    }
+    if (relative == "arcpack" || relative == "movie") {
+      count += FileUtil::WalkDirectory(path, "*", *this);
+      return m_failures == 0;
+    }
+    if (!Belongs(relative)) return true;
+    count += FileUtil::WalkDirectory(path, "*", *this);
+    if (m_failures != 0) return false;
+    if (FileUtil::IsDirectoryEmpty(path)) {
+      FileUtil::RemoveDirectoryTree(path, false, nullptr, nullptr);
+    }
+    return true;
+  }
+
+  uint32_t Failures() const { return m_failures; }
+
+ private:
+  Utf8String Relative(const Utf8String& path) const {
+    return Slashed(path.SubstrBytes(std::min(m_folderLength, path.ByteLength())));
+  }
+
+  bool Belongs(const Utf8String& relative) const {
+    if (m_expansionId == 0) {
+      return !StartsWith(relative, "arcpack/ex") && !StartsWith(relative, "movie/ex");
+    }
+    return StartsWithFolder(relative, m_archivePrefix) ||
+           StartsWithFolder(relative, m_moviePrefix);
+  }
+
+  size_t m_folderLength;
+  uint16_t m_expansionId;
+  Utf8String m_moviePrefix;
+  Utf8String m_archivePrefix;
+  uint32_t m_failures = 0;
+  Utf8String* m_failedPath;
+};
+
+int Fail(int code, const Utf8String& path) {
+  ecs::SetMessage(path);
+  return code;
+}
+
+int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platformId,
+               const uint8_t* content, uint64_t contentLength) {
+  uint64_t plainLength = 0;
+  if (DecompressBlocks(nullptr, 0, &plainLength, content, contentLength, platformId) !=
+      BLOCK_OK) {
+    return Fail(ERR_FILEOP_BAD_CONTENT, fullPath);
+  }
+  std::unique_ptr<uint8_t[]> plain(new (std::nothrow) uint8_t[plainLength + 1]);
+  if (!plain) return Fail(ERR_FILEOP_NO_MEMORY, fullPath);
+  uint64_t decoded = 0;
+  if (DecompressBlocks(plain.get(), plainLength, &decoded, content, contentLength, platformId) !=
+          BLOCK_OK ||
+      decoded != plainLength) {
+    return Fail(ERR_FILEOP_BAD_CONTENT, fullPath);
+  }
+
+  const char* mode = "w+b";
+  if (command.fileOffset != 0 && FileUtil::IsFile(fullPath)) mode = "r+b";
+
+  OutputFileCache& cache = Cache();
+  bool reused = cache.path && cache.file && *cache.path == fullPath;
+  if (!reused) {
+    cache.file.reset();
+    cache.path.reset();
+    cache.file.reset(new (std::nothrow) Win32File());
+    if (!cache.file) return Fail(ERR_FILEOP_FILE_OBJECT, fullPath);
+    cache.path.reset(new (std::nothrow) Utf8String());
+    if (!cache.path) return Fail(ERR_FILEOP_PATH_OBJECT, fullPath);
+    bool opened = false;
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
+      if (cache.file->Open(fullPath, mode, 0)) {
+        opened = true;
+        break;
+      }
+      ecs::Clear();
+      if (attempt + 1 < OPEN_ATTEMPTS) EngineSleeper().SleepMs(OPEN_RETRY_MS);
+    }
+    if (!opened) {
+      cache.file.reset();
+      cache.path.reset();
+      return Fail(ERR_FILEOP_OPEN, fullPath);
+    }
+    ++cache.opens;
+    *cache.path = fullPath;
+  }
+
+  for (uint64_t written = 0; written < plainLength;) {
+    uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(plainLength - written, WRITE_PIECE));
+    uint64_t done = 0;
+    if (!cache.file->WriteAt(plain.get() + written, piece, &done, command.fileOffset + written) ||
+        done != piece) {
+      cache.file.reset();
+      cache.path.reset();
+      return Fail(ERR_ARC_SHORT_WRITE, fullPath);
+    }
+    written += piece;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void CloseOutputFile() {
+  OutputFileCache& cache = Cache();
+  cache.file.reset();
+  cache.path.reset();
+}
+
+bool IsOutputFileOpen() { return Cache().file != nullptr; }
+
+uint64_t OutputFileOpenCount() { return Cache().opens; }
+
+int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
+                     Utf8String* deletedPath) {
+  if (command.pathLength > command.dataLength) {
+    return Fail(ERR_FILEOP_BAD_PATH, gameFolder);
+  }
+  const char* raw = reinterpret_cast<const char*>(command.data.get());
+  const void* nul = std::memchr(raw, 0, command.pathLength);
+  size_t textLength = nul == nullptr ? command.pathLength
+                                     : static_cast<size_t>(static_cast<const char*>(nul) - raw);
+  Utf8String text(raw, textLength);
+  Utf8String fullPath;
+  char operation = command.Operation();
+  bool ok;
+  if (operation == 'R' && text.IsEmpty()) {
+    // The whole game folder, for the base game's files.
+    fullPath = gameFolder;
+    ok = true;
+  } else {
+    ok = foundation::JoinContainedPath(gameFolder, text, fullPath);
+  }
+  if (!ok) {
+    CloseOutputFile();
+    Utf8String shown = gameFolder;
+    shown += "/";
+    shown += text;
+    return Fail(ERR_FILEOP_BAD_PATH, shown);
+  }
+
+  switch (operation) {
+    case 'D': {
+      CloseOutputFile();
+      if (!FileUtil::IsFile(fullPath)) return 0;
+      if (!DeleteWithRetries(fullPath, true, 10, 1000)) return Fail(ERR_FILEOP_DELETE, fullPath);
+      if (deletedPath != nullptr) *deletedPath = fullPath;
+      return 0;
+    }
+    case 'R': {
+      CloseOutputFile();
+      if (!FileUtil::IsDirectory(fullPath)) return Fail(ERR_FILEOP_NOT_FOLDER, fullPath);
+      Utf8String failed;
+      if (RemoveExpansionFiles(fullPath, command.expansionId, &failed) != 0) {
+        return Fail(ERR_FILEOP_REMOVE, failed);
+      }
+      return 0;
+    }
+    case 'M':
+      CloseOutputFile();
+      FileUtil::CreateDirectoryTree(fullPath);
+      return 0;
+    default:
+      return AddContent(fullPath, command, platformId, command.data.get() + command.pathLength,
+                        command.dataLength - command.pathLength);
+  }
+}
+
+uint32_t RemoveExpansionFiles(const Utf8String& folder, uint16_t expansionId,
+                              Utf8String* failedPath) {
+  Utf8String base(folder);
+  while (base.ByteLength() > 1 &&
+         (base[base.ByteLength() - 1] == '/' || base[base.ByteLength() - 1] == '\\')) {
+    base = base.SubstrBytes(0, base.ByteLength() - 1);
+  }
+  ExpansionFileRemover remover(base.ByteLength() + 1, expansionId, failedPath);
+  FileUtil::WalkDirectory(base, "*", remover);
+  return remover.Failures();
+}
+
+}  // namespace orvyn::patch

@@ -1,0 +1,431 @@
+#include "patch/engine/zipatch_applier.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/errors/error_code_stack.h"
+#include "foundation/files/contained_path.h"
+#include "foundation/files/file_util.h"
+#include "patch/engine/arcpack_data_file.h"
+#include "patch/engine/arcpack_paths.h"
+#include "patch/engine/engine_codes.h"
+#include "patch/engine/engine_sleeper.h"
+#include "patch/engine/game_file_operations.h"
+#include "patch/engine/key_value_file.h"
+#include "patch/engine/repository_table.h"
+
+namespace orvyn::patch {
+namespace {
+
+namespace ecs = foundation::ErrorCodeStack;
+using foundation::FileUtil;
+using foundation::Win32File;
+
+bool ParseHexText(const std::string& text, uint32_t* value) {
+  if (text.empty() || text.size() > 8) return false;
+  uint32_t result = 0;
+  for (char c : text) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return false;
+    }
+    result = (result << 4) | static_cast<uint32_t>(digit);
+  }
+  *value = result;
+  return true;
+}
+
+Utf8String Slashed(const Utf8String& path) {
+  Utf8String out(path);
+  out.ReplaceByte('\\', '/');
+  return out;
+}
+
+Utf8String FileNameOf(const Utf8String& path) {
+  size_t start = 0;
+  for (size_t i = 0; i < path.ByteLength(); ++i) {
+    if (path[i] == '/' || path[i] == '\\') start = i + 1;
+  }
+  return path.SubstrBytes(start);
+}
+
+Utf8String FolderOf(const Utf8String& path) {
+  size_t last = 0;
+  for (size_t i = 0; i < path.ByteLength(); ++i) {
+    if (path[i] == '/' || path[i] == '\\') last = i;
+  }
+  return path.SubstrBytes(0, last);
+}
+
+}  // namespace
+
+ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& targetFolder,
+                               int flagA, int flagB, const Utf8String& deleteListPath,
+                               int platformId, bool indexCallbackFlag,
+                               IndexCallback indexCallback, void* userData,
+                               uint64_t windowCapacity)
+    : PatchConsumer(patchPath, targetFolder, flagA, flagB),
+      m_reader(windowCapacity),
+      m_platformId(platformId),
+      m_indexCallbackFlag(indexCallbackFlag),
+      m_indexCallback(std::move(indexCallback)),
+      m_userData(userData),
+      m_deleteListPath(deleteListPath) {
+  Utf8String base = m_targetFolder;
+  while (base.ByteLength() > 1 && base[base.ByteLength() - 1] == '/') {
+    base = base.SubstrBytes(0, base.ByteLength() - 1);
+  }
+  m_repositoryListPath = base + "/repos_list.txt";
+
+  m_reader.OnFhdr = [this](const Utf8String&, const ZiPatchHeader& header, CancelRecord*) {
+    return HandleFhdr(header);
+  };
+  m_reader.OnApfs = [](uint64_t, uint64_t, CancelRecord*) { return 0; };
+  m_reader.OnAplyOption1 = [this](bool value, CancelRecord*) {
+    if (m_flagA == -1) m_flagA = value ? 1 : 0;
+    return 0;
+  };
+  m_reader.OnAplyOption2 = [this](bool value, CancelRecord*) {
+    if (m_flagB == -1) m_flagB = value ? 1 : 0;
+    return 0;
+  };
+  m_reader.OnAplyDone = [this](CancelRecord*) {
+    if (m_flagA == -1) m_flagA = 0;
+    if (m_flagB == -1) m_flagB = 0;
+    return 0;
+  };
+  m_reader.OnAdir = [this](const Utf8String& path, CancelRecord*) { return HandleAdir(path); };
+  m_reader.OnDeld = [this](const Utf8String& path, CancelRecord*) { return HandleDeld(path); };
+  auto data = [this](std::unique_ptr<ArpkCommand>& command, ClearRecord* record) {
+    return HandleDataCommand(command, record);
+  };
+  m_reader.OnCommandA = data;
+  m_reader.OnCommandD = data;
+  m_reader.OnCommandE = data;
+  m_reader.OnCommandH = data;
+  m_reader.OnCommandF = [this](std::unique_ptr<ArpkCommand>& command, ClearRecord*) {
+    return HandleFileOperation(command);
+  };
+  m_reader.OnCommandT = [this](std::unique_ptr<ArpkCommand>& command, ClearRecord*) {
+    if (m_platformId == -1) m_platformId = command->platformId;
+    return 0;
+  };
+  m_reader.OnCommandI = [](std::unique_ptr<ArpkCommand>&, ClearRecord*) { return 0; };
+  m_reader.OnCommandX = [](std::unique_ptr<ArpkCommand>&, ClearRecord*) { return 0; };
+  m_reader.OnBegin = [](int) { return 0; };
+  m_reader.OnEnd = [](int) {
+    CloseOutputFile();
+    return 0;
+  };
+}
+
+ZiPatchApplier::~ZiPatchApplier() {
+  CloseAllDataFiles();
+  m_deleteList.Close();
+}
+
+bool ZiPatchApplier::PreCheck() {
+  if (!FileUtil::IsDirectory(m_targetFolder)) {
+    ecs::ClearAndPush(ERR_APPLY_NO_TARGET);
+    return false;
+  }
+  if (!FileUtil::IsFile(m_patchPath)) {
+    ecs::ClearAndPush(ERR_APPLY_NO_PATCH);
+    return false;
+  }
+  uint64_t size = 0;
+  if (!FileUtil::GetSize(m_patchPath, &size) || size == 0) {
+    ecs::Push(ERR_APPLY_EMPTY_PATCH);
+    return false;
+  }
+  if (!FileUtil::GetClusterSize(m_targetFolder, &m_clusterSize)) {
+    ecs::Push(ERR_APPLY_CLUSTER_SIZE);
+    return false;
+  }
+  if (!FileUtil::GetFreeDiskSpace(m_targetFolder, &m_freeSpace)) {
+    ecs::Push(ERR_APPLY_FREE_SPACE);
+    return false;
+  }
+  return true;
+}
+
+bool ZiPatchApplier::RunIndexCallbacks() {
+  if (!m_indexCallbackFlag || !m_indexCallback) return true;
+  std::vector<Utf8String> files;
+  FileUtil::ListFilesRecursive(files, m_targetFolder, "*.index");
+  for (const Utf8String& file : files) {
+    if (!m_indexCallback(Slashed(file), m_patchPath, 0)) return false;
+  }
+  return true;
+}
+
+bool ZiPatchApplier::WriteDeleteList(const char* text) {
+  uint32_t length = static_cast<uint32_t>(std::strlen(text));
+  uint64_t done = 0;
+  return m_deleteList.Write(text, length, &done) && done == length;
+}
+
+bool ZiPatchApplier::Walk(int mode) {
+  if (mode == 0) {
+    m_measuring = false;
+    return m_reader.Parse(m_patchPath, m_user);
+  }
+  if (mode != 1) return false;
+  m_measuring = true;
+  bool ok = m_reader.Parse(m_patchPath, m_user);
+  m_measuring = false;
+  ApplySpaceReport report;
+  report.foldersMade = m_record.foldersMade;
+  report.foldersRemoved = m_record.foldersRemoved;
+  report.growth = m_record.growth;
+  report.peakGrowth = m_record.peakGrowth;
+  if (!ok) {
+    if (ecs::IsEmpty()) ecs::Push(ERR_APPLY_MEASURE_FAILED);
+    return false;
+  }
+  if (m_record.peakGrowth > m_freeSpace) {
+    ecs::Push(ERR_APPLY_NOT_ENOUGH_SPACE);
+    report.ok = false;
+    report.shortfall = m_record.peakGrowth - m_freeSpace;
+  }
+  bool goOn = OnSpaceReport(report, m_user);
+  if (!goOn) {
+    if (ecs::IsEmpty()) ecs::Push(ERR_APPLY_SPACE_REFUSED);
+    return false;
+  }
+  if (!report.ok) return false;
+  return m_reader.Parse(m_patchPath, m_user);
+}
+
+void ZiPatchApplier::RecordRepository() {
+  foundation::ScopedErrorSuppression quiet;
+  std::string name;
+  bool recordFlag = false;
+  if (!RepositoryNameForId(m_repositoryId, &name, &recordFlag) || !recordFlag) return;
+  if (!m_deleteListPath.IsEmpty()) return;
+  char value[16];
+  std::snprintf(value, sizeof value, "%08x", m_repositoryId);
+  KeyValueFile::Set(m_repositoryListPath, name, value);
+}
+
+bool ZiPatchApplier::RefreshDatabaseFiles() {
+  std::vector<Utf8String> installed;
+  FileUtil::ListFiles(installed, m_targetFolder, "*.ardb");
+  for (const Utf8String& file : installed) {
+    if (!FileUtil::Delete(file, false, 0, 0)) {
+      ecs::Push(ERR_APPLY_DATABASE_FILES);
+      return false;
+    }
+  }
+  std::vector<Utf8String> shipped;
+  FileUtil::ListFiles(shipped, m_patchFolder, "*.ardb");
+  for (const Utf8String& file : shipped) {
+    uint16_t category = 0;
+    uint32_t value = 0;
+    if (!ArcPackPaths::ParseFileName(file, &category, &value)) continue;
+    Utf8String place = ArcPackPaths::FindDatabaseFile(m_targetFolder, category,
+                                                      static_cast<uint16_t>(value & 0xffff));
+    if (place.IsEmpty()) continue;
+    FileUtil::CreateDirectoryTree(FolderOf(place));
+    if (!FileUtil::Copy(file, place)) {
+      ecs::Push(ERR_APPLY_DATABASE_FILES);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ZiPatchApplier::Apply(int mode, CancelRecord* user) {
+  ecs::Clear();
+  if (mode != 2 && mode != 3 && !PreCheck()) return false;
+  if (!RunIndexCallbacks()) return false;
+  if (!m_deleteListPath.IsEmpty()) {
+    if (!m_deleteList.Open(m_deleteListPath, "wb", 0)) return false;
+    if (!WriteDeleteList("<DeleteList>\n")) return false;
+  }
+  m_applyMode = mode;
+  m_user = user;
+  bool result = Walk(mode);
+  // The list records what is installed: a walk that failed part-way must not claim the patch.
+  if (result) RecordRepository();
+  if (!RefreshDatabaseFiles()) result = false;
+  if (!m_deleteListPath.IsEmpty()) {
+    if (!WriteDeleteList("</DeleteList>\n")) return false;
+    m_deleteList.Close();
+  }
+  if (!RunIndexCallbacks()) return false;
+  return result;
+}
+
+int ZiPatchApplier::HandleFhdr(const ZiPatchHeader& header) {
+  m_record = InstallRecord();
+  m_record.header = header;
+  if (m_applyMode == 0 || m_measuring) {
+    if (!OnFileHeader(header.ItemCount(), m_user)) {
+      ecs::Push(ERR_APPLY_HEADER_REFUSED);
+      return -1;
+    }
+  }
+  if (header.Version() != 3) {
+    m_repositoryId = 0;
+    return 0;
+  }
+  m_repositoryId = header.RepositoryId();
+  std::string name;
+  bool recordFlag = false;
+  if (!RepositoryNameForId(m_repositoryId, &name, &recordFlag) || !m_deleteListPath.IsEmpty()) {
+    return 0;
+  }
+  std::string stored;
+  uint32_t storedId = 0;
+  if (KeyValueFile::Get(m_repositoryListPath, name, &stored) && ParseHexText(stored, &storedId) &&
+      storedId != m_repositoryId) {
+    // A patch of another repository would mix two installs: stop before anything changes.
+    ecs::Push(static_cast<int>(m_repositoryId));
+    ecs::Push(static_cast<int>(storedId));
+    ecs::Push(ERR_APPLY_REPOSITORY_MISMATCH);
+    return -1;
+  }
+  return 0;
+}
+
+bool ZiPatchApplier::JoinTarget(const Utf8String& path, Utf8String* out) {
+  if (foundation::JoinContainedPath(m_targetFolder, path, *out)) return true;
+  ecs::Push(ERR_FILEOP_BAD_PATH);
+  ecs::SetMessage(path);
+  return false;
+}
+
+void ZiPatchApplier::Grow(int64_t bytes) {
+  m_record.growth += bytes;
+  if (m_record.growth > 0) {
+    m_record.peakGrowth = std::max<uint64_t>(m_record.peakGrowth,
+                                              static_cast<uint64_t>(m_record.growth));
+  }
+}
+
+int ZiPatchApplier::HandleAdir(const Utf8String& path) {
+  Utf8String folder;
+  if (!JoinTarget(path, &folder)) return -1;
+  if (!FileUtil::IsDirectory(folder)) {
+    Grow(static_cast<int64_t>(m_clusterSize));
+    if (m_measuring || FileUtil::CreateDirectoryTree(folder)) ++m_record.foldersMade;
+  }
+  ecs::Clear();
+  return 0;
+}
+
+int ZiPatchApplier::HandleDeld(const Utf8String& path) {
+  Utf8String folder;
+  if (!JoinTarget(path, &folder)) return -1;
+  if (FileUtil::IsDirectory(folder)) {
+    Grow(-static_cast<int64_t>(m_clusterSize));
+    if (m_measuring || FileUtil::RemoveDirectoryTree(folder, false, nullptr, nullptr)) {
+      ++m_record.foldersRemoved;
+    }
+  }
+  ecs::Clear();
+  return 0;
+}
+
+Win32File* ZiPatchApplier::OpenDataFile(uint16_t categoryId, uint16_t subId,
+                                        uint32_t fileNumber) {
+  DataFileKey key{categoryId, subId, fileNumber};
+  auto it = m_dataFiles.find(key);
+  if (it != m_dataFiles.end()) return it->second.get();
+  Utf8String path = ArcPackPaths::MakeDataFilePath(m_targetFolder, categoryId, subId, fileNumber,
+                                                   "win32", m_dataFileOption);
+  auto file = std::make_unique<Win32File>();
+  const char* mode = FileUtil::IsFile(path) ? "r+b" : "w+b";
+  if (!file->Open(path, mode, 0)) return nullptr;
+  Win32File* raw = file.get();
+  m_dataFiles.emplace(key, std::move(file));
+  ++m_openDataFiles;
+  ++m_dataFileOpens;
+  return raw;
+}
+
+void ZiPatchApplier::CloseAllDataFiles() {
+  m_openDataFiles -= static_cast<uint32_t>(m_dataFiles.size());
+  m_dataFiles.clear();
+}
+
+int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
+                                      ClearRecord* clearRecord) {
+  const ArpkCommand& c = *command;
+  // The measuring walk only counts: it opens and creates nothing.
+  if (m_measuring) return 0;
+  if (c.letter == 'H' && c.FileKind() != 'D') return 0;
+  Win32File* file = OpenDataFile(c.categoryId, c.subId, c.fileNumber);
+  if (file == nullptr) {
+    if (c.letter == 'A' || c.letter == 'D') {
+      ecs::Push(ERR_APPLY_DATA_FILE_OPEN);
+      ecs::SetMessage(Utf8String::ConstructFormatted("ArcPack:0x%0x-0x%x-%d", c.categoryId,
+                                                     c.subId, static_cast<int>(c.fileNumber)));
+    }
+    return -1;
+  }
+  int code = 0;
+  switch (c.letter) {
+    case 'A':
+      code = AddDataBlocks(file, c);
+      break;
+    case 'D':
+      code = ClearDataBlocks(file, c, m_platformId, clearRecord);
+      break;
+    case 'E':
+      code = ExpandDataBlocks(file, c, m_platformId);
+      break;
+    default:
+      code = WriteDataFileHeader(file, c);
+      break;
+  }
+  if (code != 0) {
+    ecs::Push(code);
+    return -1;
+  }
+  return 0;
+}
+
+int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
+  while (m_targetFolder.ByteLength() > 1 &&
+         (m_targetFolder[m_targetFolder.ByteLength() - 1] == '/' ||
+          m_targetFolder[m_targetFolder.ByteLength() - 1] == '\\')) {
+    m_targetFolder = m_targetFolder.SubstrBytes(0, m_targetFolder.ByteLength() - 1);
+  }
+  if (m_measuring) return 0;
+  CloseAllDataFiles();
+  Utf8String deleted;
+  int code = RunFileOperation(m_targetFolder, *command, m_platformId, &deleted);
+  if (code != 0) {
+    ecs::Push(code);
+    return -1;
+  }
+  if (m_deleteListPath.IsEmpty() || deleted.IsEmpty()) return 0;
+  std::string lines = "\t<File>" + std::string(deleted.CStr()) + "</File>\n";
+  Utf8String name = FileNameOf(deleted);
+  size_t length = deleted.ByteLength();
+  if (length > 6 && std::strcmp(deleted.CStr() + length - 6, ".index") == 0) {
+    Utf8String database = deleted.SubstrBytes(0, length - 5) + "ardb";
+    Utf8String folder = FolderOf(database);
+    Utf8String file = FileNameOf(database);
+    database = folder + "/_" + file.CStr();
+    if (FileUtil::IsFile(database)) {
+      lines += "\t<File>" + std::string(database.CStr()) + "</File>\n";
+      DeleteWithRetries(database, true, 2, 100);
+    }
+  }
+  (void)name;
+  WriteDeleteList(lines.c_str());
+  return 0;
+}
+
+}  // namespace orvyn::patch

@@ -1,0 +1,91 @@
+#pragma once
+// Installs one patch file into the game folder: binds the reader's slots to the data-file and
+// game-file changes, checks the target first, and afterwards records the repository and
+// refreshes the database files.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include "foundation/files/win32_file.h"
+#include "patch/engine/patch_consumer.h"
+#include "patch/engine/zipatch_reader.h"
+
+namespace orvyn::patch {
+
+class ZiPatchApplier : public PatchConsumer {
+ public:
+  using IndexCallback =
+      std::function<bool(const Utf8String& indexPath, const Utf8String& patchPath, int)>;
+
+  struct InstallRecord {
+    ZiPatchHeader header;
+    int64_t growth = 0;
+    uint64_t peakGrowth = 0;
+    uint64_t foldersMade = 0;
+    uint64_t foldersRemoved = 0;
+  };
+
+  ZiPatchApplier(const Utf8String& patchPath, const Utf8String& targetFolder, int flagA = -1,
+                 int flagB = -1, const Utf8String& deleteListPath = Utf8String(),
+                 int platformId = -1, bool indexCallbackFlag = false,
+                 IndexCallback indexCallback = nullptr, void* userData = nullptr,
+                 uint64_t windowCapacity = ZIPATCH_WINDOW_CAPACITY);
+  ~ZiPatchApplier() override;
+
+  void SetDataFileOption(int option) { m_dataFileOption = option; }
+  bool Apply(int mode, CancelRecord* user) override;
+
+  // The cached data file of the set, opened ("r+b", else created "w+b") on first use.
+  foundation::Win32File* OpenDataFile(uint16_t categoryId, uint16_t subId, uint32_t fileNumber);
+  void CloseAllDataFiles();
+
+  ZiPatchReader& Reader() { return m_reader; }
+  const InstallRecord& Record() const { return m_record; }
+  uint32_t OpenDataFileCount() const { return m_openDataFiles; }
+  uint64_t DataFileOpens() const { return m_dataFileOpens; }
+  int PlatformId() const { return m_platformId; }
+  uint32_t RepositoryId() const { return m_repositoryId; }
+  // The reader refuses a wrong-magic patch outside this folder without deleting it.
+  void SetDownloadFolder(const Utf8String& folder) { m_reader.SetDownloadFolder(folder); }
+
+ private:
+  using DataFileKey = std::tuple<uint16_t, uint16_t, uint32_t>;
+
+  bool PreCheck();
+  bool RunIndexCallbacks();
+  bool Walk(int mode);
+  void RecordRepository();
+  bool RefreshDatabaseFiles();
+  bool WriteDeleteList(const char* text);
+
+  int HandleFhdr(const ZiPatchHeader& header);
+  int HandleAdir(const Utf8String& path);
+  int HandleDeld(const Utf8String& path);
+  int HandleDataCommand(std::unique_ptr<ArpkCommand>& command, ClearRecord* clearRecord);
+  int HandleFileOperation(std::unique_ptr<ArpkCommand>& command);
+  bool JoinTarget(const Utf8String& path, Utf8String* out);
+  void Grow(int64_t bytes);
+
+  ZiPatchReader m_reader;
+  InstallRecord m_record;
+  uint32_t m_repositoryId = 0xFFFFFFFFu;
+  bool m_measuring = false;
+  int m_dataFileOption = 0;
+  uint64_t m_clusterSize = 0;
+  uint64_t m_freeSpace = 0;
+  uint32_t m_openDataFiles = 0;
+  uint64_t m_dataFileOpens = 0;
+  int m_platformId;
+  bool m_indexCallbackFlag;
+  IndexCallback m_indexCallback;
+  void* m_userData;
+  std::map<DataFileKey, std::unique_ptr<foundation::Win32File>> m_dataFiles;
+  Utf8String m_deleteListPath;
+  foundation::Win32File m_deleteList;
+  Utf8String m_repositoryListPath;
+};
+
+}  // namespace orvyn::patch

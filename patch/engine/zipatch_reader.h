@@ -1,0 +1,123 @@
+#pragma once
+// Checks a patch file and walks it chunk by chunk, handing every decoded chunk to its
+// consumer's slots. Changes nothing itself; failures are codes on the calling thread's stack.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "foundation/text/utf8_string.h"
+#include "patch/engine/zipatch_format.h"
+#include "patch/engine/zipatch_input_stream.h"
+
+namespace orvyn::patch {
+
+using foundation::Utf8String;
+
+// The installer's cancel record, handed through as the user object: another thread sets the
+// cancel word to 1, the reader acknowledges with 2 before the next body chunk.
+struct CancelRecord {
+  std::atomic<int32_t> reserved{0};
+  std::atomic<int32_t> cancelWord{0};
+};
+
+struct ProgressPair {
+  uint64_t done = 0;
+  uint64_t total = 0;
+};
+
+class ZiPatchReader {
+ public:
+  using ChunkSlot = std::function<int(CancelRecord*)>;
+  using OptionSlot = std::function<int(bool, CancelRecord*)>;
+  using PathSlot = std::function<int(const Utf8String&, CancelRecord*)>;
+  // The slot may move the command out and keep it; it then returns 20887.
+  using CommandSlot = std::function<int(std::unique_ptr<ArpkCommand>&, ClearRecord*)>;
+
+  explicit ZiPatchReader(uint64_t windowCapacity = ZIPATCH_WINDOW_CAPACITY);
+  ZiPatchReader(const ZiPatchReader&) = delete;
+  ZiPatchReader& operator=(const ZiPatchReader&) = delete;
+
+  // True when the walk reached the EOF_ chunk at the end of the file without failure, stop or
+  // cancel.
+  bool Parse(const Utf8String& patchPath, CancelRecord* user);
+
+  // A patch whose magic is wrong is deleted only when it lies in this folder (empty: never).
+  void SetDownloadFolder(const Utf8String& folder) { m_downloadFolder = folder; }
+
+  uint64_t GetFileSize() const { return m_fileSize; }
+  uint64_t GetExtraProgressTotal() const { return m_extraProgressTotal; }
+  uint64_t GetClearedBytes() const { return m_clearedBytes; }
+  const ZiPatchHeader& GetHeader() const { return m_header; }
+  uint64_t GetApfsFirst() const { return m_apfs[0]; }
+  uint64_t GetApfsSecond() const { return m_apfs[1]; }
+
+  // The slots, in their order.
+  std::function<int(const Utf8String&, const ZiPatchHeader&, CancelRecord*)> OnFhdr;
+  OptionSlot OnAplyOption1;
+  OptionSlot OnAplyOption2;
+  ChunkSlot OnAplyDone;
+  std::function<int(uint64_t, uint64_t, CancelRecord*)> OnApfs;
+  PathSlot OnAdir;
+  PathSlot OnDeld;
+  CommandSlot OnCommandA;
+  CommandSlot OnCommandD;
+  CommandSlot OnCommandI;
+  CommandSlot OnCommandH;
+  CommandSlot OnCommandF;
+  std::function<int(const ProgressPair&)> OnProgress;
+  CommandSlot OnCommandX;
+  CommandSlot OnCommandT;
+  CommandSlot OnCommandE;
+  std::function<int(int)> OnBegin;
+  std::function<int(int)> OnEnd;
+
+ private:
+  enum class ReadOutcome { OK, STOP, FAILED, SHORT };
+  struct ChunkHead {
+    uint32_t size = 0;
+    char tag[4] = {};
+    bool Is(const char* name) const;
+  };
+
+  ReadOutcome ReadRaw(void* buffer, uint32_t count);
+  bool ReportProgress();
+  bool ReadExact(void* buffer, uint32_t count);
+  bool SkipExact(uint64_t count);
+  bool ReadU32(uint32_t* value);
+  bool ReadChunkHeader(ChunkHead* head);
+  bool CheckChunkCrc();
+  bool ReadPath(Utf8String* path, uint32_t* bytesUsed);
+  // 0 a chunk head was peeked, 1 the end of the file, -1 failure (codes pushed).
+  int PeekTag(char tag[4]);
+  uint64_t BytesLeft() const;
+
+  bool OpenStream();
+  bool ReadMagic();
+  bool ReadHeaderChunks();
+  bool ReadHeaderChunk();
+  bool ReadApfsChunk();
+  bool ReadAplyChunks();
+  bool ReadPathChunk(const ChunkHead& head, bool isAdir);
+  bool DispatchArpkCommand(const ChunkHead& head);
+  bool ReadEofChunk(const ChunkHead& head);
+  bool Verify();
+  bool LookAhead();
+  void DeletePatchFile();
+  bool InDownloadFolder() const;
+  bool Walk(bool* cancelled);
+
+  Utf8String m_patchPath;
+  Utf8String m_downloadFolder;
+  CancelRecord* m_user = nullptr;
+  uint64_t m_position = 0;
+  ZiPatchInputStream m_stream;
+  uint64_t m_fileSize = 0;
+  ZiPatchHeader m_header;
+  uint64_t m_apfs[2] = {};
+  uint64_t m_extraProgressTotal = 0;
+  uint64_t m_clearedBytes = 0;
+};
+
+}  // namespace orvyn::patch
