@@ -1,0 +1,29 @@
+#pragma once
+// Which error text a thread's error codes select: a whole sequence of codes (oldest first), or
+// the oldest code alone.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace orvyn::sheets {
+
+inline constexpr int32_t ERROR_CODE_BAD_LAUNCHER_FILES = 409;  // selects row 11041
+inline constexpr int32_t ERROR_CODE_VERSION_MISMATCH = 410;    // selects row 11042
+inline constexpr int32_t ERROR_ROW_BAD_PROGRAM_FILES = 11041;
+inline constexpr int32_t ERROR_ROW_INCONSISTENT_VERSIONS = 11042;
+
+struct ErrorSequenceRow {
+  std::vector<int32_t> codes;  // oldest first
+  int32_t messageId;
+};
+
+struct ErrorPairRow {
+  int32_t code;
+  int32_t messageId;
+};
+
+// In the order they are tried; the first row whose codes equal the whole sequence wins.
+std::span<const ErrorSequenceRow> ErrorSequenceTable();
+std::span<const ErrorPairRow> ErrorPairTable();
+
+}  // namespace orvyn::sheets
