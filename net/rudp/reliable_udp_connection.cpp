@@ -223,6 +223,8 @@ int ReliableUdpConnection::SetReceiveBufferSize(std::uint64_t size) {
 }
 
 void ReliableUdpConnection::EnqueueIncoming(const PacketHolder& packet) {
+    // A finished connection is no longer stepped; its route lives until its front lets go.
+    if (m_state == STATE_CLOSED || m_state == STATE_ERROR) return;
     std::size_t limit = IsListening() ? RUDP_MAX_CHILDREN : RUDP_MAX_INCOMING;
     if (m_incoming.size() < limit) m_incoming.push_back(packet);
 }
