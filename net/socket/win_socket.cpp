@@ -105,10 +105,7 @@ long WinSocket::ReceiveFrom(void* buffer, std::size_t size, SocketAddress* from)
     bool truncated = false;
     long n = Api().ReceiveFrom(m_handle, buffer, size, from, &truncated);
     if (n < 0) return platform::GetLastSocketError() == platform::WSAEWOULDBLOCK ? -2 : -1;
-    if (truncated) {
-        // An oversize datagram is dropped; it must not close a socket that others share.
-        return -3;
-    }
+    if (truncated) return RECEIVE_DATAGRAM_TOO_LARGE;
     return n;
 }
 
@@ -362,7 +359,7 @@ int WinSocket::ReceiveReadyUdp() {
     std::vector<std::uint8_t> buffer(m_receiveBufferSize + 1, 0);
     SocketAddress from;
     long n = ReceiveFrom(buffer.data(), m_receiveBufferSize, &from);
-    if (n == -3) return 0;  // oversize datagram dropped
+    if (n == RECEIVE_DATAGRAM_TOO_LARGE) return 0;
     if (n == -2) return -2;
     if (n < 0) {
         Close();

@@ -35,6 +35,10 @@ inline constexpr int WATCH_READABLE = 2;
 
 inline constexpr int TRAFFIC_HISTORY_SIZE = 64;
 
+// ReceiveFrom result for a datagram larger than the buffer: it is dropped and the socket stays
+// open (others may share it), where -1 would close it.
+inline constexpr long RECEIVE_DATAGRAM_TOO_LARGE = -3;
+
 // An IPv4 TCP or UDP socket with a small state machine, statistics, accepted children and
 // readiness handlers driven by the SocketPoller.
 class WinSocket final : public WinSocketBase {
