@@ -69,10 +69,9 @@ long ReliableUdpPort::FlushUnsent() {
 
 long ReliableUdpPort::Send(const PacketHolder& packet) {
     if (!m_unsent.empty()) {
-        std::size_t before = m_unsent.size();
+        // The tail of an earlier datagram goes first; the new packet waits for its retransmission.
         long n = FlushUnsent();
         if (n <= 0 || !m_unsent.empty()) return n < 0 ? n : 0;
-        (void)before;
     }
     std::shared_ptr<WinSocket> socket = GetWinSocket();
     if (!socket) return -1;
