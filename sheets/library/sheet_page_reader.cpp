@@ -110,6 +110,10 @@ bool SheetPageFile::GetRow(size_t index, SheetPageRowView& row) const {
   row.m_subRowCount = ReadBe16(m_data + offset + 4);
   row.m_subKeyCount = m_subKeyCount;
   row.m_stride = static_cast<uint32_t>(m_fixedRowSize) + 2u * m_subKeyCount;
+  // Sub-rows of no bytes at all would let a tiny file claim 65,535 of them per row.
+  if (row.m_stride == 0 && row.m_subRowCount > 1) {
+    return false;
+  }
   const size_t subRowsStart = offset + kRowHeadSize;
   const size_t subRowsSize = static_cast<size_t>(row.m_stride) * row.m_subRowCount;
   if (m_size - subRowsStart < subRowsSize) {

@@ -247,6 +247,13 @@ TEST(SheetPageReaderTest, RefusesWhatLiesPastTheEnd) {
   EXPECT_FALSE(file.GetRow(2, row));
   ASSERT_TRUE(file.Open(page.data(), page.size(), 3, 200));
   EXPECT_FALSE(file.GetRow(0, row));
+  // Empty sub-rows: one is harmless, many are refused.
+  ASSERT_TRUE(file.Open(page.data(), page.size(), 0, 0));
+  EXPECT_TRUE(file.GetRow(0, row));
+  std::vector<uint8_t> manyEmpty = page;
+  manyEmpty[48 + 5] = 0xFF;
+  ASSERT_TRUE(file.Open(manyEmpty.data(), manyEmpty.size(), 0, 0));
+  EXPECT_FALSE(file.GetRow(0, row));
   // A text that runs to the end of the data without a terminator.
   std::vector<uint8_t> cut(page.begin(), page.begin() + 72 + 6 + 4 + 5);
   ASSERT_TRUE(file.Open(cut.data(), cut.size(), 0, 4));
