@@ -1,0 +1,61 @@
+#include "patch/client/local_patch_path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "patch/client/patch_client.h"
+#include "patch/client/tests/temp_folder.h"
+
+namespace orvyn::patch {
+namespace {
+
+TEST(LocalPatchPathTest, NamesComeFromTheLastTwoSegments) {
+  testing::TempFolder folder;
+  struct Case {
+    const char* url;
+    const char* folderSuffix;  // appended to the temporary folder
+    std::string expected;      // below the temporary folder; empty: refused
+  };
+  const Case cases[] = {
+      {"https://h/a/b/c/F.patch?token=1/2", "/", "/orvynpatch/c/patch/F.patch"},
+      {"https://h/a/b/c/F.patch", "", "/orvynpatch/c/patch/F.patch"},
+      {"http://h:80/game/4e9a232b/D2013.patch", "\\", "/orvynpatch/4e9a232b/patch/D2013.patch"},
+      {"https://h/a/../F.patch", "", ""},
+      {"https://h/a/./F.patch", "", ""},
+      {"https://h/a/b/..", "", ""},
+      {"https://h/a/b/", "", ""},
+      {"https://h/a/%2e%2e/F.patch", "", ""},
+      {"https://h/a/b\\c/F.patch", "", ""},
+      {"https://h/a/F.patch\r\n", "", ""},
+      {"F.patch", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    Utf8String out("untouched");
+    const std::string base = folder.Path() + c.folderSuffix;
+    const bool built = BuildLocalPatchPath(Utf8String(c.url), Utf8String(base.c_str()), out);
+    EXPECT_EQ(built, !c.expected.empty());
+    if (built) {
+      EXPECT_EQ(std::string(out.CStr()), folder.Path() + c.expected);
+    } else {
+      EXPECT_STREQ(out.CStr(), "untouched");
+    }
+    EXPECT_EQ(std::string(PatchClient::MakeLocalPatchPath(Utf8String(c.url), Utf8String(base.c_str())).CStr()),
+              c.expected.empty() ? std::string() : folder.Path() + c.expected);
+  }
+  Utf8String out;
+  EXPECT_FALSE(BuildLocalPatchPath(Utf8String("https://h/a/b.patch"), Utf8String(""), out));
+}
+
+TEST(LocalPatchPathTest, ALinkInsideTheDownloadFolderIsRefused) {
+  testing::TempFolder folder;
+  testing::TempFolder elsewhere;
+  std::filesystem::create_directories(folder / "orvynpatch");
+  std::filesystem::create_directory_symlink(elsewhere.Path(), folder / "orvynpatch/c");
+  Utf8String out;
+  EXPECT_FALSE(BuildLocalPatchPath(Utf8String("https://h/c/F.patch"), Utf8String(folder.Path().c_str()), out));
+}
+
+}  // namespace
+}  // namespace orvyn::patch

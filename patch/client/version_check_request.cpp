@@ -1,0 +1,240 @@
+#include "patch/client/version_check_request.h"
+
+#include <ctime>
+
+#include "foundation/errors/error_code_stack.h"
+#include "net/http/http_errors.h"
+#include "net/http/http_standard_header.h"
+#include "patch/client/patch_client_errors.h"
+#include "patch/client/patch_list.h"
+
+namespace orvyn::patch {
+
+namespace Errors = foundation::ErrorCodeStack;
+
+namespace {
+constexpr const char* kBoundaryMarker = "multipart/mixed; boundary=";
+constexpr const char* kZulException = "ZUL Exception";
+}  // namespace
+
+WallClock SystemWallClock() {
+  return [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+}
+
+std::string FormatTimeQueryText(std::int64_t secondsSinceEpoch) {
+  const std::time_t seconds = static_cast<std::time_t>(secondsSinceEpoch);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[64];
+  const std::size_t length = std::strftime(text, sizeof(text), "%Y-%m-%d-%H-%M", &parts);
+  if (length == 0) return std::string();
+  text[length - 1] = '0';
+  return std::string(text, length);
+}
+
+std::string BuildVersionCheckUrl(const PatchEndpoint& endpoint, const VersionCheckQuery& query) {
+  std::string url = std::string(endpoint.scheme.CStr()) + "://" + endpoint.host.CStr() + ":" +
+                    std::to_string(endpoint.port) + endpoint.path.CStr();
+  url += std::string("/") + query.urlSegment.CStr();
+  url += std::string("/") + query.platform.CStr();
+  url += std::string("/") + query.repository.CStr();
+  url += std::string("/") + query.version.CStr();
+  return url;
+}
+
+VersionCheckExchange::VersionCheckExchange(net::HttpSession& session, bool gameCheck)
+    : m_session(session), m_gameCheck(gameCheck) {}
+
+VersionCheckExchange::~VersionCheckExchange() { ReleaseRequest(); }
+
+bool VersionCheckExchange::IsBusy() const { return m_request != nullptr && m_request->IsInProgress(); }
+
+void VersionCheckExchange::Cancel() {
+  if (m_request != nullptr) m_request->Cancel();
+}
+
+void VersionCheckExchange::ReleaseRequest() {
+  if (m_request != nullptr) m_session.ReleaseRequest(m_request);
+  m_request = nullptr;
+}
+
+bool VersionCheckExchange::CreateRequest() {
+  ReleaseRequest();
+  m_request = m_session.CreateRequest();
+  if (m_request == nullptr) return false;
+  m_responseBody.clear();
+  m_boundary.clear();
+  m_uniqueId.clear();
+  m_request->SetOnHeaders([this](net::HttpRequest&, const net::HttpStatusLine& status,
+                                 const net::HttpHeaderMap& headers) { return OnHeaders(status, headers); });
+  m_request->SetOnData([this](net::HttpRequest&, const std::uint8_t* data, std::size_t count) {
+    m_responseBody.append(reinterpret_cast<const char*>(data), count);
+    return true;
+  });
+  return true;
+}
+
+bool VersionCheckExchange::OnHeaders(const net::HttpStatusLine& status, const net::HttpHeaderMap& headers) {
+  m_boundary.clear();
+  const int code = status.GetStatusCode();
+  if (code < 200 || code > 299) {
+    Errors::Push(code);
+    if (code == 400) {
+      Errors::Push(ERR_PATCH_BAD_REQUEST);
+    } else if (code >= 400 && code <= 499) {
+      Errors::Push(m_gameCheck ? ERR_GAME_CHECK_CLIENT_STATUS : ERR_BOOT_CHECK_CLIENT_STATUS);
+    } else if (code >= 500 && code <= 599) {
+      std::string value;
+      if (headers.Find("X-Patch-Error-Code", value)) {
+        Errors::Push(net::ReadHttpDecimal(value.c_str(), value.c_str() + value.size()));
+      }
+      if (m_gameCheck && headers.Find("X-Patch-Error-Name", value) && value == kZulException) {
+        Errors::Push(ERR_GAME_CHECK_SERVER_EXCEPTION_PENDING);
+      }
+    }
+    return false;
+  }
+  std::string value;
+  if (headers.Find("X-Patch-Module", value)) m_patchType = ParsePatchType(value);
+  if (m_gameCheck && headers.Find("X-Patch-Unique-Id", value)) m_uniqueId = value;
+  if (headers.Find("Content-Type", value)) {
+    if (const auto at = value.find(kBoundaryMarker); at != std::string::npos) {
+      m_boundary = value.substr(at + std::char_traits<char>::length(kBoundaryMarker));
+    }
+  }
+  return true;
+}
+
+bool VersionCheckExchange::ParseAnswer(VersionCheckResult& result, bool& noBoundary) const {
+  noBoundary = false;
+  if (m_responseBody.empty()) return true;
+  if (m_boundary.empty()) {
+    noBoundary = true;
+    return false;
+  }
+  result.patchType = m_patchType;
+  return ParseMultipartPatchList(m_responseBody, m_boundary, result);
+}
+
+BootVersionCheckRequest::BootVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint,
+                                                 std::int32_t timeQuery, WallClock clock)
+    : VersionCheckExchange(session, false), m_timeQuery(timeQuery), m_clock(std::move(clock)) {
+  m_endpoint = endpoint;
+}
+
+bool BootVersionCheckRequest::Send(const VersionCheckQuery& query) {
+  Errors::Clear();
+  if (IsBusy()) {
+    Errors::Push(ERR_BOOT_CHECK_BUSY);
+    return false;
+  }
+  if (!CreateRequest()) {
+    Errors::Push(ERR_BOOT_CHECK_CREATE);
+    return false;
+  }
+  std::string url = BuildVersionCheckUrl(m_endpoint, query);
+  if (m_timeQuery != 0) url += "/?time=" + FormatTimeQueryText(m_clock());
+  if (!m_request->Open(url.c_str(), "GET")) {
+    ReleaseRequest();
+    Errors::Push(ERR_BOOT_CHECK_OPEN);
+    return false;
+  }
+  if (!m_request->Send(nullptr, nullptr, 0, 0, true)) {
+    ReleaseRequest();
+    Errors::Push(ERR_BOOT_CHECK_SEND);
+    return false;
+  }
+  return true;
+}
+
+bool BootVersionCheckRequest::TakeResult(VersionCheckResult& result) {
+  if (m_request == nullptr || IsBusy()) {
+    Errors::Push(ERR_BOOT_CHECK_BUSY);
+    return false;
+  }
+  bool success = false;
+  if (!m_request->GetResult(success)) {
+    ReleaseRequest();
+    return false;
+  }
+  ReleaseRequest();
+  if (success) {
+    bool noBoundary = false;
+    if (ParseAnswer(result, noBoundary)) return true;
+    if (noBoundary) Errors::Push(ERR_BOOT_CHECK_NO_BOUNDARY);
+    Errors::Push(ERR_BOOT_CHECK_PARSE);
+    return false;
+  }
+  if (Errors::Contains(net::ERR_HTTP_CANCELLED)) {
+    Errors::Clear();
+  } else if (Errors::Contains(net::ERR_HTTP_TIMEOUT)) {
+    Errors::Push(ERR_BOOT_CHECK_TIMEOUT);
+  }
+  return false;
+}
+
+GameVersionCheckRequest::GameVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint)
+    : VersionCheckExchange(session, true) {
+  m_endpoint = endpoint;
+}
+
+bool GameVersionCheckRequest::Send(const Utf8String& sessionId, const VersionCheckQuery& query) {
+  Errors::Clear();
+  if (IsBusy()) {
+    Errors::Push(ERR_GAME_CHECK_BUSY);
+    return false;
+  }
+  if (!CreateRequest()) {
+    Errors::Push(ERR_GAME_CHECK_CREATE);
+    return false;
+  }
+  const std::string url = BuildVersionCheckUrl(m_endpoint, query) + "/" + sessionId.CStr();
+  if (!m_request->Open(url.c_str(), "POST")) {
+    ReleaseRequest();
+    Errors::Push(ERR_GAME_CHECK_OPEN);
+    return false;
+  }
+  m_postBody.assign(query.postBody.CStr(), query.postBody.ByteLength());
+  m_postBody += "\n";
+  for (const auto& [name, version] : query.expansionVersions) {
+    m_postBody += std::string(name.CStr()) + "\t" + version.CStr() + "\n";
+  }
+  const void* body = m_postBody.empty() ? nullptr : m_postBody.data();
+  if (!m_request->Send("X-Hash-Check: enabled\r\n", body, m_postBody.size(), m_postBody.size(), true)) {
+    ReleaseRequest();
+    Errors::Push(ERR_GAME_CHECK_SEND);
+    return false;
+  }
+  return true;
+}
+
+bool GameVersionCheckRequest::TakeResult(VersionCheckResult& result) {
+  if (m_request == nullptr || IsBusy()) {
+    Errors::Push(ERR_GAME_CHECK_BUSY);
+    return false;
+  }
+  bool success = false;
+  if (!m_request->GetResult(success)) {
+    ReleaseRequest();
+    return false;
+  }
+  ReleaseRequest();
+  if (success) {
+    result.uniqueId = Utf8String(m_uniqueId.c_str());
+    bool noBoundary = false;
+    if (ParseAnswer(result, noBoundary)) return true;
+    Errors::Push(ERR_GAME_CHECK_PARSE);
+    return false;
+  }
+  if (Errors::Contains(net::ERR_HTTP_CANCELLED)) {
+    Errors::Clear();
+  } else if (Errors::Contains(net::ERR_HTTP_TIMEOUT)) {
+    Errors::Push(ERR_GAME_CHECK_TIMEOUT);
+  } else if (Errors::Contains(ERR_GAME_CHECK_SERVER_EXCEPTION_PENDING)) {
+    Errors::Pop();
+    Errors::Push(ERR_GAME_CHECK_SERVER_EXCEPTION);
+  }
+  return false;
+}
+
+}  // namespace orvyn::patch

@@ -1,0 +1,89 @@
+// orvynpublisher --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]
+//                [--boot-programs DIR --boot-version TEXT] [--fault NAME]...
+// Plays the version-check, token and patch-file servers on 127.0.0.1 from DIR until SIGINT or
+// SIGTERM; prints its ports and the certificate authority's file first, then every request.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "tools/publisher/publisher_server.h"
+
+int main(int argc, char** argv) {
+  orvyn::tools::PublisherOptions options;
+  std::vector<std::string> faults;
+  auto port = [](const char* text) { return static_cast<std::uint16_t>(std::strtoul(text, nullptr, 10)); };
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (argument == "--data" && hasValue) {
+      options.dataFolder = argv[++i];
+    } else if (argument == "--https-port" && hasValue) {
+      options.httpsPort = port(argv[++i]);
+    } else if (argument == "--http-port" && hasValue) {
+      options.httpPort = port(argv[++i]);
+    } else if (argument == "--files-port" && hasValue) {
+      options.filesPort = port(argv[++i]);
+    } else if (argument == "--files-http") {
+      options.filesOverHttp = true;
+    } else if (argument == "--boot-programs" && hasValue) {
+      options.bootProgramsFolder = argv[++i];
+    } else if (argument == "--boot-version" && hasValue) {
+      options.bootVersion = argv[++i];
+    } else if (argument == "--fault" && hasValue) {
+      faults.emplace_back(argv[++i]);
+    } else {
+      std::fprintf(stderr,
+                   "usage: %s --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]\n"
+                   "          [--boot-programs DIR --boot-version TEXT] [--fault NAME]...\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  if (options.dataFolder.empty()) {
+    std::fprintf(stderr, "%s: --data is required\n", argv[0]);
+    return 2;
+  }
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  orvyn::tools::PublisherServer server(options);
+  std::string error;
+  if (!server.Start(error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    return 1;
+  }
+  for (const auto& fault : faults) {
+    if (!orvyn::tools::ApplyFaultText(server, fault)) {
+      std::fprintf(stderr, "%s: unknown fault %s\n", argv[0], fault.c_str());
+      return 2;
+    }
+  }
+  std::printf("https %u\nhttp %u\nfiles %s\nca %s\n", server.HttpsPort(), server.HttpPort(),
+              server.FilesBaseUrl().c_str(), orvyn::tools::TestCaCertificate().c_str());
+  std::fflush(stdout);
+
+  std::size_t shownChecks = 0;
+  std::size_t shownFiles = 0;
+  const timespec pause{0, 200 * 1000 * 1000};
+  while (sigtimedwait(&signals, nullptr, &pause) < 0) {
+    const auto checks = server.CheckRequests();
+    for (; shownChecks < checks.size(); ++shownChecks) {
+      std::printf("%s %s\n", checks[shownChecks].method.c_str(), checks[shownChecks].target.c_str());
+    }
+    const auto files = server.FileRequests();
+    for (; shownFiles < files.size(); ++shownFiles) {
+      std::printf("%s %s\n", files[shownFiles].method.c_str(), files[shownFiles].target.c_str());
+    }
+    std::fflush(stdout);
+  }
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,282 @@
+#include "tools/publisher/publisher_server.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace orvyn::tools {
+
+namespace {
+
+constexpr const char* kBoundary = "orvyn-patch-list-3f9c";
+
+const char* const kBootPrograms[] = {"orvynboot.exe",     "orvynboot64.exe",  "orvynlauncher.exe",
+                                     "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"};
+
+std::vector<std::string> SplitTarget(const std::string& target) {
+  std::vector<std::string> segments;
+  std::size_t start = target.empty() || target[0] != '/' ? 0 : 1;
+  while (start <= target.size()) {
+    std::size_t end = target.find('/', start);
+    if (end == std::string::npos) end = target.size();
+    segments.push_back(target.substr(start, end - start));
+    start = end + 1;
+  }
+  return segments;
+}
+
+const std::string* FindHeader(const RecordedRequest& request, const std::string& name) {
+  for (const auto& [key, value] : request.headers) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+ExchangeAnswer Status(int status, const std::string& reason) {
+  ExchangeAnswer answer;
+  answer.status = status;
+  answer.reason = reason;
+  return answer;
+}
+
+}  // namespace
+
+PublisherServer::PublisherServer(PublisherOptions options) : m_options(std::move(options)) {}
+
+PublisherServer::~PublisherServer() { Stop(); }
+
+bool PublisherServer::Start(std::string& error) {
+  if (!m_data.Load(m_options.dataFolder, error)) return false;
+  auto handler = [this](const RecordedRequest& request) { return Answer(request); };
+  m_https = std::make_unique<ExchangeServer>(true, handler);
+  m_http = std::make_unique<ExchangeServer>(false, handler);
+  TestServerOptions fileOptions;
+  fileOptions.tls = !m_options.filesOverHttp;
+  m_files = std::make_unique<TestServer>(fileOptions);
+  m_files->SetFileRoot(m_options.dataFolder);
+  if (!m_https->Start(m_options.httpsPort)) {
+    error = "cannot listen on the https port";
+    return false;
+  }
+  if (!m_http->Start(m_options.httpPort)) {
+    error = "cannot listen on the http port";
+    return false;
+  }
+  if (!m_files->Start(m_options.filesPort)) {
+    error = "cannot listen on the files port";
+    return false;
+  }
+  return true;
+}
+
+void PublisherServer::Stop() {
+  if (m_https) m_https->Stop();
+  if (m_http) m_http->Stop();
+  if (m_files) m_files->Stop();
+}
+
+std::uint16_t PublisherServer::HttpsPort() const { return m_https ? m_https->Port() : 0; }
+std::uint16_t PublisherServer::HttpPort() const { return m_http ? m_http->Port() : 0; }
+std::uint16_t PublisherServer::FilesPort() const { return m_files ? m_files->Port() : 0; }
+std::string PublisherServer::FilesBaseUrl() const { return m_files ? m_files->BaseUrl() : std::string(); }
+
+void PublisherServer::SetCheckFault(CheckFault fault) {
+  std::lock_guard lock(m_mutex);
+  m_checkFault = fault;
+}
+
+void PublisherServer::SetTokenStatus(int status) {
+  std::lock_guard lock(m_mutex);
+  m_tokenStatus = status;
+}
+
+void PublisherServer::SetDownloadFault(const std::string& relativePath, DownloadFault fault, std::uint64_t offset) {
+  const std::string file = m_options.dataFolder + "/" + relativePath;
+  TestResponse response;
+  response.bodyFile = file;
+  response.honourRanges = true;
+  response.headers.emplace_back("Content-Type", "application/octet-stream");
+  switch (fault) {
+    case DownloadFault::None:
+      break;
+    case DownloadFault::WrongLength: {
+      std::ifstream in(file, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      response.bodyFile.clear();
+      response.body = bytes.str() + "!";
+      break;
+    }
+    case DownloadFault::CorruptBlock: response.corruptOffset = offset; break;
+    case DownloadFault::Stall: response.stallAfter = offset; break;
+    case DownloadFault::Reset: response.resetAfter = offset; break;
+    case DownloadFault::RangeNotSatisfiable:
+      response = TestResponse{};
+      response.status = 416;
+      response.reason = "Range Not Satisfiable";
+      break;
+  }
+  m_files->SetResponse("/" + relativePath, response);
+}
+
+std::vector<RecordedRequest> PublisherServer::CheckRequests() const {
+  auto requests = m_https ? m_https->Requests() : std::vector<RecordedRequest>();
+  if (m_http) {
+    auto more = m_http->Requests();
+    requests.insert(requests.end(), more.begin(), more.end());
+  }
+  return requests;
+}
+
+std::vector<RecordedRequest> PublisherServer::FileRequests() const {
+  return m_files ? m_files->Requests() : std::vector<RecordedRequest>();
+}
+
+std::string PublisherServer::PatchListLines(const std::vector<PublishedPatch>& patches) const {
+  std::string lines;
+  for (const auto& patch : patches) {
+    // size, space bytes, two counts of 4,096-byte units, version, text, block size, hashes, URL
+    lines += std::to_string(patch.size) + "\t" + std::to_string(patch.size * 2) + "\t1\t1\t" + patch.version +
+             "\t" + patch.relativePath + "\t" + std::to_string(patch.blockSize) + "\t" + patch.hashList + "\t" +
+             FilesBaseUrl() + "/" + patch.relativePath + "\r\n";
+  }
+  return lines;
+}
+
+std::string PublisherServer::NewUniqueId() {
+  std::lock_guard lock(m_mutex);
+  std::string id = "u" + std::to_string(++m_counter) + "x" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 99991);
+  m_uniqueIds.insert(id);
+  return id;
+}
+
+std::string PublisherServer::ExpectedHashLine() const {
+  std::string line = m_options.bootVersion + "=";
+  for (std::size_t i = 0; i < std::size(kBootPrograms); ++i) {
+    std::string entry;
+    if (!PublisherData::FileHashEntry(m_options.bootProgramsFolder + "/" + kBootPrograms[i], entry)) return std::string();
+    if (i > 0) line += ",";
+    line += entry;
+  }
+  return line;
+}
+
+ExchangeAnswer PublisherServer::Answer(const RecordedRequest& request) {
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  if (path == "/gen_token") return AnswerToken(request);
+  const auto segments = SplitTarget(request.target);
+  if (segments.size() >= 4 && segments[1] == "win32") return AnswerCheck(request, segments);
+  return Status(404, "Not Found");
+}
+
+ExchangeAnswer PublisherServer::AnswerCheck(const RecordedRequest& request, const std::vector<std::string>& segments) {
+  const std::string& repository = segments[2];
+  const std::string& version = segments[3];
+  const bool game = request.method == "POST";
+  CheckFault fault;
+  {
+    std::lock_guard lock(m_mutex);
+    fault = m_checkFault;
+  }
+  switch (fault) {
+    case CheckFault::BadRequest: return Status(400, "Bad Request");
+    case CheckFault::NotFound: return Status(404, "Not Found");
+    case CheckFault::Redirect: {
+      auto answer = Status(302, "Found");
+      answer.headers.emplace_back("Location", "https://127.0.0.1/elsewhere");
+      return answer;
+    }
+    case CheckFault::ServerError: {
+      auto answer = Status(500, "Internal Server Error");
+      answer.headers.emplace_back("X-Patch-Error-Code", std::to_string(ERROR_CODE_FAULT));
+      return answer;
+    }
+    case CheckFault::ServerException: {
+      auto answer = Status(503, "Service Unavailable");
+      answer.headers.emplace_back("X-Patch-Error-Code", std::to_string(ERROR_CODE_FAULT));
+      answer.headers.emplace_back("X-Patch-Error-Name", "ZUL Exception");
+      return answer;
+    }
+    default: break;
+  }
+  if (game) {
+    const std::string* hashCheck = FindHeader(request, "X-Hash-Check");
+    const std::string firstLine = request.body.substr(0, request.body.find('\n'));
+    if (hashCheck == nullptr || *hashCheck != "enabled" ||
+        (!m_options.bootProgramsFolder.empty() && firstLine != ExpectedHashLine())) {
+      auto answer = Status(400, "Bad Request");
+      answer.headers.emplace_back("X-Patch-Error-Code", std::to_string(ERROR_CODE_HASH_MISMATCH));
+      return answer;
+    }
+  }
+  ExchangeAnswer answer;
+  if (game) answer.headers.emplace_back("X-Patch-Unique-Id", NewUniqueId());
+  const auto needed = m_data.Needed(repository, version);
+  if (needed.empty()) return answer;
+  answer.headers.emplace_back("X-Patch-Module", "ZiPatch");
+  std::string boundary = kBoundary;
+  if (fault == CheckFault::QuotedBoundary) {
+    answer.headers.emplace_back("Content-Type", std::string("multipart/mixed; boundary=\"") + kBoundary + "\"");
+  } else if (fault == CheckFault::OtherContentType) {
+    answer.headers.emplace_back("Content-Type", "text/plain");
+  } else {
+    answer.headers.emplace_back("Content-Type", std::string("multipart/mixed; boundary=") + kBoundary);
+  }
+  answer.body = "--" + boundary + "\r\nContent-Type: application/octet-stream\r\n\r\n" + PatchListLines(needed) +
+                "\r\n--" + boundary + "--\r\n";
+  return answer;
+}
+
+ExchangeAnswer PublisherServer::AnswerToken(const RecordedRequest& request) {
+  if (request.method != "POST") return Status(405, "Method Not Allowed");
+  int tokenStatus;
+  bool known;
+  const std::string* id = FindHeader(request, "X-Patch-Unique-Id");
+  {
+    std::lock_guard lock(m_mutex);
+    tokenStatus = m_tokenStatus;
+    known = id != nullptr && m_uniqueIds.count(*id) > 0;
+  }
+  if (tokenStatus != 0) return Status(tokenStatus, "Token Fault");
+  if (!known) return Status(403, "Forbidden");
+  const std::string prefix = FilesBaseUrl() + "/";
+  if (request.body.compare(0, prefix.size(), prefix) != 0 || m_data.Find(request.body.substr(prefix.size())) == nullptr) {
+    return Status(404, "Not Found");
+  }
+  ExchangeAnswer answer;
+  answer.body = request.body + "?token=" + *id;
+  return answer;
+}
+
+bool ApplyFaultText(PublisherServer& server, const std::string& text) {
+  static const std::map<std::string, CheckFault> kChecks = {
+      {"check:none", CheckFault::None},        {"check:400", CheckFault::BadRequest},
+      {"check:404", CheckFault::NotFound},     {"check:500", CheckFault::ServerError},
+      {"check:503", CheckFault::ServerException}, {"check:302", CheckFault::Redirect},
+      {"check:quoted", CheckFault::QuotedBoundary}, {"check:type", CheckFault::OtherContentType}};
+  if (const auto it = kChecks.find(text); it != kChecks.end()) {
+    server.SetCheckFault(it->second);
+    return true;
+  }
+  if (text.rfind("token:", 0) == 0) {
+    server.SetTokenStatus(std::atoi(text.c_str() + 6));
+    return true;
+  }
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string path = text.substr(0, colon);
+  std::string kind = text.substr(colon + 1);
+  std::uint64_t offset = 0;
+  if (const auto at = kind.find('@'); at != std::string::npos) {
+    offset = std::strtoull(kind.c_str() + at + 1, nullptr, 10);
+    kind.resize(at);
+  }
+  static const std::map<std::string, DownloadFault> kDownloads = {
+      {"none", DownloadFault::None},   {"length", DownloadFault::WrongLength}, {"corrupt", DownloadFault::CorruptBlock},
+      {"stall", DownloadFault::Stall}, {"reset", DownloadFault::Reset},        {"416", DownloadFault::RangeNotSatisfiable}};
+  const auto it = kDownloads.find(kind);
+  if (it == kDownloads.end() || server.Data().Find(path) == nullptr) return false;
+  server.SetDownloadFault(path, it->second, offset);
+  return true;
+}
+
+}  // namespace orvyn::tools

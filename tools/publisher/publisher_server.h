@@ -1,0 +1,105 @@
+#pragma once
+// The local publisher: plays the boot and game version-check servers, the token server and the
+// patch-file server from a data folder (publisher_data.h), on 127.0.0.1, over https with the
+// build's test certificate authority and over plain http. Each case a client must survive can be
+// switched on as a fault.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/publisher/exchange_server.h"
+#include "tools/publisher/publisher_data.h"
+#include "tools/testserver/test_server.h"
+
+namespace orvyn::tools {
+
+enum class CheckFault {
+  None,
+  BadRequest,       // 400
+  NotFound,         // 404
+  ServerError,      // 500 with X-Patch-Error-Code
+  ServerException,  // 503 with X-Patch-Error-Code and X-Patch-Error-Name "ZUL Exception"
+  Redirect,         // 302
+  QuotedBoundary,   // boundary="..." in the Content-Type
+  OtherContentType, // a body without a multipart Content-Type
+};
+
+enum class DownloadFault {
+  None,
+  WrongLength,   // one byte more than the patch list says
+  CorruptBlock,  // the byte at the offset goes out flipped
+  Stall,         // silence after the offset
+  Reset,         // connection reset after the offset
+  RangeNotSatisfiable,  // 416
+};
+
+struct PublisherOptions {
+  std::string dataFolder;
+  std::uint16_t httpsPort = 0;  // version checks and tokens over TLS
+  std::uint16_t httpPort = 0;   // the same over plain http
+  std::uint16_t filesPort = 0;  // patch files (TLS unless filesOverHttp)
+  bool filesOverHttp = false;
+  // When set, the game check's first body line must be "<bootVersion>=" and the six boot
+  // programs' hash entries of this folder, or the check is answered 400.
+  std::string bootProgramsFolder;
+  std::string bootVersion;
+};
+
+class PublisherServer {
+ public:
+  static constexpr int ERROR_CODE_FAULT = 1234;
+  static constexpr int ERROR_CODE_HASH_MISMATCH = 1001;
+
+  explicit PublisherServer(PublisherOptions options);
+  ~PublisherServer();
+  PublisherServer(const PublisherServer&) = delete;
+  PublisherServer& operator=(const PublisherServer&) = delete;
+
+  bool Start(std::string& error);
+  void Stop();
+
+  std::uint16_t HttpsPort() const;
+  std::uint16_t HttpPort() const;
+  std::uint16_t FilesPort() const;
+  std::string FilesBaseUrl() const;
+  const PublisherData& Data() const { return m_data; }
+
+  void SetCheckFault(CheckFault fault);
+  void SetTokenStatus(int status);  // 0: normal answers
+  void SetDownloadFault(const std::string& relativePath, DownloadFault fault, std::uint64_t offset = 0);
+
+  std::vector<RecordedRequest> CheckRequests() const;  // both check ports and the token service
+  std::vector<RecordedRequest> FileRequests() const;
+
+  // The patch list body lines for patches, as the version check sends them.
+  std::string PatchListLines(const std::vector<PublishedPatch>& patches) const;
+
+ private:
+  ExchangeAnswer Answer(const RecordedRequest& request);
+  ExchangeAnswer AnswerCheck(const RecordedRequest& request, const std::vector<std::string>& segments);
+  ExchangeAnswer AnswerToken(const RecordedRequest& request);
+  std::string ExpectedHashLine() const;
+  std::string NewUniqueId();
+
+  PublisherOptions m_options;
+  PublisherData m_data;
+  std::unique_ptr<ExchangeServer> m_https;
+  std::unique_ptr<ExchangeServer> m_http;
+  std::unique_ptr<TestServer> m_files;
+  mutable std::mutex m_mutex;
+  CheckFault m_checkFault = CheckFault::None;
+  int m_tokenStatus = 0;
+  std::set<std::string> m_uniqueIds;
+  std::uint64_t m_counter = 0;
+};
+
+// "--fault" names of the program: check:400, check:404, check:500, check:503, check:302,
+// check:quoted, check:type, token:<status>, and <folder>/<file>:length|corrupt@N|stall@N|reset@N|416.
+bool ApplyFaultText(PublisherServer& server, const std::string& text);
+
+}  // namespace orvyn::tools
