@@ -105,12 +105,15 @@ TEST_F(BootMessagesTest, LanguageIndexesChooseTheSheetLanguage) {
   const struct {
     int index;
     int language;
-  } cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 2}, {7, 2}, {-1, 2}};
+    const char* cancel;
+  } cases[] = {{0, 1, "キャンセル"}, {1, 2, "Cancel"}, {2, 3, "Abbrechen"}, {3, 4, "Annuler"},
+               {4, 2, "Cancel"},     {7, 2, "Cancel"}, {-1, 2, "Cancel"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
     Messages().SetLanguage(c.index);
     m_sheets.Tick();
     EXPECT_EQ(m_sheets.GetManager().GetLanguage(), c.language);
+    EXPECT_EQ(std::string(Messages().GetMessageText(124).CStr()), c.cancel);
   }
 }
 

@@ -57,6 +57,16 @@ TEST(BootSheets, ListAndHeadersAreTheGoldenBytes) {
   }
 }
 
+TEST(BootSheets, EveryFileOfTheSourceTableIsEmbedded) {
+  for (const auto& entry : orvyn::sheets::ResourceFileSource::GetFileTable()) {
+    SCOPED_TRACE(entry.fileName);
+    const auto resource = orvyn::platform::FindEmbeddedResource(
+        entry.resourceType, orvyn::sheets::ResourceFileSource::kResourceId);
+    ASSERT_TRUE(resource.has_value());
+    EXPECT_GT(resource->size(), 32u);
+  }
+}
+
 TEST(BootSheets, PagesStartWithTheirFirstAndEndWithTheirLastRow) {
   struct PageCase {
     const char* type;
