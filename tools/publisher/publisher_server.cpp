@@ -46,6 +46,13 @@ PublisherServer::~PublisherServer() { Stop(); }
 
 bool PublisherServer::Start(std::string& error) {
   if (!m_data.Load(m_options.dataFolder, error)) return false;
+  if (!m_options.bootProgramsFolder.empty()) {
+    m_expectedHashLine = ExpectedHashLine();
+    if (m_expectedHashLine.empty()) {
+      error = "cannot hash the boot programs of " + m_options.bootProgramsFolder;
+      return false;
+    }
+  }
   auto handler = [this](const RecordedRequest& request) { return Answer(request); };
   m_https = std::make_unique<ExchangeServer>(true, handler);
   m_http = std::make_unique<ExchangeServer>(false, handler);
@@ -202,7 +209,7 @@ ExchangeAnswer PublisherServer::AnswerCheck(const RecordedRequest& request, cons
     const std::string* hashCheck = FindHeader(request, "X-Hash-Check");
     const std::string firstLine = request.body.substr(0, request.body.find('\n'));
     if (hashCheck == nullptr || *hashCheck != "enabled" ||
-        (!m_options.bootProgramsFolder.empty() && firstLine != ExpectedHashLine())) {
+        (!m_options.bootProgramsFolder.empty() && firstLine != m_expectedHashLine)) {
       auto answer = Status(400, "Bad Request");
       answer.headers.emplace_back("X-Patch-Error-Code", std::to_string(ERROR_CODE_HASH_MISMATCH));
       return answer;

@@ -85,6 +85,7 @@ class PublisherServer {
   ExchangeAnswer AnswerToken(const RecordedRequest& request);
   std::string ExpectedHashLine() const;
   std::string NewUniqueId();
+  std::string m_expectedHashLine;  // of the boot programs as published at start
 
   PublisherOptions m_options;
   PublisherData m_data;

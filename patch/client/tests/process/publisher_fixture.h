@@ -1,0 +1,140 @@
+#pragma once
+// A local publisher over a generated data folder, and the patch client set up against it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/errors/error_code_stack.h"
+#include "patch/client/patch_client.h"
+#include "patch/client/tests/temp_folder.h"
+#include "tools/publisher/publisher_server.h"
+#include "tools/testserver/test_server.h"
+
+namespace orvyn::patch::testing {
+
+// Sleeps at most a few milliseconds whatever it is asked, so the client's 100 ms polls run fast.
+class ShortSleeper final : public platform::Sleeper {
+ public:
+  void SleepMs(std::uint32_t milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint32_t>(milliseconds, 2)));
+  }
+};
+
+struct PatchSpec {
+  std::string repository;
+  std::string version;
+  std::string relativePath;
+  std::uint64_t size;
+  std::uint64_t blockSize;
+};
+
+inline std::string PatchBytes(std::uint64_t size, std::uint64_t seed) {
+  std::string bytes = tools::TestServer::PatternBody(size, seed * 7919);
+  return bytes;
+}
+
+inline std::vector<std::string> StackCodes() {
+  foundation::ErrorCodeList list;
+  foundation::ErrorCodeStack::CopyToList(list);
+  std::vector<std::string> codes;
+  for (int code : list) codes.push_back(std::to_string(code));
+  return codes;
+}
+
+inline std::vector<int> StackInts() {
+  foundation::ErrorCodeList list;
+  foundation::ErrorCodeStack::CopyToList(list);
+  return std::vector<int>(list.begin(), list.end());
+}
+
+// Waits (bounded) until the poll reports something other than "running".
+inline std::int32_t PollUntilDone(const std::function<std::int32_t()>& poll,
+                                  std::chrono::seconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::int32_t result = 3;
+  while ((result = poll()) == 3 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return result;
+}
+
+class PublisherFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kPrefix = "zavidazo_vuzozov";
+  static constexpr const char* kGameRepository = "zavidazo_vuzozov_game";
+  static constexpr const char* kBootRepository = "zavidazo_vuzozov_boot";
+
+  // Writes the data folder and starts the publisher; then the patch client against it.
+  void StartPublisher(const std::vector<PatchSpec>& patches, bool checkBootPrograms = false) {
+    std::string list;
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+      const auto& p = patches[i];
+      TempFolder::Write(m_data / p.relativePath, PatchBytes(p.size, i + 1));
+      list += p.repository + "\t" + p.version + "\t" + p.relativePath + "\t" + std::to_string(p.blockSize) + "\n";
+    }
+    TempFolder::Write(m_data / "patches.list", list);
+    tools::PublisherOptions options;
+    options.dataFolder = m_data.Path();
+    if (checkBootPrograms) {
+      const char* names[] = {"orvynboot.exe",     "orvynboot64.exe",  "orvynlauncher.exe",
+                             "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"};
+      for (int i = 0; i < 6; ++i) TempFolder::Write(m_programs / names[i], std::string(100 + i, static_cast<char>('a' + i)));
+      options.bootProgramsFolder = m_programs.Path();
+      options.bootVersion = kBootVersion;
+    }
+    m_publisher = std::make_unique<tools::PublisherServer>(options);
+    std::string error;
+    ASSERT_TRUE(m_publisher->Start(error)) << error;
+  }
+
+  void InitClient(const char* repositoryWord, const char* baseVersion, int expansions = 0) {
+    PatchClient::SetSleeper(&m_sleeper);
+    PatchClient::SetCertificateAuthorityFile(tools::TestCaCertificate());
+    PatchClient::SetProgramFolder(Utf8String(m_programs.Path().c_str()));
+    PatchClient::CreateContext();
+    PatchClient::InitSocketLayer();
+    PatchClient::SetTokenPort(m_publisher->HttpsPort());
+    const std::string port = std::to_string(m_publisher->HttpsPort());
+    const std::string downloads = m_user / "downloads";
+    PatchClientSettings settings;
+    const char* fields[9] = {"x", repositoryWord, "127.0.0.1", port.c_str(), kPrefix, baseVersion,
+                             downloads.c_str(), "", "http"};
+    m_target = m_user / "game";
+    fields[7] = m_target.c_str();
+    for (int i = 0; i < 9; ++i) settings.fields[i] = fields[i];
+    char versions[2][EXPANSION_VERSION_SLOT] = {"2013.01.01.0000.0001", "2014.02.02.0000.0002"};
+    ASSERT_TRUE(PatchClient::Init(9, settings, expansions, versions));
+  }
+
+  void TearDown() override {
+    PatchClient::ShutdownSocketLayer();
+    PatchClient::Shutdown();
+    PatchClient::SetTokenPort(0);
+    PatchClient::SetGameSchemeHttp(0);
+    PatchClient::SetGameVersionCheckPort(0);
+    PatchClient::SetBootVersionCheckPort(0);
+    PatchClient::SetWallClock(nullptr);
+    GetPatchClientState().bootQuery = VersionCheckQuery{};
+    GetPatchClientState().gameQuery = VersionCheckQuery{};
+    GetPatchClientState().sessionId = Utf8String();
+    if (m_publisher) m_publisher->Stop();
+  }
+
+  std::string DownloadsFolder() const { return m_user / "downloads"; }
+
+  static constexpr const char* kBootVersion = "2012.05.05.0000.0000";
+  TempFolder m_data;
+  TempFolder m_user;
+  TempFolder m_programs;
+  std::string m_target;
+  ShortSleeper m_sleeper;
+  std::unique_ptr<tools::PublisherServer> m_publisher;
+};
+
+}  // namespace orvyn::patch::testing
