@@ -46,7 +46,16 @@ bool ZiPatchInputStream::Seek(int64_t offset, int origin, int64_t* newPosition) 
 
 bool ZiPatchInputStream::Read(void* buffer, uint32_t count, uint64_t* done) {
   bool ok = Win32File::Read(buffer, count, done);
-  if (ok) Deliver(buffer, *done);
+  if (ok && !m_rawRead) Deliver(buffer, *done);
+  return ok;
+}
+
+// The file layer's positioned read goes through Read; these reads must not count twice.
+bool ZiPatchInputStream::RawReadAt(void* buffer, uint32_t count, uint64_t* done,
+                                   uint64_t offset) {
+  m_rawRead = true;
+  bool ok = Win32File::ReadAt(buffer, count, done, offset);
+  m_rawRead = false;
   return ok;
 }
 
@@ -60,13 +69,13 @@ bool ZiPatchInputStream::Write(const void* buffer, uint32_t count, uint64_t* don
 }
 
 bool ZiPatchInputStream::Peek(void* buffer, uint32_t count, uint64_t* done, uint64_t offset) {
-  return Win32File::ReadAt(buffer, count, done, offset);
+  return RawReadAt(buffer, count, done, offset);
 }
 
 bool ZiPatchInputStream::ReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t offset) {
   *done = 0;
   if (!m_buffer) {
-    if (!Win32File::ReadAt(buffer, count, done, offset)) return false;
+    if (!RawReadAt(buffer, count, done, offset)) return false;
     Deliver(buffer, *done);
     return true;
   }
@@ -94,7 +103,7 @@ bool ZiPatchInputStream::ReadAt(void* buffer, uint32_t count, uint64_t* done, ui
   m_windowStart = UINT64_MAX;
   m_windowLength = 0;
   uint64_t got = 0;
-  if (!Win32File::ReadAt(m_buffer.get(), static_cast<uint32_t>(fill), &got, offset)) {
+  if (!RawReadAt(m_buffer.get(), static_cast<uint32_t>(fill), &got, offset)) {
     return false;
   }
   m_windowStart = offset;

@@ -42,6 +42,9 @@ class ZiPatchInputStream : public foundation::Win32File {
 
  private:
   void Deliver(const void* bytes, uint64_t count);
+  bool RawReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t offset);
+
+  bool m_rawRead = false;
 
   std::unique_ptr<uint8_t[]> m_buffer;
   uint64_t m_capacity = 0;

@@ -598,11 +598,14 @@ bool ZiPatchReader::LookAhead() {
     if (!ReadChunkHeader(&head)) {
       if (ecs::Last() == ERR_ZIP_END_OF_FILE) {
         ecs::Clear();
-      } else {
-        ecs::Push(ERR_ZIP_CHUNK_HEADER);
+        return true;
       }
-      return true;
+      // A damaged chunk head has already thrown the patch away; the walk could only fail to
+      // open it, so the check reports the damage itself.
+      ecs::Push(ERR_ZIP_CHUNK_HEADER);
+      return false;
     }
+    if (head.Is("EOF_")) return true;
     if (!head.Is("ARPK")) {
       m_position += uint64_t{head.size} + 4;
       continue;

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "foundation/errors/error_code_stack.h"
+#include "patch/engine/engine_codes.h"
+#include "patch/engine/engine_sleeper.h"
+#include "patch/engine/game_file_operations.h"
+#include "patch/engine/tests/engine_test_support.h"
+
+namespace orvyn::patch {
+namespace {
+
+namespace ecs = foundation::ErrorCodeStack;
+using foundation::Utf8String;
+using testing::Bytes;
+using testing::Exists;
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+
+std::unique_ptr<ArpkCommand> FileCommand(char operation, const std::string& path,
+                                         uint64_t offset, const Bytes& plain,
+                                         uint16_t expansion = 0) {
+  auto c = std::make_unique<ArpkCommand>();
+  c->letter = 'F';
+  c->stored[0] = static_cast<uint8_t>(operation);
+  c->fileOffset = offset;
+  c->expansionId = expansion;
+  Bytes blocks = plain.empty() ? Bytes() : tools::EncodeBlocks(plain);
+  c->pathLength = static_cast<uint32_t>(path.size() + 1);
+  c->dataLength = c->pathLength + blocks.size();
+  c->data.reset(new uint8_t[c->dataLength + 1]);
+  std::memcpy(c->data.get(), path.c_str(), path.size() + 1);
+  if (!blocks.empty()) std::memcpy(c->data.get() + c->pathLength, blocks.data(), blocks.size());
+  c->size = static_cast<uint32_t>(32 + c->dataLength);
+  return c;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+struct FileOperations : ::testing::Test {
+  FileOperations() { SetEngineSleeper(&sleeper); }
+  ~FileOperations() override {
+    CloseOutputFile();
+    SetEngineSleeper(nullptr);
+    ecs::Clear();
+  }
+  int Run(const ArpkCommand& c, Utf8String* deleted = nullptr) {
+    return RunFileOperation(dir.Path("game"), c, -1, deleted);
+  }
+  TempDir dir;
+  testing::CountingSleeper sleeper;
+};
+
+TEST_F(FileOperations, AddsTruncateAtZeroAndOverwriteInPlaceElsewhere) {
+  WriteText(dir.Native("game/f.txt"), "0123456789");
+  ASSERT_EQ(Run(*FileCommand('A', "f.txt", 4, Text("ab"))), 0);
+  CloseOutputFile();
+  EXPECT_EQ(ReadText(dir.Native("game/f.txt")), "0123ab6789");
+  ASSERT_EQ(Run(*FileCommand('A', "f.txt", 0, Text("xy"))), 0);
+  CloseOutputFile();
+  EXPECT_EQ(ReadText(dir.Native("game/f.txt")), "xy");
+  ASSERT_EQ(Run(*FileCommand('A', "new/deep/g.bin", 3, Text("z"))), 0);
+  CloseOutputFile();
+  EXPECT_EQ(testing::ReadBytes(dir.Native("game/new/deep/g.bin")), (Bytes{0, 0, 0, 'z'}));
+}
+
+TEST_F(FileOperations, ConsecutiveAddsToOneFileOpenItOnce) {
+  uint64_t before = OutputFileOpenCount();
+  Bytes big = testing::Pattern(40000, 5);
+  ASSERT_EQ(Run(*FileCommand('A', "a.bin", 0, Bytes(big.begin(), big.begin() + 20000))), 0);
+  ASSERT_EQ(Run(*FileCommand('A', "a.bin", 20000, Bytes(big.begin() + 20000, big.end()))), 0);
+  EXPECT_EQ(OutputFileOpenCount() - before, 1u);
+  ASSERT_EQ(Run(*FileCommand('A', "b.bin", 0, Text("b"))), 0);
+  ASSERT_EQ(Run(*FileCommand('A', "a.bin", 40000, Text("!"))), 0);
+  EXPECT_EQ(OutputFileOpenCount() - before, 3u);
+  CloseOutputFile();
+  Bytes expected = big;
+  expected.push_back('!');
+  EXPECT_EQ(testing::ReadBytes(dir.Native("game/a.bin")), expected);
+}
+
+TEST_F(FileOperations, ContentThatDoesNotDecodeWritesNothing) {
+  auto c = FileCommand('A', "bad.bin", 0, Bytes(5000, 'q'));
+  c->data[c->pathLength + 16 + 3] ^= 0x55;
+  EXPECT_EQ(Run(*c), ERR_FILEOP_BAD_CONTENT);
+  EXPECT_FALSE(Exists(dir.Native("game/bad.bin")));
+  EXPECT_NE(std::string(ecs::GetMessage().CStr()).find("bad.bin"), std::string::npos);
+}
+
+TEST_F(FileOperations, DeleteReportsThePathAndToleratesAMissingFile) {
+  WriteText(dir.Native("game/d.txt"), "x");
+  Utf8String deleted;
+  ASSERT_EQ(Run(*FileCommand('D', "d.txt", 0, {}), &deleted), 0);
+  EXPECT_EQ(std::string(deleted.CStr()), dir.Native("game/d.txt"));
+  EXPECT_FALSE(Exists(dir.Native("game/d.txt")));
+  Utf8String none;
+  ASSERT_EQ(Run(*FileCommand('D', "d.txt", 0, {}), &none), 0);
+  EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(FileOperations, OpenRetriesWaitThroughTheSleeper) {
+  WriteText(dir.Native("game/blocker"), "I am a file");
+  EXPECT_EQ(Run(*FileCommand('A', "blocker/inside.txt", 0, Text("x"))), ERR_FILEOP_OPEN);
+  EXPECT_EQ(sleeper.calls, 15);
+  EXPECT_EQ(sleeper.total, 30000u);
+}
+
+TEST_F(FileOperations, RemoveExpansionDeletesOnlyThatExpansion) {
+  const char* files[] = {"arcpack/ex1/a.dat0",  "arcpack/ex1/sub/b.dat0", "arcpack/ex1/ex1.ver",
+                         "movie/ex1/00001.bk2", "movie/ex1/99.bk2",       "arcpack/ex10/c.dat0",
+                         "arcpack/orvyn/d.dat0", "top.txt"};
+  for (const char* f : files) WriteText(dir.Native(std::string("game/") + f), "x");
+  ASSERT_EQ(Run(*FileCommand('R', "", 0, {}, 1)), 0);
+  EXPECT_FALSE(Exists(dir.Native("game/arcpack/ex1/a.dat0")));
+  EXPECT_FALSE(Exists(dir.Native("game/arcpack/ex1/sub")));
+  EXPECT_FALSE(Exists(dir.Native("game/movie/ex1/99.bk2")));
+  for (const char* kept : {"arcpack/ex1/ex1.ver", "movie/ex1/00001.bk2", "arcpack/ex10/c.dat0",
+                           "arcpack/orvyn/d.dat0", "top.txt"}) {
+    EXPECT_TRUE(Exists(dir.Native(std::string("game/") + kept))) << kept;
+  }
+  ASSERT_EQ(Run(*FileCommand('R', "", 0, {}, 0)), 0);
+  EXPECT_FALSE(Exists(dir.Native("game/top.txt")));
+  EXPECT_FALSE(Exists(dir.Native("game/arcpack/orvyn/d.dat0")));
+  EXPECT_TRUE(Exists(dir.Native("game/arcpack/ex10/c.dat0")));
+
+  WriteText(dir.Native("game/plain"), "x");
+  EXPECT_EQ(Run(*FileCommand('R', "plain", 0, {}, 1)), ERR_FILEOP_NOT_FOLDER);
+  EXPECT_NE(std::string(ecs::GetMessage().CStr()).find("plain"), std::string::npos);
+}
+
+TEST_F(FileOperations, RemovalsNeverFollowLinks) {
+  WriteText(dir.Native("outside/keep.dat0"), "precious");
+  std::filesystem::create_directories(dir.Native("game/arcpack/ex2"));
+  ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("game/arcpack/ex2/link").c_str()),
+            0);
+  ASSERT_EQ(Run(*FileCommand('R', "", 0, {}, 2)), 0);
+  EXPECT_EQ(ReadText(dir.Native("outside/keep.dat0")), "precious");
+}
+
+TEST_F(FileOperations, MakeFolderCreatesTheTree) {
+  ASSERT_EQ(Run(*FileCommand('M', "a/b/c", 0, {})), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Native("game/a/b/c")));
+}
+
+TEST_F(FileOperations, PathsOutsideTheGameFolderAreRefused) {
+  std::filesystem::create_directories(dir.Native("game"));
+  std::filesystem::create_directories(dir.Native("elsewhere"));
+  ASSERT_EQ(::symlink(dir.Native("elsewhere").c_str(), dir.Native("game/escape").c_str()), 0);
+  WriteText(dir.Native("victim.txt"), "keep");
+  const char* paths[] = {"/etc/passwd",      "../victim.txt", "a/../../victim.txt",
+                         "C:\\x.txt",        "C:x.txt",       "\\\\server\\share\\x",
+                         "escape/owned.txt", "a\x01.txt"};
+  for (char op : {'A', 'D', 'M', 'R'}) {
+    for (const char* path : paths) {
+      SCOPED_TRACE(std::string(1, op) + " " + path);
+      EXPECT_EQ(Run(*FileCommand(op, path, 0, op == 'A' ? Text("owned") : Bytes())),
+                ERR_FILEOP_BAD_PATH);
+    }
+  }
+  EXPECT_EQ(ReadText(dir.Native("victim.txt")), "keep");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Native("elsewhere")));
+}
+
+}  // namespace
+}  // namespace orvyn::patch

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "foundation/errors/error_code_stack.h"
+#include "patch/engine/engine_codes.h"
+#include "patch/engine/engine_sleeper.h"
+#include "patch/engine/game_file_operations.h"
+#include "patch/engine/repository_table.h"
+#include "patch/engine/zipatch_applier.h"
+#include "patch/engine/tests/engine_test_support.h"
+#include "platform/fs/faulty_file_system.h"
+#include "tools/patchgen/arcpack_builder.h"
+#include "tools/patchgen/patch_description.h"
+
+namespace orvyn::patch {
+namespace {
+
+namespace ecs = foundation::ErrorCodeStack;
+using foundation::Utf8String;
+using testing::Bytes;
+using testing::Exists;
+using testing::FromHex;
+using testing::ReadBytes;
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+using tools::ZiPatchBuilder;
+
+std::vector<int> Codes() {
+  foundation::ErrorCodeList list;
+  ecs::CopyToList(list);
+  return std::vector<int>(list.begin(), list.end());
+}
+
+struct Applier : ::testing::Test {
+  Applier() {
+    std::filesystem::create_directories(dir.Native("game"));
+    SetEngineSleeper(&sleeper);
+  }
+  ~Applier() override {
+    SetEngineSleeper(nullptr);
+    ecs::Clear();
+  }
+  bool Apply(ZiPatchBuilder& b, int mode = 0, const Utf8String& deleteList = Utf8String()) {
+    if (b.Chunks().empty() || b.Chunks().back().tag != "EOF_") b.Eof();
+    EXPECT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")) ||
+                (std::filesystem::create_directories(dir.Native("downloads")) &&
+                 b.WriteTo(dir.Native("downloads/p.patch"))));
+    applier = std::make_unique<ZiPatchApplier>(dir.Path("downloads/p.patch"), dir.Path("game"),
+                                               -1, -1, deleteList);
+    return applier->Apply(mode, nullptr);
+  }
+  static ZiPatchBuilder Patch(uint32_t repository = 0) {
+    ZiPatchBuilder b;
+    b.Header(3, 4, repository);
+    return b;
+  }
+  TempDir dir;
+  testing::CountingSleeper sleeper;
+  std::unique_ptr<ZiPatchApplier> applier;
+};
+
+TEST_F(Applier, SmallPatchGivesTheDataFileByteForByte) {
+  Bytes header(1024, 0x11);
+  ZiPatchBuilder b = Patch();
+  b.Target(0, 0)
+      .Adir("arcpack/ex1")
+      .DataHeader(0x0a, 0x0100, 1, 'V', header)
+      .AddData(0x0a, 0x0100, 1, 8, Bytes(128, 0xcd), 1)
+      .DeleteData(0x0a, 0x0100, 1, 10, 2)
+      .ExpandData(0x0a, 0x0100, 1, 12, 2);
+  ASSERT_TRUE(Apply(b)) << ::testing::PrintToString(Codes());
+  applier.reset();
+  Bytes data = ReadBytes(dir.Native("game/arcpack/ex1/0a0100.win32.dat1"));
+  Bytes expected(1024, 0x11);
+  expected.insert(expected.end(), 8 * 128 - 1024, 0);         // blocks 8 .. 7 not written
+  expected.insert(expected.end(), 128, 0xcd);                 // block 8: the added data
+  expected.insert(expected.end(), 128, 0);                    // block 9: its clear count
+  Bytes cleared = FromHex("80000000 00000000 00000000 01000000 00000000");
+  expected.insert(expected.end(), cleared.begin(), cleared.end());  // blocks 10-11 cleared
+  expected.insert(expected.end(), 256 - 20, 0);
+  Bytes expanded = FromHex("80000000 00000000 00000000 01000000 00000000");
+  expected.insert(expected.end(), expanded.begin(), expanded.end());  // blocks 12-13 added
+  expected.insert(expected.end(), 256 - 20, 0);
+  EXPECT_EQ(data, expected);
+  EXPECT_TRUE(ecs::IsEmpty());
+}
+
+TEST_F(Applier, PreChecksLeaveOnlyTheirCode) {
+  ZiPatchBuilder b = Patch();
+  b.Eof();
+  ASSERT_TRUE(b.WriteTo(dir.Native("p.patch")));
+  WriteText(dir.Native("empty.patch"), "");
+  struct Case {
+    std::string patch, target;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"p.patch", "missing", {ERR_APPLY_NO_TARGET}},
+      {"missing.patch", "game", {ERR_APPLY_NO_PATCH}},
+      {"empty.patch", "game", {ERR_APPLY_EMPTY_PATCH}},
+  };
+  for (const Case& c : cases) {
+    ecs::Push(999);
+    ZiPatchApplier a(dir.Path(c.patch), dir.Path(c.target));
+    EXPECT_FALSE(a.Apply(0, nullptr));
+    EXPECT_EQ(Codes(), c.codes) << c.patch << " " << c.target;
+  }
+}
+
+TEST_F(Applier, DataFilesAreCachedUntilAFileCommand) {
+  ZiPatchBuilder b = Patch();
+  b.AddData(1, 0, 0, 0, Bytes(128, 1), 0)
+      .AddData(1, 0, 0, 1, Bytes(128, 2), 0)
+      .AddData(1, 0, 1, 0, Bytes(128, 3), 0)  // another file number: another file
+      .FileMakeFolder("x")
+      .AddData(1, 0, 0, 2, Bytes(128, 4), 0);
+  ASSERT_TRUE(Apply(b));
+  // Two files, then the first again after the file command emptied the cache.
+  EXPECT_EQ(applier->DataFileOpens(), 3u);
+  applier.reset();
+  Bytes first = ReadBytes(dir.Native("game/arcpack/orvyn/010000.win32.dat0"));
+  Bytes expected(128, 1);
+  expected.insert(expected.end(), 128, 2);
+  expected.insert(expected.end(), 128, 4);
+  EXPECT_EQ(first, expected);
+  EXPECT_EQ(ReadBytes(dir.Native("game/arcpack/orvyn/010000.win32.dat1")), Bytes(128, 3));
+}
+
+TEST_F(Applier, UnopenableDataFileNamesItsSet) {
+  WriteText(dir.Native("game/arcpack"), "a file where the folder should be");
+  ZiPatchBuilder b = Patch();
+  b.AddData(0x0a, 0x0100, 1, 0, Bytes(128, 1), 0);
+  EXPECT_FALSE(Apply(b));
+  std::vector<int> codes = Codes();
+  ASSERT_GE(codes.size(), 2u);
+  EXPECT_EQ(codes[codes.size() - 2], ERR_APPLY_DATA_FILE_OPEN);
+  EXPECT_EQ(codes.back(), ERR_ZIP_COMMAND_A);
+  EXPECT_STREQ(ecs::GetMessage().CStr(), "ArcPack:0xa-0x100-1");
+}
+
+TEST_F(Applier, AddShorterThanItsBlocksIsRefused) {
+  ZiPatchBuilder b = Patch();
+  b.AddData(1, 0, 0, 0, Bytes(128, 1), 0);
+  // Claim two blocks while carrying one.
+  b.Chunks().back().payload[8 + 12 + 3] = 2;
+  EXPECT_FALSE(Apply(b));
+  EXPECT_TRUE(ecs::Contains(ERR_ARC_BAD_COMMAND));
+}
+
+TEST_F(Applier, RepositoryIsRecordedAfterASuccessfulWalk) {
+  WriteText(dir.Native("game/repos_list.txt"), "ex2=00000001\ngame=0000abcd\n");
+  uint32_t id = static_cast<uint32_t>(RepositoryIdFor(0, "ex1"));
+  std::string name;
+  bool record = false;
+  ASSERT_TRUE(RepositoryNameForId(id, &name, &record));
+  EXPECT_EQ(name, "ex1");
+  EXPECT_TRUE(record);
+  ZiPatchBuilder b = Patch(id);
+  ASSERT_TRUE(Apply(b));
+  char line[32];
+  std::snprintf(line, sizeof line, "ex1=%08x\n", id);
+  EXPECT_EQ(ReadText(dir.Native("game/repos_list.txt")),
+            std::string(line) + "ex2=00000001\ngame=0000abcd\n");
+
+  // A failed walk leaves the list alone.
+  uint32_t ex3 = static_cast<uint32_t>(RepositoryIdFor(1, "ex3"));
+  ZiPatchBuilder failing = Patch(ex3);
+  failing.Raw("XXXX", Bytes(4));
+  EXPECT_FALSE(Apply(failing));
+  EXPECT_EQ(ReadText(dir.Native("game/repos_list.txt")).find("ex3"), std::string::npos);
+}
+
+TEST_F(Applier, RepositoryMismatchStopsThePatch) {
+  uint32_t id = static_cast<uint32_t>(RepositoryIdFor(0, "game"));
+  WriteText(dir.Native("game/repos_list.txt"), "game=00000042\n");
+  ZiPatchBuilder b = Patch(id);
+  b.FileAdd("new.txt", 0, Bytes{'n'});
+  EXPECT_FALSE(Apply(b));
+  std::vector<int> codes = Codes();
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes[0], static_cast<int>(id));
+  EXPECT_EQ(codes[1], 0x42);
+  EXPECT_EQ(codes[2], ERR_APPLY_REPOSITORY_MISMATCH);
+  EXPECT_FALSE(Exists(dir.Native("game/new.txt")));
+  EXPECT_EQ(ReadText(dir.Native("game/repos_list.txt")), "game=00000042\n");
+}
+
+TEST_F(Applier, DeleteListNamesDeletedIndexAndItsDatabase) {
+  WriteText(dir.Native("game/arcpack/orvyn/0a0000.win32.index"), "i");
+  WriteText(dir.Native("game/arcpack/orvyn/_0a0000.win32.ardb"), "d");
+  ZiPatchBuilder b = Patch();
+  b.FileDelete("arcpack/orvyn/0a0000.win32.index");
+  ASSERT_TRUE(Apply(b, 0, dir.Path("deleted.xml")));
+  std::string game = dir.Native("game");
+  EXPECT_EQ(ReadText(dir.Native("deleted.xml")),
+            "<DeleteList>\n\t<File>" + game + "/arcpack/orvyn/0a0000.win32.index</File>\n\t<File>" +
+                game + "/arcpack/orvyn/_0a0000.win32.ardb</File>\n</DeleteList>\n");
+  EXPECT_FALSE(Exists(dir.Native("game/arcpack/orvyn/_0a0000.win32.ardb")));
+}
+
+TEST_F(Applier, DatabaseFilesAreRefreshedFromThePatchFolder) {
+  WriteText(dir.Native("game/old.ardb"), "stale");
+  WriteText(dir.Native("game/arcpack/ex1/0a0100.win32.dat0"), "data");
+  WriteText(dir.Native("downloads/_0a0100.win32.ardb"), "fresh");
+  WriteText(dir.Native("downloads/_0b0000.win32.ardb"), "no set installed");
+  ZiPatchBuilder b = Patch();
+  ASSERT_TRUE(Apply(b));
+  EXPECT_FALSE(Exists(dir.Native("game/old.ardb")));
+  EXPECT_EQ(ReadText(dir.Native("game/arcpack/ex1/_0a0100.win32.ardb")), "fresh");
+  EXPECT_FALSE(Exists(dir.Native("game/arcpack/orvyn/_0b0000.win32.ardb")));
+}
+
+TEST_F(Applier, MeasuringShortfallReportsAndChangesNothing) {
+  platform::fs::FaultyFileSystem faulty;
+  platform::fs::VolumeInfo volume;
+  volume.available = 4096 * 2;
+  volume.totalFree = volume.available;
+  volume.blockSize = 4096;
+  volume.freeBlocks = 2;
+  volume.total = volume.totalBlocks = 1000;
+  faulty.SetVolume(volume);
+  ZiPatchBuilder b = Patch();
+  b.Adir("a").Adir("b").Adir("c").AddData(1, 0, 0, 0, Bytes(128, 1), 0).FileAdd("f", 0, {'f'});
+  ApplySpaceReport seen;
+  int reports = 0;
+  {
+    platform::fs::ScopedFileSystem scoped(faulty);
+    b.Eof();
+    std::filesystem::create_directories(dir.Native("downloads"));
+    ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
+    ZiPatchApplier a(dir.Path("downloads/p.patch"), dir.Path("game"));
+    a.OnSpaceReport = [&](const ApplySpaceReport& report, CancelRecord*) {
+      seen = report;
+      ++reports;
+      return report.ok;
+    };
+    EXPECT_FALSE(a.Apply(1, nullptr));
+  }
+  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(seen.ok);
+  EXPECT_EQ(seen.foldersMade, 3u);
+  EXPECT_EQ(seen.peakGrowth, 3u * 4096);
+  EXPECT_EQ(seen.shortfall, 4096u);
+  EXPECT_EQ(Codes().front(), ERR_APPLY_NOT_ENOUGH_SPACE);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Native("game")));
+}
+
+TEST_F(Applier, MeasureThenApplyInstallsWhenThereIsRoom) {
+  ZiPatchBuilder b = Patch();
+  b.Adir("a").FileAdd("a/f.txt", 0, {'o', 'k'});
+  ASSERT_TRUE(Apply(b, 1));
+  EXPECT_EQ(ReadText(dir.Native("game/a/f.txt")), "ok");
+}
+
+TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
+  std::filesystem::create_directories(dir.Native("outside/victim"));
+  ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("game/link").c_str()), 0);
+  const char* paths[] = {"../outside/victim", "/tmp/x", "C:\\x", "\\\\srv\\share", "link/victim",
+                         "a/../../outside/victim"};
+  for (bool adir : {true, false}) {
+    for (const char* path : paths) {
+      SCOPED_TRACE(path);
+      ZiPatchBuilder b = Patch();
+      if (adir) {
+        b.Adir(path);
+      } else {
+        b.Deld(path);
+      }
+      EXPECT_FALSE(Apply(b));
+      EXPECT_TRUE(ecs::Contains(ERR_FILEOP_BAD_PATH));
+      ecs::Clear();
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Native("outside/victim")));
+  EXPECT_FALSE(Exists(dir.Native("outside/x")));
+}
+
+TEST_F(Applier, FlagsTakeTheApplyOptions) {
+  ZiPatchBuilder b;
+  b.Header(2, 0, 0).Aply(2, 1);
+  ASSERT_TRUE(Apply(b));
+  EXPECT_EQ(applier->FlagA(), 0);
+  EXPECT_EQ(applier->FlagB(), 1);
+}
+
+TEST_F(Applier, GeneratedInstallMatchesTheGenerator) {
+  tools::GeneratedPatch generated;
+  generated.patch.Header(3, 0, 0);
+  tools::AddGameFile(generated, "boot/readme.txt", Bytes{'h', 'e', 'l', 'l', 'o'}, false);
+  tools::AddGameFile(generated, "data/big.bin", testing::Pattern(3 << 20, 4), true, 1 << 20);
+  tools::AddArcPackSet(generated, 0x0a, 0x0000, testing::Pattern(70000, 5), false);
+  tools::AddArcPackSet(generated, 0x04, 0x0200, Bytes(50000, 'r'), false);
+  ASSERT_TRUE(Apply(generated.patch)) << ::testing::PrintToString(Codes());
+  applier.reset();
+  for (const auto& [path, content] : generated.files) {
+    EXPECT_EQ(ReadBytes(dir.Native("game/" + path)), content) << path;
+  }
+}
+
+}  // namespace
+}  // namespace orvyn::patch
