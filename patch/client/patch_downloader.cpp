@@ -284,7 +284,8 @@ bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored, std::
   m_record.timeStamp = stored.timeStamp;
   m_record.attemptCount = SaturatingAdd(stored.attemptCount, 1);
   m_record.lastCode = 0;
-  const std::uint64_t resumeAt = SaturatingMultiply(blockSize, stored.nextBlock);
+  // The last block may be short: once it is verified the file is verified to its end, not beyond.
+  const std::uint64_t resumeAt = std::min(SaturatingMultiply(blockSize, stored.nextBlock), total);
   m_currentOffset = resumeAt;
 
   const std::int64_t now = m_clock();
