@@ -1,6 +1,5 @@
 #include "tools/sheetc/sheet_build.h"
 
-#include <regex>
 #include <set>
 
 #include "foundation/text/utf8_string.h"
@@ -49,34 +48,49 @@ std::string EscapeValue(const std::string& value) {
   return escaped;
 }
 
+bool IsPlaceholderChar(char c, bool first) {
+  return (c >= 'A' && c <= 'Z') || c == '_' || (!first && c >= '0' && c <= '9');
+}
+
+// Length of the name of an @NAME@ placeholder whose '@' is at text[at], or 0 when none is there.
+size_t PlaceholderNameLength(const std::string& text, size_t at) {
+  size_t end = at + 1;
+  while (end < text.size() && IsPlaceholderChar(text[end], end == at + 1)) ++end;
+  if (end == at + 1 || end >= text.size() || text[end] != '@') return 0;
+  return end - at - 1;
+}
+
 std::string FillPlaceholders(const std::string& text, const SheetDefines& defines,
                              const std::string& where, FaultList& faults) {
-  static const std::regex placeholder("@([A-Z][A-Z0-9_]*)@");
   std::string out;
-  auto begin = std::sregex_iterator(text.begin(), text.end(), placeholder);
-  size_t copied = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    const std::smatch& match = *it;
-    out.append(text, copied, static_cast<size_t>(match.position()) - copied);
-    const auto defined = defines.find(match[1].str());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t length = text[i] == '@' ? PlaceholderNameLength(text, i) : 0;
+    if (length == 0) {
+      out.push_back(text[i]);
+      continue;
+    }
+    const std::string name = text.substr(i + 1, length);
+    const auto defined = defines.find(name);
     if (defined == defines.end()) {
-      faults.Add(where + ": placeholder @" + match[1].str() + "@ is not defined");
+      faults.Add(where + ": placeholder @" + name + "@ is not defined");
     } else {
       out += EscapeValue(defined->second);
     }
-    copied = static_cast<size_t>(match.position() + match.length());
+    i += length + 1;
   }
-  out.append(text, copied);
   return out;
 }
 
 ArgumentSet ArgumentsOf(const std::vector<std::string>& cells) {
-  static const std::regex reference("(lnum|lstr|gnum|gstr)[0-9]+");
+  static const char* const kKinds[] = {"lnum", "lstr", "gnum", "gstr"};
   ArgumentSet arguments;
   for (const std::string& cell : cells) {
-    for (auto it = std::sregex_iterator(cell.begin(), cell.end(), reference);
-         it != std::sregex_iterator(); ++it) {
-      arguments.insert(it->str());
+    for (const char* kind : kKinds) {
+      for (size_t at = cell.find(kind); at != std::string::npos; at = cell.find(kind, at + 1)) {
+        size_t end = at + 4;
+        while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9') ++end;
+        if (end > at + 4) arguments.insert(cell.substr(at, end - at));
+      }
     }
   }
   return arguments;
