@@ -82,6 +82,57 @@ TEST_P(SheetManagerTest, DeferredDeliveryCountsLoadsInFlight) {
   EXPECT_EQ(manager.GetSheetById(0)->GetName(), "BootupMessage");
   EXPECT_EQ(TextOf(error, 11000), "Unknown error");
   EXPECT_TRUE(manager.GetSuccess());
+
+  // A header on its way keeps every sheet in place.
+  EXPECT_EQ(manager.GetSheet("Later"), nullptr);
+  EXPECT_TRUE(manager.IsLoading());
+  EXPECT_FALSE(manager.UnloadAll());
+  EXPECT_EQ(manager.GetSheetCount(), 2);
+  EXPECT_EQ(manager.GetSheetById(1), error);
+  provider.DeliverAll();
+  EXPECT_TRUE(manager.UnloadAll());
+}
+
+TEST_P(SheetManagerTest, ListEntriesAndTheirIds) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> headers;
+    size_t idTableSize;
+    int idOfItems;  // -1: not in the id table
+  };
+  const Case cases[] = {
+      {"EXLT,2\r\n# nothing here\r\n", {}, 1, -1},
+      {"EXLT,2\r\nItems,-3\r\n", {"Items.exh"}, 1, -1},
+      {"EXLT,2\r\nItems,2\r\nOther,0\r\n", {"Items.exh", "Other.exh"}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    FakeSheetProvider local(GetParam());
+    local.AddFile("list.exl", Bytes(c.list));
+    local.AddFile("Items.exh", testing::Fixture("TEST_ITEMS_EXH"));
+    local.AddFile("Items_10.exd", testing::Fixture("TEST_ITEMS_EXD"));
+    SheetManager manager;
+    const std::string name = "list.exl";
+    manager.Open(&local, &name, GetParam() == Mode::kImmediate, kSheetLanguageEnglish, 0);
+    local.DeliverAll();
+    std::vector<std::string> headers;
+    for (const std::string& requested : local.GetRequested()) {
+      if (requested.size() > 4 && requested.substr(requested.size() - 4) == ".exh") {
+        headers.push_back(requested);
+      }
+    }
+    EXPECT_EQ(headers, c.headers) << c.list;
+    EXPECT_EQ(manager.GetIdTableSize(), c.idTableSize) << c.list;
+    Sheet* items = manager.GetSheet("Items");
+    if (!c.headers.empty()) {
+      ASSERT_NE(items, nullptr) << c.list;
+    }
+    for (size_t id = 0; id < c.idTableSize; ++id) {
+      const bool isItems = static_cast<int>(id) == c.idOfItems;
+      EXPECT_EQ(manager.GetSheetById(static_cast<int>(id)) == items && items != nullptr, isItems)
+          << c.list << " id " << id;
+    }
+  }
+  SetSheetFileProvider(nullptr);
 }
 
 TEST_P(SheetManagerTest, FailuresClearTheSuccessFlag) {

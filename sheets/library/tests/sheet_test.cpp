@@ -278,6 +278,9 @@ class SheetPageCacheTest : public ::testing::TestWithParam<Mode> {
     provider.DeliverAll();
     sheet = manager.GetSheet("Stats");
     ASSERT_NE(sheet, nullptr);
+    // A sheet with a page cache asks for no page until a row is looked up.
+    EXPECT_EQ(provider.CountRequests("Stats_1_en.exd"), 0);
+    EXPECT_EQ(provider.CountRequests("Stats_20_en.exd"), 0);
     provider.ClearRequested();
   }
 
