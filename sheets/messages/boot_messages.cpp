@@ -100,7 +100,7 @@ Utf8String BootMessages::Compose(ErrorCodeList& codes, int32_t messageId,
       decided = true;
       break;
     }
-    if (code == ERROR_CODE_BAD_LAUNCHER_FILES) {
+    if (code == ERROR_CODE_BAD_PROGRAM_FILES) {
       text = GetErrorText(ERROR_ROW_BAD_PROGRAM_FILES, arguments);
       decided = true;
       break;
