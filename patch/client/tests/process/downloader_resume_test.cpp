@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "foundation/errors/error_code_stack.h"
+#include "patch/client/http_client_updater.h"
+#include "patch/client/http_game_patch_downloader.h"
+#include "patch/client/patch_client_errors.h"
+#include "patch/client/patch_downloader.h"
+#include "patch/client/tests/temp_folder.h"
+#include "tools/publisher/publisher_data.h"
+#include "tools/testserver/test_server.h"
+
+namespace orvyn::patch::testing {
+namespace {
+
+namespace Errors = foundation::ErrorCodeStack;
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kBlock = 65536;
+constexpr std::uint64_t kSize = 5 * kBlock - 1000;  // the last block is short
+constexpr std::int64_t kNow = 1800000000;
+
+// The resume rules, played on one downloader over a loopback file server.
+class DownloaderResumeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_bytes = tools::TestServer::PatternBody(kSize, 3);
+    TempFolder::Write(m_served / "pv/F.patch", m_bytes);
+    m_server.SetFileRoot(m_served.Path());
+    ASSERT_TRUE(m_server.Start());
+    ASSERT_TRUE(m_session.Open({"test", "", ""}));
+    m_pump.SetSession(&m_session);
+    ASSERT_TRUE(m_pump.Start(0, 0));
+    std::string hashes;
+    std::uint64_t size = 0;
+    ASSERT_TRUE(tools::PublisherData::HashFile(m_served / "pv/F.patch", kBlock, size, hashes));
+    PatchListEntry entry;
+    entry.patchSize = size;
+    entry.hashBlockSize = kBlock;
+    entry.hashList = Utf8String(hashes.c_str());
+    ASSERT_TRUE(FillResumeRecordFromEntry(entry, m_entryRecord));
+    m_request.patchUrl = Utf8String((m_server.BaseUrl() + "/pv/F.patch").c_str());
+    m_request.uniqueId = "id";
+    m_request.downloadFolder = Utf8String(m_user.Path().c_str());
+    m_local = m_user / "orvynpatch/pv/patch/F.patch";
+  }
+
+  void TearDown() override {
+    m_pump.Stop();
+    m_session.Close();
+    m_server.Stop();
+  }
+
+  // One download to its end; the Range header asked ("-" for none, "" for no request).
+  bool Run(PatchDownloader& downloader, std::string& range, PatchDownloadResult& result) {
+    const auto before = m_server.Requests().size();
+    if (!downloader.Start(m_request, true, &m_entryRecord)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (downloader.IsBusy() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool finished = downloader.Finish(result);
+    const auto requests = m_server.Requests();
+    range = requests.size() == before ? "" : "-";
+    if (requests.size() > before) {
+      for (const auto& [name, value] : requests.back().headers) {
+        if (name == "Range") range = value;
+      }
+    }
+    return finished;
+  }
+
+  void WriteRecord(std::uint64_t nextBlock, std::int64_t stamp, std::uint64_t attempts, std::uint64_t lastCode = 0) {
+    DownloadResumeRecord record = m_entryRecord;
+    record.nextBlock = nextBlock;
+    record.timeStamp = static_cast<std::uint64_t>(stamp);
+    record.attemptCount = attempts;
+    record.lastCode = lastCode;
+    const auto bytes = record.Serialize();
+    TempFolder::Write(m_local + ".info", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  }
+
+  DownloadResumeRecord StoredRecord() const {
+    const std::string bytes = TempFolder::Read(m_local + ".info");
+    return DownloadResumeRecord::Deserialize(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  }
+
+  TempFolder m_served;
+  TempFolder m_user;
+  std::string m_bytes;
+  std::string m_local;
+  tools::TestServer m_server;
+  net::HttpSession m_session;
+  HttpClientUpdater m_pump;
+  DownloadResumeRecord m_entryRecord;
+  PatchDownloadRequest m_request;
+};
+
+TEST_F(DownloaderResumeTest, ResumeRules) {
+  struct Case {
+    const char* name;
+    std::uint64_t localBytes;  // of the right data, then as noted
+    bool record;
+    std::uint64_t nextBlock;
+    std::int64_t stamp;
+    std::uint64_t attempts;
+    std::uint64_t lastCode;
+    std::string range;            // asked; "" when nothing was asked
+    std::uint64_t attemptsAfter;  // in the record afterwards
+  };
+  const std::vector<Case> cases = {
+      {"inside block 2", 2 * kBlock + 100, true, 2, kNow - 10, 3, 0, "bytes=131172-", 4},
+      {"on a block boundary: empty re-hash", 2 * kBlock, true, 2, kNow - 10, 0, 0, "bytes=131072-", 1},
+      {"record a day and a second old", 2 * kBlock + 100, true, 2, kNow - 86401, 3, 0, "-", 0},
+      {"time stamp in the future", 2 * kBlock + 100, true, 2, kNow + 5000, 3, 0, "bytes=131172-", 4},
+      {"65th attempt", 2 * kBlock + 100, true, 2, kNow - 10, 64, 0, "-", 0},
+      {"more than a block past the verified ones", 3 * kBlock + 100, true, 2, kNow - 10, 0, 0, "-", 0},
+      {"a failed block continues at its start", 3 * kBlock + 100, true, 2, kNow - 10, 0, 20495, "bytes=131072-", 1},
+      {"complete and verified: nothing asked", kSize, true, 5, kNow - 10, 0, 0, "", 1},
+      {"full length, last blocks unverified but right", kSize, true, 3, kNow - 10, 0, 0, "", 1},
+      {"no record: overwritten from 0", 3 * kBlock, false, 0, 0, 0, 0, "-", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(m_user / "orvynpatch");
+    TempFolder::Write(m_local, m_bytes.substr(0, c.localBytes));
+    if (c.record) WriteRecord(c.nextBlock, c.stamp, c.attempts, c.lastCode);
+    PatchDownloader downloader(m_session, [] { return kNow; }, 50000);
+    std::string range;
+    PatchDownloadResult result;
+    Errors::Clear();
+    EXPECT_TRUE(Run(downloader, range, result)) << ::testing::PrintToString(downloader.GetErrorList());
+    EXPECT_EQ(range, c.range);
+    EXPECT_EQ(TempFolder::Read(m_local), m_bytes);
+    EXPECT_TRUE(result.success);
+    const auto stored = StoredRecord();
+    EXPECT_EQ(stored.nextBlock, 5u);
+    EXPECT_EQ(stored.attemptCount, c.attemptsAfter);
+    EXPECT_EQ(stored.timeStamp, static_cast<std::uint64_t>(kNow));
+  }
+}
+
+TEST_F(DownloaderResumeTest, AFullLengthFileWithABadTailIsFetchedAgain) {
+  std::string damaged = m_bytes;
+  damaged[4 * kBlock + 5] ^= 0x55;
+  TempFolder::Write(m_local, damaged);
+  WriteRecord(3, kNow - 10, 0);
+  PatchDownloader downloader(m_session, [] { return kNow; });
+  std::string range;
+  PatchDownloadResult result;
+  EXPECT_TRUE(Run(downloader, range, result));
+  EXPECT_EQ(range, "-");
+  EXPECT_EQ(TempFolder::Read(m_local), m_bytes);
+}
+
+TEST_F(DownloaderResumeTest, WithoutResumeNothingIsKeptOrChecked) {
+  TempFolder::Write(m_local, std::string(kSize + 50, 'z'));
+  PatchDownloader downloader(m_session, [] { return kNow; });
+  ASSERT_TRUE(downloader.Start(m_request, false, nullptr));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (downloader.IsBusy() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  PatchDownloadResult result;
+  EXPECT_TRUE(downloader.Finish(result));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(TempFolder::Read(m_local), m_bytes) << "created anew";
+  EXPECT_FALSE(fs::exists(m_local + ".info"));
+}
+
+TEST_F(DownloaderResumeTest, RefusedSetups) {
+  DownloadResumeRecord zeroBlocks = m_entryRecord;
+  zeroBlocks.hashBlockSize = 0;
+  PatchDownloader downloader(m_session, [] { return kNow; });
+  Errors::Clear();
+  EXPECT_FALSE(downloader.Start(m_request, true, &zeroBlocks));
+  EXPECT_EQ(Errors::Last(), ERR_DOWNLOAD_BAD_HASH);
+
+  PatchDownloader small(m_session, [] { return kNow; }, PatchDownloader::PIECE_SIZE, 1024);
+  Errors::Clear();
+  EXPECT_FALSE(small.Start(m_request, true, &m_entryRecord));
+  EXPECT_EQ(Errors::Last(), ERR_DOWNLOAD_CREATE);
+
+  PatchDownloadRequest outside = m_request;
+  outside.patchUrl = Utf8String((m_server.BaseUrl() + "/../F.patch").c_str());
+  Errors::Clear();
+  EXPECT_FALSE(downloader.Start(outside, true, &m_entryRecord));
+  EXPECT_EQ(Errors::Last(), ERR_PATCH_FILE_OPEN);
+  EXPECT_FALSE(fs::exists(m_user / "orvynpatch"));
+}
+
+}  // namespace
+}  // namespace orvyn::patch::testing
