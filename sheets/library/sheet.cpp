@@ -104,9 +104,7 @@ Sheet::Sheet(const ConstructionKey&, int language, const SheetHeader& header,
 }
 
 Sheet::~Sheet() {
-  for (const RequestNode& node : m_rowRequests) {
-    node.request->ReleaseRows();
-  }
+  DetachRowHolders();
   m_rowRequests.clear();
   m_store.reset();
   for (auto& page : m_pages) {
@@ -155,9 +153,7 @@ void Sheet::SetPageCache(int count, bool urgent, bool force) {
   }
   m_cacheCount = count;
   if (m_store) {
-    for (const RequestNode& node : m_rowRequests) {
-      node.request->ReleaseRows();
-    }
+    DetachRowHolders();
     m_store->Clear();
     m_store.reset();
     m_table = nullptr;
@@ -191,9 +187,7 @@ int Sheet::GetRowCapacity() const {
 
 void Sheet::ClearCache() {
   if (m_cache != nullptr) {
-    for (const RequestNode& node : m_rowRequests) {
-      node.request->ReleaseRows();
-    }
+    DetachRowHolders();
     m_cache->Clear();
   }
 }
@@ -571,6 +565,23 @@ void Sheet::Unreference(SheetRowRequest* request) {
     if (--it->references <= 0) m_rowRequests.erase(it);
     return;
   }
+}
+
+void Sheet::AddRowHolder(SheetRowRequest* request) {
+  if (std::find(m_rowHolders.begin(), m_rowHolders.end(), request) == m_rowHolders.end()) {
+    m_rowHolders.push_back(request);
+  }
+}
+
+void Sheet::ForgetRowHolder(SheetRowRequest* request) {
+  m_rowHolders.erase(std::remove(m_rowHolders.begin(), m_rowHolders.end(), request),
+                     m_rowHolders.end());
+}
+
+void Sheet::DetachRowHolders() {
+  std::vector<SheetRowRequest*> holders;
+  holders.swap(m_rowHolders);
+  for (SheetRowRequest* request : holders) request->DetachFromSheet();
 }
 
 void Sheet::RemoveRowRequest(SheetRowRequest& request) { Unreference(&request); }

@@ -109,6 +109,9 @@ class Sheet {
 
   // A held row without starting any load (used by row requests).
   SheetRowHandlePtr FindHeldRow(const SheetRowKey& key);
+  // Requests holding handles into this sheet's store, told before the store is emptied.
+  void AddRowHolder(SheetRowRequest* request);
+  void ForgetRowHolder(SheetRowRequest* request);
 
   // Page deliveries (from SheetPage).
   // Each answers false when the file failed or is malformed (the page is then marked failed).
@@ -146,6 +149,7 @@ class Sheet {
   void TellCollect(const SheetRowKey& key);
   void TellRowComplete(uint32_t rowId);
   std::vector<SheetRowRequest*> SnapshotRequests() const;
+  void DetachRowHolders();
 
   SheetFileProvider* m_provider;
   int m_language;
@@ -169,6 +173,7 @@ class Sheet {
   bool m_failedPage = false;
   std::function<void()> m_onPageFailed;
   std::list<RequestNode> m_rowRequests;  // newest first
+  std::vector<SheetRowRequest*> m_rowHolders;
 };
 
 }  // namespace orvyn::sheets

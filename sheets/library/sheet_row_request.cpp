@@ -9,6 +9,31 @@ SheetRowRequest::SheetRowRequest(const std::vector<SheetRowKey>& keys, uintptr_t
   SetKeys(keys);
 }
 
+SheetRowRequest::~SheetRowRequest() {
+  ReleaseRows();
+  if (m_holder != nullptr) m_holder->ForgetRowHolder(this);
+}
+
+void SheetRowRequest::DetachFromSheet() {
+  ReleaseRows();
+  m_holder = nullptr;
+}
+
+SheetRowHandlePtr SheetRowRequest::HoldRow(Sheet& sheet, const SheetRowKey& key) {
+  SheetRowHandlePtr handle = sheet.FindHeldRow(key);
+  if (handle && m_holder != &sheet) {
+    if (m_holder != nullptr) {
+      // Rows of two sheets in one request: let go of the other sheet's first.
+      Sheet* previous = m_holder;
+      DetachFromSheet();
+      previous->ForgetRowHolder(this);
+    }
+    m_holder = &sheet;
+    sheet.AddRowHolder(this);
+  }
+  return handle;
+}
+
 void SheetRowRequest::SetKeys(const std::vector<SheetRowKey>& keys) {
   ReleaseRows();
   m_slots.clear();
@@ -43,7 +68,7 @@ bool SheetRowRequest::CompleteOnKey(Sheet& sheet, const SheetRowKey& key) {
   for (size_t i = 0; i < m_slots.size(); ++i) {
     KeySlot& slot = m_slots[i];
     if (slot.handle || !slot.key.Matches(key)) continue;
-    slot.handle = sheet.FindHeldRow(slot.key);
+    slot.handle = HoldRow(sheet, slot.key);
     if (slot.handle) {
       m_results[i] = slot.handle->GetRow();
     } else {
@@ -66,7 +91,7 @@ void SheetRowRequest::Collect(Sheet& sheet, const SheetRowKey& key) {
     KeySlot& slot = m_slots[i];
     if (slot.key.IsValid()) continue;
     slot.key = key;
-    slot.handle = sheet.FindHeldRow(key);
+    slot.handle = HoldRow(sheet, key);
     m_results[i] = slot.handle ? slot.handle->GetRow() : nullptr;
     return;
   }

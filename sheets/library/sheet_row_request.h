@@ -12,13 +12,13 @@ class Sheet;
 
 // A caller's request for several rows at once: OnRowsReady runs once all of them are available
 // (or known to be absent). The caller derives from it and owns it; a sheet only keeps a pointer
-// while the request is registered. Rows handed over stay pinned until ReleaseRows, the next
-// registration or destruction, which must happen before the sheet goes.
+// while the request is registered. Rows handed over stay pinned until ReleaseRows, new keys,
+// destruction, or until the sheet empties its store or goes (results are then empty).
 class SheetRowRequest {
  public:
   SheetRowRequest() = default;
   explicit SheetRowRequest(const std::vector<SheetRowKey>& keys, uintptr_t userValue = 0);
-  virtual ~SheetRowRequest() = default;
+  virtual ~SheetRowRequest();
   SheetRowRequest(const SheetRowRequest&) = delete;
   SheetRowRequest& operator=(const SheetRowRequest&) = delete;
 
@@ -43,8 +43,12 @@ class SheetRowRequest {
   void SetMissingCount(uint32_t count) { m_missing = count; }
   void AddMissing() { ++m_missing; }
   void NotifyReady();
+  // The sheet whose rows the request holds lets go of them (it is clearing its store).
+  void DetachFromSheet();
 
  private:
+  SheetRowHandlePtr HoldRow(Sheet& sheet, const SheetRowKey& key);
+
   struct KeySlot {
     SheetRowKey key;
     SheetRowHandlePtr handle;
@@ -54,6 +58,7 @@ class SheetRowRequest {
   uintptr_t m_userValue = 0;
   std::vector<KeySlot> m_slots;
   std::vector<SheetRow*> m_results;
+  Sheet* m_holder = nullptr;  // the sheet whose rows the handles pin
 };
 
 }  // namespace orvyn::sheets

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,25 @@ TEST_P(SheetPageCacheTest, FailedPageTellsWaitingRequests) {
   EXPECT_EQ(request.calls, 1);
   EXPECT_TRUE(sheet->HasFailedPage());
   EXPECT_FALSE(manager.GetSuccess());
+}
+
+TEST_P(SheetPageCacheTest, RowsHeldByARequestAreLetGoWhenTheSheetGoes) {
+  struct Request : SheetRowRequest {
+    using SheetRowRequest::SheetRowRequest;
+    void OnRowsReady(uint32_t, SheetRow* const*, uintptr_t) override {}
+  };
+  auto early = std::make_unique<Request>(std::vector<SheetRowKey>{Key(5, {0})});
+  Request late({Key(5, {0}), Key(3, {7})});
+  sheet->AddRowRequest(*early);
+  sheet->AddRowRequest(late);
+  Deliver();
+  ASSERT_NE(late.GetResult(0), nullptr);
+  ASSERT_NE(late.GetResult(1), nullptr);
+  early.reset();  // leaves the sheet's list of holders
+  EXPECT_TRUE(manager.UnloadAll());
+  EXPECT_EQ(late.GetResult(0), nullptr);
+  EXPECT_EQ(late.GetResult(1), nullptr);
+  // `late` is destroyed after the sheet without touching the sheet's store.
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, SheetPageCacheTest,
