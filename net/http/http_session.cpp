@@ -6,35 +6,13 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "net/http/http_errors.h"
+#include "net/http/http_status_line.h"
 #include "platform/http/curl_http_backend.h"
 #include "platform/http/http_utf16.h"
 
 namespace orvyn::net {
 
 namespace Errors = foundation::ErrorCodeStack;
-
-namespace {
-
-// Reads the port text as a signed decimal number (leading blanks and a sign allowed, stops at the
-// first non-digit, empty gives 0); false when it does not fit a port.
-bool ReadPort(const std::string& text, std::uint16_t& port) {
-  std::size_t at = 0;
-  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
-  std::uint64_t value = 0;
-  bool any = false;
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-    value = value * 10 + static_cast<std::uint64_t>(text[at++] - '0');
-    any = true;
-    if (value > 65535) return false;
-  }
-  if (negative && any && value != 0) return false;
-  port = static_cast<std::uint16_t>(value);
-  return true;
-}
-
-}  // namespace
 
 HttpSession::HttpSession(std::shared_ptr<platform::HttpBackend> backend)
     : m_backend(backend ? std::move(backend) : platform::CreateCurlHttpBackend()) {}
@@ -143,12 +121,13 @@ void HttpSession::ReleaseRequest(HttpRequest*& request) {
 }
 
 platform::HttpHandle HttpSession::Connect(const HttpUrlParts& parts) {
-  std::uint16_t port = 0;
-  if (!ReadPort(parts.port, port)) {
+  const char* text = parts.port.c_str();
+  const std::int32_t port = ReadHttpDecimal(text, text + parts.port.size());
+  if (port < 0 || port > 65535) {
     platform::HttpSetLastError(platform::HTTP_ERROR_INVALID_URL);
     return platform::kNullHttpHandle;
   }
-  return m_backend->Connect(m_handle.load(), platform::HttpUtf8ToUtf16(parts.host), port);
+  return m_backend->Connect(m_handle.load(), platform::HttpUtf8ToUtf16(parts.host), static_cast<std::uint16_t>(port));
 }
 
 }  // namespace orvyn::net

@@ -310,6 +310,7 @@ TEST_F(RequestFixture, OpenRefusesWhatItMust) {
       {"no-scheme.test/path", {ERR_HTTP_INVALID_URL}},         // empty host reaches Connect
       {"http://a.test:70000/p", {ERR_HTTP_INVALID_URL}},       // not truncated to a 16-bit port
       {"http://a.test:-1/p", {ERR_HTTP_INVALID_URL}},
+      {"http://a.test:99999999999/p", {ERR_HTTP_INVALID_URL}},  // beyond 32 bits
   };
   for (const auto& c : cases) {
     states.clear();
