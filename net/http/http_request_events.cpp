@@ -152,6 +152,7 @@ bool HttpRequest::ProcessEvents() {
       FinishWithError();
       return true;
     }
+    Errors::Clear();  // what a callback of a handled event left behind is not the caller's
     // A completed run takes no further events (a late cancel must not turn it into a failure).
     if (m_state.load() == HTTP_REQUEST_DONE) {
       DiscardEvents();

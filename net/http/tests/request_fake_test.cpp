@@ -408,6 +408,8 @@ TEST_F(RequestFixture, SynchronousSendRunsCallbacksOnTheCallingThread) {
     callbackThreads.push_back(std::this_thread::get_id());
     return total == 5;
   });
+  // Codes a callback leaves behind do not reach the caller of a successful send.
+  request->SetOnStateChange([](HttpRequest&, HttpRequestState, HttpRequestState) { Errors::Push(4242); });
   auto waitFor = [&](const char* call, int count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (fake->CountCalls(call) < count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
@@ -424,6 +426,7 @@ TEST_F(RequestFixture, SynchronousSendRunsCallbacksOnTheCallingThread) {
   });
   EXPECT_TRUE(request->Send(nullptr, nullptr, 0, 0, false));
   platformThread.join();
+  EXPECT_EQ(StackCodes(), Codes{});
   EXPECT_EQ(request->GetState(), HTTP_REQUEST_DONE);
   EXPECT_EQ(callbackThreads, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
   EXPECT_FALSE(request->Pump());  // the session does not pump synchronous requests
