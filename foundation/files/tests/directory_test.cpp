@@ -85,6 +85,7 @@ TEST(WalkDirectory, HandsEntriesOverInByteOrderWithTheFolderSeparatorAsGiven) {
 }
 
 TEST(WalkDirectory, AMissingFolderCallsNothingAndAStopEndsTheWalk) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   RecordingVisitor none;
   EXPECT_EQ(FileUtil::WalkDirectory(dir.Path("missing"), "*", none), 0);
@@ -107,6 +108,7 @@ TEST(CreateDirectoryTree, MakesEveryMissingPart) {
 }
 
 TEST(CreateDirectoryTree, AFileInTheWayFails) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("file"), "x");
   EXPECT_FALSE(FileUtil::CreateDirectoryTree(dir.Path("file")));
@@ -117,6 +119,7 @@ TEST(CreateDirectoryTree, AFileInTheWayFails) {
 }
 
 TEST(CreateDirectoryTree, StopsAtTheFirstPartItCannotMake) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   FaultyFileSystem fs;
   ScopedFileSystem scope(fs);
@@ -141,6 +144,7 @@ TEST(CreateDirectoryTree, RootsAreFoundForEachPathForm) {
 }
 
 TEST(RemoveDirectoryTree, WithoutForceOnlyAnEmptyFolderGoes) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("full/f"), "x");
   std::filesystem::create_directory(dir.Native("empty"));
@@ -177,6 +181,7 @@ TEST(RemoveDirectoryTree, ForceRemovesReadOnlyFilesAndNeverFollowsLinks) {
 }
 
 TEST(RemoveDirectoryTree, AFileThatWillNotGoStopsTheRemovalWithItsError) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("tree/a"), "x");
   WriteText(dir.Native("tree/b"), "x");
@@ -193,6 +198,7 @@ TEST(RemoveDirectoryTree, AFileThatWillNotGoStopsTheRemovalWithItsError) {
 }
 
 TEST(RemoveDirectoryTree, AStoppedWalkIsAFailureEvenWhenTheStackIsSilenced) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("tree/a"), "x");
   WriteText(dir.Native("tree/b"), "x");
@@ -214,6 +220,7 @@ TEST(RemoveDirectoryTree, AStoppedWalkIsAFailureEvenWhenTheStackIsSilenced) {
 }
 
 TEST(ClearDirectory, EmptiesTheFolderAndKeepsIt) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("d/a"), "x");
   WriteText(dir.Native("d/s/b"), "x");
@@ -230,6 +237,7 @@ TEST(ClearDirectory, EmptiesTheFolderAndKeepsIt) {
 }
 
 TEST(CountMatchingFiles, MatchesFullPathsAtAnyDepth) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("c/a.txt"), "x");
   WriteText(dir.Native("c/x/y/b.txt"), "x");
@@ -257,6 +265,7 @@ TEST(CountMatchingFiles, MatchesFullPathsAtAnyDepth) {
 }
 
 TEST(CountMatchingFiles, ACallbackSeesFoldersAndCanStop) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("c/a.txt"), "x");
   WriteText(dir.Native("c/s.txt/b.bin"), "x");
@@ -294,6 +303,7 @@ TEST(CopyDirectoryTree, CopiesTheTreeAndKeepsWhatIsThereUnlessOverwriting) {
 }
 
 TEST(CopyDirectoryTree, BadArgumentsAndAnUnmakeableDestination) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("src/a"), "x");
   WriteText(dir.Native("file"), "x");
@@ -308,6 +318,7 @@ TEST(CopyDirectoryTree, BadArgumentsAndAnUnmakeableDestination) {
 }
 
 TEST(CopyDirectoryTree, AFailedFileCopyStopsAndLeavesNoPartialFile) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("src/a"), std::string(50000, 'a'));
   WriteText(dir.Native("src/b"), std::string(50000, 'b'));

@@ -72,6 +72,7 @@ TEST(FileUtilDelete, ALinkIsDeletedAsALink) {
 }
 
 TEST(FileUtilMove, MovesOnlyOntoAFreeName) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("a"), "A");
   WriteText(dir.Native("b"), "B");
@@ -89,6 +90,7 @@ TEST(FileUtilMove, MovesOnlyOntoAFreeName) {
 }
 
 TEST(FileUtilMove, RetriesAHeldFileEvery100Ms) {
+  ErrorCodeStack::Clear();
   struct Case {
     int busyTimes;
     int retries;
@@ -98,6 +100,7 @@ TEST(FileUtilMove, RetriesAHeldFileEvery100Ms) {
   for (bool replace : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(::testing::Message() << "replace=" << replace << " busy=" << c.busyTimes);
+      ErrorCodeStack::Clear();
       TempDir dir;
       WriteText(dir.Native("src"), "S");
       FaultyFileSystem fs;
@@ -191,6 +194,7 @@ TEST(FileUtilCopy, CopiesWholeThroughATemporaryFile) {
 }
 
 TEST(FileUtilCopy, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("src"), std::string(200000, 'c'));
   struct Case {
@@ -208,6 +212,7 @@ TEST(FileUtilCopy, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ErrorCodeStack::Clear();
     WriteText(dir.Native("out/dst"), "old");
     FaultyFileSystem fs;
     ScopedFileSystem scope(fs);

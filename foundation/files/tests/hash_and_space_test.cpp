@@ -55,6 +55,7 @@ TEST(ComputeSha1, HashesWholeFilesPieceByPiece) {
 }
 
 TEST(ComputeSha1, FailsWhenTheFileCannotBeReadToTheEnd) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   uint8_t digest[20] = {};
   EXPECT_FALSE(FileUtil::ComputeSha1(dir.Path("missing"), digest));
@@ -107,6 +108,7 @@ TEST(DiskSpace, QueriesTheVolumeOfAFolder) {
 }
 
 TEST(DiskSpace, FreeSpaceAndClusterSizeOfAPath) {
+  ErrorCodeStack::Clear();
   FaultyFileSystem fs;
   VolumeInfo volume;
   volume.available = 123456789012ull;
@@ -128,6 +130,7 @@ TEST(DiskSpace, FreeSpaceAndClusterSizeOfAPath) {
 }
 
 TEST(WriteFileReplacing, TheTargetIsOldOrNewNeverPartial) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("cfg"), "old contents");
   std::string fresh(100000, 'n');
@@ -146,6 +149,7 @@ TEST(WriteFileReplacing, TheTargetIsOldOrNewNeverPartial) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ErrorCodeStack::Clear();
     FaultyFileSystem fs;
     ScopedFileSystem scope(fs);
     fs.AddRule(c.rule);

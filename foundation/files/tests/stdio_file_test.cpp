@@ -42,6 +42,7 @@ TEST(StdioFile, OperationsWithoutAStreamReport10709) {
 }
 
 TEST(StdioFile, WritingNothingReports10709) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   StdioFile file;
   ASSERT_TRUE(file.Open(dir.Path("f"), "wb", 0));
@@ -52,6 +53,7 @@ TEST(StdioFile, WritingNothingReports10709) {
 }
 
 TEST(StdioFile, ModesFollowTheRuntimeAndFlagsOnlyEverGetSet) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("f"), "hello");
   StdioFile file;
@@ -121,6 +123,7 @@ TEST(StdioFile, OpenRetriesWaitForAFileHeldElsewhere) {
 }
 
 TEST(StdioFile, CopyToFailsOnAReadErrorOrAShortWrite) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("src"), std::string(20000, 's'));
   struct Case {
@@ -133,6 +136,7 @@ TEST(StdioFile, CopyToFailsOnAReadErrorOrAShortWrite) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ErrorCodeStack::Clear();
     FaultyFileSystem fs;
     ScopedFileSystem scope(fs);
     fs.AddRule(c.rule);
@@ -151,6 +155,7 @@ TEST(StdioFile, CopyToFailsOnAReadErrorOrAShortWrite) {
 }
 
 TEST(StdioFile, CopyToPathReplacesTheTargetWholeOrNotAtAll) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("src"), std::string(20000, 'n'));
   WriteText(dir.Native("out/target"), "previous");

@@ -57,6 +57,7 @@ TEST(Win32File, TheModeDecidesAccessCreationAndPosition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + (c.exists ? " existing" : " missing"));
+    ErrorCodeStack::Clear();
     TempDir dir;
     if (c.exists) WriteText(dir.Native("f"), "old");
     Win32File file;
@@ -85,6 +86,7 @@ TEST(Win32File, TheModeDecidesAccessCreationAndPosition) {
 }
 
 TEST(Win32File, FailedOpensReportTheSystemErrorAsItsWindowsNumber) {
+  ErrorCodeStack::Clear();
   TempDir dir;
   Win32File file;
   EXPECT_FALSE(file.Open(dir.Path("missing"), "rb", 0));
@@ -118,6 +120,7 @@ TEST(Win32File, AnAppendThatCannotReachTheEndClosesAndFails) {
   FaultyFileSystem fs;
   ScopedFileSystem scope(fs);
   fs.AddRule(FaultRule::Fail(FsOp::Seek, EIO, "/f", 1));
+  ErrorCodeStack::Clear();
   Win32File file;
   EXPECT_FALSE(file.Open(dir.Path("f"), "ab", 0));
   EXPECT_FALSE(file.IsOpen());
@@ -154,6 +157,7 @@ TEST(Win32File, OpensRetryOnlyAnExistingWritableFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    ErrorCodeStack::Clear();
     TempDir dir;
     if (c.create) WriteText(dir.Native("f"), "data");
     if (c.readOnly) testing::MakeReadOnly(dir.Native("f"));
@@ -302,6 +306,7 @@ TEST(Win32File, CopiesFailOnAReadErrorAShortWriteOrAFullDisk) {
   for (const auto& c : cases) {
     for (bool all : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (all ? " CopyAll" : " CopyFrom"));
+      ErrorCodeStack::Clear();
       FaultyFileSystem fs;
       ScopedFileSystem scope(fs);
       Win32File source;
