@@ -213,59 +213,32 @@ bool Win32File::AtOffset(uint64_t offset, const std::function<bool()>& transfer)
 }
 
 bool Win32File::CopyAll(Win32File& source, uint64_t* total) {
-  if (total == nullptr) return false;
-  char piece[COPY_PIECE_SIZE];
-  uint64_t copied = 0;
-  for (;;) {
-    uint64_t got = 0;
-    if (!source.Read(piece, COPY_PIECE_SIZE, &got)) {
-      *total = copied;
-      return false;
-    }
-    if (got == 0) break;
-    uint64_t put = 0;
-    if (!Write(piece, static_cast<uint32_t>(got), &put)) {
-      *total = copied;
-      return false;
-    }
-    copied += put;
-    if (put != got) {
-      ErrorCodeStack::SetWin32Error(platform::ERROR_DISK_FULL);
-      *total = copied;
-      return false;
-    }
-  }
-  *total = copied;
-  return true;
+  return CopyPieces(source, UINT64_MAX, total);
 }
 
 bool Win32File::CopyFrom(Win32File& source, uint64_t count, uint64_t* total) {
+  return CopyPieces(source, count, total);
+}
+
+bool Win32File::CopyPieces(Win32File& source, uint64_t count, uint64_t* total) {
   if (total == nullptr) return false;
   char piece[COPY_PIECE_SIZE];
-  uint64_t copied = 0;
+  *total = 0;
   uint64_t remaining = count;
   while (remaining > 0) {
     uint32_t want = static_cast<uint32_t>(remaining < COPY_PIECE_SIZE ? remaining : COPY_PIECE_SIZE);
     uint64_t got = 0;
-    if (!source.Read(piece, want, &got)) {
-      *total = copied;
-      return false;
-    }
+    if (!source.Read(piece, want, &got)) return false;
     if (got == 0) break;
     uint64_t put = 0;
-    if (!Write(piece, static_cast<uint32_t>(got), &put)) {
-      *total = copied;
-      return false;
-    }
-    copied += put;
+    if (!Write(piece, static_cast<uint32_t>(got), &put)) return false;
+    *total += put;
     if (put != got) {
       ErrorCodeStack::SetWin32Error(platform::ERROR_DISK_FULL);
-      *total = copied;
       return false;
     }
     remaining -= got;
   }
-  *total = copied;
   return true;
 }
 

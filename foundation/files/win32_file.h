@@ -53,6 +53,9 @@ class Win32File {
   bool Flush();
 
  private:
+  // Copies up to count bytes through the virtual Read and Write; the total so far, also after a
+  // failure.
+  bool CopyPieces(Win32File& source, uint64_t count, uint64_t* total);
   // Moves to the offset, runs the transfer and moves back to where the file was.
   bool AtOffset(uint64_t offset, const std::function<bool()>& transfer);
 
