@@ -1,5 +1,6 @@
 #include "foundation/files/win32_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -139,26 +140,17 @@ bool Win32File::Tell(int64_t* position) {
 }
 
 bool Win32File::Read(void* buffer, uint32_t count, uint64_t* done) {
-  if (buffer == nullptr || done == nullptr) {
-    ErrorCodeStack::ClearAndPush(ERR_BAD_ARGUMENT);
-    return false;
-  }
-  *done = 0;
-  if (!m_handle) {
-    ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
-    return false;
-  }
-  size_t got = 0;
-  int rc = m_handle->Read(buffer, count, got);
-  *done = got;
-  if (rc != 0) {
-    ReportSystemError(rc);
-    return false;
-  }
-  return true;
+  return TransferOnce(buffer, done,
+                      [&](size_t& moved) { return m_handle->Read(buffer, count, moved); });
 }
 
 bool Win32File::Write(const void* buffer, uint32_t count, uint64_t* done) {
+  return TransferOnce(buffer, done,
+                      [&](size_t& moved) { return m_handle->Write(buffer, count, moved); });
+}
+
+bool Win32File::TransferOnce(const void* buffer, uint64_t* done,
+                             const std::function<int(size_t&)>& transfer) {
   if (buffer == nullptr || done == nullptr) {
     ErrorCodeStack::ClearAndPush(ERR_BAD_ARGUMENT);
     return false;
@@ -168,9 +160,9 @@ bool Win32File::Write(const void* buffer, uint32_t count, uint64_t* done) {
     ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
     return false;
   }
-  size_t put = 0;
-  int rc = m_handle->Write(buffer, count, put);
-  *done = put;
+  size_t moved = 0;
+  int rc = transfer(moved);
+  *done = moved;
   if (rc != 0) {
     ReportSystemError(rc);
     return false;
@@ -226,7 +218,7 @@ bool Win32File::CopyPieces(Win32File& source, uint64_t count, uint64_t* total) {
   *total = 0;
   uint64_t remaining = count;
   while (remaining > 0) {
-    uint32_t want = static_cast<uint32_t>(remaining < COPY_PIECE_SIZE ? remaining : COPY_PIECE_SIZE);
+    uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(remaining, COPY_PIECE_SIZE));
     uint64_t got = 0;
     if (!source.Read(piece, want, &got)) return false;
     if (got == 0) break;

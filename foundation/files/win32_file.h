@@ -53,6 +53,9 @@ class Win32File {
   bool Flush();
 
  private:
+  // The checks and reporting around one read or write of the handle.
+  bool TransferOnce(const void* buffer, uint64_t* done,
+                    const std::function<int(size_t&)>& transfer);
   // Copies up to count bytes through the virtual Read and Write; the total so far, also after a
   // failure.
   bool CopyPieces(Win32File& source, uint64_t count, uint64_t* total);

@@ -9,11 +9,8 @@
 #include "foundation/files/contained_path.h"
 #include "foundation/files/tests/test_support.h"
 
-namespace orvyn::foundation {
+namespace orvyn::foundation::testing {
 namespace {
-
-using testing::Str;
-using testing::TempDir;
 
 TEST(JoinContainedPath, RefusesEveryWayOutOfTheFolder) {
   const char* refused[] = {
@@ -71,8 +68,8 @@ TEST(JoinContainedPath, JoinsRelativePathsWithForwardSeparators) {
 
 TEST(JoinContainedPath, RefusesALinkInsideTheFolderWhateverItPointsTo) {
   TempDir dir;
-  testing::WriteText(dir.Native("base/real/file"), "x");
-  testing::WriteText(dir.Native("outside/secret"), "s");
+  WriteText(dir.Native("base/real/file"), "x");
+  WriteText(dir.Native("outside/secret"), "s");
   ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("base/escape").c_str()), 0);
   ASSERT_EQ(::symlink("real", dir.Native("base/inner").c_str()), 0);
   ASSERT_EQ(::symlink(dir.Native("outside/secret").c_str(), dir.Native("base/real/leaf").c_str()), 0);
@@ -128,4 +125,4 @@ TEST(JoinContainedPath, RandomPathsNeverLeaveTheBase) {
 }
 
 }  // namespace
-}  // namespace orvyn::foundation
+}  // namespace orvyn::foundation::testing

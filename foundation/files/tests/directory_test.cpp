@@ -8,22 +8,9 @@
 #include "foundation/files/native_path.h"
 #include "foundation/files/tests/test_support.h"
 #include "foundation/files/tree_visitors.h"
-#include "platform/fs/faulty_file_system.h"
 
-namespace orvyn::foundation {
+namespace orvyn::foundation::testing {
 namespace {
-
-using platform::fs::FaultRule;
-using platform::fs::FaultyFileSystem;
-using platform::fs::FsOp;
-using platform::fs::ScopedFileSystem;
-using testing::Codes;
-using testing::Exists;
-using testing::NamesIn;
-using testing::ReadText;
-using testing::Str;
-using testing::TempDir;
-using testing::WriteText;
 
 // Records what the walk hands over and stops where told.
 class RecordingVisitor : public DirectoryVisitor {
@@ -162,7 +149,7 @@ TEST(RemoveDirectoryTree, ForceRemovesReadOnlyFilesAndNeverFollowsLinks) {
   WriteText(dir.Native("tree/a"), "x");
   WriteText(dir.Native("tree/s1/b"), "x");
   WriteText(dir.Native("tree/s1/s2/c"), "x");
-  testing::MakeReadOnly(dir.Native("tree/s1/b"));
+  MakeReadOnly(dir.Native("tree/s1/b"));
   WriteText(dir.Native("outside/keep"), "k");
   ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("tree/s1/link").c_str()), 0);
   FaultyFileSystem fs;
@@ -360,10 +347,10 @@ TEST(CopyDirectoryTree, OverwritingMakesAReadOnlyDestinationWritable) {
   WriteText(dir.Native("src/a"), "a");
   std::filesystem::create_directory(dir.Native("dst"));
   ASSERT_TRUE(FileUtil::SetDirectoryReadOnly(dir.Path("dst"), true));
-  EXPECT_FALSE(testing::IsOwnerWritable(dir.Native("dst")));
+  EXPECT_FALSE(IsOwnerWritable(dir.Native("dst")));
   int count = 0;
   EXPECT_TRUE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), true, nullptr, &count));
-  EXPECT_TRUE(testing::IsOwnerWritable(dir.Native("dst")));
+  EXPECT_TRUE(IsOwnerWritable(dir.Native("dst")));
   EXPECT_EQ(ReadText(dir.Native("dst/a")), "a");
 }
 
@@ -418,4 +405,4 @@ TEST(Listings, LinkedFoldersAreNotEntered) {
 }
 
 }  // namespace
-}  // namespace orvyn::foundation
+}  // namespace orvyn::foundation::testing

@@ -7,21 +7,9 @@
 #include "foundation/files/file_errors.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/tests/test_support.h"
-#include "platform/fs/faulty_file_system.h"
 
-namespace orvyn::foundation {
+namespace orvyn::foundation::testing {
 namespace {
-
-using platform::fs::FaultRule;
-using platform::fs::FaultyFileSystem;
-using platform::fs::FsOp;
-using platform::fs::ScopedFileSystem;
-using testing::Codes;
-using testing::Exists;
-using testing::NamesIn;
-using testing::ReadText;
-using testing::TempDir;
-using testing::WriteText;
 
 TEST(FileUtilDelete, RetriesOnlyWhileThePathIsAFileThatStaysStuck) {
   struct Case {
@@ -47,7 +35,7 @@ TEST(FileUtilDelete, RetriesOnlyWhileThePathIsAFileThatStaysStuck) {
     std::string path = dir.Native("victim");
     if (c.kind == Case::Folder) std::filesystem::create_directory(path);
     if (c.kind != Case::Missing && c.kind != Case::Folder) WriteText(path, "x");
-    if (c.kind == Case::ReadOnly) testing::MakeReadOnly(path);
+    if (c.kind == Case::ReadOnly) MakeReadOnly(path);
     FaultyFileSystem fs;
     fs.SetReadOnlyIsEnforced(true);
     if (c.kind == Case::Busy) fs.AddRule(FaultRule::Fail(FsOp::Unlink, EBUSY, "victim", 1));
@@ -122,7 +110,7 @@ TEST(FileUtilMove, ReplacingNeverDeletesTheTargetFirst) {
   TempDir dir;
   WriteText(dir.Native("new"), "new");
   WriteText(dir.Native("target"), "old");
-  testing::MakeReadOnly(dir.Native("target"));
+  MakeReadOnly(dir.Native("target"));
   FaultyFileSystem fs;
   fs.SetReadOnlyIsEnforced(true);
   ScopedFileSystem scope(fs);
@@ -140,14 +128,14 @@ TEST(FileUtilMove, ReplacingNeverDeletesTheTargetFirst) {
 TEST(FileUtilMove, ClearingReadOnlyLetsAStuckSourceGo) {
   TempDir dir;
   WriteText(dir.Native("src"), "S");
-  testing::MakeReadOnly(dir.Native("src"));
+  MakeReadOnly(dir.Native("src"));
   FaultyFileSystem fs;
   ScopedFileSystem scope(fs);
   // The first attempt fails; the one after the attribute is cleared gets through.
   fs.AddRule(FaultRule::Fail(FsOp::RenameNoReplace, EACCES, "src", 1));
   EXPECT_TRUE(FileUtil::Move(dir.Path("src"), dir.Path("dst"), true, 0));
   EXPECT_TRUE(fs.Sleeps().empty());
-  EXPECT_TRUE(testing::IsOwnerWritable(dir.Native("dst")));
+  EXPECT_TRUE(IsOwnerWritable(dir.Native("dst")));
 }
 
 TEST(FileUtilMove, AnotherVolumeIsCrossedByCopying) {
@@ -163,9 +151,9 @@ TEST(FileUtilMove, AnotherVolumeIsCrossedByCopying) {
     Utf8String target = dir.Path(replace ? "taken" : "moved");
     EXPECT_TRUE(replace ? FileUtil::MoveReplace(dir.Path("src"), target, false, 0)
                         : FileUtil::Move(dir.Path("src"), target, false, 0));
-    EXPECT_EQ(ReadText(testing::Str(target)), std::string(100000, 'v'));
+    EXPECT_EQ(ReadText(Str(target)), std::string(100000, 'v'));
     EXPECT_FALSE(Exists(dir.Native("src")));
-    EXPECT_TRUE(::access(testing::Str(target).c_str(), X_OK) == 0);
+    EXPECT_TRUE(::access(Str(target).c_str(), X_OK) == 0);
     WriteText(dir.Native("src"), std::string(100000, 'v'));
     ::chmod(dir.Native("src").c_str(), 0750);
   }
@@ -248,7 +236,7 @@ TEST(FileUtil, AttributesFollowTheOwnerWriteBit) {
 
   EXPECT_TRUE(FileUtil::SetReadOnly(dir.Path("f"), true));
   EXPECT_TRUE(FileUtil::IsReadOnly(dir.Path("f")));
-  EXPECT_FALSE(testing::IsOwnerWritable(dir.Native("f")));
+  EXPECT_FALSE(IsOwnerWritable(dir.Native("f")));
   EXPECT_TRUE(FileUtil::GetFileAttributes(dir.Path("f"), &attributes));
   EXPECT_EQ(attributes, FILE_ATTRIBUTE_READONLY);
   EXPECT_TRUE(FileUtil::SetFileAttributes(dir.Path("f"), FILE_ATTRIBUTE_NORMAL));
@@ -322,4 +310,4 @@ TEST(FileUtil, ChangeDirectory) {
 }
 
 }  // namespace
-}  // namespace orvyn::foundation
+}  // namespace orvyn::foundation::testing

@@ -7,21 +7,9 @@
 #include "foundation/files/file_util.h"
 #include "foundation/files/safe_file_write.h"
 #include "foundation/files/tests/test_support.h"
-#include "platform/fs/faulty_file_system.h"
 
-namespace orvyn::foundation {
+namespace orvyn::foundation::testing {
 namespace {
-
-using platform::fs::FaultRule;
-using platform::fs::FaultyFileSystem;
-using platform::fs::FsOp;
-using platform::fs::ScopedFileSystem;
-using platform::fs::VolumeInfo;
-using testing::Codes;
-using testing::NamesIn;
-using testing::ReadText;
-using testing::TempDir;
-using testing::WriteText;
 
 std::string Hex(const uint8_t* bytes, size_t count) {
   std::string out;
@@ -171,4 +159,4 @@ TEST(WriteFileReplacing, TheTargetIsOldOrNewNeverPartial) {
 }
 
 }  // namespace
-}  // namespace orvyn::foundation
+}  // namespace orvyn::foundation::testing

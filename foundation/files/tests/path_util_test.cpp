@@ -3,10 +3,8 @@
 #include "foundation/files/path_util.h"
 #include "foundation/files/tests/test_support.h"
 
-namespace orvyn::foundation {
+namespace orvyn::foundation::testing {
 namespace {
-
-using testing::Str;
 
 struct PathCase {
   const char* path;
@@ -75,4 +73,4 @@ TEST(PathUtil, MultiByteNamesSplitOnWholeCharacters) {
 }
 
 }  // namespace
-}  // namespace orvyn::foundation
+}  // namespace orvyn::foundation::testing

@@ -6,20 +6,9 @@
 #include "foundation/files/file_errors.h"
 #include "foundation/files/stdio_file.h"
 #include "foundation/files/tests/test_support.h"
-#include "platform/fs/faulty_file_system.h"
 
-namespace orvyn::foundation {
+namespace orvyn::foundation::testing {
 namespace {
-
-using platform::fs::FaultRule;
-using platform::fs::FaultyFileSystem;
-using platform::fs::FsOp;
-using platform::fs::ScopedFileSystem;
-using testing::Codes;
-using testing::NamesIn;
-using testing::ReadText;
-using testing::TempDir;
-using testing::WriteText;
 
 TEST(StdioFile, OperationsWithoutAStreamReport10709) {
   StdioFile file;
@@ -179,4 +168,4 @@ TEST(StdioFile, CopyToPathReplacesTheTargetWholeOrNotAtAll) {
 }
 
 }  // namespace
-}  // namespace orvyn::foundation
+}  // namespace orvyn::foundation::testing

@@ -13,8 +13,16 @@
 #include "foundation/errors/error_code_list.h"
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/text/utf8_string.h"
+#include "platform/fs/faulty_file_system.h"
 
 namespace orvyn::foundation::testing {
+
+// The fault-injecting file system every test of this module may put in place.
+using platform::fs::FaultRule;
+using platform::fs::FaultyFileSystem;
+using platform::fs::FsOp;
+using platform::fs::ScopedFileSystem;
+using platform::fs::VolumeInfo;
 
 class TempDir {
  public:

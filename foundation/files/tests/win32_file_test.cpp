@@ -6,19 +6,9 @@
 #include "foundation/files/file_errors.h"
 #include "foundation/files/tests/test_support.h"
 #include "foundation/files/win32_file.h"
-#include "platform/fs/faulty_file_system.h"
 
-namespace orvyn::foundation {
+namespace orvyn::foundation::testing {
 namespace {
-
-using platform::fs::FaultRule;
-using platform::fs::FaultyFileSystem;
-using platform::fs::FsOp;
-using platform::fs::ScopedFileSystem;
-using testing::Codes;
-using testing::ReadText;
-using testing::TempDir;
-using testing::WriteText;
 
 bool CanRead(Win32File& file) {
   char c;
@@ -111,7 +101,7 @@ TEST(Win32File, WritingOpensMakeTheMissingFolderChain) {
   }
   Win32File reader;
   EXPECT_FALSE(reader.Open(dir.Path("nowhere/x"), "rb", 0));
-  EXPECT_FALSE(testing::Exists(dir.Native("nowhere")));
+  EXPECT_FALSE(Exists(dir.Native("nowhere")));
 }
 
 TEST(Win32File, AnAppendThatCannotReachTheEndClosesAndFails) {
@@ -160,7 +150,7 @@ TEST(Win32File, OpensRetryOnlyAnExistingWritableFile) {
     ErrorCodeStack::Clear();
     TempDir dir;
     if (c.create) WriteText(dir.Native("f"), "data");
-    if (c.readOnly) testing::MakeReadOnly(dir.Native("f"));
+    if (c.readOnly) MakeReadOnly(dir.Native("f"));
     FaultyFileSystem fs;
     ScopedFileSystem scope(fs);
     if (c.busyTimes > 0) fs.AddRule(FaultRule::Fail(FsOp::Open, EBUSY, "/f", c.busyTimes));
@@ -339,4 +329,4 @@ TEST(Win32File, ClosedFilesAnswerFalse) {
 }
 
 }  // namespace
-}  // namespace orvyn::foundation
+}  // namespace orvyn::foundation::testing
