@@ -117,6 +117,19 @@ bool FrenchBlankKeepsTogether(std::string_view text, size_t i) {
   return i >= 2 && text.substr(i - 2, 2) == "\xC2\xAB";
 }
 
+// Whether the blank at text[i] must not break in the language.
+bool BlankKeepsTogether(int language, std::string_view text, size_t i) {
+  switch (language) {
+    case MACRO_LANGUAGE_ENGLISH:
+    case MACRO_LANGUAGE_GERMAN:
+      return BlankBeforeLoneDot(text, i);
+    case MACRO_LANGUAGE_FRENCH:
+      return FrenchBlankKeepsTogether(text, i);
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 MacroCompiler::MacroCompiler() {
@@ -129,71 +142,35 @@ MacroCompiler::MacroCompiler() {
 }
 
 std::string MacroCompiler::ApplyLanguagePass(std::string_view text, int language) {
+  if (language < MACRO_LANGUAGE_JAPANESE || language > MACRO_LANGUAGE_CHINESE) {
+    return std::string(text);
+  }
+  const bool german = language == MACRO_LANGUAGE_GERMAN;
+  const bool eastAsian = language == MACRO_LANGUAGE_JAPANESE || language == MACRO_LANGUAGE_CHINESE;
+  const std::string_view doubleOpening = german ? LOW_DOUBLE_QUOTE : LEFT_DOUBLE_QUOTE;
+  const std::string_view doubleClosing = german ? LEFT_DOUBLE_QUOTE : RIGHT_DOUBLE_QUOTE;
   std::string out;
   out.reserve(text.size());
   bool doubleOpen = false;
   bool singleOpen = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    switch (language) {
-      case MACRO_LANGUAGE_JAPANESE:
-      case MACRO_LANGUAGE_CHINESE:
-        if (c == '"') {
-          out += doubleOpen ? RIGHT_DOUBLE_QUOTE : LEFT_DOUBLE_QUOTE;
-          doubleOpen = !doubleOpen;
-          continue;
-        }
-        if (c == '\'') {
-          out += singleOpen ? RIGHT_SINGLE_QUOTE : LEFT_SINGLE_QUOTE;
-          singleOpen = !singleOpen;
-          continue;
-        }
-        break;
-      case MACRO_LANGUAGE_ENGLISH:
-        if (c == '"') {
-          out += doubleOpen ? RIGHT_DOUBLE_QUOTE : LEFT_DOUBLE_QUOTE;
-          doubleOpen = !doubleOpen;
-          continue;
-        }
-        if (BlankBeforeLoneDot(text, i)) {
-          out += NBSP_TAG;
-          continue;
-        }
-        break;
-      case MACRO_LANGUAGE_GERMAN:
-        if (c == '\\' && i + 1 < text.size()) {
-          if (text[i + 1] != '"') {
-            out += c;
-          }
-          out += text[i + 1];
-          ++i;
-          continue;
-        }
-        if (c == '"') {
-          out += doubleOpen ? LEFT_DOUBLE_QUOTE : LOW_DOUBLE_QUOTE;
-          doubleOpen = !doubleOpen;
-          continue;
-        }
-        if (BlankBeforeLoneDot(text, i)) {
-          out += NBSP_TAG;
-          continue;
-        }
-        break;
-      case MACRO_LANGUAGE_FRENCH:
-        if (c == '"') {
-          out += doubleOpen ? RIGHT_DOUBLE_QUOTE : LEFT_DOUBLE_QUOTE;
-          doubleOpen = !doubleOpen;
-          continue;
-        }
-        if (c == ' ' && FrenchBlankKeepsTogether(text, i)) {
-          out += NBSP_TAG;
-          continue;
-        }
-        break;
-      default:
-        break;
+    if (german && c == '\\' && i + 1 < text.size()) {
+      if (text[i + 1] != '"') {
+        out += c;
+      }
+      out += text[++i];
+    } else if (c == '"') {
+      out += doubleOpen ? doubleClosing : doubleOpening;
+      doubleOpen = !doubleOpen;
+    } else if (eastAsian && c == '\'') {
+      out += singleOpen ? RIGHT_SINGLE_QUOTE : LEFT_SINGLE_QUOTE;
+      singleOpen = !singleOpen;
+    } else if (c == ' ' && BlankKeepsTogether(language, text, i)) {
+      out += NBSP_TAG;
+    } else {
+      out += c;
     }
-    out += c;
   }
   return out;
 }
@@ -221,11 +198,8 @@ int MacroCompiler::CompileAtDepth(Utf8String& out, std::string_view text, int de
     out = m_errorText;
     return result;
   }
-  std::string passed;
-  if (m_language >= MACRO_LANGUAGE_JAPANESE && m_language <= MACRO_LANGUAGE_CHINESE) {
-    passed = ApplyLanguagePass(text, m_language);
-    text = passed;
-  }
+  const std::string passed = ApplyLanguagePass(text, m_language);
+  text = passed;
   Utf8String compiled;
   const int result = CompileTextLevel(compiled, text, depth);
   if (result < MACRO_COMPILE_WARNING) {
