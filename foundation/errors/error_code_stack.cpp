@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/text/utf8_codec.h"
+
 namespace orvyn::foundation {
 namespace {
 
@@ -25,17 +27,6 @@ void PushUnchecked(ErrorRecord& r, int code) noexcept {
   }
   ++r.m_top;
   r.m_codes[r.m_top] = code;
-}
-
-// Length of the longest prefix of text that fits in limit bytes without splitting a UTF-8
-// sequence.
-size_t CutAtCharBoundary(const char* text, size_t limit) noexcept {
-  size_t length = 0;
-  while (length < limit && text[length] != 0) ++length;
-  if (text[length] == 0) return length;  // everything fits
-  size_t k = length;
-  while (k > 0 && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) --k;
-  return k;  // text[k] is the lead byte of the character that does not fit whole
 }
 
 }  // namespace
@@ -233,7 +224,7 @@ void CopyToListNewestFirst(ErrorCodeList& out) {
 
 void SetMessage(const char* text) noexcept {
   ErrorRecord& r = t_record;
-  const size_t length = CutAtCharBoundary(text, ERROR_MESSAGE_SIZE - 1);
+  const size_t length = Utf8FitLength(text, ERROR_MESSAGE_SIZE - 1);
   std::memmove(r.m_message, text, length);  // text may be the message itself
   r.m_message[length] = 0;
 }
@@ -254,7 +245,7 @@ Utf8String MessageText() { return GetMessage(); }
 
 char* CopyMessage(char* buffer, size_t bufferSize) noexcept {
   if (buffer == nullptr || bufferSize == 0) return buffer;
-  const size_t length = CutAtCharBoundary(t_record.m_message, bufferSize - 1);
+  const size_t length = Utf8FitLength(t_record.m_message, bufferSize - 1);
   std::memcpy(buffer, t_record.m_message, length);
   buffer[length] = 0;
   return buffer;

@@ -1,6 +1,7 @@
 #include "foundation/text/utf8_codec.h"
 
 #include <array>
+#include <cstring>
 
 namespace orvyn::foundation {
 namespace {
@@ -126,6 +127,21 @@ size_t Utf8SequenceLength(uint8_t b) noexcept {
   if (b < 0xFC) return 5;
   if (b < 0xFE) return 6;
   return 0;
+}
+
+size_t Utf8PrefixLength(const char* bytes, size_t n) noexcept {
+  if (n == 0) return 0;
+  size_t k = n - 1;
+  while (IsContinuation(static_cast<uint8_t>(bytes[k]))) {
+    if (k == 0) return 0;
+    --k;
+  }
+  return k + Utf8SequenceLength(static_cast<uint8_t>(bytes[k])) == n ? n : k;
+}
+
+size_t Utf8FitLength(const char* text, size_t maxBytes) noexcept {
+  const size_t length = ::strnlen(text, maxBytes < SIZE_MAX ? maxBytes + 1 : maxBytes);
+  return length <= maxBytes ? length : Utf8PrefixLength(text, maxBytes);
 }
 
 size_t DecodeUtf8(const char* lead, uint32_t* codePoint) noexcept {

@@ -10,6 +10,14 @@ namespace orvyn::foundation {
 // Length of a UTF-8 sequence from its lead byte: 1-6, or 0 for 0x80-0xBF, 0xFE and 0xFF.
 size_t Utf8SequenceLength(uint8_t leadByte) noexcept;
 
+// Length of the longest prefix of the n bytes at bytes that does not end inside a character: n
+// when the character holding byte n - 1 ends exactly there, else the offset where that character
+// begins (0 when bytes 0 to n - 1 are all continuation bytes).
+size_t Utf8PrefixLength(const char* bytes, size_t n) noexcept;
+// The bytes of the zero-terminated text that fit in maxBytes without cutting a character: the
+// whole text when it fits, else Utf8PrefixLength(text, maxBytes).
+size_t Utf8FitLength(const char* text, size_t maxBytes) noexcept;
+
 // Decodes the character at lead (the lenient table: following bytes contribute their low six
 // bits unchecked). Returns its length (1-6) and the code point; a byte that cannot start a
 // character gives length 1 and code point 0. A zero byte inside the sequence ends it early:

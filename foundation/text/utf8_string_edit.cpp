@@ -37,14 +37,7 @@ Utf8String Utf8String::SubstrBytes(size_t byteOffset, size_t byteCount) const {
 
 Utf8String Utf8String::TruncatedToBytes(size_t byteCount) const {
   if (byteCount == npos || byteCount >= m_length) return *this;
-  if (byteCount == 0) return Utf8String();
-  size_t k = byteCount - 1;
-  while ((static_cast<uint8_t>(m_data[k]) & 0xC0) == 0x80) {
-    if (k == 0) return Utf8String();
-    --k;
-  }
-  const size_t len = Utf8SequenceLength(static_cast<uint8_t>(m_data[k]));
-  return Utf8String(m_data, k + len == byteCount ? byteCount : k);
+  return Utf8String(m_data, Utf8PrefixLength(m_data, byteCount));
 }
 
 Utf8String& Utf8String::Erase(size_t start, size_t count) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/text/utf8_codec.h"
 #include "foundation/threads/thread_calls.h"
 #include "foundation/threads/thread_registry.h"
 
@@ -11,13 +12,7 @@ namespace orvyn::foundation {
 WorkerThread::WorkerThread(bool sleep_between_steps, const char* name, uint32_t interval_ms)
     : sleep_between_steps_(sleep_between_steps), interval_ms_(interval_ms), sleeper_(SleepMs) {
     if (name != nullptr) {
-        size_t length = ::strnlen(name, kMaxNameLength + 1);
-        if (length > kMaxNameLength) {
-            length = kMaxNameLength;
-            while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
-                --length;
-            }
-        }
+        const size_t length = Utf8FitLength(name, kMaxNameLength);
         std::memcpy(name_, name, length);
         name_[length] = '\0';
     }

@@ -177,5 +177,23 @@ TEST(Validation, LenientAndStrict) {
   EXPECT_FALSE(IsValidTextBytes("\xC3\xA9", 1));  // sequence beyond the count
 }
 
+TEST(Utf8FitLength, CutsOnlyBetweenCharacters) {
+  struct Case {
+    const char* text;
+    size_t maxBytes;
+    size_t expected;
+  };
+  const Case cases[] = {
+      {"abc", 3, 3},           {"abc", 2, 2},
+      {"abc", Utf8String::npos, 3}, {"", 0, 0},                 // no limit; nothing to cut
+      {"a\xC3\xA9", 2, 1},    {"a\xC3\xA9", 3, 3},            // a cut inside é leaves it out
+      {"\xE2\x82\xAC" "x", 2, 0}, {"\xE2\x82\xAC" "x", 3, 3},
+      {"\x80\x80\x80", 2, 0},                                 // continuation bytes only
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8FitLength(c.text, c.maxBytes), c.expected) << Hex(c.text) << " " << c.maxBytes;
+  }
+}
+
 }  // namespace
 }  // namespace orvyn::foundation
