@@ -5,8 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <ctime>
+#include "platform/core/clock.h"
 
 namespace orvyn::platform {
 
@@ -17,11 +16,8 @@ void SleepMilliseconds(uint32_t milliseconds) {
         ::sched_yield();
         return;
     }
-    timespec remaining{static_cast<time_t>(milliseconds / 1000),
-                       static_cast<long>(milliseconds % 1000) * 1000000L};
     // Not alertable: a signal does not cut the sleep short.
-    while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    DefaultSystemSleeper().SleepMs(milliseconds);
 }
 
 void YieldTimeSlice() { ::sched_yield(); }
