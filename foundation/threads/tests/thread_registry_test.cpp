@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/threads/tests/eventually.h"
 #include "foundation/threads/thread.h"
 #include "foundation/threads/thread_calls.h"
 #include "foundation/threads/worker_thread.h"
@@ -17,17 +18,6 @@
 
 namespace orvyn::foundation {
 namespace {
-
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // Every test starts from a fresh registry with no thread in it.
 ThreadRegistry* FreshRegistry() {

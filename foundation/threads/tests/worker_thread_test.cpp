@@ -12,24 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/threads/tests/eventually.h"
 #include "foundation/threads/thread_registry.h"
 #include "platform/threads/native_thread.h"
 #include "platform/threads/thread_calls.h"
 
 namespace orvyn::foundation {
 namespace {
-
-// Polls a condition that another thread makes true; gives up after five seconds.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // A worker whose three steps are scripted by the test.
 class ScriptedWorker : public WorkerThread {
