@@ -210,6 +210,21 @@ bool SheetTextFormatter::ReadText(ByteView payload, size_t& position,
   return size != 0;
 }
 
+int SheetTextFormatter::AppendText(ByteView payload, const MessageArgumentList& local,
+                                   Utf8String& out,
+                                   const std::function<void(Utf8String&)>& change) {
+  size_t position = 0;
+  Utf8String text;
+  if (!ReadText(payload, position, local, text)) {
+    return 0;
+  }
+  if (change) {
+    change(text);
+  }
+  out.Append(text);
+  return 1;
+}
+
 // ---- handlers ---------------------------------------------------------------------------------
 
 int SheetTextFormatter::HandleSetTime(ByteView, const MessageArgumentList&, Utf8String&) {
@@ -277,17 +292,17 @@ int SheetTextFormatter::HandleNbsp(ByteView, const MessageArgumentList&, Utf8Str
 
 int SheetTextFormatter::HandleWait(ByteView payload, const MessageArgumentList& local,
                                    Utf8String& out) {
-  return EvaluateAndEmitNumber(payload, local, out, MACRO_WAIT) != 0 ? 1 : 0;
+  return ReemitFirstNumber(payload, local, out, MACRO_WAIT);
 }
 
 int SheetTextFormatter::HandleIcon(ByteView payload, const MessageArgumentList& local,
                                    Utf8String& out) {
-  return EvaluateAndEmitNumber(payload, local, out, MACRO_ICON) != 0 ? 1 : 0;
+  return ReemitFirstNumber(payload, local, out, MACRO_ICON);
 }
 
 int SheetTextFormatter::HandleScale(ByteView payload, const MessageArgumentList& local,
                                     Utf8String& out) {
-  return EvaluateAndEmitNumber(payload, local, out, MACRO_SCALE) != 0 ? 1 : 0;
+  return ReemitFirstNumber(payload, local, out, MACRO_SCALE);
 }
 
 int SheetTextFormatter::ReemitFirstNumber(ByteView payload, const MessageArgumentList& local,
@@ -404,60 +419,36 @@ int SheetTextFormatter::HandleSheet(ByteView payload, const MessageArgumentList&
 
 int SheetTextFormatter::HandleString(ByteView payload, const MessageArgumentList& local,
                                      Utf8String& out) {
-  size_t position = 0;
-  Utf8String text;
-  if (!ReadText(payload, position, local, text)) {
-    return 0;
-  }
-  out.Append(text);
-  return 1;
+  return AppendText(payload, local, out, nullptr);
 }
 
 int SheetTextFormatter::HandleCaps(ByteView payload, const MessageArgumentList& local,
                                    Utf8String& out) {
-  size_t position = 0;
-  Utf8String text;
-  if (!ReadText(payload, position, local, text)) {
-    return 0;
-  }
-  out.Append(text.ToUpperCase(false, false, false, nullptr));
-  return 1;
+  return AppendText(payload, local, out, [](Utf8String& text) {
+    text.ToUpperCase(false, false, false, nullptr);
+  });
 }
 
 int SheetTextFormatter::HandleHead(ByteView payload, const MessageArgumentList& local,
                                    Utf8String& out) {
-  size_t position = 0;
-  Utf8String text;
-  if (!ReadText(payload, position, local, text)) {
-    return 0;
-  }
   const bool french = m_manager.GetLanguage() == kSheetLanguageFrench;
-  out.Append(text.ToUpperCase(true, false, french, nullptr));
-  return 1;
+  return AppendText(payload, local, out, [french](Utf8String& text) {
+    text.ToUpperCase(true, false, french, nullptr);
+  });
 }
 
 int SheetTextFormatter::HandleHeadAll(ByteView payload, const MessageArgumentList& local,
                                       Utf8String& out) {
-  size_t position = 0;
-  Utf8String text;
-  if (!ReadText(payload, position, local, text)) {
-    return 0;
-  }
   const int language = m_manager.GetLanguage();
-  out.Append(text.ToUpperCase(true, true, language == kSheetLanguageFrench,
-                              language == kSheetLanguageEnglish ? ENGLISH_KEEP_LOWER : nullptr));
-  return 1;
+  return AppendText(payload, local, out, [language](Utf8String& text) {
+    text.ToUpperCase(true, true, language == kSheetLanguageFrench,
+                     language == kSheetLanguageEnglish ? ENGLISH_KEEP_LOWER : nullptr);
+  });
 }
 
 int SheetTextFormatter::HandleLower(ByteView payload, const MessageArgumentList& local,
                                     Utf8String& out) {
-  size_t position = 0;
-  Utf8String text;
-  if (!ReadText(payload, position, local, text)) {
-    return 0;
-  }
-  out.Append(text.ToLowerCase());
-  return 1;
+  return AppendText(payload, local, out, [](Utf8String& text) { text.ToLowerCase(); });
 }
 
 int SheetTextFormatter::HandleSplit(ByteView payload, const MessageArgumentList& local,

@@ -6,6 +6,7 @@
 // Formatter operations answer 1 or 0 (FormatCell also -1 for a column without a text form).
 // One formatter serves one thread at a time.
 #include <cstdint>
+#include <functional>
 
 #include "foundation/text/utf8_string.h"
 #include "sheets/library/sheet_manager.h"
@@ -113,6 +114,9 @@ class SheetTextFormatter : public MacroEvaluator, public TextFormatter {
   int FormatNumberMacro(ByteView payload, const MessageArgumentList& local,
                         foundation::Utf8String& out, int32_t divisor, int style,
                         bool withSeparator, bool withDivisor);
+  // Reads the payload's text and appends it, changed in place by `change` when one is given.
+  int AppendText(ByteView payload, const MessageArgumentList& local, foundation::Utf8String& out,
+                 const std::function<void(foundation::Utf8String&)>& change);
   int ReemitFirstNumber(ByteView payload, const MessageArgumentList& local,
                         foundation::Utf8String& out, uint8_t code);
 
