@@ -139,7 +139,7 @@ void PatchInstallImpl::OnItemEvent(const Utf8String& name, bool closed) {
     before += m_weights[i] * 100.f;
   }
   float weight = m_currentIndex < m_weights.size() ? m_weights[m_currentIndex] : 0.f;
-  m_overallPercent = m_filePercent * weight + before;
+  m_overallPercent = m_filePercent.load() * weight + before;
   if (closed) {
     m_openItems.erase(name);
   } else {
@@ -164,7 +164,7 @@ int32_t PatchInstallImpl::Finish() {
 int32_t PatchInstallImpl::Step() {
   if (!WaitToMove(LIST_STARTED, LIST_RUNNING)) return Fail();
   if (m_entries.empty()) return Finish();
-  for (m_currentIndex = 0; m_currentIndex < m_entries.size(); ++m_currentIndex) {
+  for (m_currentIndex = 0; m_currentIndex < m_entries.size(); m_currentIndex.fetch_add(1)) {
     m_itemCount = 0;
     m_itemsDone = 0;
     m_filePercent = 0;
@@ -264,10 +264,11 @@ void PatchInstallImpl::GetProgress(int32_t* state, uint64_t* index, float* overa
   int32_t s = m_state.load();
   *state = s;
   *index = m_currentIndex;
-  *overall = (s == LIST_RUNNING || s == LIST_PAUSED || s == LIST_FINISHED) ? m_overallPercent : 0;
+  bool started = s == LIST_RUNNING || s == LIST_PAUSED || s == LIST_FINISHED;
+  *overall = started ? m_overallPercent.load() : 0.f;
   *file = (s == LIST_RUNNING || (s == LIST_PAUSED && m_resumeState == LIST_RUNNING))
-              ? m_filePercent
-              : 0;
+              ? m_filePercent.load()
+              : 0.f;
 }
 
 void PatchInstallImpl::GetByteProgress(int32_t* state, uint64_t* index, uint64_t* done,

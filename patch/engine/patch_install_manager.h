@@ -93,7 +93,7 @@ class PatchInstallImpl : public foundation::WorkerThread {
   std::unique_ptr<ZiPatchApplier> m_applier;
   std::atomic<int32_t> m_state{LIST_IDLE};
   std::atomic<int32_t> m_runWord{RUN_IDLE};
-  int32_t m_resumeState = LIST_RUNNING;
+  std::atomic<int32_t> m_resumeState{LIST_RUNNING};
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
 
@@ -102,11 +102,12 @@ class PatchInstallImpl : public foundation::WorkerThread {
   int32_t m_patchType = 0;
   Utf8String m_targetFolder;
   std::vector<float> m_weights;
-  float m_overallPercent = 0;
-  uint64_t m_currentIndex = 0;
+  // Read by the controlling thread while the worker writes them.
+  std::atomic<float> m_overallPercent{0};
+  std::atomic<uint64_t> m_currentIndex{0};
   int32_t m_itemCount = 0;
   int32_t m_itemsDone = 0;
-  float m_filePercent = 0;
+  std::atomic<float> m_filePercent{0};
   std::set<Utf8String> m_openItems;
   foundation::ErrorCodeList m_errors;
   mutable std::mutex m_byteLock;
