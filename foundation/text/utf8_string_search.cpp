@@ -38,6 +38,40 @@ bool InSetInPlace(const Utf8String& set, const char* ch, size_t chBytes) {
   return false;
 }
 
+using Membership = bool (*)(const Utf8String& set, const char* ch, size_t chBytes);
+
+// The index of the first character, from index i at byte offset off on, whose membership in the
+// set is wanted; -1 at the terminator.
+size_t ScanForward(const char* data, size_t i, size_t off, Membership isMember,
+                   const Utf8String& set, bool wanted) {
+  for (; data[off] != 0; ++i) {
+    const size_t len = CharBytesAt(data + off);
+    if (isMember(set, data + off, len) == wanted) return i;
+    off += len;
+  }
+  return Utf8String::npos;
+}
+
+// Where a backward walk begins: the last character for a start of -1 or beyond the text; -1 for
+// an empty text.
+size_t LastIndexFrom(size_t count, size_t start) {
+  if (count == 0) return Utf8String::npos;
+  return start >= count ? count - 1 : start;
+}
+
+// The same walking back from index i (at byte offset off) to index 0; -1 when none, also when i
+// is -1.
+size_t ScanBackward(const char* data, size_t i, size_t off, Membership isMember,
+                    const Utf8String& set, bool wanted) {
+  if (i == Utf8String::npos) return Utf8String::npos;
+  for (;;) {
+    if (isMember(set, data + off, CharBytesAt(data + off)) == wanted) return i;
+    if (i == 0) return Utf8String::npos;
+    off = PreviousCharOffset(data, off);
+    --i;
+  }
+}
+
 }  // namespace
 
 size_t Utf8String::ByteOffsetOfChar(size_t index) const noexcept {
@@ -121,112 +155,51 @@ size_t Utf8String::ReverseFindEx(const Utf8String& needle, size_t start, bool ne
   }
 }
 
-// ---- set searches, first family ----------------------------------------------------------------
+// ---- set searches ------------------------------------------------------------------------------
+// Both families walk the same way and differ only in how membership is decided and in how they
+// answer for an empty text, an empty set and a start of -1.
 
 size_t Utf8String::FindFirstOf(const Utf8String& set, size_t start) const {
-  size_t i = start;
-  size_t off = ByteOffsetOfChar(start);
-  if (m_data[off] == 0) return npos;
-  for (; m_data[off] != 0; ++i) {
-    const size_t len = CharBytesAt(m_data + off);
-    if (InSetBySearch(set, m_data + off, len)) return i;
-    off += len;
-  }
-  return npos;
+  return ScanForward(m_data, start, ByteOffsetOfChar(start), InSetBySearch, set, true);
 }
 
 size_t Utf8String::FindFirstNotOf(const Utf8String& set, size_t start) const {
-  size_t i = start;
-  size_t off = ByteOffsetOfChar(start);
-  if (m_data[off] == 0) return npos;
-  for (; m_data[off] != 0; ++i) {
-    const size_t len = CharBytesAt(m_data + off);
-    if (!InSetBySearch(set, m_data + off, len)) return i;
-    off += len;
-  }
-  return npos;
+  return ScanForward(m_data, start, ByteOffsetOfChar(start), InSetBySearch, set, false);
 }
 
 size_t Utf8String::FindLastOf(const Utf8String& set, size_t start) const {
-  const size_t count = CharCount();
-  if (count == 0) return npos;
-  size_t i = (start == npos || start >= count) ? count - 1 : start;
-  size_t off = ByteOffsetOfChar(i);
-  for (;;) {
-    if (InSetBySearch(set, m_data + off, CharBytesAt(m_data + off))) return i;
-    if (i == 0) return npos;
-    off = PreviousCharOffset(m_data, off);
-    --i;
-  }
+  const size_t i = LastIndexFrom(CharCount(), start);
+  return ScanBackward(m_data, i, ByteOffsetOfChar(i), InSetBySearch, set, true);
 }
 
 size_t Utf8String::FindLastNotOf(const Utf8String& set, size_t start) const {
-  const size_t count = CharCount();
-  if (count == 0) return npos;
-  size_t i = (start == npos || start >= count) ? count - 1 : start;
-  size_t off = ByteOffsetOfChar(i);
-  for (;;) {
-    if (!InSetBySearch(set, m_data + off, CharBytesAt(m_data + off))) return i;
-    if (i == 0) return npos;
-    off = PreviousCharOffset(m_data, off);
-    --i;
-  }
+  const size_t i = LastIndexFrom(CharCount(), start);
+  return ScanBackward(m_data, i, ByteOffsetOfChar(i), InSetBySearch, set, false);
 }
 
-// ---- set searches, second family ---------------------------------------------------------------
-
 size_t Utf8String::FindFirstInSet(const Utf8String& set, size_t start) const {
-  const size_t count = CharCount();
-  if (count == 0 || set.IsEmpty()) return npos;
-  size_t i = (start == npos) ? 0 : (start < count ? start : count);
-  size_t off = ByteOffsetOfChar(i);
-  for (; i < count && m_data[off] != 0; ++i) {
-    const size_t len = CharBytesAt(m_data + off);
-    if (InSetInPlace(set, m_data + off, len)) return i;
-    off += len;
-  }
-  return npos;
+  if (set.IsEmpty()) return npos;
+  const size_t i = start == npos ? 0 : start;
+  return ScanForward(m_data, i, ByteOffsetOfChar(i), InSetInPlace, set, true);
 }
 
 size_t Utf8String::FindFirstNotInSet(const Utf8String& set, size_t start) const {
-  const size_t count = CharCount();
-  if (count == 0) return npos;
-  if (set.IsEmpty()) return 0;
-  size_t i = (start == npos) ? 0 : (start < count ? start : count);
-  size_t off = ByteOffsetOfChar(i);
-  for (; i < count && m_data[off] != 0; ++i) {
-    const size_t len = CharBytesAt(m_data + off);
-    if (!InSetInPlace(set, m_data + off, len)) return i;
-    off += len;
-  }
-  return npos;
+  if (set.IsEmpty()) return IsEmpty() ? npos : 0;
+  const size_t i = start == npos ? 0 : start;
+  return ScanForward(m_data, i, ByteOffsetOfChar(i), InSetInPlace, set, false);
 }
 
 size_t Utf8String::FindLastInSet(const Utf8String& set, size_t start) const {
-  const size_t count = CharCount();
-  if (count == 0 || set.IsEmpty()) return npos;
-  size_t i = (start == npos || start >= count) ? count - 1 : start;
-  size_t off = ByteOffsetOfChar(i);
-  for (;;) {
-    if (InSetInPlace(set, m_data + off, CharBytesAt(m_data + off))) return i;
-    if (i == 0) return npos;
-    off = PreviousCharOffset(m_data, off);
-    --i;
-  }
+  if (set.IsEmpty()) return npos;
+  const size_t i = LastIndexFrom(CharCount(), start);
+  return ScanBackward(m_data, i, ByteOffsetOfChar(i), InSetInPlace, set, true);
 }
 
 size_t Utf8String::FindLastNotInSet(const Utf8String& set, size_t start) const {
   const size_t count = CharCount();
-  if (count == 0) return npos;
-  if (set.IsEmpty()) return count - 1;
-  size_t i = (start == npos || start >= count) ? count - 1 : start;
-  size_t off = ByteOffsetOfChar(i);
-  for (;;) {
-    if (!InSetInPlace(set, m_data + off, CharBytesAt(m_data + off))) return i;
-    if (i == 0) return npos;
-    off = PreviousCharOffset(m_data, off);
-    --i;
-  }
+  if (set.IsEmpty()) return count == 0 ? npos : count - 1;
+  const size_t i = LastIndexFrom(count, start);
+  return ScanBackward(m_data, i, ByteOffsetOfChar(i), InSetInPlace, set, false);
 }
 
 }  // namespace orvyn::foundation
