@@ -1,5 +1,7 @@
 #include "sheets/macro/macro_evaluator.h"
 
+#include <initializer_list>
+
 #include "sheets/macro/macro_clock.h"
 #include "sheets/macro/number_format.h"
 
@@ -314,30 +316,32 @@ void MacroEvaluator::EmitMacroByte(Utf8String& out, uint8_t code, uint8_t byte) 
   out.AppendBytes(bytes, sizeof bytes);
 }
 
-int MacroEvaluator::EmitMacroNumber(Utf8String& out, uint8_t code, uint32_t value) {
-  uint8_t packed[PACKED_INT_MAX_SIZE];
-  const int size = WritePackedInt(packed, value);
+namespace {
+
+// 0x02, code, the one-byte payload length, the packed values, 0x03; returns the packed size.
+int EmitPackedNumbers(Utf8String& out, uint8_t code, std::initializer_list<uint32_t> values) {
+  Utf8String payload;
+  for (const uint32_t value : values) {
+    AppendPackedInt(payload, value);
+  }
+  const int size = static_cast<int>(payload.ByteLength());
   out.PushBack(static_cast<char>(MACRO_START));
   out.PushBack(static_cast<char>(code));
   out.PushBack(static_cast<char>(size + 1));
-  out.AppendBytes(reinterpret_cast<const char*>(packed), static_cast<size_t>(size));
+  out.Append(payload);
   out.PushBack(static_cast<char>(MACRO_END));
   return size;
 }
 
+}  // namespace
+
+int MacroEvaluator::EmitMacroNumber(Utf8String& out, uint8_t code, uint32_t value) {
+  return EmitPackedNumbers(out, code, {value});
+}
+
 int MacroEvaluator::EmitMacroNumbers(Utf8String& out, uint8_t code, uint32_t first,
                                      uint32_t second) {
-  uint8_t packedFirst[PACKED_INT_MAX_SIZE];
-  uint8_t packedSecond[PACKED_INT_MAX_SIZE];
-  const int firstSize = WritePackedInt(packedFirst, first);
-  const int secondSize = WritePackedInt(packedSecond, second);
-  out.PushBack(static_cast<char>(MACRO_START));
-  out.PushBack(static_cast<char>(code));
-  out.PushBack(static_cast<char>(firstSize + secondSize + 1));
-  out.AppendBytes(reinterpret_cast<const char*>(packedFirst), static_cast<size_t>(firstSize));
-  out.AppendBytes(reinterpret_cast<const char*>(packedSecond), static_cast<size_t>(secondSize));
-  out.PushBack(static_cast<char>(MACRO_END));
-  return firstSize + secondSize;
+  return EmitPackedNumbers(out, code, {first, second});
 }
 
 int MacroEvaluator::EvaluateAndEmitNumber(ByteView payload, const MessageArgumentList& local,
