@@ -6,8 +6,10 @@
 #include "foundation/files/file_errors.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/native_path.h"
+#include "foundation/files/stdio_file.h"
 #include "foundation/files/tests/test_support.h"
 #include "foundation/files/tree_visitors.h"
+#include "foundation/files/win32_file.h"
 
 namespace orvyn::foundation::testing {
 namespace {
@@ -393,6 +395,41 @@ TEST(Listings, ComeInByteOrderDepthFirst) {
   EXPECT_EQ(FileUtil::SumFileSizesRecursive(r.c_str(), "*"), 10 + 2 + 5 + 1 + 1);
   EXPECT_EQ(FileUtil::ListFiles(list, dir.Path("missing"), "*"), 0);
   EXPECT_TRUE(list.empty());
+}
+
+// Listings and walks join with '\', which is no separator to the system here: every path they
+// hand out must still open, and none may reach the system with a '\' in it.
+TEST(Listings, HandedOutPathsWorkAndReachTheSystemWithForwardSeparators) {
+  TempDir dir;
+  WriteText(dir.Native("r/a.index"), "abc");
+  WriteText(dir.Native("r/s/b.index"), "de");
+  FaultyFileSystem fs;
+  ScopedFileSystem scope(fs);
+  std::vector<Utf8String> list;
+  ASSERT_EQ(FileUtil::ListFilesRecursive(list, dir.Path("r"), "*.index"), 2);
+  for (const Utf8String& path : list) {
+    SCOPED_TRACE(Str(path));
+    Win32File handle;
+    EXPECT_TRUE(handle.Open(path, "r+b", 0));
+    StdioFile stream;
+    EXPECT_TRUE(stream.Open(path, "rb", 0));
+    EXPECT_TRUE(FileUtil::IsFile(path));
+  }
+  int count = 0;
+  EXPECT_TRUE(FileUtil::CountMatchingFiles(dir.Path("r"), "*.index", nullptr, &count));
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(FileUtil::CopyDirectoryTree(dir.Path("r"), dir.Path("copy"), false, nullptr, &count));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(ReadText(dir.Native("copy/s/b.index")), "de");
+  EXPECT_EQ(FileUtil::SumFileSizesRecursive(dir.Path("copy"), "*"), 5);
+  EXPECT_TRUE(FileUtil::RemoveDirectoryTree(dir.Path("copy"), true, nullptr, &count));
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(FileUtil::ClearDirectory(dir.Path("r"), nullptr, &count));
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(NamesIn(dir.Root()), (std::vector<std::string>{"r"}));
+  for (int op = 0; op <= static_cast<int>(FsOp::QueryVolume); ++op) {
+    EXPECT_EQ(fs.CallCount(static_cast<FsOp>(op), "\\"), 0) << "operation " << op;
+  }
 }
 
 TEST(Listings, LinkedFoldersAreNotEntered) {
