@@ -6,6 +6,20 @@
 
 namespace orvyn::foundation {
 
+namespace {
+
+// Moves a committed index from position to position + 1, waiting, yielding, until every
+// predecessor has moved it up to position: commits take effect in reservation order.
+void AdvanceInOrder(std::atomic<RingBuffer::Position>& index, RingBuffer::Position position) {
+    RingBuffer::Position expected = position;
+    while (!index.compare_exchange_weak(expected, position + 1, std::memory_order_seq_cst)) {
+        expected = position;
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace
+
 RingBuffer::RingBuffer(uint32_t slot_size, uint32_t slot_count, int32_t flag)
     : slot_size_(slot_size), slot_count_(slot_count), flag_(flag) {
     if (slot_count < 2) {
@@ -38,14 +52,7 @@ void* RingBuffer::ReserveWrite(Position* position) {
     }
 }
 
-void RingBuffer::CommitWrite(Position position) {
-    Position expected = position;
-    while (!write_committed_.compare_exchange_weak(expected, position + 1,
-                                                   std::memory_order_seq_cst)) {
-        expected = position;
-        std::this_thread::yield();
-    }
-}
+void RingBuffer::CommitWrite(Position position) { AdvanceInOrder(write_committed_, position); }
 
 void* RingBuffer::ReserveRead(Position* position) {
     Position r = read_reserved_.load(std::memory_order_seq_cst);
@@ -60,14 +67,7 @@ void* RingBuffer::ReserveRead(Position* position) {
     return SlotAt(r);
 }
 
-void RingBuffer::CommitRead(Position position) {
-    Position expected = position;
-    while (!read_committed_.compare_exchange_weak(expected, position + 1,
-                                                  std::memory_order_seq_cst)) {
-        expected = position;
-        std::this_thread::yield();
-    }
-}
+void RingBuffer::CommitRead(Position position) { AdvanceInOrder(read_committed_, position); }
 
 bool RingBuffer::Push(const void* entry) {
     Position position = 0;

@@ -4,45 +4,41 @@
 
 namespace orvyn::foundation {
 
-// Each side raises its own count before reading the other one; both steps are sequentially
-// consistent so the two sides can never both see the other's count as zero.
-bool SyncObject::AnnounceShared() {
-    shared_count_.fetch_add(1, std::memory_order_seq_cst);
-    if (exclusive_count_.load(std::memory_order_seq_cst) == 0) {
+namespace {
+
+// One side raises its own count, then reads the other side's; when that is not 0 it withdraws.
+// Both steps are sequentially consistent, so the two sides can never both see the other's count
+// as 0.
+bool Announce(std::atomic<int32_t>& own, const std::atomic<int32_t>& other) {
+    own.fetch_add(1, std::memory_order_seq_cst);
+    if (other.load(std::memory_order_seq_cst) == 0) {
         return true;
     }
-    shared_count_.fetch_sub(1, std::memory_order_seq_cst);
+    own.fetch_sub(1, std::memory_order_seq_cst);
     return false;
 }
 
-bool SyncObject::AnnounceExclusive() {
-    exclusive_count_.fetch_add(1, std::memory_order_seq_cst);
-    if (shared_count_.load(std::memory_order_seq_cst) == 0) {
-        return true;
-    }
-    exclusive_count_.fetch_sub(1, std::memory_order_seq_cst);
-    return false;
-}
+}  // namespace
 
 void SyncObject::EnterShared() {
-    while (!AnnounceShared()) {
+    while (!Announce(shared_count_, exclusive_count_)) {
         std::this_thread::yield();
     }
 }
 
-bool SyncObject::TryEnterShared() { return AnnounceShared(); }
+bool SyncObject::TryEnterShared() { return Announce(shared_count_, exclusive_count_); }
 
 void SyncObject::LeaveShared() { shared_count_.fetch_sub(1, std::memory_order_seq_cst); }
 
 void SyncObject::EnterExclusive() {
-    while (!AnnounceExclusive()) {
+    while (!Announce(exclusive_count_, shared_count_)) {
         std::this_thread::yield();
     }
     critical_section_.lock();
 }
 
 bool SyncObject::TryEnterExclusive() {
-    if (!AnnounceExclusive()) {
+    if (!Announce(exclusive_count_, shared_count_)) {
         return false;
     }
     critical_section_.lock();

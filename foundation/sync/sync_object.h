@@ -31,9 +31,6 @@ public:
     bool IsLocked() const;
 
 private:
-    bool AnnounceShared();
-    bool AnnounceExclusive();
-
     std::atomic<int32_t> shared_count_{0};
     std::atomic<int32_t> exclusive_count_{0};
     std::recursive_mutex critical_section_;
