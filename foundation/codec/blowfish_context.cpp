@@ -21,6 +21,12 @@ void StoreLittle(unsigned char* bytes, uint32_t value) {
     bytes[3] = static_cast<unsigned char>(value >> 24);
 }
 
+// F(x) of the cipher: the four S-box entries picked by the bytes of x, most significant first.
+uint32_t RoundFunction(const BlowfishContext& context, uint32_t x) {
+    const auto& box = context.s;
+    return ((box[0][x >> 24] + box[1][(x >> 16) & 0xFF]) ^ box[2][(x >> 8) & 0xFF]) + box[3][x & 0xFF];
+}
+
 template <typename PairFunction>
 void ForEachBlock(const void* source, void* destination, size_t length, PairFunction cipher) {
     if (source != destination && length != 0) {
@@ -43,7 +49,7 @@ void BlowfishContext::EncryptPair(uint32_t* left, uint32_t* right) const {
     uint32_t r = *right;
     for (int i = 0; i < 16; ++i) {
         l ^= p[i];
-        r ^= ((s[0][l >> 24] + s[1][(l >> 16) & 0xFF]) ^ s[2][(l >> 8) & 0xFF]) + s[3][l & 0xFF];
+        r ^= RoundFunction(*this, l);
         std::swap(l, r);
     }
     std::swap(l, r);
@@ -58,7 +64,7 @@ void BlowfishContext::DecryptPair(uint32_t* left, uint32_t* right) const {
     uint32_t r = *right;
     for (int i = 17; i > 1; --i) {
         l ^= p[i];
-        r ^= ((s[0][l >> 24] + s[1][(l >> 16) & 0xFF]) ^ s[2][(l >> 8) & 0xFF]) + s[3][l & 0xFF];
+        r ^= RoundFunction(*this, l);
         std::swap(l, r);
     }
     std::swap(l, r);

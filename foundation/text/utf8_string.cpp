@@ -272,7 +272,6 @@ Utf8String& Utf8String::AssignFormatV(const char* format, va_list args) {
 
 Utf8String& Utf8String::AssignRepeated(size_t count, char byte) {
   Clear();
-  Reserve(count);
   GrowTo(count + 1);
   std::memset(m_data, static_cast<unsigned char>(byte), count);
   m_data[count] = 0;
