@@ -1,5 +1,6 @@
 #include "patch/client/boot_program_hashes.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/win32_file.h"
+#include "foundation/system/path_helper.h"
 #include "patch/client/patch_client_errors.h"
 
 namespace orvyn::patch {
@@ -85,24 +87,15 @@ std::int32_t FormatFileHashEntry(const Utf8String& path, Utf8String& out, platfo
 }
 
 int FindUpward(const Utf8String& startFolder, const char* fileName, Utf8String& out) {
-  std::string folder(startFolder.CStr(), startFolder.ByteLength());
-  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-  while (folder.size() > 3) {
-    const Utf8String candidate((folder + "/" + fileName).c_str());
-    if (FileUtil::IsFile(candidate)) {
-      out = candidate;
-      return 1;
-    }
-    if (FileUtil::IsDirectory(candidate)) {
-      out = candidate;
-      return 2;
-    }
-    const auto slash = folder.find_last_of("/\\");
-    if (slash == std::string::npos) break;
-    folder.resize(slash);
-  }
-  out = Utf8String();
-  return 0;
+  // The shared search starts from a program path: a name inside the folder stands for it.
+  std::u16string folder;
+  (startFolder + "/program").ToWideString(folder);
+  std::u16string name;
+  Utf8String(fileName).ToWideString(name);
+  std::u16string found;
+  const int kind = foundation::PathHelper::FindUpwardFrom(folder, name, found);
+  out = Utf8String(found);
+  return kind;
 }
 
 bool BuildBootProgramHashLine(const Utf8String& bootVersion, const Utf8String& programFolder, Utf8String& out,

@@ -16,8 +16,7 @@ using foundation::Utf8String;
 std::int32_t FormatFileHashEntry(const Utf8String& path, Utf8String& out, platform::Sleeper& sleeper);
 
 // 1 and the path when a file of that name lies in the folder or one of its parents, 2 when a
-// folder of that name is found first, 0 and an empty text otherwise; folder texts of 3 characters
-// or fewer end the search.
+// folder of that name is found first, 0 and an empty text otherwise.
 int FindUpward(const Utf8String& startFolder, const char* fileName, Utf8String& out);
 
 // "<boot version>=" and the six boot programs' entries joined by ','. False, with the failing
