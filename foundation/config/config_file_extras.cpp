@@ -1,5 +1,6 @@
 // ConfigFile members beyond plain load and save: asynchronous load and save, overrides and
 // custom records.
+#include <algorithm>
 #include <utility>
 
 #include "foundation/config/config_file.h"
@@ -101,9 +102,17 @@ void ConfigFile::ApplyOverrideTokens(ConfigTokenizer& tokenizer) {
     if (!tokenizer.HasMore()) break;
     const Utf8String& value = tokenizer.Next();
     ConfigEntry& entry = m_entries[key];
-    ConfigEntry previous(entry);
-    previous.SetOwner(nullptr, key);
-    m_pendingValues.push_back(std::move(previous));
+    // Only the value from before the first override goes back into the file: a key overridden
+    // again keeps its first record.
+    const bool recorded = std::any_of(m_pendingValues.begin(), m_pendingValues.end(),
+                                      [&](const ConfigEntry& pending) {
+                                        return pending.HasName(entry.GetName());
+                                      });
+    if (!recorded) {
+      ConfigEntry previous(entry);
+      previous.SetOwner(nullptr, key);
+      m_pendingValues.push_back(std::move(previous));
+    }
     SetFromToken(entry, value);
     m_overrides[key].Assign(entry);
     m_overrides[key].SetOwner(this, key);

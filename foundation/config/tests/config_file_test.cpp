@@ -152,6 +152,12 @@ TEST(ConfigFile, OverridesAnswerLookupsButNeverReachTheFile) {
   EXPECT_STREQ(text.CStr(), "\r\n<Head>\r\nA\t1\r\nB\t0.500000\r\nC\tc\r\n");
   EXPECT_EQ(config.GetCurrentEntry(1).GetUint(), 1u);
   EXPECT_EQ(config.GetEntry(1).GetUint(), 7u);  // the override still answers
+
+  // A key overridden again still writes the value it had before any override.
+  config.ApplyOverrides(Utf8String("DEV.A = 8 DEV.A = 9"), "DEV");
+  EXPECT_EQ(config.GetEntry(1).GetUint(), 9u);
+  ASSERT_EQ(config.WriteOwnText(text), CONFIG_RESULT_OK);
+  EXPECT_STREQ(text.CStr(), "\r\n<Head>\r\nA\t1\r\nB\t0.500000\r\nC\tc\r\n");
 }
 
 TEST(ConfigFile, CustomRecordsAreReadFromTheUnparsedTextAndWrittenAfterTheKeys) {
