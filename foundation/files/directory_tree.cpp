@@ -26,6 +26,18 @@ std::string WithoutTrailingSeparators(std::string nativePath) {
   return nativePath;
 }
 
+void ResetCount(int* count) {
+  if (count != nullptr) *count = 0;
+}
+
+// Walks every entry of the folder with the visitor and writes the count reached; false when a
+// visitor stopped the walk.
+bool WalkEveryEntry(const Utf8String& folder, DirectoryVisitor& visitor, int* count) {
+  files_detail::WalkResult walk = files_detail::Walk(folder, "*", visitor);
+  if (count != nullptr) *count = walk.count;
+  return !walk.stopped;
+}
+
 }  // namespace
 
 bool FileUtil::CreateDirectoryTree(const Utf8String& path) {
@@ -60,9 +72,7 @@ bool FileUtil::CreateDirectoryTree(const Utf8String& path) {
 
 bool FileUtil::RemoveDirectoryTree(const Utf8String& path, bool force,
                                    TreeProgressCallback* const* progress, int* count) {
-  int localCount = 0;
-  int& removedCount = count != nullptr ? *count : localCount;
-  removedCount = 0;
+  ResetCount(count);
   std::string native = WithoutTrailingSeparators(ToNativePath(path));
   if (!force) {
     ErrorCodeStack::Clear();
@@ -76,9 +86,7 @@ bool FileUtil::RemoveDirectoryTree(const Utf8String& path, bool force,
     return true;
   } else {
     RemoveTreeVisitor visitor(true, progress);
-    files_detail::WalkResult walk = files_detail::Walk(path, "*", visitor);
-    removedCount = walk.count;
-    if (walk.stopped) return false;
+    if (!WalkEveryEntry(path, visitor, count)) return false;
   }
   int rc = Fs().RemoveDirectory(native);
   if (rc != 0) {
@@ -90,40 +98,29 @@ bool FileUtil::RemoveDirectoryTree(const Utf8String& path, bool force,
 
 bool FileUtil::ClearDirectory(const Utf8String& path, TreeProgressCallback* const* progress,
                               int* count) {
-  int localCount = 0;
-  int& removedCount = count != nullptr ? *count : localCount;
-  removedCount = 0;
+  ResetCount(count);
   if (!IsDirectory(path)) {
     ErrorCodeStack::ClearAndPush(ERR_CLEAR_NOT_DIRECTORY);
     return false;
   }
   RemoveTreeVisitor visitor(true, progress);
-  files_detail::WalkResult walk = files_detail::Walk(path, "*", visitor);
-  removedCount = walk.count;
-  if (walk.stopped) return false;
-  return IsDirectoryEmpty(path);
+  return WalkEveryEntry(path, visitor, count) && IsDirectoryEmpty(path);
 }
 
 bool FileUtil::CountMatchingFiles(const Utf8String& folder, const Utf8String& pattern,
                                   TreeProgressCallback* const* progress, int* count) {
-  int localCount = 0;
-  int& matchedCount = count != nullptr ? *count : localCount;
-  matchedCount = 0;
+  ResetCount(count);
   if (!IsDirectory(folder)) {
     ErrorCodeStack::ClearAndPush(ERR_COUNT_NOT_DIRECTORY);
     return false;
   }
   CountMatchVisitor visitor(pattern, progress);
-  files_detail::WalkResult walk = files_detail::Walk(folder, "*", visitor);
-  matchedCount = walk.count;
-  return !walk.stopped;
+  return WalkEveryEntry(folder, visitor, count);
 }
 
 bool FileUtil::CopyDirectoryTree(const Utf8String& source, const Utf8String& destination,
                                  bool overwrite, CopyProgressCallback* const* progress, int* count) {
-  int localCount = 0;
-  int& copiedCount = count != nullptr ? *count : localCount;
-  copiedCount = 0;
+  ResetCount(count);
   if (!IsDirectory(source)) {
     ErrorCodeStack::ClearAndPush(ERR_COPY_SOURCE_NOT_DIRECTORY);
     return false;
@@ -135,9 +132,7 @@ bool FileUtil::CopyDirectoryTree(const Utf8String& source, const Utf8String& des
   CopyTreeVisitor visitor(destination, overwrite, progress);
   // The destination could not be made: its creation left the reason on the stack.
   if (!IsDirectory(visitor.Destination())) return false;
-  files_detail::WalkResult walk = files_detail::Walk(source, "*", visitor);
-  copiedCount = walk.count;
-  return !walk.stopped;
+  return WalkEveryEntry(source, visitor, count);
 }
 
 bool FileUtil::IsDirectoryEmpty(const Utf8String& folder) {

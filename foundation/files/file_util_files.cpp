@@ -96,6 +96,13 @@ bool MoveWithRetries(const Utf8String& sourcePath, const Utf8String& destination
   }
 }
 
+// The volume that holds the path; a failure is reported.
+bool QueryVolumeOf(const Utf8String& path, platform::fs::VolumeInfo& volume) {
+  int rc = Fs().QueryVolume(ToNativePath(path), volume);
+  if (rc != 0) ReportSystemError(rc);
+  return rc == 0;
+}
+
 }  // namespace
 
 bool FileUtil::Delete(const Utf8String& path, bool clearReadOnly, int retries, uint32_t intervalMs) {
@@ -187,22 +194,14 @@ bool FileUtil::GetSize(const Utf8String& path, uint64_t* size) {
 
 bool FileUtil::GetFreeDiskSpace(const Utf8String& path, uint64_t* freeBytes) {
   platform::fs::VolumeInfo volume;
-  int rc = Fs().QueryVolume(ToNativePath(path), volume);
-  if (rc != 0) {
-    ReportSystemError(rc);
-    return false;
-  }
+  if (!QueryVolumeOf(path, volume)) return false;
   if (freeBytes != nullptr) *freeBytes = volume.available;
   return true;
 }
 
 bool FileUtil::GetClusterSize(const Utf8String& path, uint64_t* clusterSize) {
   platform::fs::VolumeInfo volume;
-  int rc = Fs().QueryVolume(ToNativePath(path), volume);
-  if (rc != 0) {
-    ReportSystemError(rc);
-    return false;
-  }
+  if (!QueryVolumeOf(path, volume)) return false;
   if (clusterSize != nullptr) *clusterSize = volume.blockSize;
   return true;
 }
