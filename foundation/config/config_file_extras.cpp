@@ -61,11 +61,14 @@ ConfigResult ConfigFile::SaveAsync(const std::u16string& path, ConfigCompletionR
   if (m_state == CONFIG_RESULT_BUSY) return m_state;
   m_asyncRoutine = routine;
   m_asyncUserData = userData;
-  Utf8String text;
-  BuildOwnText(text);
-  m_state = m_store != nullptr
-                ? m_store->WriteAsync(path, text.CStr(), static_cast<uint32_t>(text.ByteLength()))
-                : CONFIG_RESULT_IO_ERROR;
+  // Like Save, never over a file whose text could not be read nor set aside: it is the only copy.
+  if (m_state != CONFIG_RESULT_INVALID_TEXT) {
+    Utf8String text;
+    BuildOwnText(text);
+    m_state = m_store != nullptr ? m_store->WriteAsync(path, text.CStr(),
+                                                       static_cast<uint32_t>(text.ByteLength()))
+                                 : CONFIG_RESULT_IO_ERROR;
+  }
   if (m_asyncRoutine != nullptr) m_asyncRoutine(m_asyncUserData);
   return m_state;
 }

@@ -175,6 +175,20 @@ TEST_F(ConfigStoreTest, AsynchronousLoadAndSave) {
   EXPECT_TRUE(folder.Exists("ORVYN_BOOT.cfg.bad"));
 }
 
+TEST_F(ConfigStoreTest, AsynchronousSaveDoesNotOverwriteTextThatCouldNotBeSetAside) {
+  const std::string bad = "Language\t\xC3\r\n";
+  folder.Write("ORVYN_BOOT.cfg", bad);
+  fs::FaultyFileSystem faulty;
+  fs::ScopedFileSystem scope(faulty);
+  faulty.AddRule(fs::FaultRule::Fail(fs::FsOp::Rename, EACCES, ".bad"));  // only the set-aside
+  EXPECT_EQ(config.Load(Path()), CONFIG_RESULT_INVALID_TEXT);
+  AsyncProbe probe;
+  probe.config = &config;
+  EXPECT_EQ(config.SaveAsync(Path(), &AsyncProbe::Done, &probe), CONFIG_RESULT_INVALID_TEXT);
+  EXPECT_EQ(probe.calls, 1);
+  EXPECT_EQ(folder.Read("ORVYN_BOOT.cfg"), bad);
+}
+
 TEST_F(ConfigStoreTest, StoreReadAsyncHandsTheRequestToTheRoutine) {
   folder.Write("ORVYN_BOOT.cfg", "abc");
   static std::string seenData;
