@@ -97,6 +97,26 @@ TEST_F(PatchClientLifecycleTest, ASecondInitKeepsTheSessionAndItsAgent) {
   PatchClient::SetClientMode(0);
 }
 
+TEST_F(PatchClientLifecycleTest, ThePumpRestsOnlyWhileTheSessionIsIdle) {
+  InitClient("game", BASE_VERSION_TEXT);
+  auto& updater = *GetPatchClientState().context->updater;
+  auto waitFor = [&](std::uint32_t interval) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (updater.GetStepInterval() != interval && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return updater.GetStepInterval() == interval;
+  };
+  EXPECT_TRUE(waitFor(100));
+  const auto list = CheckGame();
+  ASSERT_EQ(list.size(), 2u);
+  m_publisher->SetDownloadFault(kSecond, tools::DownloadFault::Stall, 1048576);
+  ASSERT_EQ(PatchClient::StartPatchDownload(list[1]), PATCH_RESULT_DONE);
+  EXPECT_TRUE(waitFor(0));
+  PatchClient::RequestCancel();
+  EXPECT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_CANCELLED);
+}
+
 TEST_F(PatchClientLifecycleTest, PollsWithoutAJobAndJobsBeforeTheirStart) {
   InitClient("game", BASE_VERSION_TEXT);
   EXPECT_EQ(PatchClient::PollPatchDownload(), PATCH_RESULT_FAILED);
