@@ -57,29 +57,12 @@ platform::fs::EntryKind EntryKindOf(const std::string& nativePath) {
 
 bool MatchSearchPattern(std::string_view name, std::string_view pattern) {
   if (pattern == "*.*") pattern = "*";
-  size_t n = 0;
-  size_t p = 0;
-  size_t starP = std::string_view::npos;
-  size_t starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pattern.size() && pattern[p] == '?') {
-      ++p;
-      n += std::min(Utf8Length(static_cast<unsigned char>(name[n])), name.size() - n);
-    } else if (p < pattern.size() && FoldAscii(pattern[p]) == FoldAscii(name[n])) {
-      ++p;
-      ++n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
+  return MatchStars(name, pattern, [name](char p, size_t at) -> size_t {
+    if (p == '?') {
+      return std::min(Utf8Length(static_cast<unsigned char>(name[at])), name.size() - at);
     }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+    return FoldAscii(p) == FoldAscii(name[at]) ? 1 : 0;
+  });
 }
 
 int SearchFolder(std::string_view searchText, std::vector<platform::fs::DirEntry>& out) {

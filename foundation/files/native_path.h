@@ -39,4 +39,33 @@ platform::fs::EntryKind EntryKindOf(const std::string& nativePath);
 int SearchFolder(std::string_view searchText, std::vector<platform::fs::DirEntry>& out);
 bool MatchSearchPattern(std::string_view name, std::string_view pattern);
 
+// Whole-text matching where '*' takes any run of bytes. takeOne(patternByte, position) answers how
+// many bytes of the text, at the position, one other pattern byte takes (0: no match). Greedy with
+// one back-track point: each '*' only ever moves forward, so the match is never worse than text
+// length times pattern length.
+template <typename TakeOne>
+bool MatchStars(std::string_view text, std::string_view pattern, TakeOne takeOne) {
+  size_t ti = 0;
+  size_t pi = 0;
+  size_t starAt = std::string_view::npos;
+  size_t resumeAt = 0;
+  while (ti < text.size()) {
+    size_t taken = 0;
+    if (pi < pattern.size() && pattern[pi] == '*') {
+      starAt = pi++;
+      resumeAt = ti;
+    } else if (pi < pattern.size() && (taken = takeOne(pattern[pi], ti)) != 0) {
+      ++pi;
+      ti += taken;
+    } else if (starAt != std::string_view::npos) {
+      pi = starAt + 1;
+      ti = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (pi < pattern.size() && pattern[pi] == '*') ++pi;
+  return pi == pattern.size();
+}
+
 }  // namespace orvyn::foundation::files_detail

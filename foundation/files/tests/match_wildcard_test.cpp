@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/files/match_wildcard.h"
+#include "foundation/files/native_path.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -44,6 +45,30 @@ TEST(MatchWildcard, ManyStarsStayFast) {
   for (int i = 0; i < 200; ++i) pattern += "*a";
   pattern += "*b";
   EXPECT_FALSE(MatchWildcard(Utf8String(text.c_str()), Utf8String(pattern.c_str())));
+}
+
+// Folder searches match names as the system's own search does: ASCII letters without case, '?'
+// for one character, "*.*" for every name.
+TEST(FolderSearchPattern, MatchesNamesWithoutCaseAndByCharacter) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"Data.INDEX", "*.index", true},
+      {"data.index", "DATA.*", true},
+      {"README", "*.*", true},          // no dot needed
+      {"a.b", "*.*", true},
+      {"\xC3\xA9.txt", "?.txt", true},   // one character of two bytes
+      {"\xC3\xA9.txt", "??.txt", false},
+      {"\xC3\x89", "\xC3\xA9", false},   // only ASCII letters fold
+      {"x.index.bak", "*.index", false},
+      {"ab", "a?b", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(files_detail::MatchSearchPattern(c.name, c.pattern), c.matches)
+        << c.name << " ~ " << c.pattern;
+  }
 }
 
 }  // namespace
