@@ -54,18 +54,20 @@ ConfigEntry& ConfigEntry::operator=(ConfigEntry&& other) noexcept {
 
 ConfigEntry::~ConfigEntry() = default;
 
-ConfigEntry ConfigEntry::MakeSection(const char* name) {
+ConfigEntry ConfigEntry::Named(const char* name, ConfigEntryType type) {
   ConfigEntry entry;
   DuplicateText(entry.m_name, name);
-  entry.m_type = CONFIG_ENTRY_SECTION;
+  entry.m_type = type;
   return entry;
+}
+
+ConfigEntry ConfigEntry::MakeSection(const char* name) {
+  return Named(name, CONFIG_ENTRY_SECTION);
 }
 
 ConfigEntry ConfigEntry::MakeUint(const char* name, uint32_t defaultValue, uint32_t minimum,
                                   uint32_t maximum) {
-  ConfigEntry entry;
-  DuplicateText(entry.m_name, name);
-  entry.m_type = CONFIG_ENTRY_UINT;
+  ConfigEntry entry = Named(name, CONFIG_ENTRY_UINT);
   entry.m_uintDefault = defaultValue;
   entry.m_uintMinimum = minimum;
   entry.m_uintMaximum = maximum;
@@ -75,9 +77,7 @@ ConfigEntry ConfigEntry::MakeUint(const char* name, uint32_t defaultValue, uint3
 
 ConfigEntry ConfigEntry::MakeFloat(const char* name, float defaultValue, float minimum,
                                    float maximum) {
-  ConfigEntry entry;
-  DuplicateText(entry.m_name, name);
-  entry.m_type = CONFIG_ENTRY_FLOAT;
+  ConfigEntry entry = Named(name, CONFIG_ENTRY_FLOAT);
   entry.m_floatDefault = defaultValue;
   entry.m_floatMinimum = minimum;
   entry.m_floatMaximum = maximum;
@@ -86,9 +86,7 @@ ConfigEntry ConfigEntry::MakeFloat(const char* name, float defaultValue, float m
 }
 
 ConfigEntry ConfigEntry::MakeString(const char* name, const Utf8String& defaultText) {
-  ConfigEntry entry;
-  DuplicateText(entry.m_name, name);
-  entry.m_type = CONFIG_ENTRY_STRING;
+  ConfigEntry entry = Named(name, CONFIG_ENTRY_STRING);
   entry.m_defaultText = defaultText;
   entry.m_text = defaultText;
   return entry;

@@ -78,6 +78,8 @@ class ConfigEntry {
   }
 
  private:
+  // An entry of the type with a copy of the name and everything else zero.
+  static ConfigEntry Named(const char* name, ConfigEntryType type);
   void NotifyChanged();
 
   uint32_t m_uintDefault = 0;

@@ -104,24 +104,7 @@ void ConfigFile::ResetEntries(uint32_t first, uint32_t last) {
   if (first > last || m_slotCount == 0) return;
   // The loop stops at the last slot, which also keeps 'key' from wrapping at the top.
   const uint32_t end = last < m_slotCount ? last : m_slotCount - 1;
-  for (uint32_t key = first; key <= end; ++key) {
-    ConfigEntry& entry = GetEntry(key);
-    switch (entry.GetType()) {
-      case CONFIG_ENTRY_UINT:
-        entry.SetUint(entry.GetUintDefault(), RANGE_RESET);
-        break;
-      case CONFIG_ENTRY_FLOAT:
-        entry.SetFloat(entry.GetFloatDefault());
-        break;
-      case CONFIG_ENTRY_STRING: {
-        const Utf8String copy(entry.GetDefaultText());
-        entry.SetString(copy);
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  for (uint32_t key = first; key <= end; ++key) GetEntry(key).ResetToDefault();
 }
 
 void ConfigFile::CopyValuesFrom(const ConfigFile& other) {
