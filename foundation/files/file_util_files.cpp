@@ -169,8 +169,11 @@ bool FileUtil::Copy(const Utf8String& source, const Utf8String& destination) {
     }
     remaining -= want;
   }
+  // The copy is a new file of ours: it keeps the source's execute bits but is never read-only.
   FileStatus status;
-  if (Fs().Status(ToNativePath(source), true, status) == 0) Fs().SetMode(temp.Path(), status.mode);
+  if (Fs().Status(ToNativePath(source), true, status) == 0) {
+    Fs().SetMode(temp.Path(), status.mode | kOwnerWrite);
+  }
   rc = temp.Commit(true);
   if (rc != 0) {
     ReportSystemError(rc);

@@ -179,6 +179,11 @@ TEST(FileUtilCopy, CopiesWholeThroughATemporaryFile) {
   // Onto itself: nothing is lost.
   EXPECT_TRUE(FileUtil::Copy(dir.Path("src"), dir.Path("src")));
   EXPECT_EQ(ReadText(dir.Native("src")), data);
+  // A read-only source still gives a copy that can be written.
+  MakeReadOnly(dir.Native("src"));
+  EXPECT_TRUE(FileUtil::Copy(dir.Path("src"), dir.Path("copy")));
+  EXPECT_TRUE(IsOwnerWritable(dir.Native("copy")));
+  EXPECT_EQ(ReadText(dir.Native("copy")), data);
 }
 
 TEST(FileUtilCopy, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
