@@ -381,7 +381,10 @@ TEST_F(RequestFixture, CloseWaitsForTheClosingNotification) {
   fake->SetDeferClosing(true);
   std::atomic<bool> delivered{false};
   std::thread platformThread([&] {
-    while (fake->CountCalls("CloseHandle") < 2) std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fake->CountCalls("CloseHandle") < 2 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     delivered = true;
     fake->DeliverClosing(handle);
