@@ -46,7 +46,11 @@ inline constexpr int CONNECTION_MODE_LISTENING = 2;
 inline constexpr int ERR_RUDP_RETRANSMISSION_LIMIT = 1001;
 inline constexpr int RUDP_CONNECT_IN_PROGRESS = 1000;
 inline constexpr int RUDP_WINDOW_SLOTS = 64;
-inline constexpr int RUDP_MAX_IN_FLIGHT = 32;
+// Packets in flight are kept well under half the 64 sequence numbers: an acknowledgement that
+// arrives late (reordered behind a newer one) must never read as acknowledging the next cycle, or
+// unsent-to-the-peer packets would be dropped from the window. With 16 a late acknowledgement
+// would have to be three full windows old before it could alias; the receive window stays 32.
+inline constexpr int RUDP_MAX_IN_FLIGHT = 16;
 inline constexpr int RUDP_RECEIVE_WINDOW = 32;
 inline constexpr std::uint32_t RUDP_SYN_TIMEOUT_MS = 500;
 inline constexpr std::uint32_t RUDP_DATA_TIMEOUT_MS = 200;

@@ -108,6 +108,7 @@ long SimulatedNetwork::SendTo(SocketHandle h, const void* bytes, std::size_t cou
     d.deliverAtMs = CurrentNetClock().TickMs() + m_latencyMs;
     m_sent.push_back(d);
     int copies = m_filter ? m_filter(d) : 1;
+    m_sent.back().deliverAtMs = d.deliverAtMs;
     for (int i = 0; i < copies; ++i) Enqueue(d);
     return static_cast<long>(count);
 }

@@ -23,8 +23,9 @@ struct SimDatagram {
 // sockets are not offered. Install with SetSocketApi for deterministic timing tests.
 class SimulatedNetwork final : public SocketApi {
 public:
-    // Decides how many copies of a datagram are delivered: 0 drops it, 2 duplicates it.
-    using Filter = std::function<int(const SimDatagram&)>;
+    // Decides how many copies of a datagram are delivered: 0 drops it, 2 duplicates it. It may
+    // also move the datagram's delivery time later, which reorders it behind others.
+    using Filter = std::function<int(SimDatagram&)>;
 
     void SetLatencyMs(std::uint32_t ms) { m_latencyMs = ms; }
     void SetFilter(Filter filter) { m_filter = std::move(filter); }

@@ -1,3 +1,4 @@
+#include <random>
 #include <string>
 
 #include "net/rudp/reliable_udp_port.h"
@@ -124,7 +125,7 @@ TEST_F(ConnectionSim, BlockingConnectToASilentPeerReturnsMinusOne) {
 TEST_F(ConnectionSim, RetransmissionTimeoutDoublesUpToItsCapThenGivesUp) {
     Connect();
     std::uint16_t clientPort = ClientPort();
-    m_net.SetFilter([&](const platform::SimDatagram& d) { return d.from.PortHostOrder() == clientPort ? 0 : 1; });
+    m_net.SetFilter([&](platform::SimDatagram& d) { return d.from.PortHostOrder() == clientPort ? 0 : 1; });
     m_client->Send("x", 1);
     ASSERT_TRUE(RunUntil([&] { return m_client->GetConnection()->GetState() == STATE_ERROR; }, 60000));
     EXPECT_EQ(m_clientError, ERR_RUDP_RETRANSMISSION_LIMIT);
@@ -154,7 +155,7 @@ TEST_F(ConnectionSim, GapTriggersOneNakAndAnImmediateRetransmission) {
     Connect();
     std::uint16_t clientPort = ClientPort();
     int dataSeen = 0;
-    m_net.SetFilter([&](const platform::SimDatagram& d) {
+    m_net.SetFilter([&](platform::SimDatagram& d) {
         if (d.from.PortHostOrder() == clientPort && d.bytes[0] == PACKET_DATA && ++dataSeen == 1) return 0;
         return 1;
     });
@@ -171,20 +172,45 @@ TEST_F(ConnectionSim, GapTriggersOneNakAndAnImmediateRetransmission) {
     EXPECT_EQ(m_serverData, big);
 }
 
-TEST_F(ConnectionSim, WindowOfThirtyTwoThenPending) {
+TEST_F(ConnectionSim, WindowFullThenPending) {
     Connect();
     std::uint16_t clientPort = ClientPort();
     bool block = true;
-    m_net.SetFilter([&](const platform::SimDatagram& d) { return block && d.from.PortHostOrder() == clientPort ? 0 : 1; });
-    std::string payload(1393 * 33, 'w');
+    m_net.SetFilter([&](platform::SimDatagram& d) { return block && d.from.PortHostOrder() == clientPort ? 0 : 1; });
+    std::string payload(1393 * (RUDP_MAX_IN_FLIGHT + 1), 'w');
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>('a' + i % 26);
     EXPECT_EQ(m_client->Send(payload.data(), payload.size()), static_cast<long>(payload.size()));
-    EXPECT_EQ(m_client->GetConnection()->InFlight(), 32);
+    EXPECT_EQ(m_client->GetConnection()->InFlight(), RUDP_MAX_IN_FLIGHT);
     EXPECT_EQ(m_client->GetConnection()->PendingCount(), 1u);
     block = false;
     ASSERT_TRUE(RunUntil([&] { return m_serverData.size() == payload.size(); }, 3000));
     EXPECT_EQ(m_serverData, payload);
     EXPECT_EQ(m_client->GetConnection()->PendingCount(), 0u);
+}
+
+// Both sides stream at once through losses, duplicates and reordering; a late acknowledgement
+// must never be taken for one of the next sequence cycle.
+TEST_F(ConnectionSim, BulkBothWaysSurvivesLossDuplicatesAndReordering) {
+    Connect();
+    std::mt19937 rng(1);
+    m_net.SetFilter([&](platform::SimDatagram& d) {
+        std::uint32_t r = rng() % 1000;
+        if (r < 20) return 0;
+        if (r < 40) return 2;
+        if (r < 70) d.deliverAtMs += 1 + rng() % 20;  // behind up to about 20 later datagrams
+        return 1;
+    });
+    std::string up(400000, '\0'), down(400000, '\0');
+    for (std::size_t i = 0; i < up.size(); ++i) {
+        up[i] = static_cast<char>(rng());
+        down[i] = static_cast<char>(rng());
+    }
+    EXPECT_EQ(m_client->Send(up.data(), up.size()), static_cast<long>(up.size()));
+    EXPECT_EQ(m_server->Send(down.data(), down.size()), static_cast<long>(down.size()));
+    ASSERT_TRUE(RunUntil([&] { return m_serverData.size() >= up.size() && m_clientData.size() >= down.size(); }, 60000))
+        << m_serverData.size() << " " << m_clientData.size();
+    EXPECT_TRUE(m_serverData == up);
+    EXPECT_TRUE(m_clientData == down);
 }
 
 TEST_F(ConnectionSim, SendCutsIntoChunksOf1393) {
@@ -220,7 +246,7 @@ TEST_F(ConnectionSim, ListenerCloseClosesAcceptedConnectionsFirst) {
 TEST_F(ConnectionSim, DuplicateWhoseAckWasLostIsAcknowledgedAgain) {
     Connect();
     int acksSeen = 0;
-    m_net.SetFilter([&](const platform::SimDatagram& d) {
+    m_net.SetFilter([&](platform::SimDatagram& d) {
         return d.from.PortHostOrder() == kServerPort && d.bytes[0] == PACKET_ACK && ++acksSeen == 1 ? 0 : 1;
     });
     m_client->Send("once", 4);
@@ -232,7 +258,7 @@ TEST_F(ConnectionSim, DuplicateWhoseAckWasLostIsAcknowledgedAgain) {
 
 TEST_F(ConnectionSim, FinWaitTwoEndsWhenThePeersFinNeverComes) {
     Connect();
-    m_net.SetFilter([&](const platform::SimDatagram& d) {
+    m_net.SetFilter([&](platform::SimDatagram& d) {
         return d.from.PortHostOrder() == kServerPort && d.bytes[0] == PACKET_FIN ? 0 : 1;
     });
     m_client->Close();

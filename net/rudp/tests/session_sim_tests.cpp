@@ -95,7 +95,7 @@ TEST_F(SessionSim, DataBothWaysThenResetClose) {
 
 TEST_F(SessionSim, UnacknowledgedResetEndsAfterTwiceTheNullTimeout) {
     Connect();
-    m_net.SetFilter([&](const platform::SimDatagram& d) { return d.from.PortHostOrder() == kServerPort ? 0 : 1; });
+    m_net.SetFilter([&](platform::SimDatagram& d) { return d.from.PortHostOrder() == kServerPort ? 0 : 1; });
     std::uint32_t start = Now();
     m_client->Close();
     EXPECT_EQ(ClientSession().GetState(), SESSION_CLOSING);
@@ -169,7 +169,7 @@ TEST_F(SessionSim, SilentPeerBreaksTheSessionAfterTwelveSeconds) {
         closed = true;
         return false;
     });
-    m_net.SetFilter([&](const platform::SimDatagram& d) { return d.from.PortHostOrder() == kServerPort ? 0 : 1; });
+    m_net.SetFilter([&](platform::SimDatagram& d) { return d.from.PortHostOrder() == kServerPort ? 0 : 1; });
     std::uint32_t start = Now();
     ASSERT_TRUE(RunUntil([&] { return m_client->GetStatus() == 7; }, 15000));
     EXPECT_TRUE(closed);
@@ -250,7 +250,7 @@ namespace {
 
 // Both sides queue far more than the window at once, so segments wait long in the send queue
 // while the peer's numbers move round the circle; with losses on the way.
-TEST_F(SessionSim, LongQueuedTransfersBothWaysSurviveLossAndWrap) {
+TEST_F(SessionSim, LongQueuedTransfersBothWaysSurviveLossReorderingAndWrap) {
     SessionParameters offer;
     offer.maxSegmentSize = 1400;
     offer.maxOutstanding = 24;
@@ -258,8 +258,9 @@ TEST_F(SessionSim, LongQueuedTransfersBothWaysSurviveLossAndWrap) {
     offer.cumulativeAckTimeout = 20;
     Connect(&offer);
     std::mt19937 rng(5);
-    m_net.SetFilter([&](const platform::SimDatagram&) {
+    m_net.SetFilter([&](platform::SimDatagram& d) {
         int r = static_cast<int>(rng() % 1000);
+        if (r < 90 && r >= 40) d.deliverAtMs += 1 + rng() % 20;
         return r < 20 ? 0 : r < 40 ? 2 : 1;
     });
     std::string data(300000, 'a');

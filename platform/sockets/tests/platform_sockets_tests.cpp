@@ -82,7 +82,7 @@ TEST(SimulatedNetwork, DeliversAfterLatencyAndAppliesTheFilter) {
     SimulatedNetwork net;
     net.SetLatencyMs(50);
     int seen = 0;
-    net.SetFilter([&](const SimDatagram&) { return ++seen == 2 ? 0 : (seen == 3 ? 2 : 1); });
+    net.SetFilter([&](SimDatagram&) { return ++seen == 2 ? 0 : (seen == 3 ? 2 : 1); });
     SocketHandle a = net.Open(1), b = net.Open(1);
     ASSERT_EQ(net.Bind(b, SocketAddress::FromHostOrder(0, 7000)), 0);
     EXPECT_EQ(net.Bind(net.Open(1), SocketAddress::FromHostOrder(0, 7000)), -1);
