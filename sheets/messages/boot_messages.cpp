@@ -91,33 +91,13 @@ Utf8String BootMessages::Compose(ErrorCodeList& codes, int32_t messageId,
   newestTaken = false;
   if (codes.empty()) return GetErrorText(messageId, arguments);
 
+  // A 409 or 410 anywhere decides the text before the sequence table is consulted.
+  const auto decider = std::find_if(codes.begin(), codes.end(), [](int32_t code) {
+    return code == ERROR_CODE_VERSION_MISMATCH || code == ERROR_CODE_BAD_PROGRAM_FILES;
+  });
+  const ErrorSequenceRow* match = decider == codes.end() ? FindSequenceRow(codes) : nullptr;
+
   Utf8String text;
-  bool decided = false;
-  std::vector<int32_t> sequence;
-  for (int32_t code : codes) {
-    if (code == ERROR_CODE_VERSION_MISMATCH) {
-      text = GetErrorText(ERROR_ROW_INCONSISTENT_VERSIONS, arguments);
-      decided = true;
-      break;
-    }
-    if (code == ERROR_CODE_BAD_PROGRAM_FILES) {
-      text = GetErrorText(ERROR_ROW_BAD_PROGRAM_FILES, arguments);
-      decided = true;
-      break;
-    }
-    sequence.push_back(code);
-  }
-
-  const ErrorSequenceRow* match = nullptr;
-  if (!decided) {
-    for (const ErrorSequenceRow& row : ErrorSequenceTable()) {
-      if (row.codes == sequence) {
-        match = &row;
-        break;
-      }
-    }
-  }
-
   int32_t shown = 0;
   if (match != nullptr) {
     text = GetErrorText(match->messageId, arguments);
@@ -125,6 +105,11 @@ Utf8String BootMessages::Compose(ErrorCodeList& codes, int32_t messageId,
     codes.pop_back();
     newestTaken = true;
   } else {
+    if (decider != codes.end()) {
+      text = GetErrorText(*decider == ERROR_CODE_VERSION_MISMATCH ? ERROR_ROW_INCONSISTENT_VERSIONS
+                                                                  : ERROR_ROW_BAD_PROGRAM_FILES,
+                          arguments);
+    }
     shown = codes.front();
     codes.pop_front();
     for (const ErrorPairRow& pair : ErrorPairTable()) {

@@ -1,5 +1,7 @@
 #include "sheets/messages/error_message_tables.h"
 
+#include <algorithm>
+
 namespace orvyn::sheets {
 
 std::span<const ErrorSequenceRow> ErrorSequenceTable() {
@@ -30,6 +32,13 @@ std::span<const ErrorPairRow> ErrorPairTable() {
       {20459, 11051}, {20457, 11008}, {20461, 11059}, {20462, 11060},
   };
   return table;
+}
+
+const ErrorSequenceRow* FindSequenceRow(const foundation::ErrorCodeList& codes) {
+  for (const ErrorSequenceRow& row : ErrorSequenceTable()) {
+    if (std::equal(row.codes.begin(), row.codes.end(), codes.begin(), codes.end())) return &row;
+  }
+  return nullptr;
 }
 
 }  // namespace orvyn::sheets

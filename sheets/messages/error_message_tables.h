@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "foundation/errors/error_code_list.h"
+
 namespace orvyn::sheets {
 
 inline constexpr int32_t ERROR_CODE_BAD_PROGRAM_FILES = 409;  // selects row 11041
@@ -25,5 +27,8 @@ struct ErrorPairRow {
 // In the order they are tried; the first row whose codes equal the whole sequence wins.
 std::span<const ErrorSequenceRow> ErrorSequenceTable();
 std::span<const ErrorPairRow> ErrorPairTable();
+// The first row of the sequence table whose codes equal the whole of codes (oldest first), or
+// null.
+const ErrorSequenceRow* FindSequenceRow(const foundation::ErrorCodeList& codes);
 
 }  // namespace orvyn::sheets

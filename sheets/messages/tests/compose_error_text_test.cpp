@@ -36,6 +36,8 @@ const std::vector<ComposeCase>& ComposeCases() {
        "\n[30410][30607][20457][410]", {30410, 30607, 20457, 410}},
       {"409 decides before the table", {30410, 20457, 409}, 11039, 11041,
        "\n[30410][20457][409]", {30410, 20457, 409}},
+      {"the older of 409 and 410 decides", {30410, 409, 410}, 11039, 11041,
+       "\n[30410][409][410]", {30410, 409, 410}},
       {"oldest code in the pair table", {20402}, 11039, 11019, "\n[20402]", {20402}},
       {"pair table with further codes", {20402, 99}, 11039, 11019, "\n[20402][99]", {20402, 99}},
       {"the pair of the oldest code wins over 410", {20457, 410}, 11039, 11008,
