@@ -48,6 +48,7 @@ class ZiPatchApplier : public PatchConsumer {
   uint64_t DataFileOpens() const { return m_dataFileOpens; }
   int PlatformId() const { return m_platformId; }
   uint32_t RepositoryId() const { return m_repositoryId; }
+  void* UserData() const { return m_userData; }
   // The reader refuses a wrong-magic patch outside this folder without deleting it.
   void SetDownloadFolder(const Utf8String& folder) { m_reader.SetDownloadFolder(folder); }
 
