@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/text/utf8_codec.h"
 #include "platform/core/win32_error.h"
 
 namespace orvyn::foundation::files_detail {
@@ -10,12 +11,9 @@ namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
+// Bytes of the character that starts at the byte; a stray byte counts as one.
+size_t CharacterLength(char lead) {
+  return std::max<size_t>(1, Utf8SequenceLength(static_cast<uint8_t>(lead)));
 }
 
 }  // namespace
@@ -59,7 +57,7 @@ bool MatchSearchPattern(std::string_view name, std::string_view pattern) {
   if (pattern == "*.*") pattern = "*";
   return MatchStars(name, pattern, [name](char p, size_t at) -> size_t {
     if (p == '?') {
-      return std::min(Utf8Length(static_cast<unsigned char>(name[at])), name.size() - at);
+      return std::min(CharacterLength(name[at]), name.size() - at);
     }
     return FoldAscii(p) == FoldAscii(name[at]) ? 1 : 0;
   });
