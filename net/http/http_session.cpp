@@ -57,9 +57,16 @@ void HttpSession::Close() {
     std::unique_ptr<HttpRequest> request = std::move(m_active.front());
     m_active.pop_front();
     request->Close();
-    if (!request->IsIdle()) m_retiring.push_back(std::move(request));
+    if (!request->IsIdle() || m_pumpDepth > 0) m_retiring.push_back(std::move(request));
   }
-  while (!m_retiring.empty()) {
+  // Inside a callback's pass the requests cannot be deleted here (the pass still holds them):
+  // they only have to come to rest, and the pass deletes them at its end.
+  auto busy = [this] {
+    return m_pumpDepth > 0 ? std::any_of(m_retiring.begin(), m_retiring.end(),
+                                         [](const auto& request) { return request->IsInProgress(); })
+                           : !m_retiring.empty();
+  };
+  while (busy()) {
     std::this_thread::yield();
     if (!Pump()) std::this_thread::yield();
   }

@@ -144,6 +144,22 @@ TEST_F(SessionFixture, ACallbackMayReleaseItsOwnRequest) {
   EXPECT_EQ(fake->CountCalls("CloseHandle"), 2);
 }
 
+TEST_F(SessionFixture, ACallbackMayCloseTheSession) {
+  ASSERT_TRUE(session.Open({"agent", "", ""}));
+  HttpRequest* closer = StartRequest();
+  const auto closerHandle = fake->LastRequest();
+  HttpRequest* other = StartRequest();
+  int otherError = 0;
+  other->SetOnError([&](HttpRequest&, int code) { otherError = code; });
+  closer->SetOnError([&](HttpRequest&, int) { session.Close(); });
+  fake->RequestError(closerHandle, platform::HTTP_API_SEND_REQUEST, 12029);
+  session.Pump();
+  EXPECT_FALSE(session.IsOpen());
+  EXPECT_EQ(otherError, ERR_HTTP_CANCELLED);
+  EXPECT_FALSE(session.Pump());  // both requests were deleted by the end of the pass
+  EXPECT_EQ(fake->CountCalls("CloseHandle"), 5);
+}
+
 TEST_F(SessionFixture, RequestsOfOneSessionDoNotShareCodes) {
   ASSERT_TRUE(session.Open({"agent", "", ""}));
   HttpRequest* failing = StartRequest();
