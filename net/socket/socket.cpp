@@ -214,19 +214,20 @@ int Socket::SetReceiveBufferSize(std::uint64_t bytes) {
     return -1;
 }
 
-#define ORVYN_SET_CALLBACK(field)           \
-    TransportBase* t = Transport();         \
-    if (t == nullptr) return -1;            \
-    t->field = std::move(callback);         \
-    return 0
+template <typename Callback>
+int Socket::StoreCallback(Callback TransportBase::*field, Callback callback) {
+    TransportBase* t = Transport();
+    if (t == nullptr) return -1;
+    t->*field = std::move(callback);
+    return 0;
+}
 
-int Socket::SetConnectedCallback(ConnectedCallback callback) { ORVYN_SET_CALLBACK(m_connectedCallback); }
-int Socket::SetErrorCallback(ErrorCallback callback) { ORVYN_SET_CALLBACK(m_errorCallback); }
-int Socket::SetAcceptedCallback(AcceptedCallback callback) { ORVYN_SET_CALLBACK(m_acceptedCallback); }
-int Socket::SetDataCallback(DataCallback callback) { ORVYN_SET_CALLBACK(m_dataCallback); }
-int Socket::SetPollCallback(PollCallback callback) { ORVYN_SET_CALLBACK(m_pollCallback); }
-int Socket::SetClosedCallback(ClosedCallback callback) { ORVYN_SET_CALLBACK(m_closedCallback); }
-#undef ORVYN_SET_CALLBACK
+int Socket::SetConnectedCallback(ConnectedCallback c) { return StoreCallback(&TransportBase::m_connectedCallback, std::move(c)); }
+int Socket::SetErrorCallback(ErrorCallback c) { return StoreCallback(&TransportBase::m_errorCallback, std::move(c)); }
+int Socket::SetAcceptedCallback(AcceptedCallback c) { return StoreCallback(&TransportBase::m_acceptedCallback, std::move(c)); }
+int Socket::SetDataCallback(DataCallback c) { return StoreCallback(&TransportBase::m_dataCallback, std::move(c)); }
+int Socket::SetPollCallback(PollCallback c) { return StoreCallback(&TransportBase::m_pollCallback, std::move(c)); }
+int Socket::SetClosedCallback(ClosedCallback c) { return StoreCallback(&TransportBase::m_closedCallback, std::move(c)); }
 
 int Socket::SetDatagramCallback(DatagramCallback callback) {
     if (!m_socket) return SOCKET_NOT_OFFERED;

@@ -95,6 +95,8 @@ public:
 
 private:
     TransportBase* Transport() const;
+    template <typename Callback>
+    int StoreCallback(Callback TransportBase::*field, Callback callback);
     int ListenOnConnection(std::uint16_t port, std::uint32_t address);
 
     int m_mode;
