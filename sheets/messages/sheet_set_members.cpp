@@ -16,27 +16,6 @@ Sheet* FindSheet(SheetSet& sheets, const std::string& sheetName, bool onlyWhenLo
 
 }  // namespace
 
-bool SetLanguageAndWait(SheetManager& manager, int language, uint32_t maxWaitMs,
-                        const platform::Clock& clock, platform::Sleeper& sleeper) {
-  const bool accepted = manager.SetLanguage(language);
-  if (!accepted) return false;
-  const uint32_t start = clock.TickCount();
-  for (;;) {
-    manager.Tick();
-    if (!manager.IsLoading()) return accepted;
-    // Unsigned difference: correct across a wrap of the tick.
-    if (clock.TickCount() - start >= maxWaitMs) return false;
-    sleeper.SleepMs(1);
-  }
-}
-
-bool SetLanguageAndWait(SheetSet& sheets, int language, uint32_t maxWaitMs,
-                        const platform::Clock& clock, platform::Sleeper& sleeper) {
-  return SetLanguageAndWait(sheets.GetManager(), language, maxWaitMs, clock, sleeper);
-}
-
-bool ReloadSheets(SheetSet& sheets) { return sheets.GetManager().Reload(nullptr, false, true); }
-
 SheetRowHandlePtr GetSheetRow(SheetSet& sheets, const std::string& sheetName, uint32_t rowId,
                               Sheet** sheetOut) {
   Sheet* sheet = FindSheet(sheets, sheetName, false, sheetOut);

@@ -1,33 +1,15 @@
 #pragma once
-// The updater's forwarding members of the sheet set: a language change that waits for the
-// reload, a full reload, and row look-ups by sheet name.
+// The updater's row look-ups by sheet name over a sheet set (its language change that waits and
+// its full reload are SheetSet members).
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/core/clock.h"
 #include "sheets/library/sheet.h"
 #include "sheets/library/sheet_manager.h"
 #include "sheets/library/sheet_set.h"
 
 namespace orvyn::sheets {
-
-inline constexpr uint32_t SET_LANGUAGE_WAIT_MS = 10000;
-
-// SheetManager::SetLanguage; when it accepted the change, ticks the manager until no load is
-// pending, sleeping 1 ms between ticks, for at most maxWaitMs. Returns the language change's
-// result, or false when loads were still pending at the end of the wait.
-bool SetLanguageAndWait(SheetManager& manager, int language,
-                        uint32_t maxWaitMs = SET_LANGUAGE_WAIT_MS,
-                        const platform::Clock& clock = platform::DefaultSystemClock(),
-                        platform::Sleeper& sleeper = platform::DefaultSystemSleeper());
-bool SetLanguageAndWait(SheetSet& sheets, int language,
-                        uint32_t maxWaitMs = SET_LANGUAGE_WAIT_MS,
-                        const platform::Clock& clock = platform::DefaultSystemClock(),
-                        platform::Sleeper& sleeper = platform::DefaultSystemSleeper());
-
-// Requests the list and every sheet again.
-bool ReloadSheets(SheetSet& sheets);
 
 // Row look-ups by sheet name. Each answers null when the sheet or the row is missing and hands
 // the sheet out through sheetOut when asked (null when missing). The Loaded forms answer null

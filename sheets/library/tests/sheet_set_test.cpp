@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "sheets/library/tests/fake_sheet_provider.h"
+
 namespace orvyn::sheets {
 namespace {
 
@@ -109,6 +111,44 @@ TEST(SheetSetTest, ReloadAndLanguageChangeThroughTheSet) {
   set.Tick();
   EXPECT_FALSE(manager.IsReloadPending());
   EXPECT_EQ(manager.GetSheetCount(), 2);
+}
+
+TEST(SheetSetTest, SetLanguageAndWaitReturnsOnceTheSheetsHaveLoaded) {
+  SheetSet set;
+  ASSERT_TRUE(set.Open("root.exl", 2));
+  platform::ManualClock clock;
+  EXPECT_TRUE(set.SetLanguageAndWait(3, 100, clock, clock));
+  EXPECT_EQ(clock.TickCount(), 0u);
+  EXPECT_EQ(set.GetManager().GetLanguage(), 3);
+  EXPECT_EQ(TextOf(set.GetManager().GetSheet("BootupError"), 11000), "Unbekannter Fehler");
+}
+
+TEST(SheetSetTest, SetLanguageAndWaitGivesUpAfterItsBoundWhileLoadsStayPending) {
+  testing::FakeSheetProvider provider(testing::FakeSheetProvider::Mode::kDeferred);
+  provider.AddBootFixtures();
+  SheetManager manager(&provider);
+  const std::string list = "root.exl";
+  manager.Open(&provider, &list, false, 2, 0);
+  ASSERT_TRUE(manager.IsLoading());
+  platform::ManualClock clock;
+  EXPECT_FALSE(SetLanguageAndWait(manager, 3, 50, clock, clock));
+  EXPECT_GE(clock.TickCount(), 50u);
+  EXPECT_LE(clock.TickCount(), 51u);
+  EXPECT_EQ(manager.GetLanguage(), 3);
+  EXPECT_EQ(provider.CountRequests("root.exl"), 2);
+  provider.DeliverAll();
+  EXPECT_FALSE(manager.IsLoading());
+}
+
+TEST(SheetSetTest, ReloadRequestsTheListAndEverySheetAgain) {
+  SheetSet set;
+  ASSERT_TRUE(set.Open("root.exl", 2));
+  EXPECT_TRUE(set.Reload());
+  EXPECT_TRUE(set.GetManager().IsReloadPending());
+  set.Tick();
+  EXPECT_FALSE(set.GetManager().IsReloadPending());
+  EXPECT_EQ(set.GetManager().GetSheetCount(), 2);
+  EXPECT_EQ(TextOf(set.GetManager().GetSheetById(1), 11000), "Unknown error");
 }
 
 TEST(SheetSetTest, DestructionLeavesNoProviderBehind) {
