@@ -486,42 +486,24 @@ uint8_t* Sheet::DecodeVersion2(const SheetPageRowView& row, uint16_t subRow) {
   for (const Column& column : m_columns) {
     const uint8_t* source = fixed + column.fileOffset;
     uint8_t* cell = data + column.offset;
-    switch (column.type) {
-      case kColumnText: {
-        std::string_view text;
-        auto* block = row.GetTextByOrdinal(ReadBe16(source), text)
-                          ? static_cast<uint8_t*>(m_provider->Allocate(4 + text.size() + 1, 8))
-                          : nullptr;
-        if (block == nullptr) {
-          FreeRowData(data);
-          return nullptr;
-        }
-        StoreUnaligned<uint32_t>(block, SheetNameHash(text));
-        std::memcpy(block + 4, text.data(), text.size());
-        block[4 + text.size()] = 0;
-        StoreUnaligned<uint8_t*>(cell, block);
-        break;
-      }
-      case kColumnByte:
-      case kColumnInt8:
-      case kColumnUInt8:
-        *cell = *source;
-        break;
-      case kColumnInt16:
-      case kColumnUInt16:
-        StoreUnaligned<uint16_t>(cell, ReadBe16(source));
-        break;
-      case kColumnInt32:
-      case kColumnUInt32:
-      case kColumnFloat:
-        StoreUnaligned<uint32_t>(cell, ReadBe32(source));
-        break;
-      case kColumnHalfFloat:
-        StoreUnaligned<float>(cell, HalfToFloat(ReadBe16(source)));
-        break;
-      default:
-        break;
+    if (column.type != kColumnText) {
+      // The file's big-endian cell becomes the memory cell, turned and widened in place.
+      std::memcpy(cell, source, SheetVersion2FileWidth(column.type));
+      SwapCell(column.type, cell);
+      continue;
     }
+    std::string_view text;
+    auto* block = row.GetTextByOrdinal(ReadBe16(source), text)
+                      ? static_cast<uint8_t*>(m_provider->Allocate(4 + text.size() + 1, 8))
+                      : nullptr;
+    if (block == nullptr) {
+      FreeRowData(data);
+      return nullptr;
+    }
+    StoreUnaligned<uint32_t>(block, SheetNameHash(text));
+    std::memcpy(block + 4, text.data(), text.size());
+    block[4 + text.size()] = 0;
+    StoreUnaligned<uint8_t*>(cell, block);
   }
   return data;
 }
