@@ -235,11 +235,11 @@ void ExchangeServer::Serve(const std::shared_ptr<Connection>& connection) {
   }
   request.body = body.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(body.size(), contentLength)));
 
-  const ExchangeAnswer answer = m_handler(request);
   {
     std::lock_guard lock(m_mutex);
     m_log.push_back(request);
   }
+  const ExchangeAnswer answer = m_handler(request);
   std::string head = answer.rawHead;
   if (head.empty()) {
     head = "HTTP/1.1 " + std::to_string(answer.status) + " " + answer.reason + "\r\n";

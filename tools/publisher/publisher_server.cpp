@@ -1,6 +1,7 @@
 #include "tools/publisher/publisher_server.h"
 
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 namespace orvyn::tools {
@@ -76,6 +77,7 @@ bool PublisherServer::Start(std::string& error) {
 }
 
 void PublisherServer::Stop() {
+  m_stopping.store(true);
   if (m_https) m_https->Stop();
   if (m_http) m_http->Stop();
   if (m_files) m_files->Stop();
@@ -94,6 +96,16 @@ void PublisherServer::SetCheckFault(CheckFault fault) {
 void PublisherServer::SetTokenStatus(int status) {
   std::lock_guard lock(m_mutex);
   m_tokenStatus = status;
+}
+
+void PublisherServer::SetTokenAnswerSuffix(const std::string& suffix) {
+  std::lock_guard lock(m_mutex);
+  m_tokenSuffix = suffix;
+}
+
+void PublisherServer::SetTokenDelay(std::chrono::milliseconds delay) {
+  std::lock_guard lock(m_mutex);
+  m_tokenDelay = delay;
 }
 
 void PublisherServer::SetDownloadFault(const std::string& relativePath, DownloadFault fault, std::uint64_t offset) {
@@ -237,11 +249,20 @@ ExchangeAnswer PublisherServer::AnswerToken(const RecordedRequest& request) {
   if (request.method != "POST") return Status(405, "Method Not Allowed");
   int tokenStatus;
   bool known;
+  std::string suffix;
+  std::chrono::milliseconds delay;
   const std::string* id = FindHeader(request, "X-Patch-Unique-Id");
   {
     std::lock_guard lock(m_mutex);
     tokenStatus = m_tokenStatus;
     known = id != nullptr && m_uniqueIds.count(*id) > 0;
+    suffix = m_tokenSuffix;
+    delay = m_tokenDelay;
+  }
+  // Waits in short steps so a stopping server never hangs on it.
+  for (const auto end = std::chrono::steady_clock::now() + delay;
+       std::chrono::steady_clock::now() < end && !m_stopping.load();) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (tokenStatus != 0) return Status(tokenStatus, "Token Fault");
   if (!known) return Status(403, "Forbidden");
@@ -250,7 +271,7 @@ ExchangeAnswer PublisherServer::AnswerToken(const RecordedRequest& request) {
     return Status(404, "Not Found");
   }
   ExchangeAnswer answer;
-  answer.body = request.body + "?token=" + *id;
+  answer.body = request.body + "?token=" + *id + suffix;
   return answer;
 }
 
@@ -262,6 +283,14 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
       {"check:quoted", CheckFault::QuotedBoundary}, {"check:type", CheckFault::OtherContentType}};
   if (const auto it = kChecks.find(text); it != kChecks.end()) {
     server.SetCheckFault(it->second);
+    return true;
+  }
+  if (text == "token:crlf") {
+    server.SetTokenAnswerSuffix("\r\n");
+    return true;
+  }
+  if (text.rfind("token:delay@", 0) == 0) {
+    server.SetTokenDelay(std::chrono::milliseconds(std::atoi(text.c_str() + 12)));
     return true;
   }
   if (text.rfind("token:", 0) == 0) {

@@ -4,6 +4,8 @@
 // build's test certificate authority and over plain http. Each case a client must survive can be
 // switched on as a fault.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,6 +73,9 @@ class PublisherServer {
 
   void SetCheckFault(CheckFault fault);
   void SetTokenStatus(int status);  // 0: normal answers
+  // Appended to every token answer (a stray line end, say), and a wait before each token answer.
+  void SetTokenAnswerSuffix(const std::string& suffix);
+  void SetTokenDelay(std::chrono::milliseconds delay);
   void SetDownloadFault(const std::string& relativePath, DownloadFault fault, std::uint64_t offset = 0);
 
   std::vector<RecordedRequest> CheckRequests() const;  // both check ports and the token service
@@ -95,12 +100,15 @@ class PublisherServer {
   mutable std::mutex m_mutex;
   CheckFault m_checkFault = CheckFault::None;
   int m_tokenStatus = 0;
+  std::string m_tokenSuffix;
+  std::chrono::milliseconds m_tokenDelay{0};
+  std::atomic<bool> m_stopping{false};
   std::set<std::string> m_uniqueIds;
   std::uint64_t m_counter = 0;
 };
 
 // "--fault" names of the program: check:400, check:404, check:500, check:503, check:302,
-// check:quoted, check:type, token:<status>, and <folder>/<file>:length|corrupt@N|stall@N|reset@N|416.
+// check:quoted, check:type, token:<status>, token:crlf, token:delay@<ms>, and <folder>/<file>:length|corrupt@N|stall@N|reset@N|416.
 bool ApplyFaultText(PublisherServer& server, const std::string& text);
 
 }  // namespace orvyn::tools

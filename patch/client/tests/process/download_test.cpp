@@ -163,14 +163,17 @@ TEST_F(DownloadTest, FailuresLeaveTheirCodes) {
     const char* name;
     tools::DownloadFault fault;
     int tokenStatus;
+    const char* tokenSuffix;
     std::vector<int> expectedInOrder;  // a subsequence of the stack
     bool fileKept;
   };
   const std::vector<Case> cases = {
-      {"length mismatch", tools::DownloadFault::WrongLength, 0, {ERR_DOWNLOAD_LENGTH, ERR_DOWNLOAD_RESTARTED}, false},
-      {"416 with hashes", tools::DownloadFault::RangeNotSatisfiable, 0, {416, ERR_DOWNLOAD_SIZE_AFTER_FAILURE}, false},
-      {"reset", tools::DownloadFault::Reset, 0, {ERR_DOWNLOAD_SIZE_AFTER_FAILURE}, false},
-      {"token refused", tools::DownloadFault::None, 503, {503}, false},
+      {"length mismatch", tools::DownloadFault::WrongLength, 0, "", {ERR_DOWNLOAD_LENGTH, ERR_DOWNLOAD_RESTARTED}, false},
+      {"416 with hashes", tools::DownloadFault::RangeNotSatisfiable, 0, "", {416, ERR_DOWNLOAD_SIZE_AFTER_FAILURE}, false},
+      {"reset", tools::DownloadFault::Reset, 0, "", {ERR_DOWNLOAD_SIZE_AFTER_FAILURE}, false},
+      {"token refused", tools::DownloadFault::None, 503, "", {503}, false},
+      // The answer is taken byte for byte: a line end makes the download URL unusable.
+      {"token answer with a line end", tools::DownloadFault::None, 0, "\r\n", {ERR_DOWNLOAD_OPEN}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +181,7 @@ TEST_F(DownloadTest, FailuresLeaveTheirCodes) {
     ASSERT_EQ(list.size(), 2u);
     m_publisher->SetDownloadFault(kSmall, c.fault, 100000);
     m_publisher->SetTokenStatus(c.tokenStatus);
+    m_publisher->SetTokenAnswerSuffix(c.tokenSuffix);
     ASSERT_EQ(PatchClient::StartPatchDownload(list[0]), PATCH_RESULT_DONE);
     Errors::Clear();
     EXPECT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_FAILED);
@@ -190,7 +194,27 @@ TEST_F(DownloadTest, FailuresLeaveTheirCodes) {
     EXPECT_EQ(fs::exists(LocalPath(kSmall)), c.fileKept);
     m_publisher->SetDownloadFault(kSmall, tools::DownloadFault::None);
     m_publisher->SetTokenStatus(0);
+    m_publisher->SetTokenAnswerSuffix("");
   }
+}
+
+TEST_F(DownloadTest, CancelDuringTheTokenRequest) {
+  const auto list = CheckGame();
+  ASSERT_EQ(list.size(), 2u);
+  m_publisher->SetTokenDelay(std::chrono::milliseconds(3000));
+  ASSERT_EQ(PatchClient::StartPatchDownload(list[0]), PATCH_RESULT_DONE);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (m_publisher->CheckRequests().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  PatchClient::RequestCancel();
+  Errors::Clear();
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_CANCELLED);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500));
+  EXPECT_TRUE(Errors::IsEmpty()) << ::testing::PrintToString(StackCodes());
+  EXPECT_TRUE(m_publisher->FileRequests().empty());
+  m_publisher->SetTokenDelay(std::chrono::milliseconds(0));
 }
 
 TEST_F(DownloadTest, BootPatchIsCheckedLikeAGamePatch) {
