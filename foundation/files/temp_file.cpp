@@ -21,6 +21,16 @@ std::string FolderOf(const std::string& nativePath) {
 
 }  // namespace
 
+std::string TempNameBeside(const std::string& nativeTarget) {
+  size_t slash = nativeTarget.rfind('/');
+  std::string prefix = slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? nativeTarget : nativeTarget.substr(slash + 1);
+  // Room for the suffix within the system's 255-byte limit on a name.
+  if (name.size() > 200) name.resize(200);
+  return prefix + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
+         std::to_string(g_tempCounter.fetch_add(1));
+}
+
 TempFileBeside::~TempFileBeside() { Discard(); }
 
 int TempFileBeside::Create(const std::string& nativeTarget, bool createFolders) {
@@ -28,13 +38,9 @@ int TempFileBeside::Create(const std::string& nativeTarget, bool createFolders) 
   m_target = nativeTarget;
   size_t slash = nativeTarget.rfind('/');
   std::string prefix = slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? nativeTarget : nativeTarget.substr(slash + 1);
-  // Room for the suffix within the system's 255-byte limit on a name.
-  if (name.size() > 200) name.resize(200);
   bool foldersTried = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    m_path = prefix + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
-             std::to_string(g_tempCounter.fetch_add(1));
+    m_path = TempNameBeside(nativeTarget);
     int rc = Fs().Open(m_path, platform::fs::Access::ReadWrite, platform::fs::Disposition::CreateNew,
                        m_handle);
     if (rc == 0) return 0;

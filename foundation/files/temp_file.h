@@ -9,6 +9,10 @@
 
 namespace orvyn::foundation::files_detail {
 
+// A name for a temporary entry in the target's folder, hidden, unlikely to be taken and never the
+// same twice in this process.
+std::string TempNameBeside(const std::string& nativeTarget);
+
 class TempFileBeside {
  public:
   TempFileBeside() = default;

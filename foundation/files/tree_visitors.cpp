@@ -1,5 +1,6 @@
 #include "foundation/files/tree_visitors.h"
 
+#include <cerrno>
 #include <string>
 
 #include "foundation/errors/error_code_stack.h"
@@ -9,6 +10,7 @@
 #include "foundation/files/native_path.h"
 #include "foundation/files/path_util.h"
 #include "foundation/files/stdio_file.h"
+#include "foundation/files/temp_file.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -75,10 +77,13 @@ bool CopyTreeVisitor::CopyLink(const Utf8String& path, const Utf8String& target)
   std::string linkTarget;
   int rc = Fs().ReadLink(ToNativePath(path), linkTarget);
   std::string nativeTarget = ToNativePath(target);
-  std::string temp = nativeTarget + ".linktmp";
-  if (rc == 0) {
-    Fs().Unlink(temp);
+  // The new link is made under a name of its own and renamed into place, so nothing already in
+  // the destination is lost on the way.
+  std::string temp;
+  for (int attempt = 0; rc == 0 && attempt < 100; ++attempt) {
+    temp = files_detail::TempNameBeside(nativeTarget);
     rc = Fs().CreateSymlink(linkTarget, temp);
+    if (rc != EEXIST) break;
   }
   if (rc == 0) {
     rc = Fs().Rename(temp, nativeTarget);

@@ -291,6 +291,21 @@ TEST(CopyDirectoryTree, CopiesTheTreeAndKeepsWhatIsThereUnlessOverwriting) {
   EXPECT_EQ(ReadText(dir.Native("fresh/deep/s/b")), "new b");
 }
 
+TEST(CopyDirectoryTree, CopyingALinkLosesNothingAlreadyInTheDestination) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Native("src"));
+  ASSERT_EQ(::symlink("elsewhere", dir.Native("src/ln").c_str()), 0);
+  WriteText(dir.Native("dst/ln.linktmp"), "mine");
+  WriteText(dir.Native("dst/.ln.tmp"), "mine too");
+  int count = 0;
+  EXPECT_TRUE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), true, nullptr, &count));
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(std::filesystem::read_symlink(dir.Native("dst/ln")), "elsewhere");
+  EXPECT_EQ(ReadText(dir.Native("dst/ln.linktmp")), "mine");
+  EXPECT_EQ(ReadText(dir.Native("dst/.ln.tmp")), "mine too");
+  EXPECT_EQ(NamesIn(dir.Native("dst")), (std::vector<std::string>{".ln.tmp", "ln", "ln.linktmp"}));
+}
+
 TEST(CopyDirectoryTree, BadArgumentsAndAnUnmakeableDestination) {
   ErrorCodeStack::Clear();
   TempDir dir;
