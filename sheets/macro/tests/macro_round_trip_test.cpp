@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sheets/macro/sheet_text_formatter.h"
+#include "sheets/macro/tests/compile_and_render.h"
 #include "sheets/macro/tests/sheet_fixture.h"
 #include "sheets/macro/tests/test_bytes.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using foundation::Utf8String;
 using testing::Bytes;
+using testing::CompileAndRender;
 using testing::FixtureSheet;
 using testing::FixtureSheets;
 using testing::Hex;
@@ -202,13 +204,11 @@ TEST(SheetTextFormatter, LetterCasesFollowTheManagersLanguage) {
   for (const auto& c : cases) {
     FixtureSheets sheets({}, c.language);
     SheetTextFormatter formatter(*sheets.manager);
-    Utf8String compiled;
-    formatter.Compile(compiled, Utf8String(c.source));
     MessageArgumentList arguments;
     arguments.AppendText(Utf8String(c.text));
-    Utf8String out;
-    EXPECT_EQ(formatter.FormatText(compiled, arguments, out), 1);
-    EXPECT_EQ(ToStd(out), c.rendered) << c.language << " " << c.source;
+    const auto rendered = CompileAndRender(formatter, c.source, arguments);
+    EXPECT_EQ(rendered.result, 1);
+    EXPECT_EQ(rendered.text, c.rendered) << c.language << " " << c.source;
   }
 }
 
@@ -327,20 +327,16 @@ TEST(SheetTextFormatter, FixedPhrasesGoThroughTheProvider) {
       {"[<fixed(2,2)>]", 1, "[<<Potion x0>>]"},  // a noun row in English is its cell
   };
   for (const auto& c : cases) {
-    Utf8String compiled;
-    formatter.Compile(compiled, Utf8String(c.source));
-    Utf8String out;
-    EXPECT_EQ(formatter.FormatText(compiled, local, out), 1) << "without a provider";
-    EXPECT_EQ(ToStd(out), "[]");
+    const auto rendered = CompileAndRender(formatter, c.source, local);
+    EXPECT_EQ(rendered.result, 1) << "without a provider";
+    EXPECT_EQ(rendered.text, "[]");
   }
   TablePhrases phrases;
   formatter.SetPhraseProvider(&phrases);
   for (const auto& c : cases) {
-    Utf8String compiled;
-    formatter.Compile(compiled, Utf8String(c.source));
-    Utf8String out;
-    EXPECT_EQ(formatter.FormatText(compiled, local, out), c.result) << c.source;
-    EXPECT_EQ(ToStd(out), c.rendered) << c.source;
+    const auto rendered = CompileAndRender(formatter, c.source, local);
+    EXPECT_EQ(rendered.result, c.result) << c.source;
+    EXPECT_EQ(rendered.text, c.rendered) << c.source;
   }
 }
 

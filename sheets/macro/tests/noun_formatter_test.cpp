@@ -3,6 +3,7 @@
 #include "sheets/macro/macro_sheet_cache.h"
 #include "sheets/macro/noun_formatter.h"
 #include "sheets/macro/sheet_text_formatter.h"
+#include "sheets/macro/tests/compile_and_render.h"
 #include "sheets/macro/tests/sheet_fixture.h"
 #include "sheets/macro/tests/test_bytes.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 using foundation::Utf8String;
 using testing::Bytes;
+using testing::CompileAndRender;
 using testing::FixtureCell;
 using testing::FixtureRow;
 using testing::FixtureSheet;
@@ -211,11 +213,9 @@ TEST(NounMacros, SameLanguageUsesTheGrammarOtherLanguagesTheCell) {
       {"<frnoun(Nouns,5,88,1,1)>", 0, ""},
   };
   for (const auto& c : cases) {
-    Utf8String compiled;
-    formatter.Compile(compiled, Utf8String(c.source));
-    Utf8String out;
-    EXPECT_EQ(formatter.FormatText(compiled, local, out), c.result) << c.source;
-    EXPECT_EQ(ToStd(out), c.rendered) << c.source;
+    const auto rendered = CompileAndRender(formatter, c.source, local);
+    EXPECT_EQ(rendered.result, c.result) << c.source;
+    EXPECT_EQ(rendered.text, c.rendered) << c.source;
   }
 }
 
@@ -225,13 +225,11 @@ TEST(NounMacros, GermanFormatNounUsesTheGrammar) {
   Utf8String out;
   EXPECT_TRUE(formatter.FormatNoun(Utf8String("Nouns"), 4, out));
   EXPECT_EQ(ToStd(out), "A26 PAgute Schwert");
-  Utf8String compiled;
-  formatter.Compile(compiled, Utf8String("<denoun(Nouns,5,4,lnum1,1,1)>"));
   MessageArgumentList local;
   local.AppendInt(2);
-  out.Clear();
-  EXPECT_EQ(formatter.FormatText(compiled, local, out), 1);
-  EXPECT_EQ(ToStd(out), "die 2 Schwertere");
+  const auto rendered = CompileAndRender(formatter, "<denoun(Nouns,5,4,lnum1,1,1)>", local);
+  EXPECT_EQ(rendered.result, 1);
+  EXPECT_EQ(rendered.text, "die 2 Schwertere");
 }
 
 TEST(NounFormatters, ColumnByteReadsIntegerCellsOnly) {
