@@ -148,12 +148,12 @@ void ExchangeServer::Stop() {
     (void)!::write(m_wakePipe[1], &wake, 1);
   }
   if (m_acceptThread.joinable()) m_acceptThread.join();
-  std::vector<std::thread> threads;
+  std::vector<Worker> threads;
   {
     std::lock_guard lock(m_mutex);
     threads.swap(m_threads);
   }
-  for (auto& thread : threads) thread.join();
+  for (auto& worker : threads) worker.thread.join();
   if (m_listenFd >= 0) ::close(m_listenFd);
   for (int& fd : m_wakePipe) {
     if (fd >= 0) ::close(fd);
@@ -176,8 +176,21 @@ void ExchangeServer::AcceptLoop() {
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
     connection->stopping = &m_stopping;
+    auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_mutex);
-    m_threads.emplace_back([this, connection] { Serve(connection); });
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+      if (it->done->load()) {
+        it->thread.join();
+        it = m_threads.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    m_threads.push_back({std::thread([this, connection, done] {
+                           Serve(connection);
+                           done->store(true);
+                         }),
+                         done});
   }
 }
 

@@ -58,7 +58,11 @@ class ExchangeServer {
   mutable std::mutex m_mutex;
   std::vector<RecordedRequest> m_log;
   std::vector<std::shared_ptr<Connection>> m_connections;
-  std::vector<std::thread> m_threads;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> m_threads;  // finished ones are joined as new connections come
 };
 
 }  // namespace orvyn::tools
