@@ -332,11 +332,17 @@ bool Sheet::OnRowPageLoaded(SheetPage& /*page*/, const SheetRowKey& key, const u
 
 bool Sheet::DecodeWholePage(const SheetPage& page, const SheetPageFile& file) {
   size_t total = 0;
+  size_t subRowBytes = 0;
+  const size_t stride = m_fixedRowSize + 2u * static_cast<size_t>(m_subKeyCount);
   SheetPageRowView view;
   for (size_t i = 0; i < file.GetRowCount(); ++i) {
     if (!file.GetRow(i, view)) return false;
     total += view.GetSubRowCount();
+    subRowBytes += stride * view.GetSubRowCount();
   }
+  // Rows never share bytes, so together their sub-rows fit in the row area; an index whose
+  // entries name one row many times would otherwise make the table far larger than the file.
+  if (subRowBytes > file.GetRowAreaSize()) return false;
   if (!m_table->StartPageEntry(total, page.GetFirstRowId(), page.GetEndRowId())) {
     return false;
   }

@@ -68,6 +68,11 @@ bool SheetPageFile::Open(const uint8_t* data, size_t size, uint16_t subKeyCount,
   return true;
 }
 
+size_t SheetPageFile::GetRowAreaSize() const {
+  const size_t used = kPageHeadSize + m_rowCount * 8;
+  return m_size > used ? m_size - used : 0;
+}
+
 SheetPageIndexEntry SheetPageFile::GetIndexEntry(size_t index) const {
   const uint8_t* p = m_data + kPageHeadSize + index * 8;
   return {ReadBe32(p), ReadBe32(p + 4)};

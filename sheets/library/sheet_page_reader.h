@@ -42,6 +42,8 @@ class SheetPageFile {
   bool Open(const uint8_t* data, size_t size, uint16_t subKeyCount, uint16_t fixedRowSize);
 
   size_t GetRowCount() const { return m_rowCount; }
+  // Bytes after the index, where the rows lie.
+  size_t GetRowAreaSize() const;
   SheetPageIndexEntry GetIndexEntry(size_t index) const;
   // Index position of the row with this id (ids are ascending), or -1.
   int64_t FindRow(uint32_t rowId) const;

@@ -248,6 +248,40 @@ TEST(SheetFailureTest, MalformedPagesFailWithoutHarm) {
   }
 }
 
+TEST(SheetFailureTest, IndexEntriesSharingOneRowCannotMultiplyIt) {
+  // Sixteen index entries name the same row of 65,535 sub-rows (256 KB of sub-rows): read
+  // literally, the page would hold a million rows. Rows never share bytes in a page.
+  constexpr uint32_t kEntries = 16;
+  constexpr uint32_t kSubRows = 0xFFFF;
+  const uint32_t rowAt = 32 + 8 * kEntries;
+  std::vector<uint8_t> page(rowAt + 6 + 4 * kSubRows + 2, 0);
+  std::memcpy(page.data(), "EXDF", 4);
+  const auto put32 = [&page](size_t at, uint32_t value) {
+    testing::PutBe16(page, at, static_cast<uint16_t>(value >> 16));
+    testing::PutBe16(page, at + 2, static_cast<uint16_t>(value));
+  };
+  put32(8, 8 * kEntries);
+  put32(12, static_cast<uint32_t>(page.size()) - rowAt);
+  for (uint32_t i = 0; i < kEntries; ++i) {
+    put32(32 + 8 * i, 11000 + i);
+    put32(32 + 8 * i + 4, rowAt);
+  }
+  testing::PutBe16(page, rowAt + 4, kSubRows);
+  page[page.size() - 2] = 'x';
+
+  FakeSheetProvider provider(Mode::kImmediate);
+  provider.AddBootFixtures();
+  provider.AddFile("BootupError_11000_en.exd", page);
+  SheetManager manager;
+  EXPECT_FALSE(manager.Open(&provider, &kRoot, true, kSheetLanguageEnglish, 0));
+  Sheet* sheet = manager.GetSheet("BootupError");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->HasFailedPage());
+  EXPECT_LE(sheet->GetRowCapacity(), static_cast<int>(kSubRows));
+  manager.UnloadAll();
+  EXPECT_EQ(provider.GetOutstandingBlocks(), 0);
+}
+
 TEST(SheetFailureTest, ANumberCellOverlappingATextCellDoesNotSpoilTheText) {
   FakeSheetProvider provider(Mode::kImmediate);
   std::vector<uint8_t> header = Fixture("TEST_STATS_EXH");
