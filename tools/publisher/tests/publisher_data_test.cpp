@@ -1,0 +1,108 @@
+#include "tools/publisher/publisher_data.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/publisher/publisher_server.h"
+
+namespace orvyn::tools {
+namespace {
+
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-publisher-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~Folder() {
+    std::error_code error;
+    std::filesystem::remove_all(m_path, error);
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories(std::filesystem::path(m_path + "/" + name).parent_path());
+    std::ofstream(m_path + "/" + name, std::ios::binary) << bytes;
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+TEST(PublisherDataTest, ListLinesAreCheckedBeforeAnythingIsServed) {
+  struct Case {
+    const char* name;
+    std::string list;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {"good", "# comment\nr\tv1\tf/a.patch\t4\n\nr\tv2\tf/b.patch\t4\r\n", true},
+      {"three fields", "r\tv1\tf/a.patch\n", false},
+      {"a path leaving the folder", "r\tv1\t../a.patch\t4\n", false},
+      {"a path without a folder", "r\tv1\ta.patch\t4\n", false},
+      {"a deeper path", "r\tv1\tf/g/a.patch\t4\n", false},
+      {"a missing file", "r\tv1\tf/none.patch\t4\n", false},
+      {"blocks of 0 bytes", "r\tv1\tf/a.patch\t0\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder folder;
+    folder.Write("f/a.patch", "0123456789");
+    folder.Write("f/b.patch", "abcd");
+    folder.Write("patches.list", c.list);
+    PublisherData data;
+    std::string error;
+    EXPECT_EQ(data.Load(folder.Path(), error), c.loads) << error;
+    EXPECT_EQ(error.empty(), c.loads);
+  }
+}
+
+TEST(PublisherDataTest, BlockHashesAndTheChainOfVersions) {
+  Folder folder;
+  folder.Write("f/a.patch", "abcdefghij");
+  folder.Write("f/b.patch", "abc");
+  folder.Write("patches.list", "r\tv1\tf/a.patch\t4\nr\tv2\tf/b.patch\t3\nother\tv9\tf/a.patch\t4\n");
+  PublisherData data;
+  std::string error;
+  ASSERT_TRUE(data.Load(folder.Path(), error)) << error;
+  ASSERT_EQ(data.Patches().size(), 3u);
+  // "abcd", "efgh", "ij"; then "abc" in one block.
+  EXPECT_EQ(data.Patches()[0].hashList,
+            "81fe8bfe87576c3ecb22426f8e57847382917acf,"
+            "2aed8aa9f826c21ef07d5ee15b48eea06e9c8a62,"
+            "4cfa380a7a05ae26270f5ea888009520ab54b677");
+  EXPECT_EQ(data.Patches()[1].hashList, "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(data.Patches()[0].size, 10u);
+
+  struct Case {
+    const char* version;
+    std::size_t needed;
+  };
+  const Case cases[] = {{"unknown", 2}, {"v1", 1}, {"v2", 0}};
+  for (const auto& c : cases) EXPECT_EQ(data.Needed("r", c.version).size(), c.needed) << c.version;
+  EXPECT_TRUE(data.Needed("nobody", "v1").empty());
+}
+
+TEST(PublisherDataTest, FaultNames) {
+  Folder folder;
+  folder.Write("f/a.patch", "abc");
+  folder.Write("patches.list", "r\tv1\tf/a.patch\t4\n");
+  PublisherOptions options;
+  options.dataFolder = folder.Path();
+  PublisherServer server(options);
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+  for (const char* good : {"check:503", "check:quoted", "token:500", "token:crlf", "token:delay@10", "f/a.patch:corrupt@2",
+                           "f/a.patch:stall@1", "f/a.patch:416", "f/a.patch:none"}) {
+    EXPECT_TRUE(ApplyFaultText(server, good)) << good;
+  }
+  for (const char* bad : {"check:999", "f/other.patch:corrupt", "f/a.patch:melt", "nonsense"}) {
+    EXPECT_FALSE(ApplyFaultText(server, bad)) << bad;
+  }
+  server.Stop();
+}
+
+}  // namespace
+}  // namespace orvyn::tools
