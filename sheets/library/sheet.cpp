@@ -40,6 +40,14 @@ void SwapCell(uint16_t type, uint8_t* cell) {
   }
 }
 
+// The row with this id in the page. False when the page is malformed there; `found` tells whether
+// the page holds the row at all.
+bool LocateRow(const SheetPageFile& file, uint32_t rowId, SheetPageRowView& view, bool& found) {
+  const int64_t index = file.FindRow(rowId);
+  found = index >= 0;
+  return !found || file.GetRow(static_cast<size_t>(index), view);
+}
+
 }  // namespace
 
 struct Sheet::ConstructionKey {};
@@ -361,51 +369,40 @@ bool Sheet::DecodeWholePage(const SheetPage& page, const SheetPageFile& file) {
 }
 
 bool Sheet::DecodeOneRow(const SheetPageFile& file, const SheetRowKey& key) {
-  if (FindHeldRow(key)) {
-    TellKey(key);
-    return true;
-  }
-  const int64_t index = file.FindRow(key.GetRowId());
+  // The requests hear about the key whatever became of it.
+  const bool ok = FindHeldRow(key) || StoreMatchingSubRow(file, key);
+  TellKey(key);
+  return ok;
+}
+
+bool Sheet::StoreMatchingSubRow(const SheetPageFile& file, const SheetRowKey& key) {
   SheetPageRowView view;
-  if (index < 0) {
-    TellKey(key);
-    return true;
-  }
-  if (!file.GetRow(static_cast<size_t>(index), view)) {
-    TellKey(key);
-    return false;
-  }
+  bool found = false;
+  if (!LocateRow(file, key.GetRowId(), view, found)) return false;
   const int wanted = key.GetSubKeyCount();
+  if (!found || wanted > m_subKeyCount) return true;
   for (uint16_t s = 0; s < view.GetSubRowCount(); ++s) {
-    bool match = wanted <= m_subKeyCount;
+    bool match = true;
     for (int k = 0; match && k < wanted; ++k) {
       match = view.GetSubKey(s, static_cast<uint16_t>(k)) == key.GetSubKey(k);
     }
     if (!match) continue;
     SheetRow* row = DecodeSubRow(view, s);
-    if (row == nullptr) {
-      TellKey(key);
-      return false;
-    }
+    if (row == nullptr) return false;
     m_store->AddRow(MakeSubRowKey(view, s), row);
-    TellKey(key);
     return true;
   }
-  TellKey(key);
   return true;
 }
 
 bool Sheet::DecodeAllSubRows(const SheetPageFile& file, const SheetRowKey& key) {
   const uint32_t rowId = key.GetRowId();
-  const int64_t index = file.FindRow(rowId);
   SheetPageRowView view;
-  if (index < 0) {
+  bool found = false;
+  const bool readable = LocateRow(file, rowId, view, found);
+  if (!readable || !found) {
     TellKey(key);
-    return true;
-  }
-  if (!file.GetRow(static_cast<size_t>(index), view)) {
-    TellKey(key);
-    return false;
+    return readable;
   }
   bool ok = true;
   TellResize(rowId, view.GetSubRowCount());

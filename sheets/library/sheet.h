@@ -129,6 +129,9 @@ class Sheet {
   SheetPage* FindPageFor(uint32_t rowId);
   bool DecodeWholePage(const SheetPage& page, const SheetPageFile& file);
   bool DecodeOneRow(const SheetPageFile& file, const SheetRowKey& key);
+  // Decodes into the store the first sub-row of the key's row whose sub-keys equal the key's.
+  // False only when the page is malformed there.
+  bool StoreMatchingSubRow(const SheetPageFile& file, const SheetRowKey& key);
   bool DecodeAllSubRows(const SheetPageFile& file, const SheetRowKey& key);
   SheetRow* DecodeSubRow(const SheetPageRowView& row, uint16_t subRow);
   uint8_t* DecodeVersion3(const SheetPageRowView& row, uint16_t subRow);
