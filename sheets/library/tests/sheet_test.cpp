@@ -20,6 +20,17 @@ using testing::Fixture;
 using Mode = FakeSheetProvider::Mode;
 
 const std::string kRoot = "root.exl";
+const std::string kStatsList = "stats.exl";
+
+// The Stats fixture sheet listed alone in "stats.exl", one u16 of its header changed first.
+void AddStatsSheet(FakeSheetProvider& provider, size_t headerOffset, uint16_t headerValue) {
+  std::vector<uint8_t> header = Fixture("TEST_STATS_EXH");
+  testing::PutBe16(header, headerOffset, headerValue);
+  provider.AddFile(kStatsList, testing::Bytes("EXLT,2\nStats,0\n"));
+  provider.AddFile("Stats.exh", header);
+  provider.AddFile("Stats_1_en.exd", Fixture("TEST_STATS_1_EXD"));
+  provider.AddFile("Stats_20_en.exd", Fixture("TEST_STATS_20_EXD"));
+}
 
 template <typename T>
 T Cell(SheetRow* row, int column) {
@@ -284,15 +295,9 @@ TEST(SheetFailureTest, IndexEntriesSharingOneRowCannotMultiplyIt) {
 
 TEST(SheetFailureTest, ANumberCellOverlappingATextCellDoesNotSpoilTheText) {
   FakeSheetProvider provider(Mode::kImmediate);
-  std::vector<uint8_t> header = Fixture("TEST_STATS_EXH");
-  testing::PutBe16(header, 32 + 6, 0);  // the u32 column now sits on the text cell
-  provider.AddFile("stats.exl", testing::Bytes("EXLT,2\nStats,0\n"));
-  provider.AddFile("Stats.exh", header);
-  provider.AddFile("Stats_1_en.exd", Fixture("TEST_STATS_1_EXD"));
-  provider.AddFile("Stats_20_en.exd", Fixture("TEST_STATS_20_EXD"));
+  AddStatsSheet(provider, 32 + 6, 0);  // the u32 column now sits on the text cell
   SheetManager manager;
-  const std::string list = "stats.exl";
-  ASSERT_TRUE(manager.Open(&provider, &list, true, kSheetLanguageEnglish, 0));
+  ASSERT_TRUE(manager.Open(&provider, &kStatsList, true, kSheetLanguageEnglish, 0));
   SheetRowHandlePtr row = manager.GetSheet("Stats")->GetRowByKey(Key(3, {7}));
   ASSERT_TRUE(row);
   EXPECT_STREQ(row->GetRow()->GetText(0), "b3");
@@ -302,14 +307,8 @@ TEST(SheetFailureTest, ANumberCellOverlappingATextCellDoesNotSpoilTheText) {
 class SheetPageCacheTest : public ::testing::TestWithParam<Mode> {
  protected:
   void SetUp() override {
-    std::vector<uint8_t> header = Fixture("TEST_STATS_EXH");
-    testing::PutBe16(header, 14, 0x7FFF);  // mode 1, default count
-    provider.AddFile("stats.exl", testing::Bytes("EXLT,2\nStats,0\n"));
-    provider.AddFile("Stats.exh", header);
-    provider.AddFile("Stats_1_en.exd", Fixture("TEST_STATS_1_EXD"));
-    provider.AddFile("Stats_20_en.exd", Fixture("TEST_STATS_20_EXD"));
-    const std::string list = "stats.exl";
-    manager.Open(&provider, &list, false, kSheetLanguageEnglish, 32);
+    AddStatsSheet(provider, 14, 0x7FFF);  // mode 1, default count
+    manager.Open(&provider, &kStatsList, false, kSheetLanguageEnglish, 32);
     provider.DeliverAll();
     sheet = manager.GetSheet("Stats");
     ASSERT_NE(sheet, nullptr);
@@ -479,15 +478,9 @@ INSTANTIATE_TEST_SUITE_P(Providers, SheetPageCacheTest,
 
 TEST(SheetPagingChoiceTest, SynchronousOpenLoadsEveryPage) {
   FakeSheetProvider provider(Mode::kImmediate);
-  std::vector<uint8_t> header = Fixture("TEST_STATS_EXH");
-  testing::PutBe16(header, 14, 0x7FFF);
-  provider.AddFile("stats.exl", testing::Bytes("EXLT,2\nStats,0\n"));
-  provider.AddFile("Stats.exh", header);
-  provider.AddFile("Stats_1_en.exd", Fixture("TEST_STATS_1_EXD"));
-  provider.AddFile("Stats_20_en.exd", Fixture("TEST_STATS_20_EXD"));
+  AddStatsSheet(provider, 14, 0x7FFF);  // mode 1, default count
   SheetManager manager;
-  const std::string list = "stats.exl";
-  ASSERT_TRUE(manager.Open(&provider, &list, true, kSheetLanguageEnglish, 32));
+  ASSERT_TRUE(manager.Open(&provider, &kStatsList, true, kSheetLanguageEnglish, 32));
   Sheet* sheet = manager.GetSheet("Stats");
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->GetPagingMode(), 0);
