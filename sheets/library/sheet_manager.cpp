@@ -396,53 +396,47 @@ bool SheetManager::Open(SheetFileProvider* provider, const std::string* listFile
 
 // ---- listeners ----
 
-bool SheetManager::AddLanguageListener(SheetLanguageListener* listener) {
-  if (listener == nullptr || Contains(m_languageListeners, listener)) return false;
-  if (listener->m_manager != nullptr && listener->m_manager != this) {
-    listener->m_manager->RemoveListener(listener);
+template <typename Node>
+bool SheetManager::AddNode(std::list<Node*> SheetManager::*list, Node* node) {
+  if (node == nullptr || Contains(this->*list, node)) return false;
+  if (node->m_manager != nullptr && node->m_manager != this) {
+    node->m_manager->RemoveNode(list, node);
   }
-  m_languageListeners.push_front(listener);
-  listener->m_manager = this;
+  (this->*list).push_front(node);
+  node->m_manager = this;
   return true;
+}
+
+template <typename Node>
+bool SheetManager::RemoveNode(std::list<Node*> SheetManager::*list, Node* node) {
+  if (node == nullptr || !Contains(this->*list, node)) return false;
+  (this->*list).remove(node);
+  node->m_manager = nullptr;
+  return true;
+}
+
+bool SheetManager::AddLanguageListener(SheetLanguageListener* listener) {
+  return AddNode(&SheetManager::m_languageListeners, listener);
 }
 
 void SheetManager::RemoveListener(SheetLanguageListener* listener) {
-  if (listener == nullptr) return;
-  m_languageListeners.remove(listener);
-  if (listener->m_manager == this) listener->m_manager = nullptr;
+  RemoveNode(&SheetManager::m_languageListeners, listener);
 }
 
 bool SheetManager::AddReloadListener(SheetReloadListener* listener) {
-  if (listener == nullptr || Contains(m_reloadListeners, listener)) return false;
-  if (listener->m_manager != nullptr && listener->m_manager != this) {
-    listener->m_manager->RemoveListener(listener);
-  }
-  m_reloadListeners.push_front(listener);
-  listener->m_manager = this;
-  return true;
+  return AddNode(&SheetManager::m_reloadListeners, listener);
 }
 
 void SheetManager::RemoveListener(SheetReloadListener* listener) {
-  if (listener == nullptr) return;
-  m_reloadListeners.remove(listener);
-  if (listener->m_manager == this) listener->m_manager = nullptr;
+  RemoveNode(&SheetManager::m_reloadListeners, listener);
 }
 
 bool SheetManager::AddLoadWaiter(SheetLoadWaiter* waiter) {
-  if (waiter == nullptr || Contains(m_waiters, waiter)) return false;
-  if (waiter->m_manager != nullptr && waiter->m_manager != this) {
-    waiter->m_manager->RemoveLoadWaiter(waiter);
-  }
-  m_waiters.push_front(waiter);
-  waiter->m_manager = this;
-  return true;
+  return AddNode(&SheetManager::m_waiters, waiter);
 }
 
 bool SheetManager::RemoveLoadWaiter(SheetLoadWaiter* waiter) {
-  if (waiter == nullptr || !Contains(m_waiters, waiter)) return false;
-  m_waiters.remove(waiter);
-  waiter->m_manager = nullptr;
-  return true;
+  return RemoveNode(&SheetManager::m_waiters, waiter);
 }
 
 }  // namespace orvyn::sheets

@@ -94,6 +94,12 @@ class SheetManager {
   std::unique_ptr<Sheet> Unlink(Sheet* sheet);
   void File(std::unique_ptr<Sheet> sheet);
   void TellLoadWaiters(Sheet* sheet);
+  // Listener and waiter lists: a node is in at most one manager's list of its kind; adding it
+  // here takes it out of another manager's first.
+  template <typename Node>
+  bool AddNode(std::list<Node*> SheetManager::*list, Node* node);
+  template <typename Node>
+  bool RemoveNode(std::list<Node*> SheetManager::*list, Node* node);
 
   bool m_closing = false;
   SheetNameKey m_listFileName;
