@@ -7,9 +7,10 @@
 
 namespace orvyn::sheets {
 
-class ResourceFileSource::Request : public SheetLoadedFile {
+class ResourceFileSource::ResourceRequest : public SheetLoadedFile {
  public:
-  Request(std::string name, uintptr_t context) : m_name(std::move(name)), m_context(context) {}
+  ResourceRequest(std::string name, uintptr_t context)
+      : m_name(std::move(name)), m_context(context) {}
 
   void SetData(const uint8_t* data, size_t size) {
     m_data = data;
@@ -65,7 +66,7 @@ SheetLoadedFile* ResourceFileSource::OpenFile(const std::string& name,
                                               SheetFileCompletionTarget* target,
                                               uintptr_t context, uintptr_t /*reserved1*/,
                                               uintptr_t /*reserved2*/, bool /*urgent*/) {
-  auto request = std::make_unique<Request>(name, context);
+  auto request = std::make_unique<ResourceRequest>(name, context);
   for (const FileEntry& entry : GetFileTable()) {
     if (name != entry.fileName) continue;
     if (auto bytes = platform::FindEmbeddedResource(entry.resourceType, kResourceId)) {
@@ -74,7 +75,7 @@ SheetLoadedFile* ResourceFileSource::OpenFile(const std::string& name,
     break;
   }
   request->MarkCompleted();
-  Request* raw = request.get();
+  ResourceRequest* raw = request.get();
   m_requests.push_back(std::move(request));
   if (target == nullptr) {
     return raw;

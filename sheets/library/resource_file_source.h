@@ -47,8 +47,8 @@ class ResourceFileSource : public SheetFileProvider {
   size_t GetOpenRequestCount() const { return m_requests.size(); }
 
  private:
-  class Request;
-  std::vector<std::unique_ptr<Request>> m_requests;
+  class ResourceRequest;
+  std::vector<std::unique_ptr<ResourceRequest>> m_requests;
 };
 
 }  // namespace orvyn::sheets
