@@ -222,6 +222,65 @@ int ZiPatchReader::PeekTag(char tag[4]) {
   return 0;
 }
 
+bool ZiPatchReader::PeekChunkSize(uint32_t* size) {
+  uint8_t bytes[8];
+  uint64_t got = 0;
+  if (!m_stream.Peek(bytes, 8, &got, m_position)) return false;
+  if (got == 0) {
+    ecs::ClearAndPush(ERR_ZIP_END_OF_FILE);
+    return false;
+  }
+  if (got < 8) {
+    ecs::ClearAndPush(ERR_ZIP_SHORT_READ);
+    return false;
+  }
+  *size = LoadBe32(bytes);
+  return true;
+}
+
+bool ZiPatchReader::GetPosition(uint64_t* position) {
+  int64_t current = 0;
+  if (!m_stream.Tell(&current)) {
+    ecs::Push(ERR_ZIP_POSITION);
+    return false;
+  }
+  *position = static_cast<uint64_t>(current);
+  return true;
+}
+
+const uint8_t* ZiPatchReader::BorrowBytes(uint32_t count) {
+  m_borrowed.reset(new (std::nothrow) uint8_t[count == 0 ? 1 : count]);
+  if (!m_borrowed) {
+    ecs::Push(ERR_ZIP_WINDOW_ALLOC);
+    return nullptr;
+  }
+  if (!ReadExact(m_borrowed.get(), count)) return nullptr;
+  return m_borrowed.get();
+}
+
+bool ZiPatchReader::CopyRange(ZiPatchInputStream& source, uint64_t sourceOffset,
+                              foundation::Win32File& destination, uint64_t destinationOffset,
+                              uint64_t count) {
+  uint8_t piece[256];
+  while (count > 0) {
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, sizeof piece));
+    uint64_t got = 0;
+    if (!source.ReadAt(piece, n, &got, sourceOffset) || got != n) {
+      ecs::Push(ERR_ZIP_COPY_SHORT_READ);
+      return false;
+    }
+    uint64_t written = 0;
+    if (!destination.WriteAt(piece, n, &written, destinationOffset) || written != n) {
+      ecs::Push(ERR_ZIP_COPY_SHORT_WRITE);
+      return false;
+    }
+    sourceOffset += n;
+    destinationOffset += n;
+    count -= n;
+  }
+  return true;
+}
+
 bool ZiPatchReader::OpenStream() {
   m_position = 0;
   m_stream.ResetState();

@@ -46,6 +46,21 @@ class ZiPatchReader {
   // A patch whose magic is wrong is deleted only when it lies in this folder (empty: never).
   void SetDownloadFolder(const Utf8String& folder) { m_downloadFolder = folder; }
 
+  // Reader operations a consumer may use while a walk runs (the stream is open then).
+  // The chunk size at the position without consuming anything: false with 20654 at the end of
+  // the file, 20600 when fewer than 8 bytes are left.
+  bool PeekChunkSize(uint32_t* size);
+  // The stream's file position; false with 20640 when it cannot be read.
+  bool GetPosition(uint64_t* position);
+  // n bytes at the position, counted and hashed like any read, in a buffer the reader keeps
+  // until the next call; null on failure.
+  const uint8_t* BorrowBytes(uint32_t count);
+  // Copies n bytes of a stream at an offset to a file at an offset, in pieces of at most 256
+  // bytes; a short read pushes 20717, a short write 20718.
+  static bool CopyRange(ZiPatchInputStream& source, uint64_t sourceOffset,
+                        foundation::Win32File& destination, uint64_t destinationOffset,
+                        uint64_t count);
+
   uint64_t GetFileSize() const { return m_fileSize; }
   uint64_t GetExtraProgressTotal() const { return m_extraProgressTotal; }
   uint64_t GetClearedBytes() const { return m_clearedBytes; }
@@ -118,6 +133,7 @@ class ZiPatchReader {
   uint64_t m_apfs[2] = {};
   uint64_t m_extraProgressTotal = 0;
   uint64_t m_clearedBytes = 0;
+  std::unique_ptr<uint8_t[]> m_borrowed;
 };
 
 }  // namespace orvyn::patch

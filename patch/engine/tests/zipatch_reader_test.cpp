@@ -462,3 +462,44 @@ TEST(ZiPatchReader, SlotFailuresPushTheirCodeOnlyOnAnEmptyStack) {
 
 }  // namespace
 }  // namespace orvyn::patch
+
+namespace orvyn::patch {
+namespace {
+
+TEST(ZiPatchReaderOperations, PeekDuringAWalkAndCopyRanges) {
+  TempDir dir;
+  ZiPatchBuilder b;
+  b.Header(3, 0, 0).Adir("first").Adir("second-path").Eof();
+  ASSERT_TRUE(b.WriteTo(dir.Native("p.patch")));
+  ZiPatchReader reader;
+  std::vector<uint32_t> nextSizes;
+  reader.OnAdir = [&](const Utf8String&, CancelRecord*) {
+    uint32_t size = 0;
+    EXPECT_TRUE(reader.PeekChunkSize(&size));
+    nextSizes.push_back(size);
+    return 0;
+  };
+  ASSERT_TRUE(reader.Parse(dir.Path("p.patch"), nullptr));
+  // After "first": the ADIR of "second-path" (4 + 11 + 8); after it: EOF_ (4).
+  EXPECT_EQ(nextSizes, (std::vector<uint32_t>{23, 4}));
+
+  ZiPatchInputStream stream;
+  ASSERT_TRUE(stream.Open(dir.Path("p.patch"), "rb", 0));
+  uint64_t size = 0;
+  ASSERT_TRUE(stream.GetSize(&size));
+  stream.SetFileSize(size);
+  foundation::Win32File out;
+  ASSERT_TRUE(out.Open(dir.Path("copy.bin"), "w+b", 0));
+  ASSERT_TRUE(ZiPatchReader::CopyRange(stream, 0, out, 3, size));
+  EXPECT_FALSE(ZiPatchReader::CopyRange(stream, size - 10, out, 0, 20));
+  EXPECT_EQ(ecs::Last(), ERR_ZIP_COPY_SHORT_READ);
+  ecs::Clear();
+  out.Close();
+  Bytes copied = testing::ReadBytes(dir.Native("copy.bin"));
+  Bytes original = testing::ReadBytes(dir.Native("p.patch"));
+  ASSERT_EQ(copied.size(), size + 3);
+  EXPECT_TRUE(std::equal(original.begin(), original.end(), copied.begin() + 3));
+}
+
+}  // namespace
+}  // namespace orvyn::patch
