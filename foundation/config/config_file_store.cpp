@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "foundation/config/config_file_io.h"
-#include "foundation/errors/error_code_stack.h"
 #include "foundation/text/utf8_string.h"
 
 namespace orvyn::foundation {
@@ -25,9 +24,7 @@ FileCompletionRoutine ConfigFileStore::GetKeptRoutine() { return g_keptRoutine.l
 
 ConfigResult ConfigFileStore::Read(const std::u16string& path, std::string& data) {
   try {
-    const ConfigResult result = config_io::ReadWholeFile(ToUtf8Path(path), data);
-    if (result == CONFIG_RESULT_OK) ErrorCodeStack::Clear();
-    return result;
+    return config_io::ReadWholeFile(ToUtf8Path(path), data);
   } catch (const std::bad_alloc&) {
     return CONFIG_RESULT_NO_MEMORY;
   }

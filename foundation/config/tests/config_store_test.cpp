@@ -7,6 +7,7 @@
 
 #include "foundation/config/boot_config.h"
 #include "foundation/config/config_file_store.h"
+#include "foundation/errors/error_code_stack.h"
 #include "platform/fs/faulty_file_system.h"
 #include "temp_folder.h"
 
@@ -60,6 +61,13 @@ TEST_F(ConfigStoreTest, ZeroByteEndsTheText) {
   EXPECT_EQ(config.Load(Path()), CONFIG_RESULT_OK);
   EXPECT_EQ(Value(BOOT_KEY_LANGUAGE), 3u);
   EXPECT_EQ(Value(BOOT_KEY_REGION), 1u);
+}
+
+TEST_F(ConfigStoreTest, OpeningTheFileClearsTheThreadsCodes) {
+  folder.Write("ORVYN_BOOT.cfg", "Language\t3\r\n");
+  ErrorCodeStack::ClearAndPush(777);
+  EXPECT_EQ(config.Load(Path()), CONFIG_RESULT_OK);
+  EXPECT_TRUE(ErrorCodeStack::IsEmpty());
 }
 
 TEST_F(ConfigStoreTest, FileAboveOneMebibyteIsRefused) {
