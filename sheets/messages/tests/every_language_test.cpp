@@ -70,6 +70,88 @@ TEST(EveryLanguage, EveryRowRendersAndTheLanguagesHoldTheSameRows) {
   }
 }
 
+// Rows whose second column holds a cross; the language rows 1001-1006 aside, every other
+// second column is empty.
+bool HoldsCrossInSecondColumn(int32_t id) {
+  const struct {
+    int32_t first;
+    int32_t last;
+  } ranges[] = {{101, 132}, {301, 319}, {321, 321}, {324, 327}, {401, 414}, {501, 502}};
+  for (const auto& range : ranges) {
+    if (id >= range.first && id <= range.last) return true;
+  }
+  return false;
+}
+
+TEST(EveryLanguage, SecondColumnsHoldCrossesAndTheLanguageRows) {
+  const char* const kNames[] = {"日本語", "English", "Français", "Deutsch"};
+  const struct {
+    int language;
+    const char* code;  // row 1001; null: the page has no language rows
+  } cases[] = {{kSheetLanguageJapanese, "jp"},
+               {kSheetLanguageEnglish, "en"},
+               {kSheetLanguageGerman, "de"},
+               {kSheetLanguageFrench, "fr"},
+               {kSheetLanguageChineseSimplified, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("sheet language " + std::to_string(c.language));
+    SheetSet sheets;
+    ASSERT_TRUE(sheets.Open("root.exl", c.language));
+    Sheet* sheet = sheets.GetManager().GetSheet(BootMessages::MESSAGE_SHEET);
+    ASSERT_NE(sheet, nullptr);
+    for (int32_t id = 100; id <= 1019; ++id) {
+      const SheetRowHandlePtr row = sheet->GetRow(static_cast<uint32_t>(id));
+      if (!row) continue;
+      SCOPED_TRACE("row " + std::to_string(id));
+      const std::string first = row->GetRow()->GetText(0);
+      const std::string second = row->GetRow()->GetText(1);
+      if (id < 1001 || id > 1006) {
+        EXPECT_EQ(second, HoldsCrossInSecondColumn(id) ? "×" : "");
+        continue;
+      }
+      EXPECT_EQ(first, "×");
+      if (c.code == nullptr) {
+        EXPECT_EQ(second, "×");
+      } else if (id == 1001) {
+        EXPECT_EQ(second, c.code);
+      } else if (id == 1002) {
+        EXPECT_FALSE(second.empty() || second == "×");
+      } else {
+        EXPECT_EQ(second, kNames[id - 1003]);
+      }
+    }
+  }
+}
+
+TEST(EveryLanguage, SpecialCharactersStandInEveryPage) {
+  const std::string nbspMacro = "\x02\x1d\x01\x03";
+  for (int language = kSheetLanguageJapanese; language <= kSheetLanguageChineseSimplified;
+       ++language) {
+    SCOPED_TRACE("sheet language " + std::to_string(language));
+    SheetSet sheets;
+    ASSERT_TRUE(sheets.Open("root.exl", language));
+    const auto text = [&](const char* sheetName, uint32_t id) {
+      const SheetRowHandlePtr row = sheets.GetManager().GetSheet(sheetName)->GetRow(id);
+      return row ? std::string(row->GetRow()->GetText(0)) : std::string("<no row>");
+    };
+    // Row 126 separates its four figures with ideographic spaces.
+    const std::string speeds = text(BootMessages::MESSAGE_SHEET, 126);
+    size_t separators = 0;
+    for (size_t at = speeds.find("\u3000"); at != std::string::npos;
+         at = speeds.find("\u3000", at + 1)) {
+      ++separators;
+    }
+    EXPECT_EQ(separators, 3u) << speeds;
+    const std::string restricted = text(BootMessages::MESSAGE_SHEET, 325);
+    EXPECT_TRUE(restricted.ends_with("\u00a0")) << restricted;
+    for (uint32_t id : {11041u, 11110u}) {
+      EXPECT_NE(text(BootMessages::ERROR_SHEET, id).find(nbspMacro), std::string::npos) << id;
+    }
+    // Only the Japanese page shows a number on row 132.
+    EXPECT_EQ(text(BootMessages::MESSAGE_SHEET, 132) == "×", language != kSheetLanguageJapanese);
+  }
+}
+
 TEST(EveryLanguage, PagesSpeakTheirLanguage) {
   const struct {
     int language;
