@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/resources/embedded_resources.h"
+#include "sheets/library/big_endian.h"
 #include "sheets/library/resource_file_source.h"
 
 namespace {
@@ -69,27 +70,26 @@ TEST(BootSheets, EveryFileOfTheSourceTableIsEmbedded) {
 
 TEST(BootSheets, PagesStartWithTheirFirstAndEndWithTheirLastRow) {
   struct PageCase {
-    const char* type;
+    const char* typeSuffix;
     uint32_t rows;
     uint32_t first;
     uint32_t last;
   };
-  const PageCase pages[] = {{"EXD_EN", 119, 100, 1019}, {"EXD_EN_ERROR", 55, 11000, 11110}};
-  for (const PageCase& page : pages) {
-    SCOPED_TRACE(page.type);
-    const auto resource = orvyn::platform::FindEmbeddedResource(page.type, 1001);
-    ASSERT_TRUE(resource.has_value());
-    const uint8_t* b = resource->data();
-    const auto u32 = [&](size_t at) {
-      return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
-             static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
-    };
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(b), 4), "EXDF");
-    const uint32_t indexSize = u32(8);
-    EXPECT_EQ(indexSize, page.rows * 8);
-    EXPECT_EQ(u32(12), resource->size() - 32 - indexSize);
-    EXPECT_EQ(u32(32), page.first);
-    EXPECT_EQ(u32(32 + indexSize - 8), page.last);
+  const PageCase sheets[] = {{"", 119, 100, 1019}, {"_ERROR", 55, 11000, 11110}};
+  for (const char* language : {"EXD_JA", "EXD_EN", "EXD_DE", "EXD_FR", "EXD_CHS"}) {
+    for (const PageCase& page : sheets) {
+      const std::string type = std::string(language) + page.typeSuffix;
+      SCOPED_TRACE(type);
+      const auto resource = orvyn::platform::FindEmbeddedResource(type, 1001);
+      ASSERT_TRUE(resource.has_value());
+      const uint8_t* b = resource->data();
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(b), 4), "EXDF");
+      const uint32_t indexSize = orvyn::sheets::ReadBe32(b + 8);
+      EXPECT_EQ(indexSize, page.rows * 8);
+      EXPECT_EQ(orvyn::sheets::ReadBe32(b + 12), resource->size() - 32 - indexSize);
+      EXPECT_EQ(orvyn::sheets::ReadBe32(b + 32), page.first);
+      EXPECT_EQ(orvyn::sheets::ReadBe32(b + 32 + indexSize - 8), page.last);
+    }
   }
 }
 
