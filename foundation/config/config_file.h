@@ -127,6 +127,9 @@ class ConfigFile {
   void BuildOwnText(Utf8String& out);
   void SetFromToken(ConfigEntry& entry, const Utf8String& token);
   void ApplyLoadedText(const Utf8String& text, const std::u16string& path);
+  // For a loaded text that is not UTF-8: sets the file aside (state 4) or, when that fails,
+  // keeps every later save off it (state 2).
+  void RefuseUnreadableText(const std::u16string& path);
   const ConfigEntry* FindOwnEntryByName(const Utf8String& name, uint32_t* key) const;
 
   ConfigListener* m_listeners = nullptr;

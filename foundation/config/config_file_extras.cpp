@@ -39,9 +39,7 @@ void ConfigFile::OnAsyncLoadDone(std::unique_ptr<FileRequest> request) {
   } else {
     const Utf8String text(request->GetData().c_str());
     if (!text.IsValidUtf8()) {
-      const bool setAside = configuration->m_store != nullptr &&
-                            configuration->m_store->SetAside(request->GetPath());
-      configuration->m_state = setAside ? CONFIG_RESULT_IO_ERROR : CONFIG_RESULT_INVALID_TEXT;
+      configuration->RefuseUnreadableText(request->GetPath());
     } else {
       ConfigTokenizer tokenizer(text, kTokenReserve);
       tokenizer.Split();

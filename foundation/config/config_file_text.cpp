@@ -252,14 +252,18 @@ ConfigResult ConfigFile::Load(const std::u16string& path) {
 
 void ConfigFile::ApplyLoadedText(const Utf8String& text, const std::u16string& path) {
   if (!text.IsValidUtf8()) {
-    // A file we cannot read is kept aside under another name and the program goes on as on a
-    // first run; only when that fails does the object refuse to save over it.
-    const bool setAside = m_store != nullptr && m_store->SetAside(path);
-    m_state = setAside ? CONFIG_RESULT_IO_ERROR : CONFIG_RESULT_INVALID_TEXT;
+    RefuseUnreadableText(path);
     return;
   }
   ParseText(text);
   m_state = CONFIG_RESULT_OK;
+}
+
+void ConfigFile::RefuseUnreadableText(const std::u16string& path) {
+  // A file we cannot read is kept aside under another name and the program goes on as on a
+  // first run; only when that fails does the object refuse to save over it.
+  const bool setAside = m_store != nullptr && m_store->SetAside(path);
+  m_state = setAside ? CONFIG_RESULT_IO_ERROR : CONFIG_RESULT_INVALID_TEXT;
 }
 
 ConfigResult ConfigFile::Save(const std::u16string& path) {
