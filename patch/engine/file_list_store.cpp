@@ -58,6 +58,10 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
     uint64_t size = 0;
     if (!file.Open(full, "rb", 0) || !file.GetSize(&size)) {
       result = false;
+      // A file of the check that cannot be read must fail it, not drop out of it: its task
+      // meets the same failure and reports it.
+      if (IsArcPackFile(full) || IsFileInfoList(full)) m_filesToCheck.insert(full);
+      ecs::Clear();
       continue;
     }
     file.Close();

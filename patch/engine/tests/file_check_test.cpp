@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -295,6 +297,34 @@ TEST_F(FileCheck, FilterLeavesFilesOut) {
   uint64_t pair[2];
   RunCheck(store, pair);
   EXPECT_EQ(store.FailingCode(), 0);
+}
+
+}  // namespace
+}  // namespace orvyn::patch
+
+namespace orvyn::patch {
+namespace {
+
+TEST(FileCheckUnreadable, FilesThatCannotBeOpenedFailTheCheck) {
+  struct Case {
+    const char* name;
+    int32_t code;
+  };
+  const Case cases[] = {{"arcpack/a.dat0", ERR_CHECK_OPEN}, {"l/fileinfo.fiin", ERR_LIST_OPEN}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.Native(std::string("game/") + c.name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(::symlink(dir.Native("nowhere").c_str(), path.c_str()), 0);
+    FileListStore store;
+    EXPECT_FALSE(store.Load(dir.Path("game")));
+    uint64_t pair[2];
+    for (int i = 0; i < 10 && store.Step(pair); ++i) {
+    }
+    EXPECT_EQ(store.FailingCode(), c.code);
+    ecs::Clear();
+  }
 }
 
 }  // namespace

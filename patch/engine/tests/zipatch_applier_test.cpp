@@ -280,6 +280,32 @@ TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
   EXPECT_FALSE(Exists(dir.Native("outside/x")));
 }
 
+TEST_F(Applier, IndexCallbackSeesEveryIndexBeforeAndAfterTheWalk) {
+  WriteText(dir.Native("game/arcpack/orvyn/0a0000.win32.index"), "i");
+  WriteText(dir.Native("game/arcpack/ex1/0a0100.win32.index"), "i");
+  WriteText(dir.Native("game/arcpack/ex1/0a0100.win32.dat0"), "d");
+  ZiPatchBuilder b = Patch();
+  b.Adir("made").Eof();
+  ASSERT_TRUE(b.WriteTo(dir.Native("p.patch")));
+  for (bool allow : {true, false}) {
+    std::vector<std::string> seen;
+    ZiPatchApplier a(dir.Path("p.patch"), dir.Path("game"), -1, -1, Utf8String(), -1, true,
+                     [&](const Utf8String& index, const Utf8String& patch, int) {
+                       EXPECT_EQ(std::string(patch.CStr()), dir.Native("p.patch"));
+                       seen.push_back(std::string(index.CStr()).substr(dir.Native("game/").size()));
+                       return allow;
+                     });
+    EXPECT_EQ(a.Apply(0, nullptr), allow);
+    if (allow) {
+      EXPECT_EQ(seen, (std::vector<std::string>{
+                          "arcpack/ex1/0a0100.win32.index", "arcpack/orvyn/0a0000.win32.index",
+                          "arcpack/ex1/0a0100.win32.index", "arcpack/orvyn/0a0000.win32.index"}));
+    } else {
+      EXPECT_EQ(seen.size(), 1u);
+    }
+  }
+}
+
 TEST_F(Applier, FlagsTakeTheApplyOptions) {
   ZiPatchBuilder b;
   b.Header(2, 0, 0).Aply(2, 1);
