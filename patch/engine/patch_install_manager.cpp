@@ -63,7 +63,11 @@ bool PatchInstallImpl::Start(const Utf8String& label, const std::vector<PatchIns
   m_errors.clear();
   m_overallPercent = 0;
   m_currentIndex = 0;
-  if (!Restart()) return false;
+  if (!Restart()) {
+    // Nothing runs: the list must not look started forever.
+    MoveState(LIST_STARTED, LIST_IDLE);
+    return false;
+  }
   if (runAsynchronously) return true;
   {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc == 4) {
+    for (const std::string& folder : generated.folders) {
+      std::filesystem::create_directories(std::filesystem::path(argv[3]) / folder);
+    }
     for (const auto& [path, content] : generated.files) {
       std::filesystem::path target = std::filesystem::path(argv[3]) / path;
       std::filesystem::create_directories(target.parent_path());

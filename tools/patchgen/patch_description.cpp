@@ -128,13 +128,22 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
                verb == "make-folder") {
       std::string path;
       if (!(words >> path)) return fail(verb + " needs a path");
-      if (verb == "folder") out.patch.Adir(path);
-      if (verb == "remove-folder") out.patch.Deld(path);
+      if (verb == "folder") {
+        out.patch.Adir(path);
+        out.folders.insert(path);
+      }
+      if (verb == "remove-folder") {
+        out.patch.Deld(path);
+        out.folders.erase(path);
+      }
       if (verb == "delete") {
         out.patch.FileDelete(path);
         out.files.erase(path);
       }
-      if (verb == "make-folder") out.patch.FileMakeFolder(path);
+      if (verb == "make-folder") {
+        out.patch.FileMakeFolder(path);
+        out.folders.insert(path);
+      }
     } else if (verb == "remove-expansion") {
       std::string path;
       unsigned id = 0;

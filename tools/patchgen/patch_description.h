@@ -3,6 +3,7 @@
 // that installing it yields.
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "tools/patchgen/zipatch_builder.h"
@@ -13,6 +14,8 @@ struct GeneratedPatch {
   ZiPatchBuilder patch;
   // Game-folder-relative path -> the whole content the install ends with.
   std::map<std::string, Bytes> files;
+  // Folders the install ends with that may hold no file.
+  std::set<std::string> folders;
 };
 
 // Parses the description; on failure returns false with a message naming the line.
