@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "foundation/files/win32_file.h"
 #include "patch/engine/arcpack_data_file.h"
 #include "patch/engine/arcpack_paths.h"
@@ -204,6 +206,27 @@ TEST_F(DataFileFixture, HeaderCommandsByKind) {
     }
     ++fill;
   }
+}
+
+}  // namespace
+}  // namespace orvyn::patch
+
+namespace orvyn::patch {
+namespace {
+
+TEST(LocalDate, NumbersAndTextsAgree) {
+  char date[32];
+  char time[32];
+  int dateNumber = LocalDateNumber();
+  ASSERT_EQ(FormatLocalDate(date, sizeof date), 8);
+  int dateAfter = LocalDateNumber();
+  ASSERT_EQ(FormatLocalTime(time, sizeof time), 8);
+  EXPECT_EQ(time[6], '0');
+  EXPECT_EQ(time[7], '0');
+  // Around midnight the calls may see two days; the text is one of them.
+  EXPECT_TRUE(std::atoi(date) == dateNumber || std::atoi(date) == dateAfter) << date;
+  EXPECT_GE(dateNumber, 20000101);
+  EXPECT_LT(LocalTimeNumber(), 24000000);
 }
 
 }  // namespace
