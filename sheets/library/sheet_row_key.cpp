@@ -23,13 +23,6 @@ void SheetRowKey::Set(uint32_t rowId, const uint16_t* subKeys, int count) {
   m_hash = static_cast<uint16_t>(hash);
 }
 
-void SheetRowKey::Invalidate() {
-  m_rowId = 0;
-  m_hash = 0;
-  m_subKeyCount = kInvalidCount;
-  for (auto& k : m_subKeys) k = 0;
-}
-
 int SheetRowKey::GetSubKeyCount() const {
   return (m_subKeyCount == kInvalidCount || m_subKeyCount == kAllSubRows) ? 0 : m_subKeyCount;
 }

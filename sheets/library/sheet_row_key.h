@@ -22,18 +22,14 @@ class SheetRowKey {
   // count gives an invalid key.
   void Set(uint32_t rowId, const uint16_t* subKeys, int count);
   void SetAllSubRows(uint32_t rowId) { Set(rowId, nullptr, kAllSubRows); }
-  void Assign(const SheetRowKey& other) { *this = other; }
-  void Invalidate();
 
   bool IsValid() const { return m_subKeyCount != kInvalidCount; }
   bool IsAllSubRows() const { return m_subKeyCount == kAllSubRows; }
   uint32_t GetRowId() const { return m_rowId; }
   uint16_t GetHash() const { return m_hash; }
-  uint16_t GetRawSubKeyCount() const { return m_subKeyCount; }
   // Number of sub-keys held (0 for invalid and all-sub-row keys).
   int GetSubKeyCount() const;
   uint16_t GetSubKey(int index) const { return m_subKeys[index]; }
-  const uint16_t* GetSubKeys() const { return m_subKeys; }
 
   // Both valid, equal hash and id, and this key's sub-keys (its own count of them) equal the
   // other's. Not symmetric when the counts differ.
