@@ -1,21 +1,20 @@
 #include "patch/engine/key_value_file.h"
 
-#include <cstdio>
-#include <memory>
 #include <string>
 
-#include "foundation/files/native_path.h"
+#include "foundation/errors/error_code_stack.h"
 #include "foundation/files/safe_file_write.h"
 
 namespace orvyn::patch {
 
-bool ReadTextLine(FILE* file, std::string& line) {
+bool ReadTextLine(foundation::StdioFile& file, std::string& line) {
   line.clear();
   bool any = false;
-  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+  char c = 0;
+  while (file.Read(&c, 1) == 1) {
     any = true;
     if (c == '\n') return true;
-    if (c != 0) line.push_back(static_cast<char>(c));
+    if (c != 0) line.push_back(c);
   }
   return any;
 }
@@ -23,11 +22,14 @@ bool ReadTextLine(FILE* file, std::string& line) {
 namespace KeyValueFile {
 
 bool Read(const Utf8String& path, Map& map) {
-  std::string native = foundation::files_detail::ToNativePath(path);
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(native.c_str(), "rb"), &std::fclose);
-  if (!file) return false;
+  foundation::StdioFile file;
+  {
+    // A list not written yet is the ordinary case: it leaves no code behind.
+    foundation::ScopedErrorSuppression quiet;
+    if (!file.Open(path, "rb", 0)) return false;
+  }
   std::string line;
-  while (ReadTextLine(file.get(), line)) {
+  while (ReadTextLine(file, line)) {
     if (line.empty()) break;
     size_t equals = line.find('=');
     if (equals == std::string::npos) continue;

@@ -1,10 +1,10 @@
 #pragma once
 // A small text file of "name=value" lines, kept sorted by name (the repository list).
 
-#include <cstdio>
 #include <map>
 #include <string>
 
+#include "foundation/files/stdio_file.h"
 #include "foundation/text/utf8_string.h"
 
 namespace orvyn::patch {
@@ -27,6 +27,6 @@ bool Set(const Utf8String& path, const std::string& name, const std::string& val
 
 // One line of a file read byte by byte up to "\n" or the end, NUL bytes dropped; false at the
 // end of the file with nothing read.
-bool ReadTextLine(FILE* file, std::string& line);
+bool ReadTextLine(foundation::StdioFile& file, std::string& line);
 
 }  // namespace orvyn::patch

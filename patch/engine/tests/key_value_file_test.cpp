@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/errors/error_code_stack.h"
 #include "patch/engine/key_value_file.h"
 #include "patch/engine/patch_consumer.h"
 #include "patch/engine/tests/engine_test_support.h"
@@ -17,8 +18,11 @@ TEST(KeyValueFile, ReadsLinesUpToTheFirstEmptyOne) {
   ASSERT_TRUE(KeyValueFile::Read(dir.Path("list.txt"), map));
   EXPECT_EQ(map, (KeyValueFile::Map{{"a", "1=one\r"}, {"b", "2"}, {"c", "x"}}));
   KeyValueFile::Map untouched{{"k", "v"}};
+  foundation::ErrorCodeStack::Clear();
   EXPECT_FALSE(KeyValueFile::Read(dir.Path("missing.txt"), untouched));
   EXPECT_EQ(untouched.size(), 1u);
+  // A list not written yet is ordinary: the caller's stack is left as it was.
+  EXPECT_TRUE(foundation::ErrorCodeStack::IsEmpty());
 }
 
 TEST(KeyValueFile, SetKeepsOtherEntriesSortedByName) {
