@@ -17,13 +17,18 @@
 
 #include "platform/http/curl_error_map.h"
 #include "platform/http/http_utf16.h"
+#include "platform/http/receive_ring.h"
 
 namespace orvyn::platform {
 
 namespace {
 
-// Body bytes held for the reader before the transfer is paused.
+// Body bytes held for the reader before the transfer is paused (the reader's receive buffer).
 constexpr std::size_t kPendingCap = 1u << 20;
+// A paused transfer resumes once this much room is free again: one write of libcurl's.
+constexpr std::size_t kResumeRoom = CURL_MAX_WRITE_SIZE;
+// The size of libcurl's own receive buffer: fewer, larger socket reads.
+constexpr long kCurlBufferSize = 256L * 1024L;
 // A response head larger than this is refused.
 constexpr std::size_t kMaxHeadBytes = 256u * 1024u;
 
@@ -33,6 +38,9 @@ void EnsureCurlGlobal() {
 }
 
 struct Session;
+
+// The session whose backend thread this is; null on every other thread.
+thread_local const Session* tBackendSession = nullptr;
 
 struct Request {
   HttpHandle handle = kNullHttpHandle;
@@ -65,8 +73,7 @@ struct Request {
   bool writeCompletePending = false;
   bool receiveRequested = false;
   bool headNotified = false;
-  std::string pending;
-  std::size_t pendingOffset = 0;
+  ReceiveRing pending;
   bool receivePaused = false;
   bool queryOutstanding = false;
   char* readBuffer = nullptr;
@@ -77,7 +84,7 @@ struct Request {
   bool errorReported = false;
   bool closed = false;
 
-  std::size_t PendingBytes() const { return pending.size() - pendingOffset; }
+  std::size_t PendingBytes() const { return pending.Size(); }
   bool UploadDrained() const { return uploadOffset >= upload.size(); }
 };
 
@@ -88,6 +95,8 @@ struct Session {
   bool bypassLocal = false;
   HttpTimeouts timeouts;
   CURLM* multi = nullptr;
+  // The largest receive storage any request of the backend has held; shared by its sessions.
+  std::shared_ptr<std::atomic<std::size_t>> heldPeak;
 
   std::mutex mutex;
   std::deque<std::function<void()>> commands;
@@ -203,18 +212,12 @@ void Advance(Request& request) {
     }
   }
   if (request.readOutstanding) {
-    std::size_t take = std::min<std::size_t>(request.PendingBytes(), request.readLength);
-    if (take > 0 || (request.finished && !failed)) {
-      std::memcpy(request.readBuffer, request.pending.data() + request.pendingOffset, take);
-      request.pendingOffset += take;
-      if (request.pendingOffset == request.pending.size()) {
-        request.pending.clear();
-        request.pendingOffset = 0;
-      }
+    if (request.PendingBytes() > 0 || (request.finished && !failed)) {
+      const std::size_t take = request.pending.Read(request.readBuffer, request.readLength);
       request.readOutstanding = false;
       char* buffer = request.readBuffer;
       request.readBuffer = nullptr;
-      if (request.receivePaused && request.PendingBytes() < kPendingCap) {
+      if (request.receivePaused && request.PendingBytes() + kResumeRoom <= kPendingCap) {
         request.receivePaused = false;
         UpdatePause(request);
       }
@@ -257,15 +260,18 @@ size_t OnCurlHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnCurlWrite(char* data, size_t size, size_t count, void* user) {
   auto& request = *static_cast<Request*>(user);
   const size_t bytes = size * count;
-  if (request.PendingBytes() >= kPendingCap) {
+  // Backpressure: a reader that lags pauses the transfer instead of letting the body pile up. A
+  // write larger than the whole allowance is still taken into an empty ring, or nothing would move.
+  if (request.PendingBytes() > 0 && request.PendingBytes() + bytes > kPendingCap) {
     request.receivePaused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (request.pendingOffset > 0 && request.pendingOffset == request.pending.size()) {
-    request.pending.clear();
-    request.pendingOffset = 0;
+  request.pending.Write(data, bytes);
+  auto& peak = *request.session->heldPeak;
+  const std::size_t held = request.pending.Capacity();
+  std::size_t seen = peak.load(std::memory_order_relaxed);
+  while (held > seen && !peak.compare_exchange_weak(seen, held, std::memory_order_relaxed)) {
   }
-  request.pending.append(data, bytes);
   return bytes;
 }
 
@@ -305,6 +311,7 @@ void ReleaseEasy(Session& session, Request& request) {
 }
 
 void RunSession(const std::shared_ptr<Session>& session) {
+  tBackendSession = session.get();
   for (;;) {
     std::deque<std::function<void()>> batch;
     {
@@ -384,6 +391,7 @@ bool SetUpTransfer(Session& session, Request& request, const std::vector<std::st
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnCurlWrite);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kCurlBufferSize);
 
   if (request.method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -461,6 +469,7 @@ class CurlHttpBackend final : public HttpBackend {
     if (params.accessType == HTTP_ACCESS_TYPE_NAMED_PROXY) session->proxy = HttpUtf16ToUtf8(params.proxy);
     session->bypassLocal = params.bypass.find(u"<local>") != std::u16string::npos;
     session->timeouts = m_timeouts;
+    session->heldPeak = m_heldPeak;
     session->multi = curl_multi_init();
     if (session->multi == nullptr) {
       HttpSetLastError(HTTP_ERROR_NOT_ENOUGH_MEMORY);
@@ -645,6 +654,8 @@ class CurlHttpBackend final : public HttpBackend {
     return true;
   }
 
+  std::size_t HeldBodyPeak() const { return m_heldPeak->load(); }
+
   bool CloseHandle(HttpHandle handle) override {
     HandleObject object;
     {
@@ -711,6 +722,13 @@ class CurlHttpBackend final : public HttpBackend {
         return false;
       }
     }
+    // Asked from inside a notification on the backend thread itself (the read that follows a
+    // data-available notification, the first query after the head): done at once, so the
+    // request moves on in the same pass instead of waiting for another turn of the loop.
+    if (tBackendSession == request->session.get()) {
+      if (!request->closed) command();
+      return true;
+    }
     auto wrapped = [request, command = std::move(command)] {
       if (!request->closed) command();
     };
@@ -742,6 +760,7 @@ class CurlHttpBackend final : public HttpBackend {
   }
 
   HttpTimeouts m_timeouts;
+  std::shared_ptr<std::atomic<std::size_t>> m_heldPeak = std::make_shared<std::atomic<std::size_t>>(0);
   std::mutex m_mutex;
   std::map<HttpHandle, HandleObject> m_handles;
   HttpHandle m_nextHandle = 0;
@@ -751,6 +770,11 @@ class CurlHttpBackend final : public HttpBackend {
 
 std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts) {
   return std::make_shared<CurlHttpBackend>(timeouts);
+}
+
+std::size_t GetCurlHeldBodyPeak(const HttpBackend& backend) {
+  const auto* curl = dynamic_cast<const CurlHttpBackend*>(&backend);
+  return curl != nullptr ? curl->HeldBodyPeak() : 0;
 }
 
 }  // namespace orvyn::platform

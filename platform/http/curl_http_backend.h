@@ -3,6 +3,7 @@
 // HTTP/1.1 only, no redirects, no proxies from the environment, http and https only, certificates
 // and host names always verified.
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/http/http_platform.h"
@@ -16,5 +17,10 @@ struct HttpTimeouts {
 };
 
 std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts = {});
+
+// The most storage, in bytes, that a request of `backend` has held for response body bytes not
+// yet read: a lagging reader pauses the transfer, so this stays near the reader's 1 MiB buffer
+// whatever the body's size. 0 for a backend that is not the libcurl one.
+std::size_t GetCurlHeldBodyPeak(const HttpBackend& backend);
 
 }  // namespace orvyn::platform
