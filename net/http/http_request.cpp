@@ -82,6 +82,10 @@ bool HttpRequest::IsOwnerThread() const {
   return owner == std::thread::id() || owner == std::this_thread::get_id();
 }
 
+bool HttpRequest::ReportingFailureHere() const {
+  return m_reportingThread.load() == std::this_thread::get_id();
+}
+
 bool HttpRequest::ChangeState(HttpRequestState from, HttpRequestState to) {
   return m_state.compare_exchange_strong(from, to);
 }
@@ -209,7 +213,8 @@ void HttpRequest::Cancel() {
       case HTTP_REQUEST_WAITING_RESPONSE:
       case HTTP_REQUEST_RECEIVING:
         QueueEvent(std::make_unique<HttpRequestEvent>(HTTP_EVENT_CANCEL));
-        if (!m_asynchronous) WaitForState(HTTP_REQUEST_DONE);
+        // From inside its own OnError the run is already ending: it turns DONE when the callback returns.
+        if (!m_asynchronous && !ReportingFailureHere()) WaitForState(HTTP_REQUEST_DONE);
         return;
       case HTTP_REQUEST_OPENING:
         std::this_thread::yield();  // another thread is opening
@@ -237,6 +242,7 @@ void HttpRequest::Close() {
       case HTTP_REQUEST_RECEIVING:
         Cancel();
         if (m_asynchronous) return;  // the session closes it once it has come to rest
+        if (ReportingFailureHere()) return;  // DONE once OnError returns; a later Close releases it
         break;
       case HTTP_REQUEST_OPENING:
         std::this_thread::yield();

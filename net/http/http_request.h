@@ -94,6 +94,8 @@ class HttpRequest {
   bool ProcessEvents();
   void WaitForState(HttpRequestState target);
   bool IsOwnerThread() const;
+  // True while the OnError callback of a failed run is running (the state turns DONE after it).
+  bool IsReportingFailure() const { return m_reportingThread.load() != std::thread::id(); }
 
   // The status line and headers of the last response; bytes received by the last run.
   const HttpStatusLine& GetStatusLine() const { return m_statusLine; }
@@ -107,6 +109,7 @@ class HttpRequest {
                               std::uint32_t infoLength);
 
  private:
+  bool ReportingFailureHere() const;
   bool ChangeState(HttpRequestState from, HttpRequestState to);
   void ForceState(HttpRequestState from, HttpRequestState to);
   void ReportState(HttpRequestState newState, HttpRequestState oldState);
@@ -156,6 +159,9 @@ class HttpRequest {
   std::unique_ptr<foundation::RingBuffer> m_events;
   foundation::ErrorCodeList m_errorList;
   std::atomic<std::int32_t> m_handleClosed{1};
+  // Set on the owner thread while OnError runs: the request is still in progress but takes no
+  // events, and a session closing inside the callback does not wait for it.
+  std::atomic<std::thread::id> m_reportingThread{};
 
   // Events that found the ring full wait here, in order, until it has room again; a backend
   // thread never waits for the owner.

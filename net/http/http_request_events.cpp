@@ -140,7 +140,7 @@ bool HttpRequest::Pump() {
 }
 
 bool HttpRequest::ProcessEvents() {
-  if (!IsInProgress()) return false;
+  if (!IsInProgress() || IsReportingFailure()) return false;
   Errors::Clear();
   bool handled = false;
   while (auto event = PopEvent()) {
@@ -246,16 +246,20 @@ bool HttpRequest::ContinueSend() {
   return true;
 }
 
-// The failure's codes are on this thread's stack. They are copied before the state turns DONE, so
-// a user thread that sees DONE also sees them.
+// The failure's codes are on this thread's stack. They are copied, and OnError has run, before the
+// state turns DONE: a thread that sees DONE also sees the codes and whatever OnError recorded.
+// While OnError runs the request takes no events, so a pump pass inside it (a session closed by
+// the callback) cannot finish it a second time.
 void HttpRequest::FinishWithError() {
   const int code = Errors::Last();
   Errors::CopyToList(m_errorList);
-  const auto old = m_state.exchange(HTTP_REQUEST_DONE);
   Errors::Clear();
-  if (old != HTTP_REQUEST_DONE) ReportState(HTTP_REQUEST_DONE, old);
-  Errors::Clear();
+  m_reportingThread = std::this_thread::get_id();
   m_onError(*this, code);
+  m_reportingThread = std::thread::id();
+  Errors::Clear();
+  const auto old = m_state.exchange(HTTP_REQUEST_DONE);
+  if (old != HTTP_REQUEST_DONE) ReportState(HTTP_REQUEST_DONE, old);
   Errors::Clear();
   DiscardEvents();
 }

@@ -63,7 +63,9 @@ void HttpSession::Close() {
   // they only have to come to rest, and the pass deletes them at its end.
   auto busy = [this] {
     return m_pumpDepth > 0 ? std::any_of(m_retiring.begin(), m_retiring.end(),
-                                         [](const auto& request) { return request->IsInProgress(); })
+                                         [](const auto& request) {
+                                           return request->IsInProgress() && !request->IsReportingFailure();
+                                         })
                            : !m_retiring.empty();
   };
   while (busy()) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -206,6 +208,79 @@ TEST_F(RequestFixture, FailuresEndTheRunWithTheirCodes) {
     request->Close();
     EXPECT_TRUE(request->IsIdle());
   }
+}
+
+// A thread that waits for DONE must find OnError's work done: the callback runs while the request is
+// still in progress, and the state turns DONE (with its state change reported) only after it.
+TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
+  struct Case {
+    const char* name;
+    std::function<void(RequestFixture&, platform::HttpHandle)> fail;
+    int code;
+  };
+  const Case cases[] = {
+      {"platform error", [](RequestFixture& f, platform::HttpHandle h) {
+         f.fake->RequestError(h, platform::HTTP_API_SEND_REQUEST, 12029);
+       }, ERR_HTTP_REQUEST_ERROR},
+      {"cancel", [](RequestFixture& f, platform::HttpHandle) { f.request->Cancel(); }, ERR_HTTP_CANCELLED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    states.clear();
+    std::atomic<bool> recorded{false};
+    HttpRequestState stateInCallback = HTTP_REQUEST_DONE;
+    std::size_t stateChangesBefore = 0;
+    request->SetOnError([&](HttpRequest& failed, int code) {
+      stateInCallback = failed.GetState();
+      stateChangesBefore = states.size();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a watcher must not see DONE meanwhile
+      errors.push_back(code);
+      recorded = true;
+    });
+    const auto handle = OpenAndSend();
+    c.fail(*this, handle);
+    std::atomic<bool> recordedAtDone{false};
+    std::thread watcher([&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (request->GetState() != HTTP_REQUEST_DONE && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
+      recordedAtDone = recorded.load();
+    });
+    session.Pump();
+    watcher.join();
+    EXPECT_TRUE(recordedAtDone);
+    EXPECT_EQ(stateInCallback, HTTP_REQUEST_SENDING);
+    ASSERT_EQ(states.size(), stateChangesBefore + 1);  // DONE is reported after OnError
+    EXPECT_EQ(states.back(), (std::pair<int, int>{HTTP_REQUEST_DONE, HTTP_REQUEST_SENDING}));
+    EXPECT_EQ(errors, std::vector<int>{c.code});
+    request->Close();
+  }
+}
+
+// OnError of a synchronous run may cancel or close its own request without waiting for itself.
+TEST_F(RequestFixture, ASynchronousRunsOnErrorMayCloseItsRequest) {
+  ASSERT_TRUE(request->Open("http://a.test/p", "GET"));
+  const auto handle = fake->LastRequest();
+  request->SetOnError([&](HttpRequest& failed, int code) {
+    errors.push_back(code);
+    failed.Cancel();
+    failed.Close();
+  });
+  std::thread platformThread([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fake->CountCalls("SendRequest") < 1 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    fake->RequestError(handle, platform::HTTP_API_SEND_REQUEST, 12029);
+  });
+  EXPECT_FALSE(request->Send(nullptr, nullptr, 0, 0, false));
+  platformThread.join();
+  EXPECT_EQ(errors, std::vector<int>{ERR_HTTP_REQUEST_ERROR});
+  EXPECT_EQ(request->GetState(), HTTP_REQUEST_DONE);
+  request->Close();
+  EXPECT_TRUE(request->IsIdle());
 }
 
 TEST_F(RequestFixture, RefusingCallbacksGive10015OnlyWhenTheyPushedNothing) {
