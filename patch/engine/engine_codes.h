@@ -56,8 +56,6 @@ inline constexpr int ERR_ZIP_WINDOW_ALLOC = 20885;
 inline constexpr int ERR_ZIP_KEEP_COMMAND = 20887;
 inline constexpr int ERR_ZIP_COMMAND_ALLOC = 20889;
 inline constexpr int ERR_ZIP_COMMAND_SIZE = 20943;
-// A file that ends without its EOF_ chunk (a truncated download) is a failure.
-inline constexpr int ERR_ZIP_MISSING_EOF = ERR_ZIP_EOF_NOT_AT_END;
 
 // data files
 inline constexpr int ERR_ARC_ADD_NOT_OPEN = 20823;

@@ -411,7 +411,6 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
   }
   if (m_deleteListPath.IsEmpty() || deleted.IsEmpty()) return 0;
   std::string lines = "\t<File>" + std::string(deleted.CStr()) + "</File>\n";
-  Utf8String name = FileNameOf(deleted);
   size_t length = deleted.ByteLength();
   if (length > 6 && std::strcmp(deleted.CStr() + length - 6, ".index") == 0) {
     Utf8String database = deleted.SubstrBytes(0, length - 5) + "ardb";
@@ -423,7 +422,6 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
       DeleteWithRetries(database, true, 2, 100);
     }
   }
-  (void)name;
   WriteDeleteList(lines.c_str());
   return 0;
 }
