@@ -203,20 +203,19 @@ int DecompressBlocks(uint8_t* out, uint64_t outCapacity, uint64_t* outLength,
   return BLOCK_OK;
 }
 
-void SwapBlockHeader(uint8_t header[16], int platformId) {
+namespace {
+
+void SwapFields(uint8_t* header, int fieldCount, int platformId) {
   if (platformId != 1) return;
-  for (int i = 0; i < 16; i += 4) {
-    std::swap(header[i], header[i + 3]);
-    std::swap(header[i + 1], header[i + 2]);
-  }
+  for (int i = 0; i < fieldCount * 4; i += 4) std::reverse(header + i, header + i + 4);
 }
 
+}  // namespace
+
+void SwapBlockHeader(uint8_t header[16], int platformId) { SwapFields(header, 4, platformId); }
+
 void SwapEmptyBlockHeader(uint8_t header[20], int platformId) {
-  if (platformId != 1) return;
-  for (int i = 0; i < 20; i += 4) {
-    std::swap(header[i], header[i + 3]);
-    std::swap(header[i + 1], header[i + 2]);
-  }
+  SwapFields(header, 5, platformId);
 }
 
 }  // namespace orvyn::patch

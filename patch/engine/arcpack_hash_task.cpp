@@ -202,13 +202,22 @@ bool HashRegion(uint64_t start, uint64_t size, Win32File& file, uint8_t digest[2
   return true;
 }
 
+namespace {
+
+// Opens an ArcPack file and reads its two header blocks, each whole and matching its own hash.
+bool OpenWithHeaders(const Utf8String& path, Win32File& file, uint8_t first[1024],
+                     uint8_t second[1024]) {
+  return file.Open(path, "rb", 0) && ReadFully(file, first, 1024) && BlockHashMatches(first) &&
+         ReadFully(file, second, 1024) && BlockHashMatches(second);
+}
+
+}  // namespace
+
 bool VerifyIndexFile(const Utf8String& path) {
   Win32File file;
-  if (!file.Open(path, "rb", 0)) return false;
   uint8_t first[1024];
   uint8_t second[1024];
-  if (!ReadFully(file, first, 1024) || !BlockHashMatches(first)) return false;
-  if (!ReadFully(file, second, 1024) || !BlockHashMatches(second)) return false;
+  if (!OpenWithHeaders(path, file, first, second)) return false;
   for (size_t descriptor : kIndexDescriptors) {
     uint8_t digest[20];
     if (!HashRegion(LoadLe32(second + descriptor), LoadLe32(second + descriptor + 4), file,
@@ -222,11 +231,9 @@ bool VerifyIndexFile(const Utf8String& path) {
 
 bool VerifyDataFile(const Utf8String& path) {
   Win32File file;
-  if (!file.Open(path, "rb", 0)) return false;
   uint8_t first[1024];
   uint8_t second[1024];
-  if (!ReadFully(file, first, 1024) || !BlockHashMatches(first)) return false;
-  if (!ReadFully(file, second, 1024) || !BlockHashMatches(second)) return false;
+  if (!OpenWithHeaders(path, file, first, second)) return false;
   if (first[8] == 1) SwapDataBlock(second);
   uint8_t digest[20];
   if (!HashRegion(uint64_t{LoadLe32(second + 8)} * 128, uint64_t{LoadLe32(second + 12)} * 128,

@@ -139,5 +139,25 @@ TEST(ArcPackCodec, RawDeflateAndInflateResults) {
   EXPECT_EQ(DeflateRaw(tiny, &tooSmall, Pattern(1000, 2).data(), 1000, 9), -5);
 }
 
+TEST(ArcPackCodec, HeaderSwapsReverseEachFieldOnlyForPlatformOne) {
+  const Bytes header = FromHex("00010203 04050607 08090a0b 0c0d0e0f 10111213");
+  const Bytes swapped = FromHex("03020100 07060504 0b0a0908 0f0e0d0c 13121110");
+  struct Case {
+    int platformId;
+    bool reversed;
+  } cases[] = {{1, true}, {0, false}, {2, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.platformId);
+    Bytes block = header;
+    SwapBlockHeader(block.data(), c.platformId);
+    Bytes expected = header;
+    if (c.reversed) std::copy(swapped.begin(), swapped.begin() + 16, expected.begin());
+    EXPECT_EQ(block, expected);
+    Bytes empty = header;
+    SwapEmptyBlockHeader(empty.data(), c.platformId);
+    EXPECT_EQ(empty, c.reversed ? swapped : header);
+  }
+}
+
 }  // namespace
 }  // namespace orvyn::patch
