@@ -154,23 +154,30 @@ bool PlatformOfName(const Utf8String& path, int* index) {
   return false;
 }
 
-int ParseHex(const Utf8String& text) {
-  int value = 0;
-  for (size_t i = 0; i < text.ByteLength(); ++i) {
+bool ParseHexDigits(const char* text, size_t length, uint32_t* value) {
+  uint32_t result = 0;
+  for (size_t i = 0; i < length; ++i) {
     char c = text[i];
-    int digit;
+    uint32_t digit;
     if (c >= '0' && c <= '9') {
-      digit = c - '0';
+      digit = static_cast<uint32_t>(c - '0');
     } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
+      digit = static_cast<uint32_t>(c - 'a' + 10);
     } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
+      digit = static_cast<uint32_t>(c - 'A' + 10);
     } else {
-      return -1;
+      return false;
     }
-    value = static_cast<int>((static_cast<unsigned>(value) << 4) | static_cast<unsigned>(digit));
+    result = (result << 4) | digit;
   }
-  return value;
+  *value = result;
+  return true;
+}
+
+int ParseHex(const Utf8String& text) {
+  uint32_t value = 0;
+  if (!ParseHexDigits(text.CStr(), text.ByteLength(), &value)) return -1;
+  return static_cast<int>(value);
 }
 
 }  // namespace ArcPackPaths

@@ -1,6 +1,7 @@
 #pragma once
 // Names of the ArcPack data, index and database files below the game folder.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/text/utf8_string.h"
@@ -33,6 +34,9 @@ Utf8String FindDatabaseFile(const Utf8String& gameFolder, uint16_t categoryId, u
 // "_0a0100.win32.ardb" -> category 0x0a, value 0x0a0100 (sub id in the low 16 bits).
 bool ParseFileName(const Utf8String& path, uint16_t* categoryId, uint32_t* value);
 bool PlatformOfName(const Utf8String& path, int* index);
+// The text's hexadecimal digits as a number (no digits give 0); false, with the value left alone,
+// when any character is not a hexadecimal digit.
+bool ParseHexDigits(const char* text, size_t length, uint32_t* value);
 // -1 when any character is not a hexadecimal digit.
 int ParseHex(const Utf8String& text);
 

@@ -24,23 +24,8 @@ using foundation::FileUtil;
 using foundation::Win32File;
 
 bool ParseHexText(const std::string& text, uint32_t* value) {
-  if (text.empty() || text.size() > 8) return false;
-  uint32_t result = 0;
-  for (char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return false;
-    }
-    result = (result << 4) | static_cast<uint32_t>(digit);
-  }
-  *value = result;
-  return true;
+  return !text.empty() && text.size() <= 8 &&
+         ArcPackPaths::ParseHexDigits(text.data(), text.size(), value);
 }
 
 Utf8String Slashed(const Utf8String& path) {

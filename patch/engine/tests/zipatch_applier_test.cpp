@@ -190,6 +190,25 @@ TEST_F(Applier, RepositoryMismatchStopsThePatch) {
   EXPECT_EQ(ReadText(dir.Native("game/repos_list.txt")), "game=00000042\n");
 }
 
+TEST_F(Applier, OnlyAStoredIdThatReadsAsHexCanStopThePatch) {
+  uint32_t id = static_cast<uint32_t>(RepositoryIdFor(0, "game"));
+  struct Case {
+    const char* stored;
+    bool stops;
+  } cases[] = {{"ffffffff", true}, {"DEADBEEF", true}, {"", false}, {"12x4", false},
+               {"100000000", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteText(dir.Native("game/repos_list.txt"), std::string("game=") + c.stored + "\n");
+    ZiPatchBuilder b = Patch(id);
+    b.FileAdd("new.txt", 0, Bytes{'n'});
+    EXPECT_EQ(Apply(b), !c.stops);
+    EXPECT_EQ(ecs::Contains(ERR_APPLY_REPOSITORY_MISMATCH), c.stops);
+    ecs::Clear();
+    std::filesystem::remove(dir.Native("game/new.txt"));
+  }
+}
+
 TEST_F(Applier, DeleteListNamesDeletedIndexAndItsDatabase) {
   WriteText(dir.Native("game/arcpack/orvyn/0a0000.win32.index"), "i");
   WriteText(dir.Native("game/arcpack/orvyn/_0a0000.win32.ardb"), "d");
