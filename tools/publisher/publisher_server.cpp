@@ -32,8 +32,8 @@ const std::string* FindHeader(const RecordedRequest& request, const std::string&
   return nullptr;
 }
 
-ExchangeAnswer Status(int status, const std::string& reason) {
-  ExchangeAnswer answer;
+TestResponse Status(int status, const std::string& reason) {
+  TestResponse answer;
   answer.status = status;
   answer.reason = reason;
   return answer;
@@ -54,9 +54,13 @@ bool PublisherServer::Start(std::string& error) {
       return false;
     }
   }
-  auto handler = [this](const RecordedRequest& request) { return Answer(request); };
-  m_https = std::make_unique<ExchangeServer>(true, handler);
-  m_http = std::make_unique<ExchangeServer>(false, handler);
+  auto handler = [this](const RecordedRequest& request) { return std::optional<TestResponse>(Answer(request)); };
+  TestServerOptions tls;
+  tls.tls = true;
+  m_https = std::make_unique<TestServer>(tls);
+  m_http = std::make_unique<TestServer>();
+  m_https->SetRequestHandler(handler);
+  m_http->SetRequestHandler(handler);
   TestServerOptions fileOptions;
   fileOptions.tls = !m_options.filesOverHttp;
   m_files = std::make_unique<TestServer>(fileOptions);
@@ -179,7 +183,7 @@ std::string PublisherServer::ExpectedHashLine() const {
   return line;
 }
 
-ExchangeAnswer PublisherServer::Answer(const RecordedRequest& request) {
+TestResponse PublisherServer::Answer(const RecordedRequest& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
   if (path == "/gen_token") return AnswerToken(request);
   const auto segments = SplitTarget(request.target);
@@ -187,7 +191,7 @@ ExchangeAnswer PublisherServer::Answer(const RecordedRequest& request) {
   return Status(404, "Not Found");
 }
 
-ExchangeAnswer PublisherServer::AnswerCheck(const RecordedRequest& request, const std::vector<std::string>& segments) {
+TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request, const std::vector<std::string>& segments) {
   const std::string& repository = segments[2];
   const std::string& version = segments[3];
   const bool game = request.method == "POST";
@@ -227,7 +231,7 @@ ExchangeAnswer PublisherServer::AnswerCheck(const RecordedRequest& request, cons
       return answer;
     }
   }
-  ExchangeAnswer answer;
+  TestResponse answer;
   if (game) answer.headers.emplace_back("X-Patch-Unique-Id", NewUniqueId());
   const auto needed = m_data.Needed(repository, version);
   if (needed.empty()) return answer;
@@ -245,7 +249,7 @@ ExchangeAnswer PublisherServer::AnswerCheck(const RecordedRequest& request, cons
   return answer;
 }
 
-ExchangeAnswer PublisherServer::AnswerToken(const RecordedRequest& request) {
+TestResponse PublisherServer::AnswerToken(const RecordedRequest& request) {
   if (request.method != "POST") return Status(405, "Method Not Allowed");
   int tokenStatus;
   bool known;
@@ -270,7 +274,7 @@ ExchangeAnswer PublisherServer::AnswerToken(const RecordedRequest& request) {
   if (request.body.compare(0, prefix.size(), prefix) != 0 || m_data.Find(request.body.substr(prefix.size())) == nullptr) {
     return Status(404, "Not Found");
   }
-  ExchangeAnswer answer;
+  TestResponse answer;
   answer.body = request.body + "?token=" + *id + suffix;
   return answer;
 }

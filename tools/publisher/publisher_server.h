@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/publisher/exchange_server.h"
 #include "tools/publisher/publisher_data.h"
 #include "tools/testserver/test_server.h"
 
@@ -85,17 +84,17 @@ class PublisherServer {
   std::string PatchListLines(const std::vector<PublishedPatch>& patches) const;
 
  private:
-  ExchangeAnswer Answer(const RecordedRequest& request);
-  ExchangeAnswer AnswerCheck(const RecordedRequest& request, const std::vector<std::string>& segments);
-  ExchangeAnswer AnswerToken(const RecordedRequest& request);
+  TestResponse Answer(const RecordedRequest& request);
+  TestResponse AnswerCheck(const RecordedRequest& request, const std::vector<std::string>& segments);
+  TestResponse AnswerToken(const RecordedRequest& request);
   std::string ExpectedHashLine() const;
   std::string NewUniqueId();
   std::string m_expectedHashLine;  // of the boot programs as published at start
 
   PublisherOptions m_options;
   PublisherData m_data;
-  std::unique_ptr<ExchangeServer> m_https;
-  std::unique_ptr<ExchangeServer> m_http;
+  std::unique_ptr<TestServer> m_https;
+  std::unique_ptr<TestServer> m_http;
   std::unique_ptr<TestServer> m_files;
   mutable std::mutex m_mutex;
   CheckFault m_checkFault = CheckFault::None;

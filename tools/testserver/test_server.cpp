@@ -71,6 +71,7 @@ struct TestServer::Connection {
   int fd = -1;
   SSL* ssl = nullptr;
   std::atomic<bool> stop{false};
+  std::atomic<bool> done{false};  // its thread has nothing left to do
 
   ~Connection() {
     if (ssl != nullptr) SSL_free(ssl);
@@ -261,6 +262,11 @@ void TestServer::SetFileRoot(const std::string& root) {
   m_fileRoot = root;
 }
 
+void TestServer::SetRequestHandler(RequestHandler handler) {
+  std::lock_guard lock(m_mutex);
+  m_handler = std::move(handler);
+}
+
 std::vector<RecordedRequest> TestServer::Requests() const {
   std::lock_guard lock(m_mutex);
   return m_log;
@@ -297,12 +303,35 @@ void TestServer::AcceptLoop() {
     connection->fd = fd;
     std::lock_guard lock(m_mutex);
     if (m_stopping) return;
+    JoinFinishedThreads();
     m_connections.push_back(connection);
     m_threads.emplace_back([this, connection] { Serve(connection); });
   }
 }
 
-TestResponse TestServer::Lookup(const std::string& target) {
+// A server that runs for long must not keep a thread per answered connection. Under m_mutex.
+void TestServer::JoinFinishedThreads() {
+  for (std::size_t i = 0; i < m_threads.size();) {
+    if (m_connections[i]->done.load()) {
+      m_threads[i].join();
+      m_threads.erase(m_threads.begin() + static_cast<std::ptrdiff_t>(i));
+      m_connections.erase(m_connections.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
+TestResponse TestServer::Lookup(const RecordedRequest& request) {
+  RequestHandler handler;
+  {
+    std::lock_guard lock(m_mutex);
+    handler = m_handler;
+  }
+  if (handler) {
+    if (auto answer = handler(request)) return std::move(*answer);
+  }
+  const std::string& target = request.target;
   std::lock_guard lock(m_mutex);
   if (auto it = m_responses.find(target); it != m_responses.end()) return it->second;
   const std::string path = target.substr(0, target.find('?'));
@@ -383,6 +412,7 @@ bool ParseRange(const std::string& value, std::uint64_t size, std::uint64_t& fir
 void TestServer::Serve(std::shared_ptr<Connection> connection) {
   Answer(*connection);
   connection->Close();
+  connection->done = true;
 }
 
 void TestServer::Answer(Connection& connection_) {
@@ -448,16 +478,16 @@ void TestServer::Answer(Connection& connection_) {
   }
   request.body = body.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(body.size(), contentLength)));
 
-  TestResponse response = Lookup(request.target);
+  {
+    std::lock_guard lock(m_mutex);
+    m_log.push_back(request);
+  }
+  m_changed.notify_all();
+  TestResponse response = Lookup(request);
   const std::string rangeHeader = [&] {
     const auto* value = FindHeader(request.headers, "Range");
     return value != nullptr ? *value : std::string();
   }();
-  {
-    std::lock_guard lock(m_mutex);
-    m_log.push_back(std::move(request));
-  }
-  m_changed.notify_all();
 
   if (response.closeWithoutResponse) return;
   const auto delayEnd = std::chrono::steady_clock::now() + response.headDelay;

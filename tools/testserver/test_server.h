@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,11 @@ struct RecordedRequest {
   std::string body;
 };
 
+// Computes the answer to a request from the request itself (method, target, headers, body); no
+// answer falls back to the scripted ones. It runs on the connection's thread, after the request is
+// logged, so it may take its time; it should return soon once the server stops.
+using RequestHandler = std::function<std::optional<TestResponse>(const RecordedRequest&)>;
+
 struct TestServerOptions {
   bool tls = false;
   std::string certificateFile;  // PEM; TestServerCertificate() when empty
@@ -84,6 +90,8 @@ class TestServer {
   // Serves files under `root` for targets that have no scripted answer, with ranges honoured.
   // Targets with "..", "." or empty segments, or backslashes, get 404.
   void SetFileRoot(const std::string& root);
+  // Asked before the scripted answers and the file root.
+  void SetRequestHandler(RequestHandler handler);
 
   std::vector<RecordedRequest> Requests() const;
   // Waits (bounded) until at least `count` requests have been logged.
@@ -98,7 +106,8 @@ class TestServer {
   void AcceptLoop();
   void Serve(std::shared_ptr<Connection> connection);
   void Answer(Connection& connection);
-  TestResponse Lookup(const std::string& target);
+  TestResponse Lookup(const RecordedRequest& request);
+  void JoinFinishedThreads();
 
   TestServerOptions m_options;
   void* m_tlsContext = nullptr;  // SSL_CTX
@@ -113,9 +122,10 @@ class TestServer {
   std::map<std::string, TestResponse> m_responses;
   TestResponse m_default;
   std::string m_fileRoot;
+  RequestHandler m_handler;
   std::vector<RecordedRequest> m_log;
   std::vector<std::shared_ptr<Connection>> m_connections;
-  std::vector<std::thread> m_threads;
+  std::vector<std::thread> m_threads;  // m_threads[i] serves m_connections[i]
 };
 
 // Files made by the build: the test certificate authority, the server certificate it signed (for

@@ -157,6 +157,30 @@ TEST_F(TestServerTest, DelaysTheHead) {
   EXPECT_EQ(exchange.received.compare(0, 15, "HTTP/1.1 200 OK"), 0);
 }
 
+TEST_F(TestServerTest, AHandlerAnswersFromTheRequestAheadOfTheScript) {
+  TestResponse scripted;
+  scripted.body = "scripted";
+  server.SetResponse("/echo", scripted);
+  server.SetResponse("/plain", scripted);
+  server.SetRequestHandler([this](const RecordedRequest& request) -> std::optional<TestResponse> {
+    if (request.target != "/echo") return std::nullopt;
+    // The request is in the log before its answer is computed.
+    EXPECT_FALSE(server.Requests().empty());
+    TestResponse answer;
+    answer.status = 201;
+    answer.reason = "Made";
+    answer.body = request.method + " " + request.body;
+    return answer;
+  });
+  const std::string echoed =
+      Talk(server.Port(), "POST /echo HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello").received;
+  EXPECT_EQ(echoed.rfind("HTTP/1.1 201 Made\r\n", 0), 0u) << echoed;
+  EXPECT_EQ(Body(echoed), "POST hello");
+  // Many connections in a row: each is answered although finished ones are cleared away.
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(Body(Talk(server.Port(), "GET /plain HTTP/1.1\r\n\r\n").received), "scripted");
+  EXPECT_EQ(server.Requests().size(), 21u);
+}
+
 TEST(TestServerFiles, ServesOnlyContainedPaths) {
   char folder[] = "/tmp/orvyn-testserver-XXXXXX";
   ASSERT_NE(::mkdtemp(folder), nullptr);
