@@ -15,6 +15,13 @@ namespace Errors = foundation::ErrorCodeStack;
 namespace {
 constexpr const char* kBoundaryMarker = "multipart/mixed; boundary=";
 constexpr const char* kZulException = "ZUL Exception";
+
+constexpr VersionCheckCodes kBootCodes{
+    ERR_BOOT_CHECK_BUSY,          ERR_BOOT_CHECK_CREATE, ERR_BOOT_CHECK_OPEN,        ERR_BOOT_CHECK_SEND,
+    ERR_BOOT_CHECK_CLIENT_STATUS, ERR_BOOT_CHECK_PARSE,  ERR_BOOT_CHECK_NO_BOUNDARY, ERR_BOOT_CHECK_TIMEOUT};
+constexpr VersionCheckCodes kGameCodes{
+    ERR_GAME_CHECK_BUSY,          ERR_GAME_CHECK_CREATE, ERR_GAME_CHECK_OPEN, ERR_GAME_CHECK_SEND,
+    ERR_GAME_CHECK_CLIENT_STATUS, ERR_GAME_CHECK_PARSE,  0,                   ERR_GAME_CHECK_TIMEOUT};
 }  // namespace
 
 WallClock SystemWallClock() {
@@ -43,7 +50,7 @@ std::string BuildVersionCheckUrl(const PatchEndpoint& endpoint, const VersionChe
 }
 
 VersionCheckExchange::VersionCheckExchange(net::HttpSession& session, bool gameCheck)
-    : m_session(session), m_gameCheck(gameCheck) {}
+    : m_session(session), m_gameCheck(gameCheck), m_codes(gameCheck ? kGameCodes : kBootCodes) {}
 
 VersionCheckExchange::~VersionCheckExchange() { ReleaseRequest(); }
 
@@ -58,10 +65,18 @@ void VersionCheckExchange::ReleaseRequest() {
   m_request = nullptr;
 }
 
-bool VersionCheckExchange::CreateRequest() {
+bool VersionCheckExchange::BeginRequest() {
+  Errors::Clear();
+  if (IsBusy()) {
+    Errors::Push(m_codes.busy);
+    return false;
+  }
   ReleaseRequest();
   m_request = m_session.CreateRequest();
-  if (m_request == nullptr) return false;
+  if (m_request == nullptr) {
+    Errors::Push(m_codes.create);
+    return false;
+  }
   m_responseBody.clear();
   m_boundary.clear();
   m_uniqueId.clear();
@@ -74,6 +89,20 @@ bool VersionCheckExchange::CreateRequest() {
   return true;
 }
 
+bool VersionCheckExchange::OpenAndSend(const std::string& url, const char* method, const char* header,
+                                       const void* body, std::size_t size) {
+  int failure = 0;
+  if (!m_request->Open(url.c_str(), method)) {
+    failure = m_codes.open;
+  } else if (!m_request->Send(header, body, size, size, true)) {
+    failure = m_codes.send;
+  }
+  if (failure == 0) return true;
+  ReleaseRequest();
+  Errors::Push(failure);
+  return false;
+}
+
 bool VersionCheckExchange::OnHeaders(const net::HttpStatusLine& status, const net::HttpHeaderMap& headers) {
   m_boundary.clear();
   const int code = status.GetStatusCode();
@@ -82,7 +111,7 @@ bool VersionCheckExchange::OnHeaders(const net::HttpStatusLine& status, const ne
     if (code == 400) {
       Errors::Push(ERR_PATCH_BAD_REQUEST);
     } else if (code >= 400 && code <= 499) {
-      Errors::Push(m_gameCheck ? ERR_GAME_CHECK_CLIENT_STATUS : ERR_BOOT_CHECK_CLIENT_STATUS);
+      Errors::Push(m_codes.clientStatus);
     } else if (code >= 500 && code <= 599) {
       std::string value;
       if (headers.Find("X-Patch-Error-Code", value)) {
@@ -105,15 +134,37 @@ bool VersionCheckExchange::OnHeaders(const net::HttpStatusLine& status, const ne
   return true;
 }
 
-bool VersionCheckExchange::ParseAnswer(VersionCheckResult& result, bool& noBoundary) const {
-  noBoundary = false;
-  if (m_responseBody.empty()) return true;
-  if (m_boundary.empty()) {
-    noBoundary = true;
+bool VersionCheckExchange::TakeResult(VersionCheckResult& result) {
+  if (m_request == nullptr || IsBusy()) {
+    Errors::Push(m_codes.busy);
     return false;
   }
-  result.patchType = m_patchType;
-  return ParseMultipartPatchList(m_responseBody, m_boundary, result);
+  bool success = false;
+  const bool finished = m_request->GetResult(success);
+  ReleaseRequest();
+  if (!finished) return false;
+  if (!success) {
+    // The request's codes are on the stack now.
+    if (Errors::Contains(net::ERR_HTTP_CANCELLED)) {
+      Errors::Clear();
+    } else if (Errors::Contains(net::ERR_HTTP_TIMEOUT)) {
+      Errors::Push(m_codes.timeout);
+    } else if (Errors::Contains(ERR_GAME_CHECK_SERVER_EXCEPTION_PENDING)) {
+      Errors::Pop();
+      Errors::Push(ERR_GAME_CHECK_SERVER_EXCEPTION);
+    }
+    return false;
+  }
+  if (m_gameCheck) result.uniqueId = Utf8String(m_uniqueId.c_str());
+  if (m_responseBody.empty()) return true;
+  if (!m_boundary.empty()) {
+    result.patchType = m_patchType;
+    if (ParseMultipartPatchList(m_responseBody, m_boundary, result)) return true;
+  } else if (m_codes.noBoundary != 0) {
+    Errors::Push(m_codes.noBoundary);
+  }
+  Errors::Push(m_codes.parse);
+  return false;
 }
 
 BootVersionCheckRequest::BootVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint,
@@ -123,54 +174,10 @@ BootVersionCheckRequest::BootVersionCheckRequest(net::HttpSession& session, cons
 }
 
 bool BootVersionCheckRequest::Send(const VersionCheckQuery& query) {
-  Errors::Clear();
-  if (IsBusy()) {
-    Errors::Push(ERR_BOOT_CHECK_BUSY);
-    return false;
-  }
-  if (!CreateRequest()) {
-    Errors::Push(ERR_BOOT_CHECK_CREATE);
-    return false;
-  }
+  if (!BeginRequest()) return false;
   std::string url = BuildVersionCheckUrl(m_endpoint, query);
   if (m_timeQuery != 0) url += "/?time=" + FormatTimeQueryText(m_clock());
-  if (!m_request->Open(url.c_str(), "GET")) {
-    ReleaseRequest();
-    Errors::Push(ERR_BOOT_CHECK_OPEN);
-    return false;
-  }
-  if (!m_request->Send(nullptr, nullptr, 0, 0, true)) {
-    ReleaseRequest();
-    Errors::Push(ERR_BOOT_CHECK_SEND);
-    return false;
-  }
-  return true;
-}
-
-bool BootVersionCheckRequest::TakeResult(VersionCheckResult& result) {
-  if (m_request == nullptr || IsBusy()) {
-    Errors::Push(ERR_BOOT_CHECK_BUSY);
-    return false;
-  }
-  bool success = false;
-  if (!m_request->GetResult(success)) {
-    ReleaseRequest();
-    return false;
-  }
-  ReleaseRequest();
-  if (success) {
-    bool noBoundary = false;
-    if (ParseAnswer(result, noBoundary)) return true;
-    if (noBoundary) Errors::Push(ERR_BOOT_CHECK_NO_BOUNDARY);
-    Errors::Push(ERR_BOOT_CHECK_PARSE);
-    return false;
-  }
-  if (Errors::Contains(net::ERR_HTTP_CANCELLED)) {
-    Errors::Clear();
-  } else if (Errors::Contains(net::ERR_HTTP_TIMEOUT)) {
-    Errors::Push(ERR_BOOT_CHECK_TIMEOUT);
-  }
-  return false;
+  return OpenAndSend(url, "GET", nullptr, nullptr, 0);
 }
 
 GameVersionCheckRequest::GameVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint)
@@ -179,62 +186,16 @@ GameVersionCheckRequest::GameVersionCheckRequest(net::HttpSession& session, cons
 }
 
 bool GameVersionCheckRequest::Send(const Utf8String& sessionId, const VersionCheckQuery& query) {
-  Errors::Clear();
-  if (IsBusy()) {
-    Errors::Push(ERR_GAME_CHECK_BUSY);
-    return false;
-  }
-  if (!CreateRequest()) {
-    Errors::Push(ERR_GAME_CHECK_CREATE);
-    return false;
-  }
-  const std::string url = BuildVersionCheckUrl(m_endpoint, query) + "/" + sessionId.CStr();
-  if (!m_request->Open(url.c_str(), "POST")) {
-    ReleaseRequest();
-    Errors::Push(ERR_GAME_CHECK_OPEN);
-    return false;
-  }
+  if (!BeginRequest()) return false;
+  // The request sends from this buffer, so it is rebuilt only once no request runs.
   m_postBody.assign(query.postBody.CStr(), query.postBody.ByteLength());
   m_postBody += "\n";
   for (const auto& [name, version] : query.expansionVersions) {
     m_postBody += std::string(name.CStr()) + "\t" + version.CStr() + "\n";
   }
+  const std::string url = BuildVersionCheckUrl(m_endpoint, query) + "/" + sessionId.CStr();
   const void* body = m_postBody.empty() ? nullptr : m_postBody.data();
-  if (!m_request->Send("X-Hash-Check: enabled\r\n", body, m_postBody.size(), m_postBody.size(), true)) {
-    ReleaseRequest();
-    Errors::Push(ERR_GAME_CHECK_SEND);
-    return false;
-  }
-  return true;
-}
-
-bool GameVersionCheckRequest::TakeResult(VersionCheckResult& result) {
-  if (m_request == nullptr || IsBusy()) {
-    Errors::Push(ERR_GAME_CHECK_BUSY);
-    return false;
-  }
-  bool success = false;
-  if (!m_request->GetResult(success)) {
-    ReleaseRequest();
-    return false;
-  }
-  ReleaseRequest();
-  if (success) {
-    result.uniqueId = Utf8String(m_uniqueId.c_str());
-    bool noBoundary = false;
-    if (ParseAnswer(result, noBoundary)) return true;
-    Errors::Push(ERR_GAME_CHECK_PARSE);
-    return false;
-  }
-  if (Errors::Contains(net::ERR_HTTP_CANCELLED)) {
-    Errors::Clear();
-  } else if (Errors::Contains(net::ERR_HTTP_TIMEOUT)) {
-    Errors::Push(ERR_GAME_CHECK_TIMEOUT);
-  } else if (Errors::Contains(ERR_GAME_CHECK_SERVER_EXCEPTION_PENDING)) {
-    Errors::Pop();
-    Errors::Push(ERR_GAME_CHECK_SERVER_EXCEPTION);
-  }
-  return false;
+  return OpenAndSend(url, "POST", "X-Hash-Check: enabled\r\n", body, m_postBody.size());
 }
 
 }  // namespace orvyn::patch

@@ -25,7 +25,20 @@ std::string FormatTimeQueryText(std::int64_t secondsSinceEpoch);
 // scheme://host:port path /segment/platform/repository/version
 std::string BuildVersionCheckUrl(const PatchEndpoint& endpoint, const VersionCheckQuery& query);
 
-// What both checks share: the request, its answer and the head callback.
+// The codes by which the two checks tell their failures apart.
+struct VersionCheckCodes {
+  int busy;
+  int create;
+  int open;
+  int send;
+  int clientStatus;  // a 4xx other than 400
+  int parse;
+  int noBoundary;  // pushed before `parse` for a body without a boundary; 0: none
+  int timeout;
+};
+
+// What both checks share: the request, its answer, the head callback and the taking of the result;
+// they differ in their codes, their URL and method, and the game check's body and unique id.
 class VersionCheckExchange {
  public:
   VersionCheckExchange(net::HttpSession& session, bool gameCheck);
@@ -35,17 +48,21 @@ class VersionCheckExchange {
 
   bool IsBusy() const;
   void Cancel();
+  // After the request has finished: the patch list (and the game check's unique id) into result.
+  bool TakeResult(VersionCheckResult& result);
 
   const std::string& GetBoundary() const { return m_boundary; }
   std::int32_t GetPatchType() const { return m_patchType; }
   const std::string& GetResponseBody() const { return m_responseBody; }
 
  protected:
-  // Releases any previous request and makes a new one with both callbacks; false when none.
-  bool CreateRequest();
+  // Clears the stack; refuses while a request runs; replaces the request by a new one with both
+  // callbacks. False with the check's code pushed.
+  bool BeginRequest();
+  // Opens the request and sends it asynchronously; false with the check's code pushed.
+  bool OpenAndSend(const std::string& url, const char* method, const char* header, const void* body,
+                   std::size_t size);
   void ReleaseRequest();
-  // Copies the patch type and parses a non-empty body; true for an empty body.
-  bool ParseAnswer(VersionCheckResult& result, bool& noBoundary) const;
 
   bool OnHeaders(const net::HttpStatusLine& status, const net::HttpHeaderMap& headers);
 
@@ -57,6 +74,7 @@ class VersionCheckExchange {
   std::int32_t m_patchType = -1;
   std::string m_uniqueId;
   const bool m_gameCheck;
+  const VersionCheckCodes& m_codes;
 };
 
 class BootVersionCheckRequest : public VersionCheckExchange {
@@ -64,7 +82,6 @@ class BootVersionCheckRequest : public VersionCheckExchange {
   BootVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint, std::int32_t timeQuery,
                           WallClock clock = SystemWallClock());
   bool Send(const VersionCheckQuery& query);
-  bool TakeResult(VersionCheckResult& result);
 
  private:
   std::int32_t m_timeQuery;
@@ -75,7 +92,6 @@ class GameVersionCheckRequest : public VersionCheckExchange {
  public:
   GameVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint);
   bool Send(const Utf8String& sessionId, const VersionCheckQuery& query);
-  bool TakeResult(VersionCheckResult& result);
   const std::string& GetPostBody() const { return m_postBody; }
 
  private:
