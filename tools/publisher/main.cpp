@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
 
   std::size_t shownChecks = 0;
   std::size_t shownFiles = 0;
-  const timespec pause{0, 200 * 1000 * 1000};
-  while (sigtimedwait(&signals, nullptr, &pause) < 0) {
+  auto show = [&] {
     const auto checks = server.CheckRequests();
     for (; shownChecks < checks.size(); ++shownChecks) {
       std::printf("%s %s\n", checks[shownChecks].method.c_str(), checks[shownChecks].target.c_str());
@@ -83,7 +82,11 @@ int main(int argc, char** argv) {
       std::printf("%s %s\n", files[shownFiles].method.c_str(), files[shownFiles].target.c_str());
     }
     std::fflush(stdout);
-  }
+  };
+  const timespec pause{0, 200 * 1000 * 1000};
+  while (sigtimedwait(&signals, nullptr, &pause) < 0) show();
   server.Stop();
+  // The requests that came in since the last look.
+  show();
   return 0;
 }

@@ -298,7 +298,12 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
     return true;
   }
   if (text.rfind("token:", 0) == 0) {
-    server.SetTokenStatus(std::atoi(text.c_str() + 6));
+    const std::string status = text.substr(6);
+    if (status.size() != 3 || status.find_first_not_of("0123456789") != std::string::npos || status[0] < '1' ||
+        status[0] > '5') {
+      return false;
+    }
+    server.SetTokenStatus(std::atoi(status.c_str()));
     return true;
   }
   const auto colon = text.rfind(':');
