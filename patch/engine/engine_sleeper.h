@@ -1,10 +1,9 @@
 #pragma once
-// The waits of the patch engine (retried deletes and opens) go through one replaceable sleeper so
-// that tests never wait for real time.
+// The waits of the patch engine's retried opens go through one replaceable sleeper so that tests
+// never wait for real time. (Retried deletes wait through the file layer's own seam.)
 
 #include <cstdint>
 
-#include "foundation/text/utf8_string.h"
 #include "platform/core/clock.h"
 
 namespace orvyn::patch {
@@ -12,10 +11,5 @@ namespace orvyn::patch {
 platform::Sleeper& EngineSleeper();
 // Null restores the system sleeper. The sleeper must outlive its use.
 void SetEngineSleeper(platform::Sleeper* sleeper);
-
-// Deletes a file with retries, intervalMs apart through the engine sleeper; never follows a link.
-// True when the path is no longer a file.
-bool DeleteWithRetries(const foundation::Utf8String& path, bool clearReadOnly, int retries,
-                       uint32_t intervalMs);
 
 }  // namespace orvyn::patch

@@ -84,7 +84,7 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
     for (const char* kept : kKept) {
       if (EndsWith(relative, kept)) return true;
     }
-    if (!DeleteWithRetries(path, false, 10, 1000)) {
+    if (!FileUtil::Delete(path, false, 10, 1000)) {
       ++m_failures;
       if (m_failedPath != nullptr) *m_failedPath = Slashed(path);
       return false;
@@ -242,7 +242,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
     case 'D': {
       CloseOutputFile();
       if (!FileUtil::IsFile(fullPath)) return 0;
-      if (!DeleteWithRetries(fullPath, true, 10, 1000)) return Fail(ERR_FILEOP_DELETE, fullPath);
+      if (!FileUtil::Delete(fullPath, true, 10, 1000)) return Fail(ERR_FILEOP_DELETE, fullPath);
       if (deletedPath != nullptr) *deletedPath = fullPath;
       return 0;
     }

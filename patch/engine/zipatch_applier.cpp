@@ -11,7 +11,6 @@
 #include "patch/engine/arcpack_data_file.h"
 #include "patch/engine/arcpack_paths.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/engine_sleeper.h"
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/key_value_file.h"
 #include "patch/engine/repository_table.h"
@@ -404,7 +403,7 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
     database = folder + "/_" + file.CStr();
     if (FileUtil::IsFile(database)) {
       lines += "\t<File>" + std::string(database.CStr()) + "</File>\n";
-      DeleteWithRetries(database, true, 2, 100);
+      FileUtil::Delete(database, true, 2, 100);
     }
   }
   WriteDeleteList(lines.c_str());

@@ -9,7 +9,6 @@
 #include "foundation/threads/thread_calls.h"
 #include "patch/engine/byte_order.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/engine_sleeper.h"
 
 namespace orvyn::patch {
 namespace {
@@ -634,7 +633,7 @@ bool ZiPatchReader::ReadEofChunk(const ChunkHead& head) {
 void ZiPatchReader::DeletePatchFile() {
   m_stream.Close();
   if (!FileUtil::IsFile(m_patchPath)) return;
-  if (!DeleteWithRetries(m_patchPath, true, 10, 1000)) {
+  if (!FileUtil::Delete(m_patchPath, true, 10, 1000)) {
     ecs::Push(ERR_ZIP_DELETE_FAILED);
     return;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
@@ -131,6 +132,30 @@ TEST_F(FileOperations, RemoveExpansionDeletesOnlyThatExpansion) {
   WriteText(dir.Native("game/plain"), "x");
   EXPECT_EQ(Run(*FileCommand('R', "plain", 0, {}, 1)), ERR_FILEOP_NOT_FOLDER);
   EXPECT_NE(std::string(ecs::GetMessage().CStr()).find("plain"), std::string::npos);
+}
+
+TEST_F(FileOperations, DeletesThatKeepFailingRetryThenNameTheFile) {
+  struct Case {
+    char operation;
+    const char* path;
+    uint16_t expansion;
+    int code;
+  } cases[] = {{'D', "held.txt", 0, ERR_FILEOP_DELETE}, {'R', "", 3, ERR_FILEOP_REMOVE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.operation);
+    WriteText(dir.Native("game/held.txt"), "x");
+    WriteText(dir.Native("game/arcpack/ex3/held.dat0"), "x");
+    foundation::testing::FaultyFileSystem faulty;
+    faulty.AddRule(foundation::testing::FaultRule::Fail(foundation::testing::FsOp::Unlink, EBUSY,
+                                                        "held"));
+    {
+      foundation::testing::ScopedFileSystem scoped(faulty);
+      EXPECT_EQ(Run(*FileCommand(c.operation, c.path, 0, {}, c.expansion)), c.code);
+    }
+    EXPECT_EQ(faulty.Sleeps(), std::vector<uint32_t>(10, 1000));
+    EXPECT_NE(std::string(ecs::GetMessage().CStr()).find("held"), std::string::npos);
+    ecs::Clear();
+  }
 }
 
 TEST_F(FileOperations, RemovalsNeverFollowLinks) {

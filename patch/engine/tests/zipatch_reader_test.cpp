@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,27 @@ TEST(ZiPatchReader, MalformedFilesFailWithTheirCodes) {
     EXPECT_EQ(consumer.log.back(), "end");
     ecs::Clear();
   }
+}
+
+TEST(ZiPatchReader, DamagedPatchThatCannotBeDeletedSaysSo) {
+  TempDir dir;
+  ZiPatchBuilder b;
+  b.Header(3, 0, 0).Adir("x").Eof();
+  Bytes bytes = b.Build();
+  bytes[ChunkOffset(b, 1) + 8 + 4] ^= 1;
+  testing::WriteBytes(dir.Native("downloads/p.patch"), bytes);
+  foundation::testing::FaultyFileSystem faulty;
+  faulty.AddRule(
+      foundation::testing::FaultRule::Fail(foundation::testing::FsOp::Unlink, EBUSY, "p.patch"));
+  ZiPatchReader reader;
+  {
+    foundation::testing::ScopedFileSystem scoped(faulty);
+    EXPECT_FALSE(reader.Parse(dir.Path("downloads/p.patch"), nullptr));
+  }
+  EXPECT_TRUE(ecs::Contains(ERR_ZIP_DELETE_FAILED));
+  EXPECT_EQ(faulty.Sleeps(), std::vector<uint32_t>(10, 1000));
+  EXPECT_TRUE(testing::Exists(dir.Native("downloads/p.patch")));
+  ecs::Clear();
 }
 
 TEST(ZiPatchReader, WrongMagicOutsideTheDownloadFolderIsKept) {
