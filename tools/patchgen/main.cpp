@@ -36,6 +36,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/files/safe_file_write.h"
 #include "tools/patchgen/patch_description.h"
 
 int main(int argc, char** argv) {
@@ -69,10 +70,8 @@ int main(int argc, char** argv) {
     for (const auto& [path, content] : generated.files) {
       std::filesystem::path target = std::filesystem::path(argv[3]) / path;
       std::filesystem::create_directories(target.parent_path());
-      std::ofstream out(target, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(content.data()),
-                static_cast<std::streamsize>(content.size()));
-      if (!out) {
+      if (!orvyn::foundation::WriteFileReplacing(orvyn::foundation::Utf8String(target.c_str()),
+                                                 content.data(), content.size())) {
         std::fprintf(stderr, "cannot write %s\n", target.c_str());
         return 1;
       }

@@ -3,8 +3,8 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <fstream>
 
+#include "foundation/files/safe_file_write.h"
 #include "patch/engine/arcpack_block_codec.h"
 #include "patch/engine/zipatch_format.h"
 
@@ -200,9 +200,8 @@ Bytes ZiPatchBuilder::Build() const {
 
 bool ZiPatchBuilder::WriteTo(const std::string& path) const {
   Bytes bytes = Build();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  return foundation::WriteFileReplacing(foundation::Utf8String(path.c_str()), bytes.data(),
+                                        bytes.size());
 }
 
 }  // namespace orvyn::tools
