@@ -98,18 +98,25 @@ Utf8String FindDataFile(const Utf8String& gameFolder, uint16_t categoryId, uint1
   return Utf8String();
 }
 
-Utf8String FindIndexFile(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId) {
+namespace {
+
+// The installed set's data file 0 without its ".sdat" and ".dat0" endings; empty when none.
+Utf8String InstalledSetBase(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId) {
   Utf8String found = FindDataFile(gameFolder, categoryId, subId, 0, nullptr, true);
   if (found.IsEmpty()) found = FindDataFile(gameFolder, categoryId, subId, 0, nullptr, false);
-  found = CutEnding(CutEnding(found, ".sdat"), ".dat0");
+  return CutEnding(CutEnding(found, ".sdat"), ".dat0");
+}
+
+}  // namespace
+
+Utf8String FindIndexFile(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId) {
+  Utf8String found = InstalledSetBase(gameFolder, categoryId, subId);
   if (found.IsEmpty()) return found;
   return found + ".index";
 }
 
 Utf8String FindDatabaseFile(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId) {
-  Utf8String found = FindDataFile(gameFolder, categoryId, subId, 0, nullptr, true);
-  if (found.IsEmpty()) found = FindDataFile(gameFolder, categoryId, subId, 0, nullptr, false);
-  found = CutEnding(CutEnding(found, ".sdat"), ".dat0");
+  Utf8String found = InstalledSetBase(gameFolder, categoryId, subId);
   if (found.IsEmpty()) return found;
   found += ".ardb";
   size_t slash = found.ByteLength();
