@@ -301,6 +301,8 @@ bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored, std::
   if (age > RECORD_MAX_AGE_SECONDS || m_record.attemptCount > MAX_ATTEMPTS) return restart();
   if (resumeAt > RESUME_LIMIT || local > RESUME_LIMIT || total < resumeAt || total < local) return restart();
   if (stored.lastCode == DownloadResumeRecord::LAST_CODE_BLOCK_FAILED) {
+    // The blocks before the failed one must all be in the file, or the gap would pass as verified.
+    if (local < resumeAt) return restart();
     m_verifiedOffset = resumeAt;
     WriteRecord();
     return true;

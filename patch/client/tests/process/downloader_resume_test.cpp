@@ -119,6 +119,8 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
       {"65th attempt", 2 * kBlock + 100, true, 2, kNow - 10, 64, 0, "-", 0},
       {"more than a block past the verified ones", 3 * kBlock + 100, true, 2, kNow - 10, 0, 0, "-", 0},
       {"a failed block continues at its start", 3 * kBlock + 100, true, 2, kNow - 10, 0, 20495, "bytes=131072-", 1},
+      // The blocks the record counts as verified are not all in the file: nothing of it is trusted.
+      {"a failed block past the end of the file", 2 * kBlock - 100, true, 2, kNow - 10, 0, 20495, "-", 0},
       {"complete and verified: nothing asked", kSize, true, 5, kNow - 10, 0, 0, "", 1},
       {"full length, last blocks unverified but right", kSize, true, 3, kNow - 10, 0, 0, "", 1},
       {"no record: overwritten from 0", 3 * kBlock, false, 0, 0, 0, 0, "-", 0},
