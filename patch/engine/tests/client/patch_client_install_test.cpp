@@ -60,6 +60,15 @@ struct ClientInstall : ::testing::Test {
     }
     return result;
   }
+  // A patch of one 1 MiB game file in 4 KiB pieces: long enough to be busy for a while.
+  bool WriteMiBPatch() {
+    tools::GeneratedPatch g;
+    g.patch.Header(3, 0, 0);
+    tools::AddGameFile(g, "a.bin", testing::Pattern(1 << 20, 3), true, 4096);
+    g.patch.Eof();
+    std::filesystem::create_directories(dir.Native("downloads"));
+    return g.patch.WriteTo(dir.Native("downloads/p.patch"));
+  }
   TempDir dir;
 };
 
@@ -100,12 +109,7 @@ TEST_F(ClientInstall, InstallThenCheckTheGameFolder) {
 }
 
 TEST_F(ClientInstall, CancelIsRepeatedUntilTheInstallReportsIt) {
-  tools::GeneratedPatch g;
-  g.patch.Header(3, 0, 0);
-  tools::AddGameFile(g, "a.bin", testing::Pattern(1 << 20, 3), true, 4096);
-  g.patch.Eof();
-  std::filesystem::create_directories(dir.Native("downloads"));
-  ASSERT_TRUE(g.patch.WriteTo(dir.Native("downloads/p.patch")));
+  ASSERT_TRUE(WriteMiBPatch());
   ASSERT_EQ(PatchClient::StartBootInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
   PatchClient::RequestInstallCancel();
   EXPECT_EQ(PollUntilDone(true), INSTALL_RESULT_CANCELLED);
@@ -119,9 +123,10 @@ TEST_F(ClientInstall, FinishedInstallReportsDoneEvenWithACancelFlag) {
   std::filesystem::create_directories(dir.Native("downloads"));
   ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
   ASSERT_EQ(PatchClient::StartGameInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
-  while (PatchClient::AttachEngine().gameInstaller.IsBusy()) {
+  for (int i = 0; i < 20000 && PatchClient::AttachEngine().gameInstaller.IsBusy(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  ASSERT_FALSE(PatchClient::AttachEngine().gameInstaller.IsBusy());
   PatchClient::RequestInstallCancel();
   EXPECT_EQ(PatchClient::PollGameInstall(), INSTALL_RESULT_DONE);
   EXPECT_TRUE(GetPatchClientState().installCancel.load());
@@ -142,12 +147,7 @@ TEST_F(ClientInstall, FailedInstallHandsItsCodesNewestFirst) {
 }
 
 TEST_F(ClientInstall, SecondStartWhileBusyIsRefused) {
-  tools::GeneratedPatch g;
-  g.patch.Header(3, 0, 0);
-  tools::AddGameFile(g, "a.bin", testing::Pattern(1 << 20, 3), true, 4096);
-  g.patch.Eof();
-  std::filesystem::create_directories(dir.Native("downloads"));
-  ASSERT_TRUE(g.patch.WriteTo(dir.Native("downloads/p.patch")));
+  ASSERT_TRUE(WriteMiBPatch());
   ASSERT_EQ(PatchClient::StartBootInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
   EXPECT_EQ(PatchClient::StartBootInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_FAILED);
   EXPECT_EQ(ecs::Last(), ERR_INSTALL_BUSY);
