@@ -4,16 +4,13 @@
 #include <cstring>
 
 #include "foundation/codec/sha1_context.h"
+#include "patch/engine/byte_order.h"
 
 namespace orvyn::tools {
 namespace {
 
-void PutLe32(Bytes& out, size_t offset, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutBe32(Bytes& out, size_t offset, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+using patch::StoreBe32;
+using patch::StoreLe32;
 
 void SealBlock(Bytes& block) {
   Sha1Digest digest = Sha1Of(block.data(), 960);
@@ -40,16 +37,16 @@ Bytes MakeDataFileFirstBlock(uint8_t byteOrderFlag) {
   Bytes block(1024, 0);
   std::memcpy(block.data(), "ArcPack", 8);
   block[8] = byteOrderFlag;
-  PutLe32(block, 12, 1024);
+  StoreLe32(block.data() + 12, 1024);
   SealBlock(block);
   return block;
 }
 
 Bytes MakeDataFileSecondBlock(const Bytes& region) {
   Bytes block(1024, 0);
-  PutLe32(block, 0, 1024);
-  PutLe32(block, 8, 2048 / 128);
-  PutLe32(block, 12, static_cast<uint32_t>(region.size() / 128));
+  StoreLe32(block.data(), 1024);
+  StoreLe32(block.data() + 8, 2048 / 128);
+  StoreLe32(block.data() + 12, static_cast<uint32_t>(region.size() / 128));
   Sha1Digest digest = Sha1Of(region);
   std::memcpy(block.data() + 32, digest.data(), digest.size());
   SealBlock(block);
@@ -72,8 +69,8 @@ Bytes MakeIndexFile(const std::vector<Bytes>& regions) {
   Bytes body;
   for (size_t i = 0; i < regions.size() && i < 4; ++i) {
     if (regions[i].empty()) continue;
-    PutLe32(second, kDescriptor[i], offset);
-    PutLe32(second, kDescriptor[i] + 4, static_cast<uint32_t>(regions[i].size()));
+    StoreLe32(second.data() + kDescriptor[i], offset);
+    StoreLe32(second.data() + kDescriptor[i] + 4, static_cast<uint32_t>(regions[i].size()));
     Sha1Digest digest = Sha1Of(regions[i]);
     std::memcpy(second.data() + kDescriptor[i] + 8, digest.data(), digest.size());
     body.insert(body.end(), regions[i].begin(), regions[i].end());
@@ -91,18 +88,19 @@ Bytes MakeFileInfoList(const std::vector<FileInfoItem>& items, bool bigEndian) {
   out[16] = bigEndian ? 1 : 0;
   auto put32 = [&](size_t offset, uint32_t v) {
     if (bigEndian) {
-      PutBe32(out, offset, v);
+      StoreBe32(out.data() + offset, v);
     } else {
-      PutLe32(out, offset, v);
+      StoreLe32(out.data() + offset, v);
     }
   };
   put32(24, 1024);
   put32(28, static_cast<uint32_t>(items.size() * 96));
   for (const FileInfoItem& item : items) {
     Bytes entry(96, 0);
-    uint64_t size = item.content.size();
-    for (int i = 0; i < 8; ++i) {
-      entry[bigEndian ? 7 - i : i] = static_cast<uint8_t>(size >> (8 * i));
+    if (bigEndian) {
+      patch::StoreBe64(entry.data(), item.content.size());
+    } else {
+      patch::StoreLe64(entry.data(), item.content.size());
     }
     std::memcpy(entry.data() + 8, item.name.data(), std::min<size_t>(item.name.size(), 63));
     Sha1Digest digest = Sha1Of(item.content);

@@ -6,6 +6,7 @@
 
 #include "foundation/files/safe_file_write.h"
 #include "patch/engine/arcpack_block_codec.h"
+#include "patch/engine/byte_order.h"
 #include "patch/engine/zipatch_format.h"
 
 namespace orvyn::tools {
@@ -49,11 +50,8 @@ ZiPatchBuilder& ZiPatchBuilder::Raw(const std::string& tag, const Bytes& payload
 ZiPatchBuilder& ZiPatchBuilder::Header(int version, uint32_t itemCount, uint32_t repositoryId) {
   Bytes payload(patch::ZIPATCH_HEADER_SIZE, 0);
   payload[2] = static_cast<uint8_t>(version);
-  auto put = [&](size_t offset, uint32_t v) {
-    for (int i = 0; i < 4; ++i) payload[offset + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-  };
-  put(8, itemCount);
-  put(32, repositoryId);
+  patch::StoreBe32(payload.data() + 8, itemCount);
+  patch::StoreBe32(payload.data() + 32, repositoryId);
   return Raw("FHDR", payload);
 }
 
