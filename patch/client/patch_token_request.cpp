@@ -49,6 +49,7 @@ bool PatchTokenRequest::Send(const PatchTokenRequestData& data) {
     return false;
   });
   request->SetOnData([this](net::HttpRequest&, const std::uint8_t* bytes, std::size_t count) {
+    if (count > MAX_ANSWER_SIZE - m_responseBody.size()) return false;
     m_responseBody.append(reinterpret_cast<const char*>(bytes), count);
     return true;
   });

@@ -2,6 +2,7 @@
 // Asks the token server for the address a game patch file is downloaded from: a POST of the patch
 // URL with the version check's unique id; the answer body is the download URL.
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -17,6 +18,9 @@ struct PatchTokenRequestData {
 
 class PatchTokenRequest {
  public:
+  // The answer is a URL; a longer one fails the request before it can fill the memory.
+  static constexpr std::size_t MAX_ANSWER_SIZE = 64 * 1024;
+
   PatchTokenRequest(net::HttpSession& session, const PatchEndpoint& endpoint);
   virtual ~PatchTokenRequest();
   PatchTokenRequest(const PatchTokenRequest&) = delete;

@@ -83,6 +83,10 @@ bool VersionCheckExchange::BeginRequest() {
   m_request->SetOnHeaders([this](net::HttpRequest&, const net::HttpStatusLine& status,
                                  const net::HttpHeaderMap& headers) { return OnHeaders(status, headers); });
   m_request->SetOnData([this](net::HttpRequest&, const std::uint8_t* data, std::size_t count) {
+    if (count > MAX_ANSWER_SIZE - m_responseBody.size()) {
+      Errors::Push(m_codes.parse);
+      return false;
+    }
     m_responseBody.append(reinterpret_cast<const char*>(data), count);
     return true;
   });

@@ -46,6 +46,10 @@ class VersionCheckExchange {
   VersionCheckExchange(const VersionCheckExchange&) = delete;
   VersionCheckExchange& operator=(const VersionCheckExchange&) = delete;
 
+  // A longer answer is no patch list: the request fails (with the check's parse code) before it
+  // can fill the memory.
+  static constexpr std::size_t MAX_ANSWER_SIZE = 32 * 1024 * 1024;
+
   bool IsBusy() const;
   void Cancel();
   // After the request has finished: the patch list (and the game check's unique id) into result.
