@@ -3,6 +3,7 @@
 // what it asks, and what came back.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct PatchEndpoint {
   std::int32_t port = 0;
   Utf8String path;
 };
+
+// scheme://host:port followed by the path.
+inline std::string EndpointUrl(const PatchEndpoint& endpoint) {
+  return std::string(endpoint.scheme.CStr()) + "://" + endpoint.host.CStr() + ":" + std::to_string(endpoint.port) +
+         endpoint.path.CStr();
+}
 
 struct VersionCheckResult {
   std::int32_t patchType = -1;

@@ -57,9 +57,7 @@ bool PatchTokenRequest::Send(const PatchTokenRequestData& data) {
     std::lock_guard lock(m_requestLock);
     m_request = request;
   }
-  const std::string url = std::string(m_endpoint.scheme.CStr()) + "://" + m_endpoint.host.CStr() + ":" +
-                          std::to_string(m_endpoint.port) + m_endpoint.path.CStr();
-  if (!request->Open(url.c_str(), "POST")) {
+  if (!request->Open(EndpointUrl(m_endpoint).c_str(), "POST")) {
     ReleaseRequest();
     Errors::Push(ERR_TOKEN_OPEN);
     return false;

@@ -40,8 +40,7 @@ std::string FormatTimeQueryText(std::int64_t secondsSinceEpoch) {
 }
 
 std::string BuildVersionCheckUrl(const PatchEndpoint& endpoint, const VersionCheckQuery& query) {
-  std::string url = std::string(endpoint.scheme.CStr()) + "://" + endpoint.host.CStr() + ":" +
-                    std::to_string(endpoint.port) + endpoint.path.CStr();
+  std::string url = EndpointUrl(endpoint);
   url += std::string("/") + query.urlSegment.CStr();
   url += std::string("/") + query.platform.CStr();
   url += std::string("/") + query.repository.CStr();
