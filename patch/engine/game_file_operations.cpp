@@ -12,7 +12,7 @@
 #include "foundation/files/win32_file.h"
 #include "patch/engine/arcpack_block_codec.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/engine_sleeper.h"
+#include "platform/fs/file_system.h"
 
 namespace orvyn::patch {
 namespace {
@@ -173,7 +173,7 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
         break;
       }
       ecs::Clear();
-      if (attempt + 1 < OPEN_ATTEMPTS) EngineSleeper().SleepMs(OPEN_RETRY_MS);
+      if (attempt + 1 < OPEN_ATTEMPTS) platform::fs::CurrentFileSystem().SleepMs(OPEN_RETRY_MS);
     }
     if (!opened) {
       cache.file.reset();

@@ -8,7 +8,6 @@
 
 #include "foundation/files/tests/test_support.h"
 #include "foundation/text/utf8_string.h"
-#include "platform/core/clock.h"
 #include "tools/patchgen/zipatch_builder.h"
 
 namespace orvyn::patch::testing {
@@ -54,16 +53,5 @@ inline Bytes FromHex(const std::string& hex) {
   }
   return out;
 }
-
-// Counts the waits instead of waiting.
-class CountingSleeper : public platform::Sleeper {
- public:
-  void SleepMs(uint32_t milliseconds) override {
-    ++calls;
-    total += milliseconds;
-  }
-  int calls = 0;
-  uint64_t total = 0;
-};
 
 }  // namespace orvyn::patch::testing

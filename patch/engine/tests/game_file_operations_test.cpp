@@ -8,7 +8,6 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/engine_sleeper.h"
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/tests/engine_test_support.h"
 
@@ -44,17 +43,17 @@ std::unique_ptr<ArpkCommand> FileCommand(char operation, const std::string& path
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 struct FileOperations : ::testing::Test {
-  FileOperations() { SetEngineSleeper(&sleeper); }
   ~FileOperations() override {
     CloseOutputFile();
-    SetEngineSleeper(nullptr);
     ecs::Clear();
   }
   int Run(const ArpkCommand& c, Utf8String* deleted = nullptr) {
     return RunFileOperation(dir.Path("game"), c, -1, deleted);
   }
   TempDir dir;
-  testing::CountingSleeper sleeper;
+  // Retry waits are recorded, not sat out.
+  foundation::testing::FaultyFileSystem files;
+  foundation::testing::ScopedFileSystem scopedFiles{files};
 };
 
 TEST_F(FileOperations, AddsTruncateAtZeroAndOverwriteInPlaceElsewhere) {
@@ -107,8 +106,7 @@ TEST_F(FileOperations, DeleteReportsThePathAndToleratesAMissingFile) {
 TEST_F(FileOperations, OpenRetriesWaitThroughTheSleeper) {
   WriteText(dir.Native("game/blocker"), "I am a file");
   EXPECT_EQ(Run(*FileCommand('A', "blocker/inside.txt", 0, Text("x"))), ERR_FILEOP_OPEN);
-  EXPECT_EQ(sleeper.calls, 15);
-  EXPECT_EQ(sleeper.total, 30000u);
+  EXPECT_EQ(files.Sleeps(), std::vector<uint32_t>(15, 2000));
 }
 
 TEST_F(FileOperations, RemoveExpansionDeletesOnlyThatExpansion) {

@@ -7,7 +7,6 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/engine_sleeper.h"
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/repository_table.h"
 #include "patch/engine/zipatch_applier.h"
@@ -39,12 +38,8 @@ std::vector<int> Codes() {
 struct Applier : ::testing::Test {
   Applier() {
     std::filesystem::create_directories(dir.Native("game"));
-    SetEngineSleeper(&sleeper);
   }
-  ~Applier() override {
-    SetEngineSleeper(nullptr);
-    ecs::Clear();
-  }
+  ~Applier() override { ecs::Clear(); }
   bool Apply(ZiPatchBuilder& b, int mode = 0, const Utf8String& deleteList = Utf8String()) {
     if (b.Chunks().empty() || b.Chunks().back().tag != "EOF_") b.Eof();
     EXPECT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")) ||
@@ -60,7 +55,9 @@ struct Applier : ::testing::Test {
     return b;
   }
   TempDir dir;
-  testing::CountingSleeper sleeper;
+  // Retry waits are recorded, not sat out.
+  foundation::testing::FaultyFileSystem files;
+  foundation::testing::ScopedFileSystem scopedFiles{files};
   std::unique_ptr<ZiPatchApplier> applier;
 };
 

@@ -6,7 +6,6 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/engine_sleeper.h"
 #include "patch/engine/zipatch_reader.h"
 #include "patch/engine/tests/engine_test_support.h"
 
