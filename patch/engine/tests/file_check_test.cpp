@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -304,6 +305,32 @@ TEST_F(FileCheck, FilterLeavesFilesOut) {
 
 namespace orvyn::patch {
 namespace {
+
+TEST_F(FileCheck, WholeFileChecksOfArcPackFiles) {
+  const Bytes data = tools::MakeDataFile(Pattern(128 * 5, 4));
+  // Regions at 2,048 (300 bytes) and 2,348 (70 bytes); the two empty ones store zero hashes.
+  const Bytes index = tools::MakeIndexFile({Pattern(300, 5), Bytes(), Pattern(70, 6)});
+  constexpr size_t kWhole = SIZE_MAX;
+  struct Case {
+    bool isIndex;
+    size_t flip;
+    bool passes;
+  } cases[] = {
+      {false, kWhole, true}, {false, 2048 + 7, false}, {false, 100, false}, {false, 1024 + 40, false},
+      {true, kWhole, true},  {true, 2048 + 10, false}, {true, 2348 + 69, false}, {true, 1024 + 9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.isIndex ? "index" : "data") << " flip " << c.flip);
+    Bytes bytes = c.isIndex ? index : data;
+    if (c.flip != kWhole) bytes[c.flip] ^= 0x20;
+    const std::string name = c.isIndex ? "game/a.index" : "game/a.dat0";
+    WriteBytes(dir.Native(name), bytes);
+    EXPECT_EQ(c.isIndex ? VerifyIndexFile(dir.Path(name)) : VerifyDataFile(dir.Path(name)),
+              c.passes);
+  }
+  EXPECT_FALSE(VerifyDataFile(dir.Path("game/missing.dat0")));
+  EXPECT_FALSE(VerifyIndexFile(dir.Path("game/missing.index")));
+}
 
 TEST(FileCheckUnreadable, FilesThatCannotBeOpenedFailTheCheck) {
   struct Case {
