@@ -316,8 +316,9 @@ TEST_F(FileCheck, WholeFileChecksOfArcPackFiles) {
     size_t flip;
     bool passes;
   } cases[] = {
-      {false, kWhole, true}, {false, 2048 + 7, false}, {false, 100, false}, {false, 1024 + 40, false},
-      {true, kWhole, true},  {true, 2048 + 10, false}, {true, 2348 + 69, false}, {true, 1024 + 9, false},
+      {false, kWhole, true},    {false, 2048 + 7, false}, {false, 100, false},
+      {false, 1024 + 40, false}, {true, kWhole, true},    {true, 2048 + 10, false},
+      {true, 2348 + 69, false}, {true, 1024 + 9, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.isIndex ? "index" : "data") << " flip " << c.flip);
