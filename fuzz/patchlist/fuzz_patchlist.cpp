@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "patch/client/patch_list.h"
@@ -15,8 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orvyn::patch::VersionCheckResult result;
   if (orvyn::patch::ParseMultipartPatchList(body, boundary, result)) {
     for (const auto& entry : result.patchList) {
-      // Every parsed entry formats back into a line.
-      if (orvyn::patch::FormatPatchListLine(entry).empty()) __builtin_trap();
+      // An entry without carriage returns or zero bytes reads back from its own line unchanged (in a
+      // body whose delimiter the line does not hold).
+      const std::string line = orvyn::patch::FormatPatchListLine(entry);
+      if (line.find_first_of(std::string("\r\0", 2)) != std::string::npos || line.find("--b") != std::string::npos) {
+        continue;
+      }
+      orvyn::patch::VersionCheckResult again;
+      const std::string wrapped = "--b\r\nX: y\r\n\r\n" + line + "--b";
+      if (!orvyn::patch::ParseMultipartPatchList(wrapped, "b", again) || again.patchList.size() != 1 ||
+          orvyn::patch::FormatPatchListLine(again.patchList[0]) != line) {
+        __builtin_trap();
+      }
     }
   }
   orvyn::patch::ParsePatchType(body);
