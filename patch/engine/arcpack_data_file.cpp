@@ -31,8 +31,6 @@ bool WriteZeros(Win32File* file, uint64_t count, uint64_t offset) {
 
 }  // namespace
 
-const uint8_t* ZeroBuffer() { return kZeros; }
-
 void MakeEmptyBlockHeader(uint8_t out[20], uint32_t runLength, int platformId) {
   StoreBlockField(out, 128, platformId);
   StoreBlockField(out + 4, 0, platformId);

@@ -12,9 +12,6 @@ namespace orvyn::patch {
 inline constexpr uint32_t ZERO_BUFFER_SIZE = 1048576;
 inline constexpr uint32_t DATA_FILE_HEADER_SIZE = 1024;
 
-// Process-wide, read-only: the source of every zero fill.
-const uint8_t* ZeroBuffer();
-
 // The five-field header at the start of a cleared or empty run of blocks.
 void MakeEmptyBlockHeader(uint8_t out[20], uint32_t runLength, int platformId);
 

@@ -206,8 +206,6 @@ void CloseOutputFile() {
   cache.path.reset();
 }
 
-bool IsOutputFileOpen() { return Cache().file != nullptr; }
-
 uint64_t OutputFileOpenCount() { return Cache().opens; }
 
 int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,

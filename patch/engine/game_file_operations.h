@@ -20,8 +20,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
 // each install thread. Closed here, at every non-add operation, every data-block clear and at the
 // end of every walk.
 void CloseOutputFile();
-// Whether an output file is open on this thread, and how often one was opened (tests).
-bool IsOutputFileOpen();
+// How often an output file was opened on this thread (tests).
 uint64_t OutputFileOpenCount();
 
 // Deletes every file of the expansion below the folder (keeping version files and the four
