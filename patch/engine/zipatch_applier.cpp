@@ -332,13 +332,11 @@ Win32File* ZiPatchApplier::OpenDataFile(uint16_t categoryId, uint16_t subId,
   if (!file->Open(path, mode, 0)) return nullptr;
   Win32File* raw = file.get();
   m_dataFiles.emplace(key, std::move(file));
-  ++m_openDataFiles;
   ++m_dataFileOpens;
   return raw;
 }
 
 void ZiPatchApplier::CloseAllDataFiles() {
-  m_openDataFiles -= static_cast<uint32_t>(m_dataFiles.size());
   m_dataFiles.clear();
 }
 

@@ -44,7 +44,7 @@ class ZiPatchApplier : public PatchConsumer {
 
   ZiPatchReader& Reader() { return m_reader; }
   const InstallRecord& Record() const { return m_record; }
-  uint32_t OpenDataFileCount() const { return m_openDataFiles; }
+  uint32_t OpenDataFileCount() const { return static_cast<uint32_t>(m_dataFiles.size()); }
   uint64_t DataFileOpens() const { return m_dataFileOpens; }
   int PlatformId() const { return m_platformId; }
   uint32_t RepositoryId() const { return m_repositoryId; }
@@ -77,7 +77,6 @@ class ZiPatchApplier : public PatchConsumer {
   int m_dataFileOption = 0;
   uint64_t m_clusterSize = 0;
   uint64_t m_freeSpace = 0;
-  uint32_t m_openDataFiles = 0;
   uint64_t m_dataFileOpens = 0;
   int m_platformId;
   bool m_indexCallbackFlag;
