@@ -3,15 +3,13 @@
 // Plays the version-check, token and patch-file servers on 127.0.0.1 from DIR until SIGINT or
 // SIGTERM; prints its ports and the certificate authority's file first, then every request.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "tools/publisher/publisher_server.h"
+#include "tools/testserver/stop_signals.h"
 
 int main(int argc, char** argv) {
   orvyn::tools::PublisherOptions options;
@@ -48,11 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: --data is required\n", argv[0]);
     return 2;
   }
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const orvyn::tools::StopSignals stopSignals;
 
   orvyn::tools::PublisherServer server(options);
   std::string error;
@@ -83,8 +77,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   };
-  const timespec pause{0, 200 * 1000 * 1000};
-  while (sigtimedwait(&signals, nullptr, &pause) < 0) show();
+  stopSignals.Wait(show);
   server.Stop();
   // The requests that came in since the last look.
   show();

@@ -1,13 +1,11 @@
 // orvyn_testserver [--port N] [--tls] [--dir DIR]: serves the files under DIR (ranges honoured) on
 // 127.0.0.1 until SIGINT or SIGTERM, printing its address first and then every request line.
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
+#include "tools/testserver/stop_signals.h"
 #include "tools/testserver/test_server.h"
 
 int main(int argc, char** argv) {
@@ -27,11 +25,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const orvyn::tools::StopSignals stopSignals;
 
   orvyn::tools::TestServer server(options);
   if (!root.empty()) server.SetFileRoot(root);
@@ -52,8 +46,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   };
-  const timespec pause{0, 200 * 1000 * 1000};
-  while (sigtimedwait(&signals, nullptr, &pause) < 0) show();
+  stopSignals.Wait(show);
   server.Stop();
   show();
   return 0;
