@@ -19,6 +19,12 @@ bool ReadWholeFile(const std::string& path, Bytes& out) {
   return true;
 }
 
+// A hexadecimal word of 1 to maxDigits digits.
+bool ParseHexWord(const std::string& word, size_t maxDigits, uint32_t* value) {
+  return !word.empty() && word.size() <= maxDigits &&
+         patch::ArcPackPaths::ParseHexDigits(word.data(), word.size(), value);
+}
+
 std::string DataFileRelative(uint16_t category, uint16_t sub, const char* ending) {
   char text[128];
   std::string folder = patch::ArcPackPaths::FolderWord(sub).CStr();
@@ -116,7 +122,11 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
       std::string repository = "0";
       uint32_t items = 0;
       words >> version >> repository >> items;
-      out.patch.Header(version, items, static_cast<uint32_t>(std::stoul(repository, nullptr, 16)));
+      uint32_t repositoryId = 0;
+      if (!ParseHexWord(repository, 8, &repositoryId)) {
+        return fail("header needs a hexadecimal repository id");
+      }
+      out.patch.Header(version, items, repositoryId);
       headerWritten = true;
     } else if (verb == "stored") {
       stored = true;
@@ -167,10 +177,15 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
       if (!(words >> category >> sub >> from)) {
         return fail("arcpack needs a category, a sub id and a source file");
       }
+      uint32_t categoryId = 0;
+      uint32_t subId = 0;
+      if (!ParseHexWord(category, 2, &categoryId) || !ParseHexWord(sub, 4, &subId)) {
+        return fail("arcpack needs hexadecimal ids");
+      }
       Bytes content;
       if (!ReadWholeFile(source(from), content)) return fail("cannot read " + source(from));
-      AddArcPackSet(out, static_cast<uint16_t>(std::stoul(category, nullptr, 16)),
-                    static_cast<uint16_t>(std::stoul(sub, nullptr, 16)), content, stored);
+      AddArcPackSet(out, static_cast<uint16_t>(categoryId), static_cast<uint16_t>(subId), content,
+                    stored);
     } else if (verb == "fileinfo") {
       std::string listPath, name;
       if (!(words >> listPath)) return fail("fileinfo needs a list path");

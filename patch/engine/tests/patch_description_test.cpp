@@ -61,6 +61,9 @@ TEST(PatchDescription, MistakesNameTheirLine) {
       {"file a.txt missing.bin\n", "line 1: cannot read"},
       {"fileinfo fileinfo.fiin nothing.txt\n", "line 1: nothing.txt is not a file of this patch"},
       {"text a b\nheader 3 0\n", "line 2: header must come first, once"},
+      {"header 3 zz\n", "line 1: header needs a hexadecimal repository id"},
+      {"arcpack 0g 0000 data.bin\n", "line 1: arcpack needs hexadecimal ids"},
+      {"arcpack 0a 10000 data.bin\n", "line 1: arcpack needs hexadecimal ids"},
   };
   for (const Case& c : cases) {
     tools::GeneratedPatch generated;
