@@ -279,6 +279,13 @@ void HttpRequest::WaitForState(HttpRequestState target) {
 }
 
 bool HttpRequest::GetResult(bool& success) {
+  // While OnError runs the failed run's codes are already final: an owner that stops waiting as
+  // soon as OnError has told it gets them, not a "busy" answer.
+  if (IsReportingFailure()) {
+    success = false;
+    Errors::ReplaceWithList(m_errorList);
+    return true;
+  }
   switch (m_state.load()) {
     case HTTP_REQUEST_IDLE:
       Errors::ClearAndPush(ERR_HTTP_NOT_OPEN);

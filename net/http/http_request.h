@@ -70,8 +70,8 @@ class HttpRequest {
             bool asynchronous);
   void Cancel();
   void Close();
-  // DONE: true, `success` tells whether the run ended without codes; a failed run's codes
-  // replace the calling thread's stack.
+  // DONE (or a failed run whose OnError is running): true, `success` tells whether the run ended
+  // without codes; a failed run's codes replace the calling thread's stack.
   bool GetResult(bool& success);
 
   HttpRequestState GetState() const { return m_state.load(); }

@@ -231,9 +231,12 @@ TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
     std::atomic<bool> recorded{false};
     HttpRequestState stateInCallback = HTTP_REQUEST_DONE;
     std::size_t stateChangesBefore = 0;
+    Codes resultInCallback;
     request->SetOnError([&](HttpRequest& failed, int code) {
       stateInCallback = failed.GetState();
       stateChangesBefore = states.size();
+      bool success = true;
+      if (failed.GetResult(success) && !success) resultInCallback = StackCodes();  // already final
       std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a watcher must not see DONE meanwhile
       errors.push_back(code);
       recorded = true;
@@ -255,6 +258,8 @@ TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
     ASSERT_EQ(states.size(), stateChangesBefore + 1);  // DONE is reported after OnError
     EXPECT_EQ(states.back(), (std::pair<int, int>{HTTP_REQUEST_DONE, HTTP_REQUEST_SENDING}));
     EXPECT_EQ(errors, std::vector<int>{c.code});
+    ASSERT_FALSE(resultInCallback.empty());
+    EXPECT_EQ(resultInCallback.back(), c.code);
     request->Close();
   }
 }
