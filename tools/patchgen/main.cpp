@@ -36,6 +36,8 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/files/contained_path.h"
+#include "foundation/files/file_util.h"
 #include "foundation/files/safe_file_write.h"
 #include "tools/patchgen/patch_description.h"
 
@@ -64,15 +66,30 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc == 4) {
+    // The game folder is written the way an install would lay it out: only below the folder.
+    const orvyn::foundation::Utf8String game(argv[3]);
+    auto place = [&](const std::string& relative, orvyn::foundation::Utf8String& full) {
+      const orvyn::foundation::Utf8String path(relative.c_str());
+      if (orvyn::foundation::JoinContainedPath(game, path, full)) return true;
+      std::fprintf(stderr, "%s lies outside the game folder\n", relative.c_str());
+      return false;
+    };
     for (const std::string& folder : generated.folders) {
-      std::filesystem::create_directories(std::filesystem::path(argv[3]) / folder);
+      orvyn::foundation::Utf8String full;
+      if (!place(folder, full)) return 1;
+      if (!orvyn::foundation::FileUtil::CreateDirectoryTree(full)) {
+        std::fprintf(stderr, "cannot make %s\n", full.CStr());
+        return 1;
+      }
     }
     for (const auto& [path, content] : generated.files) {
-      std::filesystem::path target = std::filesystem::path(argv[3]) / path;
-      std::filesystem::create_directories(target.parent_path());
-      if (!orvyn::foundation::WriteFileReplacing(orvyn::foundation::Utf8String(target.c_str()),
-                                                 content.data(), content.size())) {
-        std::fprintf(stderr, "cannot write %s\n", target.c_str());
+      orvyn::foundation::Utf8String full;
+      if (!place(path, full)) return 1;
+      const std::string text = full.CStr();
+      const orvyn::foundation::Utf8String parent(text.substr(0, text.rfind('/')).c_str());
+      if (!orvyn::foundation::FileUtil::CreateDirectoryTree(parent) ||
+          !orvyn::foundation::WriteFileReplacing(full, content.data(), content.size())) {
+        std::fprintf(stderr, "cannot write %s\n", full.CStr());
         return 1;
       }
     }
