@@ -56,6 +56,27 @@ void DestroyJob(std::unique_ptr<PatchDownloadJob>& job) {
   job.reset();
 }
 
+// Before a download start: the session must be there; the slot's previous job is cancelled and
+// gone before its record is refilled, and a cancel asked for before this start is forgotten.
+bool ClearForDownload(std::unique_ptr<PatchDownloadJob>& slot) {
+  auto& state = GetPatchClientState();
+  if (!state.context || !state.context->session) {
+    foundation::ErrorBreakHook(nullptr);
+    return false;
+  }
+  DestroyJob(slot);
+  state.downloadCancel.store(false);
+  return true;
+}
+
+std::int32_t StartDownloadJob(std::unique_ptr<PatchDownloadJob>& slot, std::unique_ptr<PatchDownloadJob> job,
+                              const PatchListEntry& entry) {
+  slot = std::move(job);
+  if (slot->Start(entry)) return PATCH_RESULT_DONE;
+  foundation::ErrorBreakHook(nullptr);
+  return PATCH_RESULT_FAILED;
+}
+
 std::int32_t PollJob(std::unique_ptr<PatchDownloadJob>& job) {
   auto& state = GetPatchClientState();
   if (!job) {
@@ -329,12 +350,7 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
 
 std::int32_t StartPatchDownload(const PatchListEntry& entry) {
   auto& state = GetPatchClientState();
-  if (!state.context || !state.context->session) {
-    foundation::ErrorBreakHook(nullptr);
-    return PATCH_RESULT_FAILED;
-  }
-  DestroyJob(state.gameDownloadJob);
-  state.downloadCancel.store(false);
+  if (!ClearForDownload(state.gameDownloadJob)) return PATCH_RESULT_FAILED;
   auto& query = state.gameDownload;
   query.tokenEndpoint = {Utf8String("https"), state.host, state.tokenPort != 0 ? state.tokenPort : kHttpsPort,
                          Utf8String(kTokenPath)};
@@ -343,23 +359,16 @@ std::int32_t StartPatchDownload(const PatchListEntry& entry) {
   query.downloadFolder = state.downloadFolder;
   query.result = PatchDownloadResult{};
   query.progress = PatchDownloadProgress{};
-  state.gameDownloadJob =
-      std::make_unique<GamePatchDownloadJob>(*state.context->session, query, Sleeper(), Clock());
   const Utf8String local = MakeLocalPatchPath(entry.url, state.downloadFolder);
   state.patchFileExists = !local.IsEmpty() && foundation::FileUtil::IsFile(local);
-  if (state.gameDownloadJob->Start(entry)) return PATCH_RESULT_DONE;
-  foundation::ErrorBreakHook(nullptr);
-  return PATCH_RESULT_FAILED;
+  return StartDownloadJob(state.gameDownloadJob,
+                          std::make_unique<GamePatchDownloadJob>(*state.context->session, query, Sleeper(), Clock()),
+                          entry);
 }
 
 std::int32_t StartBootPatchDownload(const PatchListEntry& entry) {
   auto& state = GetPatchClientState();
-  if (!state.context || !state.context->session) {
-    foundation::ErrorBreakHook(nullptr);
-    return PATCH_RESULT_FAILED;
-  }
-  DestroyJob(state.bootDownloadJob);
-  state.downloadCancel.store(false);
+  if (!ClearForDownload(state.bootDownloadJob)) return PATCH_RESULT_FAILED;
   auto& record = state.bootDownload;
   record.request.patchUrl = entry.url;
   record.request.downloadFolder = state.downloadFolder;
@@ -367,10 +376,7 @@ std::int32_t StartBootPatchDownload(const PatchListEntry& entry) {
   record.progress = PatchDownloadProgress{};
   auto job = std::make_unique<BootPatchDownloadJob>(*state.context->session, record, Clock());
   job->SetEntryCheck(&entry);
-  state.bootDownloadJob = std::move(job);
-  if (state.bootDownloadJob->Start(entry)) return PATCH_RESULT_DONE;
-  foundation::ErrorBreakHook(nullptr);
-  return PATCH_RESULT_FAILED;
+  return StartDownloadJob(state.bootDownloadJob, std::move(job), entry);
 }
 
 std::int32_t PollPatchDownload() { return PollJob(GetPatchClientState().gameDownloadJob); }

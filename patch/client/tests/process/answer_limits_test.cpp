@@ -46,69 +46,70 @@ class AnswerLimitsTest : public ::testing::Test {
     }
   }
 
-  tools::TestServer m_server;
-  net::HttpSession m_session;
-  HttpClientUpdater m_pump;
-};
-
-TEST_F(AnswerLimitsTest, VersionCheckAnswers) {
-  struct Case {
-    const char* name;
-    std::size_t size;
-    bool taken;
-  };
-  const Case cases[] = {
-      {"at the limit", VersionCheckExchange::MAX_ANSWER_SIZE, true},
-      {"a byte over it", VersionCheckExchange::MAX_ANSWER_SIZE + 1, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  // A boot check answered with a patch list of `size` bytes; the entries taken.
+  bool Check(std::size_t size, std::size_t& taken) {
     tools::TestResponse answer;
     answer.headers.emplace_back("Content-Type", "multipart/mixed; boundary=b");
-    answer.body = PatchListBody(c.size);
+    answer.body = PatchListBody(size);
     m_server.SetResponse("/http/win32/r_boot/v0", answer);
     VersionCheckQuery query;
     query.platform = "win32";
     query.urlSegment = "http";
     query.repository = "r_boot";
     query.version = "v0";
-    const PatchEndpoint endpoint{Utf8String("http"), Utf8String("127.0.0.1"), m_server.Port(), Utf8String()};
-    BootVersionCheckRequest check(m_session, endpoint, 0);
-    ASSERT_TRUE(check.Send(query));
+    BootVersionCheckRequest check(m_session, {Utf8String("http"), Utf8String("127.0.0.1"), m_server.Port(), {}}, 0);
+    EXPECT_TRUE(check.Send(query));
     WaitWhile([&] { return check.IsBusy(); });
     VersionCheckResult result;
     Errors::Clear();
-    EXPECT_EQ(check.TakeResult(result), c.taken);
-    EXPECT_EQ(result.patchList.size(), c.taken ? 1u : 0u);
-    EXPECT_EQ(Errors::Contains(ERR_BOOT_CHECK_PARSE), !c.taken);
+    const bool ok = check.TakeResult(result);
+    taken = result.patchList.size();
+    return ok;
   }
-}
 
-TEST_F(AnswerLimitsTest, TokenAnswers) {
-  struct Case {
-    const char* name;
-    std::size_t size;
-    bool taken;
-  };
-  const Case cases[] = {
-      {"at the limit", PatchTokenRequest::MAX_ANSWER_SIZE, true},
-      {"a byte over it", PatchTokenRequest::MAX_ANSWER_SIZE + 1, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  // A token request answered with `size` bytes; the bytes taken.
+  bool Token(std::size_t size, std::size_t& taken) {
     tools::TestResponse answer;
-    answer.body = std::string(c.size, 'u');
+    answer.body = std::string(size, 'u');
     m_server.SetResponse("/gen_token", answer);
-    const PatchEndpoint endpoint{Utf8String("http"), Utf8String("127.0.0.1"), m_server.Port(),
-                                 Utf8String("/gen_token")};
-    PatchTokenRequest token(m_session, endpoint);
-    ASSERT_TRUE(token.Send({Utf8String("id"), Utf8String("http://h/f/p.patch")}));
+    PatchTokenRequest token(m_session, {Utf8String("http"), Utf8String("127.0.0.1"), m_server.Port(),
+                                        Utf8String("/gen_token")});
+    EXPECT_TRUE(token.Send({Utf8String("id"), Utf8String("http://h/f/p.patch")}));
     WaitWhile([&] { return token.IsBusy(); });
     Utf8String url;
     Errors::Clear();
-    EXPECT_EQ(token.TakeResult(url), c.taken);
-    EXPECT_EQ(url.ByteLength(), c.taken ? c.size : 0u);
-    EXPECT_EQ(Errors::Contains(net::ERR_HTTP_CALLBACK_REFUSED), !c.taken);
+    const bool ok = token.TakeResult(url);
+    taken = url.ByteLength();
+    return ok;
+  }
+
+  tools::TestServer m_server;
+  net::HttpSession m_session;
+  HttpClientUpdater m_pump;
+};
+
+TEST_F(AnswerLimitsTest, AnswersAreReadUpToALimit) {
+  constexpr std::size_t kCheckLimit = VersionCheckExchange::MAX_ANSWER_SIZE;
+  constexpr std::size_t kTokenLimit = PatchTokenRequest::MAX_ANSWER_SIZE;
+  struct Case {
+    const char* name;
+    bool token;
+    std::size_t size;
+    std::size_t taken;  // entries or bytes; 0: refused
+    int refusal;        // on the stack when refused
+  };
+  const Case cases[] = {
+      {"check at the limit", false, kCheckLimit, 1, ERR_BOOT_CHECK_PARSE},
+      {"check a byte over it", false, kCheckLimit + 1, 0, ERR_BOOT_CHECK_PARSE},
+      {"token at the limit", true, kTokenLimit, kTokenLimit, net::ERR_HTTP_CALLBACK_REFUSED},
+      {"token a byte over it", true, kTokenLimit + 1, 0, net::ERR_HTTP_CALLBACK_REFUSED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t taken = 0;
+    EXPECT_EQ(c.token ? Token(c.size, taken) : Check(c.size, taken), c.taken != 0);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(Errors::Contains(c.refusal), c.taken == 0);
   }
 }
 
