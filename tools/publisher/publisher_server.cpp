@@ -1,6 +1,7 @@
 #include "tools/publisher/publisher_server.h"
 
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <sstream>
 
@@ -279,6 +280,16 @@ TestResponse PublisherServer::AnswerToken(const RecordedRequest& request) {
   return answer;
 }
 
+namespace {
+
+// A whole decimal number, or nothing.
+std::optional<std::uint64_t> ReadNumber(const std::string& text) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  return std::strtoull(text.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
 bool ApplyFaultText(PublisherServer& server, const std::string& text) {
   static const std::map<std::string, CheckFault> kChecks = {
       {"check:none", CheckFault::None},        {"check:400", CheckFault::BadRequest},
@@ -294,16 +305,15 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
     return true;
   }
   if (text.rfind("token:delay@", 0) == 0) {
-    server.SetTokenDelay(std::chrono::milliseconds(std::atoi(text.c_str() + 12)));
+    const auto delay = ReadNumber(text.substr(12));
+    if (!delay) return false;
+    server.SetTokenDelay(std::chrono::milliseconds(*delay));
     return true;
   }
   if (text.rfind("token:", 0) == 0) {
-    const std::string status = text.substr(6);
-    if (status.size() != 3 || status.find_first_not_of("0123456789") != std::string::npos || status[0] < '1' ||
-        status[0] > '5') {
-      return false;
-    }
-    server.SetTokenStatus(std::atoi(status.c_str()));
+    const auto status = ReadNumber(text.substr(6));
+    if (!status || *status < 100 || *status > 599) return false;
+    server.SetTokenStatus(static_cast<int>(*status));
     return true;
   }
   const auto colon = text.rfind(':');
@@ -312,7 +322,9 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
   std::string kind = text.substr(colon + 1);
   std::uint64_t offset = 0;
   if (const auto at = kind.find('@'); at != std::string::npos) {
-    offset = std::strtoull(kind.c_str() + at + 1, nullptr, 10);
+    const auto number = ReadNumber(kind.substr(at + 1));
+    if (!number) return false;
+    offset = *number;
     kind.resize(at);
   }
   static const std::map<std::string, DownloadFault> kDownloads = {

@@ -98,7 +98,7 @@ TEST(PublisherDataTest, FaultNames) {
                            "f/a.patch:stall@1", "f/a.patch:416", "f/a.patch:none"}) {
     EXPECT_TRUE(ApplyFaultText(server, good)) << good;
   }
-  for (const char* bad : {"check:999", "token:abc", "token:5000", "token:", "f/other.patch:corrupt", "f/a.patch:melt", "nonsense"}) {
+  for (const char* bad : {"check:999", "token:abc", "token:5000", "token:", "token:099", "token:delay@soon", "f/a.patch:corrupt@x", "f/other.patch:corrupt", "f/a.patch:melt", "nonsense"}) {
     EXPECT_FALSE(ApplyFaultText(server, bad)) << bad;
   }
   server.Stop();
