@@ -144,9 +144,23 @@ bool Win32File::Read(void* buffer, uint32_t count, uint64_t* done) {
                       [&](size_t& moved) { return m_handle->Read(buffer, count, moved); });
 }
 
+// Large writes go down in pieces that stay in the processor's cache on their way into the page
+// cache; one multi-megabyte write costs many times more copying time.  A piece that falls short
+// ends the write with what was moved so far, as one short write would.
 bool Win32File::Write(const void* buffer, uint32_t count, uint64_t* done) {
-  return TransferOnce(buffer, done,
-                      [&](size_t& moved) { return m_handle->Write(buffer, count, moved); });
+  return TransferOnce(buffer, done, [&](size_t& moved) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    moved = 0;
+    do {
+      const size_t want = std::min<size_t>(count - moved, WRITE_PIECE_SIZE);
+      size_t put = 0;
+      const int rc = m_handle->Write(bytes + moved, want, put);
+      moved += put;
+      if (rc != 0) return rc;
+      if (put < want) break;
+    } while (moved < count);
+    return 0;
+  });
 }
 
 bool Win32File::TransferOnce(const void* buffer, uint64_t* done,

@@ -19,6 +19,8 @@ namespace orvyn::foundation {
 class Win32File {
  public:
   static constexpr uint32_t COPY_PIECE_SIZE = 4096;
+  // Write hands the system at most this many bytes per call.
+  static constexpr uint32_t WRITE_PIECE_SIZE = 131072;
   static constexpr int SEEK_ORIGIN_BEGIN = 0;
   static constexpr int SEEK_ORIGIN_CURRENT = 1;
   static constexpr int SEEK_ORIGIN_END = 2;

@@ -218,6 +218,49 @@ TEST(Win32File, PositionedTransfersPutThePositionBack) {
   EXPECT_EQ(ReadText(dir.Native("f")), std::string("abcdef\0\0\0\0XY", 12));
 }
 
+// A write larger than one system call's piece lands whole, and a piece that fails or falls short
+// reports the bytes moved before it, as one large write would.
+TEST(Win32File, LargeWritesGoDownInPiecesWithTheSameOutcome) {
+  TempDir dir;
+  const size_t piece = Win32File::WRITE_PIECE_SIZE;
+  std::string data(2 * piece + 5, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  struct Case {
+    const char* name;
+    FaultRule rule;
+    uint64_t budget;   // bytes the disk still takes; 0 = unlimited
+    bool ok;
+    uint64_t done;
+    int lastCode;      // after a failure
+  } cases[] = {
+      {"whole", FaultRule(), 0, true, 2 * piece + 5, 0},
+      {"second piece fails", FaultRule::Fail(FsOp::Write, ENOSPC, "f", 1, 1), 0, false, piece, ERR_DISK_FULL},
+      {"disk fills in the second piece", FaultRule(), piece + 10, true, piece + 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ErrorCodeStack::Clear();
+    FaultyFileSystem fs;
+    ScopedFileSystem scope(fs);
+    Win32File file;
+    ASSERT_TRUE(file.Open(dir.Path("f"), "w+b", 0));
+    uint64_t done = 0;
+    ASSERT_TRUE(file.Write("ab", 2, &done));
+    fs.AddRule(c.rule);
+    if (c.budget != 0) fs.SetWriteBudget(c.budget);
+    EXPECT_EQ(file.WriteAt(data.data(), static_cast<uint32_t>(data.size()), &done, 1), c.ok);
+    EXPECT_EQ(done, c.done);
+    if (!c.ok) {
+      EXPECT_EQ(ErrorCodeStack::Last(), c.lastCode);
+    }
+    file.Close();
+    const std::string contents = ReadText(dir.Native("f"));
+    ASSERT_EQ(contents.size(), c.done + 1);
+    EXPECT_EQ(contents[0], 'a');
+    EXPECT_TRUE(contents.compare(1, c.done, data, 0, c.done) == 0);
+  }
+}
+
 TEST(Win32File, OffsetsAndSizesAre64Bit) {
   TempDir dir;
   Win32File file;
