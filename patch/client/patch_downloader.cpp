@@ -62,12 +62,56 @@ PatchDownloader::PatchDownloader(net::HttpSession& session, WallClock clock, std
     if (m_buffer) m_bufferSize = size;
   }
   m_sha.Reset();
+  m_flusher = std::thread([this] { FlushLoop(); });
 }
 
 PatchDownloader::~PatchDownloader() {
   ReleaseRequest();
-  std::lock_guard lock(m_fileLock);
-  CloseFiles();
+  {
+    std::lock_guard lock(m_fileLock);
+    CloseFiles();
+  }
+  {
+    std::lock_guard lock(m_flushLock);
+    m_flushStop = true;
+  }
+  m_flushWake.notify_all();
+  m_flusher.join();
+}
+
+void PatchDownloader::FlushLoop() {
+  std::unique_lock lock(m_flushLock);
+  for (;;) {
+    m_flushWake.wait(lock, [this] { return m_flushPending || m_flushStop; });
+    if (!m_flushPending) return;
+    const std::uint64_t nextBlock = m_flushNextBlock;
+    m_flushPending = false;
+    m_flushBusy = true;
+    lock.unlock();
+    // Everything the pump wrote so far goes down, which covers every block it has verified.
+    if (m_localFile.IsOpen() && m_localFile.Flush()) {
+      m_record.lastCode = 0;
+      m_record.nextBlock = nextBlock;
+      WriteRecord();
+    }
+    lock.lock();
+    m_flushBusy = false;
+    m_flushDone.notify_all();
+  }
+}
+
+void PatchDownloader::RequestFlush(std::uint64_t nextBlock) {
+  {
+    std::lock_guard lock(m_flushLock);
+    m_flushNextBlock = nextBlock;
+    m_flushPending = true;
+  }
+  m_flushWake.notify_one();
+}
+
+void PatchDownloader::DrainFlushes() {
+  std::unique_lock lock(m_flushLock);
+  m_flushDone.wait(lock, [this] { return !m_flushPending && !m_flushBusy; });
 }
 
 void PatchDownloader::PushCode(int code) {
@@ -76,6 +120,7 @@ void PatchDownloader::PushCode(int code) {
 }
 
 void PatchDownloader::CloseFiles() {
+  DrainFlushes();
   m_localFile.Close();
   m_recordFile.Close();
 }
@@ -240,7 +285,6 @@ bool PatchDownloader::PrepareLocalFile(const PatchDownloadRequest& request, bool
   m_currentOffset = 0;
   m_hashedOffset = 0;
   m_verifiedOffset = 0;
-  m_localDirty = false;
 
   bool ok = true;
   if (!resume) {
@@ -260,6 +304,7 @@ bool PatchDownloader::PrepareLocalFile(const PatchDownloadRequest& request, bool
   m_filePosition = m_currentOffset;
   m_receivedOffset = m_currentOffset;
   m_hashedOffset = m_currentOffset;
+  m_hashBlock = m_record.nextBlock;
   return true;
 }
 
@@ -334,6 +379,11 @@ bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored, std::
 }
 
 bool PatchDownloader::ReHash(std::uint64_t from, std::uint64_t to, bool checkBlocks) {
+  struct Drain {
+    PatchDownloader& owner;
+    ~Drain() { owner.DrainFlushes(); }
+  } drain{*this};
+  m_hashBlock = m_record.nextBlock;
   m_filePosition = from;
   std::uint64_t position = from;
   while (position < to) {
@@ -374,7 +424,9 @@ void PatchDownloader::WriteRecord() {
 }
 
 bool PatchDownloader::RestartFile() {
+  DrainFlushes();
   m_currentOffset = 0;
+  m_hashBlock = 0;
   m_record.nextBlock = 0;
   m_record.attemptCount = 0;
   m_record.lastCode = 0;
@@ -432,13 +484,15 @@ bool PatchDownloader::OnData(const std::uint8_t* data, std::size_t count) {
     m_buffered += n;
     if (m_buffered == m_pieceSize || m_receivedOffset >= m_expectedEnd) {
       if (!WritePiece()) return false;
+      // The download is not over before the record counts its last block.
+      if (m_receivedOffset >= m_expectedEnd) DrainFlushes();
     }
   }
   return true;
 }
 
-// The piece goes to the file before the block check, so a record that counts a block is never
-// written before that block's bytes are on the disk.
+// The piece goes to the file before the block check, so the flush that a verified block asks for
+// covers its bytes, and the record counts the block only after that flush.
 bool PatchDownloader::WritePiece() {
   const auto count = static_cast<std::uint32_t>(m_buffered);
   {
@@ -450,7 +504,6 @@ bool PatchDownloader::WritePiece() {
         return false;
       }
       m_filePosition += done;
-      m_localDirty = true;
     }
   }
   const bool ok = CheckBlockHashes(m_buffer.get(), count);
@@ -472,23 +525,18 @@ bool PatchDownloader::CheckBlockHashes(const std::uint8_t* data, std::uint64_t c
     std::uint8_t digest[DownloadResumeRecord::DIGEST_SIZE];
     m_sha.Result(digest);
     m_bytesInBlock = 0;
-    const std::uint64_t block = m_record.nextBlock;
+    const std::uint64_t block = m_hashBlock;
     const bool equal = block < m_record.hashCount &&
                        std::memcmp(digest, m_record.digests[static_cast<std::size_t>(block)].data(), sizeof(digest)) == 0;
     if (!equal) {
+      DrainFlushes();
       m_record.lastCode = DownloadResumeRecord::LAST_CODE_BLOCK_FAILED;
       WriteRecord();
       PushCode(ERR_DOWNLOAD_BLOCK_HASH);
       return false;
     }
-    m_record.lastCode = 0;
-    m_record.nextBlock += 1;
-    {
-      std::lock_guard lock(m_fileLock);
-      if (m_localDirty && m_localFile.IsOpen()) m_localFile.Flush();
-      m_localDirty = false;
-    }
-    WriteRecord();
+    m_hashBlock += 1;
+    RequestFlush(m_hashBlock);
     m_sha.Reset();
     m_verifiedOffset = m_hashedOffset;
   }
@@ -499,7 +547,10 @@ void PatchDownloader::OnStateChange(net::HttpRequest& request, net::HttpRequestS
   if (newState != net::HTTP_REQUEST_DONE) return;
   // A failed run still calls OnFailure, which ends the busy time; a clean one ends it here.
   bool success = false;
-  if (request.GetResult(success) && success) m_active.store(false, std::memory_order_release);
+  if (request.GetResult(success) && success) {
+    DrainFlushes();
+    m_active.store(false, std::memory_order_release);
+  }
   Errors::Clear();
 }
 

@@ -6,10 +6,12 @@
 // request callbacks on the thread that pumps the session.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "foundation/codec/sha1_context.h"
 #include "foundation/errors/error_code_list.h"
@@ -62,6 +64,12 @@ class PatchDownloader {
   void CloseFiles();
   void ResetHash();
   void ReleaseRequest();
+  // The flusher thread puts verified blocks on the disk and only then counts them in the record,
+  // so the pump thread never waits for the disk.
+  void FlushLoop();
+  void RequestFlush(std::uint64_t nextBlock);
+  // Waits until every requested flush and record write is done.
+  void DrainFlushes();
 
   bool OnHeaders(const net::HttpStatusLine& status, const net::HttpHeaderMap& headers);
   bool OnData(const std::uint8_t* data, std::size_t count);
@@ -86,7 +94,14 @@ class PatchDownloader {
   Utf8String m_recordPath;
   foundation::Win32File m_localFile;
   foundation::Win32File m_recordFile;
-  bool m_localDirty = false;  // written since the last flush
+
+  std::mutex m_flushLock;
+  std::condition_variable m_flushWake;
+  std::condition_variable m_flushDone;
+  bool m_flushPending = false;
+  bool m_flushBusy = false;
+  bool m_flushStop = false;
+  std::uint64_t m_flushNextBlock = 0;  // verified blocks the record may count once flushed
 
   std::uint64_t m_filePosition = 0;
   std::uint64_t m_currentOffset = 0;
@@ -97,6 +112,7 @@ class PatchDownloader {
   DownloadResumeRecord m_record;
   foundation::Sha1Context m_sha{};
   std::uint64_t m_bytesInBlock = 0;
+  std::uint64_t m_hashBlock = 0;  // the block being hashed; the record's count trails it
   std::unique_ptr<std::uint8_t[]> m_buffer;
   std::size_t m_bufferSize = 0;
   std::size_t m_pieceSize;
@@ -106,6 +122,7 @@ class PatchDownloader {
   std::atomic<std::int32_t> m_failureCode{0};
   bool m_alreadyComplete = false;
   foundation::ErrorCodeList m_errorList;
+  std::thread m_flusher;  // last: started once everything it touches exists
 };
 
 }  // namespace orvyn::patch
