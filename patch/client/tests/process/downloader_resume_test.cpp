@@ -173,6 +173,40 @@ TEST_F(DownloaderResumeTest, WithoutResumeNothingIsKeptOrChecked) {
   EXPECT_FALSE(fs::exists(m_local + ".info"));
 }
 
+// While the data still flows (here it stalls after three and a bit blocks) the record already
+// counts the verified blocks, and at no moment does it count a block the file does not hold.
+TEST_F(DownloaderResumeTest, TheRecordFollowsTheVerifiedBlocksWhileTheDataFlows) {
+  tools::TestResponse stalling;
+  stalling.body = m_bytes;
+  stalling.stallAfter = 3 * kBlock + 20000;
+  m_server.SetResponse("/pv/F.patch", stalling);
+  PatchDownloader downloader(m_session, [] { return kNow; }, 10000);
+  ASSERT_TRUE(downloader.Start(m_request, true, &m_entryRecord));
+  std::uint64_t counted = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (counted < 3 && std::chrono::steady_clock::now() < deadline) {
+    const std::string record = TempFolder::Read(m_local + ".info");
+    if (record.size() == DownloadResumeRecord::SIZE) {
+      counted = DownloadResumeRecord::Deserialize(reinterpret_cast<const std::uint8_t*>(record.data())).nextBlock;
+      const std::uint64_t covered = std::min<std::uint64_t>(counted * kBlock, kSize);
+      const std::string local = TempFolder::Read(m_local);
+      ASSERT_GE(local.size(), covered) << "record counts " << counted << " blocks";
+      ASSERT_EQ(local.compare(0, covered, m_bytes, 0, covered), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(counted, 3u);
+  downloader.Cancel();
+  const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (downloader.IsBusy() && std::chrono::steady_clock::now() < stopBy) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  PatchDownloadResult result;
+  downloader.Finish(result);
+  EXPECT_EQ(StoredRecord().nextBlock, 3u);
+  EXPECT_EQ(TempFolder::Read(m_local).compare(0, 3 * kBlock, m_bytes, 0, 3 * kBlock), 0);
+}
+
 TEST_F(DownloaderResumeTest, RefusedSetups) {
   DownloadResumeRecord zeroBlocks = m_entryRecord;
   zeroBlocks.hashBlockSize = 0;
