@@ -62,7 +62,9 @@ PatchDownloader::PatchDownloader(net::HttpSession& session, WallClock clock, std
     if (m_buffer) m_bufferSize = size;
   }
   m_sha.Reset();
+  m_slots = m_bufferSize / m_pieceSize >= 2 ? 2 : 1;
   m_flusher = std::thread([this] { FlushLoop(); });
+  if (m_slots == 2) m_hasher = std::thread([this] { HashLoop(); });
 }
 
 PatchDownloader::~PatchDownloader() {
@@ -77,6 +79,50 @@ PatchDownloader::~PatchDownloader() {
   }
   m_flushWake.notify_all();
   m_flusher.join();
+  if (m_hasher.joinable()) {
+    {
+      std::lock_guard lock(m_hashLock);
+      m_hashStop = true;
+    }
+    m_hashWake.notify_all();
+    m_hasher.join();
+  }
+}
+
+void PatchDownloader::HashLoop() {
+  std::unique_lock lock(m_hashLock);
+  for (;;) {
+    m_hashWake.wait(lock, [this] { return m_hashData != nullptr || m_hashStop; });
+    if (m_hashData == nullptr) return;
+    const std::uint8_t* data = m_hashData;
+    const std::uint64_t count = m_hashCount;
+    m_hashData = nullptr;
+    m_hashBusy = true;
+    lock.unlock();
+    const bool ok = HashBlocks(data, count);
+    lock.lock();
+    if (!ok) m_hashFailed = true;
+    m_hashBusy = false;
+    m_hashDone.notify_all();
+  }
+}
+
+void PatchDownloader::DrainHashes() {
+  std::unique_lock lock(m_hashLock);
+  m_hashDone.wait(lock, [this] { return m_hashData == nullptr && !m_hashBusy; });
+}
+
+bool PatchDownloader::WaitForHashes() {
+  DrainHashes();
+  bool failed;
+  {
+    std::lock_guard lock(m_hashLock);
+    failed = m_hashFailed;
+    m_hashFailed = false;
+  }
+  if (!failed) return true;
+  RecordFailedBlock();
+  return false;
 }
 
 void PatchDownloader::FlushLoop() {
@@ -120,7 +166,19 @@ void PatchDownloader::PushCode(int code) {
 }
 
 void PatchDownloader::CloseFiles() {
+  DrainHashes();
+  bool failed;
+  {
+    std::lock_guard lock(m_hashLock);
+    failed = m_hashFailed;
+    m_hashFailed = false;
+  }
   DrainFlushes();
+  // A failed block the pump did not get to see still counts for the next attempt.
+  if (failed) {
+    m_record.lastCode = DownloadResumeRecord::LAST_CODE_BLOCK_FAILED;
+    WriteRecord();
+  }
   m_localFile.Close();
   m_recordFile.Close();
 }
@@ -163,6 +221,7 @@ bool PatchDownloader::Start(const PatchDownloadRequest& request, bool resume, co
   }
   ResetHash();
   m_buffered = 0;
+  m_slot = 0;
   // Blocks of 0 bytes cannot be checked, and a buffer under one piece cannot gather one.
   if (m_record.hasHashes == 1 && m_record.hashCount > 0 && m_record.hashBlockSize == 0) {
     PushCode(ERR_DOWNLOAD_BAD_HASH);
@@ -424,6 +483,11 @@ void PatchDownloader::WriteRecord() {
 }
 
 bool PatchDownloader::RestartFile() {
+  DrainHashes();
+  {
+    std::lock_guard lock(m_hashLock);
+    m_hashFailed = false;
+  }
   DrainFlushes();
   m_currentOffset = 0;
   m_hashBlock = 0;
@@ -478,14 +542,17 @@ bool PatchDownloader::OnData(const std::uint8_t* data, std::size_t count) {
   while (offset < count) {
     const std::size_t room = m_pieceSize - static_cast<std::size_t>(m_buffered);
     const std::size_t n = std::min(count - offset, room);
-    std::memcpy(m_buffer.get() + m_buffered, data + offset, n);
+    std::memcpy(Slot() + m_buffered, data + offset, n);
     offset += n;
     m_receivedOffset = SaturatingAdd(m_receivedOffset, n);
     m_buffered += n;
     if (m_buffered == m_pieceSize || m_receivedOffset >= m_expectedEnd) {
       if (!WritePiece()) return false;
       // The download is not over before the record counts its last block.
-      if (m_receivedOffset >= m_expectedEnd) DrainFlushes();
+      if (m_receivedOffset >= m_expectedEnd) {
+        if (!WaitForHashes()) return false;
+        DrainFlushes();
+      }
     }
   }
   return true;
@@ -499,19 +566,45 @@ bool PatchDownloader::WritePiece() {
     std::lock_guard lock(m_fileLock);
     if (m_localFile.IsOpen()) {
       std::uint64_t done = 0;
-      if (!m_localFile.WriteAt(m_buffer.get(), count, &done, m_filePosition) || done != count) {
+      if (!m_localFile.WriteAt(Slot(), count, &done, m_filePosition) || done != count) {
         PushCode(ERR_DOWNLOAD_SHORT_WRITE);
         return false;
       }
       m_filePosition += done;
     }
   }
-  const bool ok = CheckBlockHashes(m_buffer.get(), count);
+  if (m_slots < 2) {
+    const bool ok = CheckBlockHashes(Slot(), count);
+    m_buffered = 0;
+    return ok;
+  }
+  // The hasher has finished the other half before this one is handed over.
+  if (!WaitForHashes()) return false;
+  {
+    std::lock_guard lock(m_hashLock);
+    m_hashData = Slot();
+    m_hashCount = count;
+  }
+  m_hashWake.notify_one();
+  m_slot ^= 1;
   m_buffered = 0;
-  return ok;
+  return true;
 }
 
 bool PatchDownloader::CheckBlockHashes(const std::uint8_t* data, std::uint64_t count) {
+  if (HashBlocks(data, count)) return true;
+  RecordFailedBlock();
+  return false;
+}
+
+void PatchDownloader::RecordFailedBlock() {
+  DrainFlushes();
+  m_record.lastCode = DownloadResumeRecord::LAST_CODE_BLOCK_FAILED;
+  WriteRecord();
+  PushCode(ERR_DOWNLOAD_BLOCK_HASH);
+}
+
+bool PatchDownloader::HashBlocks(const std::uint8_t* data, std::uint64_t count) {
   if (m_record.hasHashes != 1 || m_record.hashCount == 0) return true;
   const std::uint64_t blockSize = m_record.hashBlockSize;
   std::uint64_t offset = 0;
@@ -528,13 +621,7 @@ bool PatchDownloader::CheckBlockHashes(const std::uint8_t* data, std::uint64_t c
     const std::uint64_t block = m_hashBlock;
     const bool equal = block < m_record.hashCount &&
                        std::memcmp(digest, m_record.digests[static_cast<std::size_t>(block)].data(), sizeof(digest)) == 0;
-    if (!equal) {
-      DrainFlushes();
-      m_record.lastCode = DownloadResumeRecord::LAST_CODE_BLOCK_FAILED;
-      WriteRecord();
-      PushCode(ERR_DOWNLOAD_BLOCK_HASH);
-      return false;
-    }
+    if (!equal) return false;
     m_hashBlock += 1;
     RequestFlush(m_hashBlock);
     m_sha.Reset();

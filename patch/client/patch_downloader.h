@@ -70,11 +70,20 @@ class PatchDownloader {
   void RequestFlush(std::uint64_t nextBlock);
   // Waits until every requested flush and record write is done.
   void DrainFlushes();
+  // The hasher thread checks one piece while the pump fills the other half of the buffer.
+  void HashLoop();
+  // Waits until the hasher is idle; false, with the failed block recorded, if a block failed.
+  bool WaitForHashes();
+  void DrainHashes();
+  std::uint8_t* Slot() const { return m_buffer.get() + m_slot * m_pieceSize; }
 
   bool OnHeaders(const net::HttpStatusLine& status, const net::HttpHeaderMap& headers);
   bool OnData(const std::uint8_t* data, std::size_t count);
   bool WritePiece();
   bool CheckBlockHashes(const std::uint8_t* data, std::uint64_t count);
+  // Hashes without reporting: false at the first block that fails.
+  bool HashBlocks(const std::uint8_t* data, std::uint64_t count);
+  void RecordFailedBlock();
   void OnStateChange(net::HttpRequest& request, net::HttpRequestState newState);
   void OnFailure(int code);
 
@@ -103,6 +112,17 @@ class PatchDownloader {
   bool m_flushStop = false;
   std::uint64_t m_flushNextBlock = 0;  // verified blocks the record may count once flushed
 
+  std::mutex m_hashLock;
+  std::condition_variable m_hashWake;
+  std::condition_variable m_hashDone;
+  const std::uint8_t* m_hashData = nullptr;  // the piece handed over, until the hasher takes it
+  std::uint64_t m_hashCount = 0;
+  bool m_hashBusy = false;
+  bool m_hashStop = false;
+  bool m_hashFailed = false;
+  std::size_t m_slots = 1;  // two when the buffer holds two pieces
+  std::size_t m_slot = 0;
+
   std::uint64_t m_filePosition = 0;
   std::uint64_t m_currentOffset = 0;
   std::uint64_t m_receivedOffset = 0;
@@ -123,6 +143,7 @@ class PatchDownloader {
   bool m_alreadyComplete = false;
   foundation::ErrorCodeList m_errorList;
   std::thread m_flusher;  // last: started once everything it touches exists
+  std::thread m_hasher;
 };
 
 }  // namespace orvyn::patch
