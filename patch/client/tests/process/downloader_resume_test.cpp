@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -205,6 +206,33 @@ TEST_F(DownloaderResumeTest, TheRecordFollowsTheVerifiedBlocksWhileTheDataFlows)
   downloader.Finish(result);
   EXPECT_EQ(StoredRecord().nextBlock, 3u);
   EXPECT_EQ(TempFolder::Read(m_local).compare(0, 3 * kBlock, m_bytes, 0, 3 * kBlock), 0);
+}
+
+// A bad block stops the download and is recorded as failed after the good ones, whether the
+// blocks are checked beside the download (two pieces fit the buffer) or in line with it.
+TEST_F(DownloaderResumeTest, ABadBlockIsRecordedAfterTheGoodOnes) {
+  struct Case {
+    const char* name;
+    std::size_t bufferSize;
+  } cases[] = {{"two pieces", PatchDownloader::BUFFER_SIZE}, {"one piece", 10000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(m_user / "orvynpatch");
+    tools::TestResponse corrupt;
+    corrupt.body = m_bytes;
+    corrupt.corruptOffset = 2 * kBlock + 300;
+    m_server.SetResponse("/pv/F.patch", corrupt);
+    PatchDownloader downloader(m_session, [] { return kNow; }, 10000, c.bufferSize);
+    std::string range;
+    PatchDownloadResult result;
+    EXPECT_FALSE(Run(downloader, range, result) && result.success);
+    const auto& codes = downloader.GetErrorList();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), ERR_DOWNLOAD_BLOCK_HASH), codes.end())
+        << ::testing::PrintToString(codes);
+    const auto stored = StoredRecord();
+    EXPECT_EQ(stored.lastCode, DownloadResumeRecord::LAST_CODE_BLOCK_FAILED);
+    EXPECT_EQ(stored.nextBlock, 2u);
+  }
 }
 
 TEST_F(DownloaderResumeTest, RefusedSetups) {
