@@ -635,6 +635,7 @@ void PatchDownloader::OnStateChange(net::HttpRequest& request, net::HttpRequestS
   // A failed run still calls OnFailure, which ends the busy time; a clean one ends it here.
   bool success = false;
   if (request.GetResult(success) && success) {
+    DrainHashes();
     DrainFlushes();
     m_active.store(false, std::memory_order_release);
   }

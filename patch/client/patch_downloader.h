@@ -3,7 +3,9 @@
 // record beside the file remembers the verified blocks, every block is checked against its SHA-1
 // while the data arrives, and an interrupted download continues after the last verified block.
 // Start, IsBusy, Finish and GetProgress run on the owner's thread, Cancel on any thread, the
-// request callbacks on the thread that pumps the session.
+// request callbacks on the thread that pumps the session. Helper threads of its own put verified
+// blocks on the disk and, when the buffer holds two pieces, check the blocks, so the pump only
+// copies and writes; the download counts as done only once they are idle.
 
 #include <atomic>
 #include <condition_variable>
