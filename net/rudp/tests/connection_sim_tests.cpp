@@ -3,6 +3,7 @@
 
 #include "net/rudp/reliable_udp_port.h"
 #include "net/rudp/tests/sim_fixture.h"
+#include "net/rudp/tests/sim_sockets.h"
 
 namespace orvyn::net {
 namespace {
@@ -13,24 +14,15 @@ class ConnectionSim : public testing::SimulatedNet {
 protected:
     // A non-blocking listener on kServerPort and a client connected to it.
     void Connect() {
-        m_listener = std::make_unique<Socket>(SOCKET_MODE_RELIABLE_UDP);
-        ASSERT_EQ(m_listener->Create(), 0);
-        m_listener->SetAcceptedCallback([this](Socket*, std::unique_ptr<Socket> s) {
-            m_server = std::move(s);
-            m_server->SetDataCallback([this](Socket*, const std::uint8_t* b, int n) {
-                m_serverChunks.push_back(n);
-                m_serverData.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-            });
-        });
-        ASSERT_EQ(m_listener->AttachToNetManager(), 0);
-        ASSERT_EQ(m_listener->Listen(kServerPort), 0);
+        ASSERT_NO_FATAL_FAILURE(testing::StartListener(
+            m_listener, SOCKET_MODE_RELIABLE_UDP, kServerPort, [this](Socket*, std::unique_ptr<Socket> s) {
+                m_server = std::move(s);
+                m_server->SetDataCallback(testing::CollectInto(m_serverData, &m_serverChunks));
+            }));
         m_client = std::make_unique<Socket>(SOCKET_MODE_RELIABLE_UDP);
         ASSERT_EQ(m_client->Create(), 0);
         m_client->SetConnectedCallback([this](Socket*, int status) { m_connectedStatus = status; });
-        m_client->SetDataCallback([this](Socket*, const std::uint8_t* b, int n) {
-            m_clientChunks.push_back(n);
-            m_clientData.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-        });
+        m_client->SetDataCallback(testing::CollectInto(m_clientData, &m_clientChunks));
         m_client->SetErrorCallback([this](Socket*, int code) { m_clientError = code; });
         ASSERT_EQ(m_client->AttachToNetManager(), 0);
         ASSERT_EQ(m_client->Connect(Endpoint("127.0.0.1", kServerPort)), RUDP_CONNECT_IN_PROGRESS);

@@ -3,6 +3,7 @@
 #include "net/rudp/reliable_session.h"
 #include "net/rudp/reliable_udp_port.h"
 #include "net/rudp/tests/sim_fixture.h"
+#include "net/rudp/tests/sim_sockets.h"
 
 namespace orvyn::net {
 namespace {
@@ -43,24 +44,21 @@ Bytes Packet(std::uint8_t type, std::uint8_t seq, std::uint8_t ack, std::uint16_
     return b;
 }
 
-class RawConnectionPeer : public testing::SimulatedNet {
+// A listener of the mode on ListenPort that keeps what it accepts and collects their data, and a
+// raw peer on PeerPort to drive it.
+template <int Mode, std::uint16_t ListenPort, std::uint16_t PeerPort>
+class RawPeerFixture : public testing::SimulatedNet {
 protected:
-    static constexpr std::uint16_t kListenPort = 7200;
-    static constexpr std::uint16_t kPeerId = 0x0102;
+    static constexpr std::uint16_t kListenPort = ListenPort;
 
     void SetUp() override {
         SimulatedNet::SetUp();
-        m_listener = std::make_unique<Socket>(SOCKET_MODE_RELIABLE_UDP);
-        ASSERT_EQ(m_listener->Create(), 0);
-        m_listener->SetAcceptedCallback([this](Socket*, std::unique_ptr<Socket> s) {
-            s->SetDataCallback([this](Socket*, const std::uint8_t* b, int n) {
-                m_data.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-            });
-            m_accepted.push_back(std::move(s));
-        });
-        m_listener->AttachToNetManager();
-        ASSERT_EQ(m_listener->Listen(kListenPort), 0);
-        m_peer = std::make_unique<RawPeer>(m_net, 7201);
+        ASSERT_NO_FATAL_FAILURE(testing::StartListener(
+            m_listener, Mode, kListenPort, [this](Socket*, std::unique_ptr<Socket> s) {
+                s->SetDataCallback(testing::CollectInto(m_data));
+                m_accepted.push_back(std::move(s));
+            }));
+        m_peer = std::make_unique<RawPeer>(m_net, PeerPort);
     }
     void TearDown() override {
         m_peer.reset();
@@ -68,6 +66,17 @@ protected:
         m_listener.reset();
         SimulatedNet::TearDown();
     }
+
+    std::unique_ptr<Socket> m_listener;
+    std::vector<std::unique_ptr<Socket>> m_accepted;
+    std::unique_ptr<RawPeer> m_peer;
+    std::string m_data;
+};
+
+class RawConnectionPeer : public RawPeerFixture<SOCKET_MODE_RELIABLE_UDP, 7200, 7201> {
+protected:
+    static constexpr std::uint16_t kPeerId = 0x0102;
+
     // SYN, the exact SYNACK, then the peer's ACK.
     std::uint16_t Handshake() {
         m_peer->Send(Packet(PACKET_SYN, 0, 63, kPeerId), kListenPort);
@@ -85,11 +94,6 @@ protected:
         EXPECT_EQ(m_accepted.at(0)->GetConnection()->InFlight(), 0);
         return id;
     }
-
-    std::unique_ptr<Socket> m_listener;
-    std::vector<std::unique_ptr<Socket>> m_accepted;
-    std::unique_ptr<RawPeer> m_peer;
-    std::string m_data;
 };
 
 TEST_F(RawConnectionPeer, HandshakeDataAndDelayedAckHaveExactBytes) {
@@ -153,30 +157,8 @@ TEST_F(RawConnectionPeer, NakAsksForThePacketAfterItsAcknowledgement) {
     EXPECT_EQ(m_accepted[0]->GetConnection()->InFlight(), 0);
 }
 
-class RawSessionPeer : public testing::SimulatedNet {
+class RawSessionPeer : public RawPeerFixture<SOCKET_MODE_SESSION, 7300, 7301> {
 protected:
-    static constexpr std::uint16_t kListenPort = 7300;
-
-    void SetUp() override {
-        SimulatedNet::SetUp();
-        m_listener = std::make_unique<Socket>(SOCKET_MODE_SESSION);
-        ASSERT_EQ(m_listener->Create(), 0);
-        m_listener->SetAcceptedCallback([this](Socket*, std::unique_ptr<Socket> s) {
-            s->SetDataCallback([this](Socket*, const std::uint8_t* b, int n) {
-                m_data.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-            });
-            m_accepted.push_back(std::move(s));
-        });
-        m_listener->AttachToNetManager();
-        ASSERT_EQ(m_listener->Listen(kListenPort), 0);
-        m_peer = std::make_unique<RawPeer>(m_net, 7301);
-    }
-    void TearDown() override {
-        m_peer.reset();
-        m_accepted.clear();
-        m_listener.reset();
-        SimulatedNet::TearDown();
-    }
     static Bytes Syn(std::uint8_t seq, std::uint16_t mss = 1024, std::uint16_t rto = 600) {
         Bytes b(22, 0);
         b[0] = 0x80;
@@ -221,11 +203,6 @@ protected:
         m_peer->Drain();  // the opening null segment
         return serverSeq;
     }
-
-    std::unique_ptr<Socket> m_listener;
-    std::vector<std::unique_ptr<Socket>> m_accepted;
-    std::unique_ptr<RawPeer> m_peer;
-    std::string m_data;
 };
 
 TEST_F(RawSessionPeer, MalformedSynsMakeNoChild) {

@@ -5,6 +5,7 @@
 #include "net/rudp/session_registry.h"
 #include "net/rudp/session_segment.h"
 #include "net/rudp/tests/sim_fixture.h"
+#include "net/rudp/tests/sim_sockets.h"
 
 namespace orvyn::net {
 namespace {
@@ -14,18 +15,16 @@ constexpr std::uint16_t kServerPort = 7100;
 class SessionSim : public testing::SimulatedNet {
 protected:
     void StartListener() {
-        m_listener = std::make_unique<Socket>(SOCKET_MODE_SESSION);
-        ASSERT_EQ(m_listener->Create(), 0);
-        m_listener->SetAcceptedCallback([this](Socket*, std::unique_ptr<Socket> s) {
-            m_server = std::move(s);
-            m_server->SetDataCallback([this](Socket*, const std::uint8_t* b, int n) {
-                m_serverChunks.push_back(n);
-                m_serverData.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-                if (n == 0 && m_serverClosesOnEnd) m_server->Close();
-            });
-        });
-        ASSERT_EQ(m_listener->AttachToNetManager(), 0);
-        ASSERT_EQ(m_listener->Listen(kServerPort), 0);
+        ASSERT_NO_FATAL_FAILURE(testing::StartListener(
+            m_listener, SOCKET_MODE_SESSION, kServerPort, [this](Socket*, std::unique_ptr<Socket> s) {
+                m_server = std::move(s);
+                m_server->SetDataCallback(
+                    [this, collect = testing::CollectInto(m_serverData, &m_serverChunks)](
+                        Socket* front, const std::uint8_t* b, int n) {
+                        collect(front, b, n);
+                        if (n == 0 && m_serverClosesOnEnd) m_server->Close();
+                    });
+            }));
     }
     void Connect(const SessionParameters* offer = nullptr) {
         StartListener();
@@ -33,10 +32,7 @@ protected:
         ASSERT_EQ(m_client->Create(), 0);
         if (offer != nullptr) m_client->GetSession()->Parameters() = *offer;
         m_client->SetConnectedCallback([this](Socket*, int status) { m_connectedStatus = status; });
-        m_client->SetDataCallback([this](Socket*, const std::uint8_t* b, int n) {
-            m_clientChunks.push_back(n);
-            m_clientData.append(reinterpret_cast<const char*>(b), static_cast<std::size_t>(n));
-        });
+        m_client->SetDataCallback(testing::CollectInto(m_clientData, &m_clientChunks));
         ASSERT_EQ(m_client->AttachToNetManager(), 0);
         ASSERT_EQ(m_client->Connect(Endpoint("127.0.0.1", kServerPort)), 0);
         ASSERT_TRUE(RunUntil([&] { return m_server && m_server->GetStatus() == 4 && m_connectedStatus == 0; }, 50));
