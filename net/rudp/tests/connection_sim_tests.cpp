@@ -2,7 +2,6 @@
 #include <string>
 
 #include "net/rudp/reliable_udp_port.h"
-#include "net/rudp/tests/sim_fixture.h"
 #include "net/rudp/tests/sim_sockets.h"
 
 namespace orvyn::net {
@@ -10,19 +9,12 @@ namespace {
 
 constexpr std::uint16_t kServerPort = 7000;
 
-class ConnectionSim : public testing::SimulatedNet {
+class ConnectionSim : public testing::SimulatedPair {
 protected:
     // A non-blocking listener on kServerPort and a client connected to it.
     void Connect() {
-        ASSERT_NO_FATAL_FAILURE(testing::StartListener(
-            m_listener, SOCKET_MODE_RELIABLE_UDP, kServerPort, [this](Socket*, std::unique_ptr<Socket> s) {
-                m_server = std::move(s);
-                m_server->SetDataCallback(testing::CollectInto(m_serverData, &m_serverChunks));
-            }));
-        m_client = std::make_unique<Socket>(SOCKET_MODE_RELIABLE_UDP);
-        ASSERT_EQ(m_client->Create(), 0);
-        m_client->SetConnectedCallback([this](Socket*, int status) { m_connectedStatus = status; });
-        m_client->SetDataCallback(testing::CollectInto(m_clientData, &m_clientChunks));
+        ASSERT_NO_FATAL_FAILURE(ListenForServer(SOCKET_MODE_RELIABLE_UDP, kServerPort));
+        ASSERT_NO_FATAL_FAILURE(CreateClient(SOCKET_MODE_RELIABLE_UDP));
         m_client->SetErrorCallback([this](Socket*, int code) { m_clientError = code; });
         ASSERT_EQ(m_client->AttachToNetManager(), 0);
         ASSERT_EQ(m_client->Connect(Endpoint("127.0.0.1", kServerPort)), RUDP_CONNECT_IN_PROGRESS);
@@ -39,10 +31,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<Socket> m_listener, m_server, m_client;
-    std::string m_serverData, m_clientData;
-    std::vector<int> m_serverChunks, m_clientChunks;
-    int m_connectedStatus = -1;
     int m_clientError = 0;
 };
 

@@ -4,7 +4,6 @@
 #include "net/rudp/reliable_session.h"
 #include "net/rudp/session_registry.h"
 #include "net/rudp/session_segment.h"
-#include "net/rudp/tests/sim_fixture.h"
 #include "net/rudp/tests/sim_sockets.h"
 
 namespace orvyn::net {
@@ -12,27 +11,18 @@ namespace {
 
 constexpr std::uint16_t kServerPort = 7100;
 
-class SessionSim : public testing::SimulatedNet {
+class SessionSim : public testing::SimulatedPair {
 protected:
     void StartListener() {
-        ASSERT_NO_FATAL_FAILURE(testing::StartListener(
-            m_listener, SOCKET_MODE_SESSION, kServerPort, [this](Socket*, std::unique_ptr<Socket> s) {
-                m_server = std::move(s);
-                m_server->SetDataCallback(
-                    [this, collect = testing::CollectInto(m_serverData, &m_serverChunks)](
-                        Socket* front, const std::uint8_t* b, int n) {
-                        collect(front, b, n);
-                        if (n == 0 && m_serverClosesOnEnd) m_server->Close();
-                    });
-            }));
+        ASSERT_NO_FATAL_FAILURE(ListenForServer(SOCKET_MODE_SESSION, kServerPort));
+    }
+    void ServerReceived(int n) override {
+        if (n == 0 && m_serverClosesOnEnd) m_server->Close();
     }
     void Connect(const SessionParameters* offer = nullptr) {
         StartListener();
-        m_client = std::make_unique<Socket>(SOCKET_MODE_SESSION);
-        ASSERT_EQ(m_client->Create(), 0);
+        ASSERT_NO_FATAL_FAILURE(CreateClient(SOCKET_MODE_SESSION));
         if (offer != nullptr) m_client->GetSession()->Parameters() = *offer;
-        m_client->SetConnectedCallback([this](Socket*, int status) { m_connectedStatus = status; });
-        m_client->SetDataCallback(testing::CollectInto(m_clientData, &m_clientChunks));
         ASSERT_EQ(m_client->AttachToNetManager(), 0);
         ASSERT_EQ(m_client->Connect(Endpoint("127.0.0.1", kServerPort)), 0);
         ASSERT_TRUE(RunUntil([&] { return m_server && m_server->GetStatus() == 4 && m_connectedStatus == 0; }, 50));
@@ -59,10 +49,6 @@ protected:
     }
     ReliableSession& ClientSession() { return *m_client->GetSession(); }
 
-    std::unique_ptr<Socket> m_listener, m_server, m_client;
-    std::string m_serverData, m_clientData;
-    std::vector<int> m_serverChunks, m_clientChunks;
-    int m_connectedStatus = -1;
     bool m_serverClosesOnEnd = true;
 };
 
