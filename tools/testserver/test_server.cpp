@@ -389,12 +389,12 @@ bool ParseRange(const std::string& value, std::uint64_t size, std::uint64_t& fir
                 bool& unsatisfiable) {
   unsatisfiable = false;
   if (value.compare(0, 6, "bytes=") != 0) return false;
-  const std::string spec = value.substr(6);
-  const auto dash = spec.find('-');
-  if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos) return false;
+  const std::string bounds = value.substr(6);
+  const auto dash = bounds.find('-');
+  if (dash == std::string::npos || dash == 0 || bounds.find(',') != std::string::npos) return false;
   try {
-    first = std::stoull(spec.substr(0, dash));
-    last = dash + 1 < spec.size() ? std::stoull(spec.substr(dash + 1)) : (size == 0 ? 0 : size - 1);
+    first = std::stoull(bounds.substr(0, dash));
+    last = dash + 1 < bounds.size() ? std::stoull(bounds.substr(dash + 1)) : (size == 0 ? 0 : size - 1);
   } catch (...) {
     return false;
   }
