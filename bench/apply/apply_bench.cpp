@@ -48,8 +48,8 @@ Bytes RandomBytes(size_t length, uint64_t seed) {
 }
 
 Bytes TextBytes(size_t length, uint64_t seed) {
-  static const char* const kWords[] = {"tide ", "wake ", "harbour ", "lantern ", "reef ",
-                                       "current ", "gull ", "anchor ", "\n"};
+  static const char* const kWords[] = {"tide ",    "wake ", "harbour ", "lantern ", "reef ",
+                                       "current ", "gull ", "anchor ",  "\n"};
   Bytes out;
   out.reserve(length);
   uint64_t x = seed + 7;
@@ -113,7 +113,8 @@ int Generate(const std::string& path, size_t mebibytes) {
                             orvyn::tools::MakeFileInfoList(listed, false), false);
   generated.patch.Eof();
   out.Flush(generated);
-  if (!out.Ok()) return 1;
+  if (!out.Ok())
+    return 1;
   std::printf("generated %zu MiB of plain data\n", mebibytes);
   return 0;
 }
@@ -124,7 +125,8 @@ int Apply(const std::string& patch, const std::string& folder) {
   bool ok = applier.Apply(0, nullptr);
   double seconds = Seconds(start);
   std::printf("apply %s seconds %.3f peak_kib %ld\n", ok ? "ok" : "failed", seconds, PeakKiB());
-  if (!ok) std::printf("code %d\n", orvyn::foundation::ErrorCodeStack::Last());
+  if (!ok)
+    std::printf("code %d\n", orvyn::foundation::ErrorCodeStack::Last());
   return ok ? 0 : 1;
 }
 
@@ -148,8 +150,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "generate") == 0) {
     return Generate(argv[2], std::strtoull(argv[3], nullptr, 10));
   }
-  if (argc == 4 && std::strcmp(argv[1], "apply") == 0) return Apply(argv[2], argv[3]);
-  if (argc == 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "apply") == 0)
+    return Apply(argv[2], argv[3]);
+  if (argc == 3 && std::strcmp(argv[1], "check") == 0)
+    return Check(argv[2]);
   std::fprintf(stderr,
                "usage: %s generate <patch> <MiB> | apply <patch> <folder> | check <folder>\n",
                argv[0]);

@@ -29,9 +29,10 @@ inline constexpr char CHECK_ALPHABET[65] =
 // Position (i * 37 + 11) mod 64 for entry i: a permutation, so the sixteen check indexes (and with
 // them every pair of neighbouring periods) have sixteen different check characters.
 inline constexpr std::array<uint32_t, 64> CHECK_POSITIONS = [] {
-    std::array<uint32_t, 64> table{};
-    for (uint32_t i = 0; i < 64; ++i) table[i] = (i * 37 + 11) % 64;
-    return table;
+  std::array<uint32_t, 64> table{};
+  for (uint32_t i = 0; i < 64; ++i)
+    table[i] = (i * 37 + 11) % 64;
+  return table;
 }();
 
 }  // namespace orvyn::foundation::encoded_arguments

@@ -6,19 +6,19 @@ namespace orvyn::foundation {
 
 // A running CRC-32 (the zlib/PNG polynomial), fed piece by piece.
 class Crc32Hasher {
-public:
-    Crc32Hasher() = default;
-    // The CRC-32 of the bytes, or 0 for a null pointer.
-    Crc32Hasher(const void* data, uint32_t length);
-    virtual ~Crc32Hasher() = default;
+ public:
+  Crc32Hasher() = default;
+  // The CRC-32 of the bytes, or 0 for a null pointer.
+  Crc32Hasher(const void* data, uint32_t length);
+  virtual ~Crc32Hasher() = default;
 
-    void Reset() { value_ = 0; }
-    // Continues the CRC over the bytes and returns it; a null pointer resets it to 0.
-    uint32_t Update(const void* data, uint32_t length);
-    uint32_t GetValue() const { return value_; }
+  void Reset() { m_value = 0; }
+  // Continues the CRC over the bytes and returns it; a null pointer resets it to 0.
+  uint32_t Update(const void* data, uint32_t length);
+  uint32_t GetValue() const { return m_value; }
 
-private:
-    uint32_t value_ = 0;
+ private:
+  uint32_t m_value = 0;
 };
 
 }  // namespace orvyn::foundation

@@ -4,8 +4,12 @@ namespace orvyn::foundation {
 
 BootConfig::BootConfig() : ConfigFile(kBootConfigSlots) {}
 
-void BootConfig::DefineKeys() { DefineKeysFromTable(*this, BootConfigTable()); }
+void BootConfig::DefineKeys() {
+  DefineKeysFromTable(*this, BootConfigTable());
+}
 
-bool BootConfig::IsValid() const { return GetCurrentEntry(BOOT_KEY_VERSION).GetUint() >= 2; }
+bool BootConfig::IsValid() const {
+  return GetCurrentEntry(BOOT_KEY_VERSION).GetUint() >= 2;
+}
 
 }  // namespace orvyn::foundation

@@ -25,6 +25,8 @@ constexpr ConfigKeyDefinition kTable[] = {
 
 }  // namespace
 
-std::span<const ConfigKeyDefinition> BootConfigTable() { return kTable; }
+std::span<const ConfigKeyDefinition> BootConfigTable() {
+  return kTable;
+}
 
 }  // namespace orvyn::foundation

@@ -4,7 +4,9 @@ namespace orvyn::foundation {
 
 BootDebugConfig::BootDebugConfig() : ConfigFile(kBootDebugConfigSlots) {}
 
-void BootDebugConfig::DefineKeys() { DefineKeysFromTable(*this, BootDebugConfigTable()); }
+void BootDebugConfig::DefineKeys() {
+  DefineKeysFromTable(*this, BootDebugConfigTable());
+}
 
 bool BootDebugConfig::IsValid() const {
   return GetCurrentEntry(BOOT_DEBUG_KEY_VERSION).GetUint() >= 1;

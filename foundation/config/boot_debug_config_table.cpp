@@ -80,6 +80,8 @@ constexpr ConfigKeyDefinition kTable[] = {
 
 }  // namespace
 
-std::span<const ConfigKeyDefinition> BootDebugConfigTable() { return kTable; }
+std::span<const ConfigKeyDefinition> BootDebugConfigTable() {
+  return kTable;
+}
 
 }  // namespace orvyn::foundation

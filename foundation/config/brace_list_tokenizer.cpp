@@ -16,10 +16,13 @@ void BraceListTokenizer::Split() {
   if (size > 0 && text[0] == '{') {
     size_t i = 1;
     while (true) {
-      while (i < size && IsListSeparator(text[i])) ++i;
-      if (i >= size) break;
+      while (i < size && IsListSeparator(text[i]))
+        ++i;
+      if (i >= size)
+        break;
       const size_t start = i;
-      while (i < size && !IsListSeparator(text[i])) ++i;
+      while (i < size && !IsListSeparator(text[i]))
+        ++i;
       AddToken(text + start, i - start);
     }
   }

@@ -426,6 +426,8 @@ constexpr ConfigKeyDefinition kTable[] = {
 
 }  // namespace
 
-std::span<const ConfigKeyDefinition> CharacterConfigTable() { return kTable; }
+std::span<const ConfigKeyDefinition> CharacterConfigTable() {
+  return kTable;
+}
 
 }  // namespace orvyn::foundation

@@ -21,17 +21,23 @@ void DuplicateText(std::unique_ptr<char[]>& out, const char* text) {
 
 ConfigEntry::ConfigEntry() noexcept = default;
 
-ConfigEntry::ConfigEntry(const ConfigEntry& other) { Assign(other); }
+ConfigEntry::ConfigEntry(const ConfigEntry& other) {
+  Assign(other);
+}
 
 ConfigEntry& ConfigEntry::operator=(const ConfigEntry& other) {
-  if (this != &other) Assign(other);
+  if (this != &other)
+    Assign(other);
   return *this;
 }
 
-ConfigEntry::ConfigEntry(ConfigEntry&& other) noexcept { *this = std::move(other); }
+ConfigEntry::ConfigEntry(ConfigEntry&& other) noexcept {
+  *this = std::move(other);
+}
 
 ConfigEntry& ConfigEntry::operator=(ConfigEntry&& other) noexcept {
-  if (this == &other) return *this;
+  if (this == &other)
+    return *this;
   m_uintDefault = other.m_uintDefault;
   m_uintMinimum = other.m_uintMinimum;
   m_uintMaximum = other.m_uintMaximum;
@@ -93,7 +99,8 @@ ConfigEntry ConfigEntry::MakeString(const char* name, const Utf8String& defaultT
 }
 
 void ConfigEntry::Assign(const ConfigEntry& other) {
-  if (this == &other) return;
+  if (this == &other)
+    return;
   FreeContents();
   m_uintDefault = other.m_uintDefault;
   m_uintMinimum = other.m_uintMinimum;
@@ -123,11 +130,13 @@ bool ConfigEntry::HasName(const char* name) const noexcept {
 }
 
 void ConfigEntry::NotifyChanged() {
-  if (m_owner != nullptr) m_owner->NotifyEntryChanged(*this);
+  if (m_owner != nullptr)
+    m_owner->NotifyEntryChanged(*this);
 }
 
 bool ConfigEntry::SetUint(uint32_t value, RangePolicy policy) {
-  if (m_type != CONFIG_ENTRY_UINT) return false;
+  if (m_type != CONFIG_ENTRY_UINT)
+    return false;
   const uint32_t before = m_uintValue;
   bool inRange = value >= m_uintMinimum && value <= m_uintMaximum;
   if (inRange) {
@@ -148,34 +157,42 @@ bool ConfigEntry::SetUint(uint32_t value, RangePolicy policy) {
         break;
     }
   }
-  if (m_uintValue != before) NotifyChanged();
+  if (m_uintValue != before)
+    NotifyChanged();
   return inRange;
 }
 
 namespace {
-bool FloatsDiffer(float a, float b) { return std::isnan(a) || std::isnan(b) || a != b; }
+bool FloatsDiffer(float a, float b) {
+  return std::isnan(a) || std::isnan(b) || a != b;
+}
 }  // namespace
 
 bool ConfigEntry::SetFloat(float value) {
-  if (m_type != CONFIG_ENTRY_FLOAT) return false;
+  if (m_type != CONFIG_ENTRY_FLOAT)
+    return false;
   const float before = m_floatValue;
   const bool inRange = value >= m_floatMinimum && value <= m_floatMaximum;
   m_floatValue = inRange ? value : m_floatDefault;
-  if (FloatsDiffer(before, m_floatValue)) NotifyChanged();
+  if (FloatsDiffer(before, m_floatValue))
+    NotifyChanged();
   return inRange;
 }
 
 bool ConfigEntry::SetString(const Utf8String& text) {
-  if (m_type != CONFIG_ENTRY_STRING) return false;
+  if (m_type != CONFIG_ENTRY_STRING)
+    return false;
   if (!text.IsEmpty()) {
     const bool changed = m_text != text;
     m_text = text;
-    if (changed) NotifyChanged();
+    if (changed)
+      NotifyChanged();
     return true;
   }
   const bool changed = !m_text.IsEmpty();
   m_text.Clear();
-  if (changed) NotifyChanged();
+  if (changed)
+    NotifyChanged();
   return false;
 }
 
@@ -184,13 +201,15 @@ void ConfigEntry::ResetToDefault() {
     case CONFIG_ENTRY_UINT: {
       const uint32_t before = m_uintValue;
       m_uintValue = m_uintDefault;
-      if (before != m_uintValue) NotifyChanged();
+      if (before != m_uintValue)
+        NotifyChanged();
       break;
     }
     case CONFIG_ENTRY_FLOAT: {
       const float before = m_floatValue;
       m_floatValue = m_floatDefault;
-      if (FloatsDiffer(before, m_floatValue)) NotifyChanged();
+      if (FloatsDiffer(before, m_floatValue))
+        NotifyChanged();
       break;
     }
     case CONFIG_ENTRY_STRING: {

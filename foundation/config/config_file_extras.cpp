@@ -16,7 +16,8 @@ constexpr size_t kTokenReserve = 100;
 
 ConfigResult ConfigFile::LoadAsync(const std::u16string& path, ConfigCompletionRoutine routine,
                                    void* userData) {
-  if (m_state == CONFIG_RESULT_BUSY) return m_state;
+  if (m_state == CONFIG_RESULT_BUSY)
+    return m_state;
   if (m_store == nullptr) {
     m_state = CONFIG_RESULT_IO_ERROR;
     return m_state;
@@ -26,14 +27,17 @@ ConfigResult ConfigFile::LoadAsync(const std::u16string& path, ConfigCompletionR
   m_asyncLoadFinished = false;
   const ConfigResult started = m_store->ReadAsync(path, &ConfigFile::OnAsyncLoadDone, this);
   // A store that finishes at once has already set the state from the text; keep that result.
-  if (started != CONFIG_RESULT_OK || !m_asyncLoadFinished) m_state = started;
+  if (started != CONFIG_RESULT_OK || !m_asyncLoadFinished)
+    m_state = started;
   return m_state;
 }
 
 void ConfigFile::OnAsyncLoadDone(std::unique_ptr<FileRequest> request) {
-  if (request == nullptr) return;
+  if (request == nullptr)
+    return;
   auto* configuration = static_cast<ConfigFile*>(request->GetUserData());
-  if (configuration == nullptr) return;
+  if (configuration == nullptr)
+    return;
   if (!request->Succeeded()) {
     configuration->m_state = CONFIG_RESULT_IO_ERROR;
   } else {
@@ -56,18 +60,20 @@ void ConfigFile::OnAsyncLoadDone(std::unique_ptr<FileRequest> request) {
 
 ConfigResult ConfigFile::SaveAsync(const std::u16string& path, ConfigCompletionRoutine routine,
                                    void* userData) {
-  if (m_state == CONFIG_RESULT_BUSY) return m_state;
+  if (m_state == CONFIG_RESULT_BUSY)
+    return m_state;
   m_asyncRoutine = routine;
   m_asyncUserData = userData;
   // Like Save, never over a file whose text could not be read nor set aside: it is the only copy.
   if (m_state != CONFIG_RESULT_INVALID_TEXT) {
     Utf8String text;
     BuildOwnText(text);
-    m_state = m_store != nullptr ? m_store->WriteAsync(path, text.CStr(),
-                                                       static_cast<uint32_t>(text.ByteLength()))
-                                 : CONFIG_RESULT_IO_ERROR;
+    m_state = m_store != nullptr
+                  ? m_store->WriteAsync(path, text.CStr(), static_cast<uint32_t>(text.ByteLength()))
+                  : CONFIG_RESULT_IO_ERROR;
   }
-  if (m_asyncRoutine != nullptr) m_asyncRoutine(m_asyncUserData);
+  if (m_asyncRoutine != nullptr)
+    m_asyncRoutine(m_asyncUserData);
   return m_state;
 }
 
@@ -99,16 +105,17 @@ void ConfigFile::ApplyOverrideTokens(ConfigTokenizer& tokenizer) {
   while (tokenizer.HasMore()) {
     const Utf8String& name = tokenizer.Next();
     uint32_t key = 0;
-    if (FindOwnEntryByName(name, &key) == nullptr || !m_entries[key].IsValueEntry()) continue;
-    if (!tokenizer.HasMore()) break;
+    if (FindOwnEntryByName(name, &key) == nullptr || !m_entries[key].IsValueEntry())
+      continue;
+    if (!tokenizer.HasMore())
+      break;
     const Utf8String& value = tokenizer.Next();
     ConfigEntry& entry = m_entries[key];
     // Only the value from before the first override goes back into the file: a key overridden
     // again keeps its first record.
-    const bool recorded = std::any_of(m_pendingValues.begin(), m_pendingValues.end(),
-                                      [&](const ConfigEntry& pending) {
-                                        return pending.HasName(entry.GetName());
-                                      });
+    const bool recorded =
+        std::any_of(m_pendingValues.begin(), m_pendingValues.end(),
+                    [&](const ConfigEntry& pending) { return pending.HasName(entry.GetName()); });
     if (!recorded) {
       ConfigEntry previous(entry);
       previous.SetOwner(nullptr, key);
@@ -123,7 +130,8 @@ void ConfigFile::ApplyOverrideTokens(ConfigTokenizer& tokenizer) {
 // ---- custom records --------------------------------------------------------------------------
 
 void ConfigFile::ParseCustomRecords(const ConfigEntry* schema, size_t count) {
-  if (schema == nullptr || count == 0) return;
+  if (schema == nullptr || count == 0)
+    return;
   ConfigTokenizer tokenizer(m_unparsedText, kTokenReserve);
   tokenizer.Split();
   ConfigRecord* current = nullptr;
@@ -131,7 +139,8 @@ void ConfigFile::ParseCustomRecords(const ConfigEntry* schema, size_t count) {
     const Utf8String& token = tokenizer.Next();
     for (size_t i = 0; i < count; ++i) {
       const char* name = schema[i].GetName();
-      if (name == nullptr || token != name) continue;
+      if (name == nullptr || token != name)
+        continue;
       if (schema[i].GetType() == CONFIG_ENTRY_SECTION) {
         current = &AddRecord(std::make_unique<ConfigRecord>(schema, count));
       } else if (schema[i].IsValueEntry() && current != nullptr) {
@@ -145,8 +154,10 @@ void ConfigFile::ParseCustomRecords(const ConfigEntry* schema, size_t count) {
 void ConfigFile::SetRecordValue(ConfigRecord& record, ConfigEntryType type, const char* name,
                                 ConfigTokenizer& tokenizer) {
   for (ConfigEntry& entry : record.Entries()) {
-    if (!tokenizer.HasMore()) return;
-    if (entry.GetType() != type || !entry.HasName(name)) continue;
+    if (!tokenizer.HasMore())
+      return;
+    if (entry.GetType() != type || !entry.HasName(name))
+      continue;
     const Utf8String& value = tokenizer.Next();
     if (record.HasEntryNamed(value.CStr())) {
       // The next name, not a value: it is read again as the next key.

@@ -12,10 +12,12 @@ namespace orvyn::foundation::config_io {
 ConfigResult ReadWholeFile(const std::string& path, std::string& data) {
   data.clear();
   StdioFile file;
-  if (!file.Open(Utf8String(path.c_str()), "rb", 0)) return CONFIG_RESULT_IO_ERROR;
+  if (!file.Open(Utf8String(path.c_str()), "rb", 0))
+    return CONFIG_RESULT_IO_ERROR;
   ErrorCodeStack::Clear();
   const int64_t size = file.GetSize();
-  if (size < 0 || static_cast<uint64_t>(size) > kMaxConfigFileBytes) return CONFIG_RESULT_IO_ERROR;
+  if (size < 0 || static_cast<uint64_t>(size) > kMaxConfigFileBytes)
+    return CONFIG_RESULT_IO_ERROR;
   try {
     data.resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {
@@ -30,7 +32,7 @@ ConfigResult ReadWholeFile(const std::string& path, std::string& data) {
 
 ConfigResult ReplaceFile(const std::string& path, const char* bytes, size_t count) {
   return WriteFileReplacing(Utf8String(path.c_str()), bytes, count) ? CONFIG_RESULT_OK
-                                                                      : CONFIG_RESULT_IO_ERROR;
+                                                                    : CONFIG_RESULT_IO_ERROR;
 }
 
 bool MoveAside(const std::string& path) {

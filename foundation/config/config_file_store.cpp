@@ -12,15 +12,23 @@ namespace {
 
 std::atomic<FileCompletionRoutine> g_keptRoutine{nullptr};
 
-std::string ToUtf8Path(const std::u16string& path) { return Utf8String(path).CStr(); }
+std::string ToUtf8Path(const std::u16string& path) {
+  return Utf8String(path).CStr();
+}
 
 }  // namespace
 
-ConfigFileStore::~ConfigFileStore() { Destroy(); }
+ConfigFileStore::~ConfigFileStore() {
+  Destroy();
+}
 
-void ConfigFileStore::Destroy() { g_keptRoutine.store(nullptr); }
+void ConfigFileStore::Destroy() {
+  g_keptRoutine.store(nullptr);
+}
 
-FileCompletionRoutine ConfigFileStore::GetKeptRoutine() { return g_keptRoutine.load(); }
+FileCompletionRoutine ConfigFileStore::GetKeptRoutine() {
+  return g_keptRoutine.load();
+}
 
 ConfigResult ConfigFileStore::Read(const std::u16string& path, std::string& data) {
   try {
@@ -30,9 +38,9 @@ ConfigResult ConfigFileStore::Read(const std::u16string& path, std::string& data
   }
 }
 
-ConfigResult ConfigFileStore::Write(const std::u16string& path, const char* bytes,
-                                    uint32_t count) {
-  if (bytes == nullptr && count != 0) return CONFIG_RESULT_IO_ERROR;
+ConfigResult ConfigFileStore::Write(const std::u16string& path, const char* bytes, uint32_t count) {
+  if (bytes == nullptr && count != 0)
+    return CONFIG_RESULT_IO_ERROR;
   try {
     return config_io::ReplaceFile(ToUtf8Path(path), bytes, count);
   } catch (const std::bad_alloc&) {
@@ -44,10 +52,12 @@ ConfigResult ConfigFileStore::ReadAsync(const std::u16string& path, FileCompleti
                                         void* userData) {
   std::string data;
   const ConfigResult result = Read(path, data);
-  if (result != CONFIG_RESULT_OK) return result;
+  if (result != CONFIG_RESULT_OK)
+    return result;
   g_keptRoutine.store(routine);
   auto request = std::make_unique<FileRequest>(path, std::move(data), true, false, userData);
-  if (routine != nullptr) routine(std::move(request));
+  if (routine != nullptr)
+    routine(std::move(request));
   return CONFIG_RESULT_OK;
 }
 

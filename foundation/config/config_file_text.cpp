@@ -12,11 +12,14 @@ constexpr size_t kTokenReserve = 100;
 
 // CR, LF and TAB would end the value's line or field, and a '"' would end a quoted value early:
 // they are left out so the file always reads back line by line.
-bool IsUnwritableInText(char c) { return c == '\r' || c == '\n' || c == '\t' || c == '"'; }
+bool IsUnwritableInText(char c) {
+  return c == '\r' || c == '\n' || c == '\t' || c == '"';
+}
 
 void AppendEntryLine(Utf8String& out, const ConfigEntry& entry) {
   const char* name = entry.GetName();
-  if (name == nullptr) return;
+  if (name == nullptr)
+    return;
   switch (entry.GetType()) {
     case CONFIG_ENTRY_SECTION:
       out.AppendText("\r\n");
@@ -40,7 +43,8 @@ void AppendEntryLine(Utf8String& out, const ConfigEntry& entry) {
       Utf8String value;
       value.Reserve(text.ByteLength());
       for (size_t i = 0; i < text.ByteLength(); ++i) {
-        if (!IsUnwritableInText(text[i])) value += text[i];
+        if (!IsUnwritableInText(text[i]))
+          value += text[i];
       }
       const bool quoted = value.FindByte(' ') != Utf8String::npos;
       out.AppendText(name);
@@ -63,24 +67,29 @@ bool TokenEquals(const Utf8String& token, const char* name) {
 // ---- writing ---------------------------------------------------------------------------------
 
 void ConfigFile::BuildOwnText(Utf8String& out) {
-  if (!m_pendingValues.empty()) RestorePendingValues();
+  if (!m_pendingValues.empty())
+    RestorePendingValues();
   out.Clear();
   out.Reserve(kWriteReserve);
-  for (const ConfigEntry& entry : m_entries) AppendEntryLine(out, entry);
+  for (const ConfigEntry& entry : m_entries)
+    AppendEntryLine(out, entry);
   for (const auto& record : m_records) {
-    for (const ConfigEntry& entry : record->Entries()) AppendEntryLine(out, entry);
+    for (const ConfigEntry& entry : record->Entries())
+      AppendEntryLine(out, entry);
   }
 }
 
 ConfigResult ConfigFile::WriteOwnText(Utf8String& out) {
-  if (m_state == CONFIG_RESULT_BUSY || m_state == CONFIG_RESULT_INVALID_TEXT) return m_state;
+  if (m_state == CONFIG_RESULT_BUSY || m_state == CONFIG_RESULT_INVALID_TEXT)
+    return m_state;
   BuildOwnText(out);
   return CONFIG_RESULT_OK;
 }
 
 ConfigResult ConfigFile::WriteText(Utf8String& out) {
   const ConfigResult own = WriteOwnText(out);
-  if (own != CONFIG_RESULT_OK) return own;
+  if (own != CONFIG_RESULT_OK)
+    return own;
   if (m_appended != nullptr && m_appended->GetAppendName() != nullptr) {
     Utf8String appendedText;
     if (m_appended->WriteText(appendedText) == CONFIG_RESULT_OK) {
@@ -96,7 +105,8 @@ ConfigResult ConfigFile::WriteText(Utf8String& out) {
 void ConfigFile::RestorePendingValues() {
   for (const ConfigEntry& recorded : m_pendingValues) {
     for (ConfigEntry& slot : m_entries) {
-      if (!slot.HasName(recorded.GetName())) continue;
+      if (!slot.HasName(recorded.GetName()))
+        continue;
       switch (slot.GetType()) {
         case CONFIG_ENTRY_UINT:
           slot.SetUint(recorded.GetUint(), RANGE_RESET);
@@ -120,7 +130,8 @@ void ConfigFile::RestorePendingValues() {
 // ---- reading ---------------------------------------------------------------------------------
 
 ConfigResult ConfigFile::ParseText(const Utf8String& text) {
-  if (m_state == CONFIG_RESULT_BUSY) return m_state;
+  if (m_state == CONFIG_RESULT_BUSY)
+    return m_state;
   ParseOwnText(text);
   if (m_appended != nullptr && m_appended->GetAppendName() != nullptr) {
     const Utf8String name(m_appended->GetAppendName());
@@ -134,7 +145,8 @@ ConfigResult ConfigFile::ParseText(const Utf8String& text) {
 }
 
 ConfigResult ConfigFile::ParseOwnText(const Utf8String& text) {
-  if (m_state == CONFIG_RESULT_BUSY) return m_state;
+  if (m_state == CONFIG_RESULT_BUSY)
+    return m_state;
   ConfigTokenizer tokenizer(text, kTokenReserve);
   tokenizer.Split();
   ParseTokens(tokenizer);
@@ -145,7 +157,8 @@ const ConfigEntry* ConfigFile::FindOwnEntryByName(const Utf8String& name, uint32
   for (uint32_t k = 0; k < m_slotCount; ++k) {
     const char* slotName = m_entries[k].GetName();
     if (slotName != nullptr && name == slotName) {
-      if (key != nullptr) *key = k;
+      if (key != nullptr)
+        *key = k;
       return &m_entries[k];
     }
   }
@@ -162,19 +175,23 @@ void ConfigFile::ParseTokens(ConfigTokenizer& tokenizer) {
     const Utf8String& nameToken = tokenizer.Next();
     bool passedLastSlot = i >= m_slotCount;
     if (!passedLastSlot) {
-      while (i < m_slotCount && m_entries[i].GetName() == nullptr) ++i;
+      while (i < m_slotCount && m_entries[i].GetName() == nullptr)
+        ++i;
       passedLastSlot = i >= m_slotCount;
     }
     if (!passedLastSlot) {
       ConfigEntry& slot = m_entries[i];
-      if (slot.HasName(kCustomConfigurationName) || slot.HasName(appendName)) break;
+      if (slot.HasName(kCustomConfigurationName) || slot.HasName(appendName))
+        break;
       if (TokenEquals(nameToken, slot.GetName())) {
         switch (slot.GetType()) {
           case CONFIG_ENTRY_UINT:
-            if (tokenizer.HasMore()) slot.SetUint(tokenizer.NextUint(), RANGE_RESET);
+            if (tokenizer.HasMore())
+              slot.SetUint(tokenizer.NextUint(), RANGE_RESET);
             break;
           case CONFIG_ENTRY_FLOAT:
-            if (tokenizer.HasMore()) slot.SetFloat(tokenizer.NextFloat());
+            if (tokenizer.HasMore())
+              slot.SetFloat(tokenizer.NextFloat());
             break;
           case CONFIG_ENTRY_STRING:
             if (tokenizer.HasMore()) {
@@ -205,7 +222,8 @@ void ConfigFile::ParseTokens(ConfigTokenizer& tokenizer) {
     bool found = false;
     for (uint64_t position = namePosition; position < tokenizer.GetCount(); ++position) {
       // The appended configuration's text is never read into this one's slots.
-      if (appendName != nullptr && tokenizer.TokenAt(position) == appendName) break;
+      if (appendName != nullptr && tokenizer.TokenAt(position) == appendName)
+        break;
       uint32_t key = 0;
       if (FindOwnEntryByName(tokenizer.TokenAt(position), &key) != nullptr) {
         i = key;
@@ -214,7 +232,8 @@ void ConfigFile::ParseTokens(ConfigTokenizer& tokenizer) {
         break;
       }
     }
-    if (found) continue;
+    if (found)
+      continue;
     if (i < m_slotCount) {
       tokenizer.Seek(tokenizer.GetCount());
     } else if (m_slotCount > 0 && m_entries[m_slotCount - 1].GetName() == nullptr) {
@@ -224,7 +243,8 @@ void ConfigFile::ParseTokens(ConfigTokenizer& tokenizer) {
     }
     break;
   }
-  if (!collectRest) return;
+  if (!collectRest)
+    return;
   while (tokenizer.HasMore()) {
     m_unparsedText.Append(tokenizer.Next());
     m_unparsedText.AppendText(" \n");
@@ -238,14 +258,16 @@ void ConfigFile::ParseTokens(ConfigTokenizer& tokenizer) {
 // ---- files -----------------------------------------------------------------------------------
 
 ConfigResult ConfigFile::Load(const std::u16string& path) {
-  if (m_state == CONFIG_RESULT_BUSY) return m_state;
+  if (m_state == CONFIG_RESULT_BUSY)
+    return m_state;
   if (m_store == nullptr) {
     m_state = CONFIG_RESULT_IO_ERROR;
     return m_state;
   }
   std::string data;
   m_state = m_store->Read(path, data);
-  if (m_state != CONFIG_RESULT_OK) return m_state;
+  if (m_state != CONFIG_RESULT_OK)
+    return m_state;
   ApplyLoadedText(Utf8String(data.c_str()), path);
   return m_state;
 }
@@ -269,8 +291,10 @@ void ConfigFile::RefuseUnreadableText(const std::u16string& path) {
 ConfigResult ConfigFile::Save(const std::u16string& path) {
   Utf8String text;
   const ConfigResult built = WriteText(text);
-  if (built != CONFIG_RESULT_OK) return built;
-  if (m_store == nullptr) return CONFIG_RESULT_IO_ERROR;
+  if (built != CONFIG_RESULT_OK)
+    return built;
+  if (m_store == nullptr)
+    return CONFIG_RESULT_IO_ERROR;
   return m_store->Write(path, text.CStr(), static_cast<uint32_t>(text.ByteLength()));
 }
 

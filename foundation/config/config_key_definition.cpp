@@ -9,14 +9,15 @@ ConfigEntry MakeEntry(const ConfigKeyDefinition& definition) {
     case CONFIG_ENTRY_SECTION:
       return ConfigEntry::MakeSection(definition.name);
     case CONFIG_ENTRY_UINT:
-      return ConfigEntry::MakeUint(definition.name, definition.uintDefault,
-                                   definition.uintMinimum, definition.uintMaximum);
+      return ConfigEntry::MakeUint(definition.name, definition.uintDefault, definition.uintMinimum,
+                                   definition.uintMaximum);
     case CONFIG_ENTRY_FLOAT:
       return ConfigEntry::MakeFloat(definition.name, definition.floatDefault,
                                     definition.floatMinimum, definition.floatMaximum);
     case CONFIG_ENTRY_STRING:
       return ConfigEntry::MakeString(
-          definition.name, Utf8String(definition.textDefault != nullptr ? definition.textDefault : ""));
+          definition.name,
+          Utf8String(definition.textDefault != nullptr ? definition.textDefault : ""));
     default:
       return ConfigEntry();
   }

@@ -28,11 +28,11 @@ constexpr ConfigKeyDefinition KeySection(uint32_t key, const char* name) {
   return {key, CONFIG_ENTRY_SECTION, name, 0, 0, 0, 0.0f, 0.0f, 0.0f, nullptr};
 }
 constexpr ConfigKeyDefinition KeyUint(uint32_t key, const char* name, uint32_t defaultValue,
-                                   uint32_t minimum, uint32_t maximum) {
+                                      uint32_t minimum, uint32_t maximum) {
   return {key, CONFIG_ENTRY_UINT, name, defaultValue, minimum, maximum, 0.0f, 0.0f, 0.0f, nullptr};
 }
 constexpr ConfigKeyDefinition KeyFloat(uint32_t key, const char* name, float defaultValue,
-                                    float minimum, float maximum) {
+                                       float minimum, float maximum) {
   return {key, CONFIG_ENTRY_FLOAT, name, 0, 0, 0, defaultValue, minimum, maximum, nullptr};
 }
 constexpr ConfigKeyDefinition KeyText(uint32_t key, const char* name, const char* defaultText) {

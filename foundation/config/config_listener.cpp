@@ -5,7 +5,8 @@
 namespace orvyn::foundation {
 
 ConfigListener::~ConfigListener() {
-  if (m_owner != nullptr) m_owner->RemoveListener(this);
+  if (m_owner != nullptr)
+    m_owner->RemoveListener(this);
 }
 
 }  // namespace orvyn::foundation

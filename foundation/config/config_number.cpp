@@ -12,25 +12,33 @@ bool IsSpace(char c) {
 }
 
 int DigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'z')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z')
+    return c - 'A' + 10;
   return 99;
 }
 
-bool IsHexDigit(char c) { return DigitValue(c) < 16; }
+bool IsHexDigit(char c) {
+  return DigitValue(c) < 16;
+}
 
 // The common body of strtoul and strtoull: saturates at 'limit'.
 uint64_t ParseUnsigned(const char* text, int base, uint64_t limit) {
-  if (text == nullptr) return 0;
+  if (text == nullptr)
+    return 0;
   const char* p = text;
-  while (IsSpace(*p)) ++p;
+  while (IsSpace(*p))
+    ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') {
     negative = *p == '-';
     ++p;
   }
-  if (base != 0 && base != 8 && base != 10 && base != 16 && (base < 2 || base > 36)) return 0;
+  if (base != 0 && base != 8 && base != 10 && base != 16 && (base < 2 || base > 36))
+    return 0;
   if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
       IsHexDigit(p[2])) {
     p += 2;
@@ -50,16 +58,20 @@ uint64_t ParseUnsigned(const char* text, int base, uint64_t limit) {
       }
     }
   }
-  if (overflow) return limit;
-  if (negative) value = (limit - value + 1) & limit;  // two's complement within the width
+  if (overflow)
+    return limit;
+  if (negative)
+    value = (limit - value + 1) & limit;  // two's complement within the width
   return value;
 }
 
 bool StartsWithNoCase(const char* p, const char* word) {
   for (; *word != '\0'; ++p, ++word) {
     char c = *p;
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != *word) return false;
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    if (c != *word)
+      return false;
   }
   return true;
 }
@@ -81,8 +93,10 @@ Mantissa ScanMantissa(const char* p, bool hex) {
   auto isDigit = [hex](char c) { return hex ? IsHexDigit(c) : (c >= '0' && c <= '9'); };
   while (isDigit(*p)) {
     m.hasDigits = true;
-    if (*p != '0') seenNonZero = true;
-    if (seenNonZero) ++integerDigits;
+    if (*p != '0')
+      seenNonZero = true;
+    if (seenNonZero)
+      ++integerDigits;
     ++p;
   }
   if (*p == '.') {
@@ -110,19 +124,23 @@ Mantissa ScanMantissa(const char* p, bool hex) {
 // saturated to a range that still decides overflow.
 const char* ScanExponent(const char* p, char letter, long& exponent) {
   exponent = 0;
-  if (*p != letter && *p != letter - 'a' + 'A') return p;
+  if (*p != letter && *p != letter - 'a' + 'A')
+    return p;
   const char* q = p + 1;
   bool negative = false;
   if (*q == '+' || *q == '-') {
     negative = *q == '-';
     ++q;
   }
-  if (*q < '0' || *q > '9') return p;
+  if (*q < '0' || *q > '9')
+    return p;
   while (*q >= '0' && *q <= '9') {
-    if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+    if (exponent < 100000)
+      exponent = exponent * 10 + (*q - '0');
     ++q;
   }
-  if (negative) exponent = -exponent;
+  if (negative)
+    exponent = -exponent;
   return q;
 }
 
@@ -137,17 +155,21 @@ uint64_t ParseUnsignedLongLong(const char* text, int base) {
 }
 
 double ParseDouble(const char* text) {
-  if (text == nullptr) return 0.0;
+  if (text == nullptr)
+    return 0.0;
   const char* p = text;
-  while (IsSpace(*p)) ++p;
+  while (IsSpace(*p))
+    ++p;
   bool negative = false;
   if (*p == '+' || *p == '-') {
     negative = *p == '-';
     ++p;
   }
   const double sign = negative ? -1.0 : 1.0;
-  if (StartsWithNoCase(p, "inf")) return sign * std::numeric_limits<double>::infinity();
-  if (StartsWithNoCase(p, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  if (StartsWithNoCase(p, "inf"))
+    return sign * std::numeric_limits<double>::infinity();
+  if (StartsWithNoCase(p, "nan"))
+    return std::numeric_limits<double>::quiet_NaN();
 
   const bool hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
   const char* start = hex ? p + 2 : p;
@@ -158,26 +180,31 @@ double ParseDouble(const char* text) {
   }
   long exponent = 0;
   const char* end = ScanExponent(mantissa.end, hex ? 'p' : 'e', exponent);
-  if (mantissa.allZero) return sign * 0.0;
+  if (mantissa.allZero)
+    return sign * 0.0;
 
   double value = 0.0;
-  const auto result = std::from_chars(start, end, value,
-                                      hex ? std::chars_format::hex : std::chars_format::general);
+  const auto result =
+      std::from_chars(start, end, value, hex ? std::chars_format::hex : std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    const long scale = hex ? mantissa.leadingPosition * 4 + exponent
-                           : mantissa.leadingPosition + exponent;
+    const long scale =
+        hex ? mantissa.leadingPosition * 4 + exponent : mantissa.leadingPosition + exponent;
     return scale > 0 ? sign * HUGE_VAL : sign * 0.0;
   }
-  if (result.ec != std::errc()) return 0.0;
+  if (result.ec != std::errc())
+    return 0.0;
   return sign * value;
 }
 
 float NarrowToFloat(double value) {
   // Values at or beyond the float maximum plus half a unit round to infinity.
   constexpr double kOverflow = 0x1.ffffffp127;
-  if (std::isnan(value)) return std::numeric_limits<float>::quiet_NaN();
-  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
-  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  if (std::isnan(value))
+    return std::numeric_limits<float>::quiet_NaN();
+  if (value >= kOverflow)
+    return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow)
+    return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
 }
 
@@ -192,7 +219,8 @@ void AppendFixedText(Utf8String& out, double value) {
   char buffer[400];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-  if (result.ec != std::errc()) return;
+  if (result.ec != std::errc())
+    return;
   out.AppendBytes(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 

@@ -3,7 +3,8 @@
 namespace orvyn::foundation {
 
 ConfigRecord::ConfigRecord(const ConfigEntry* schema, size_t count) {
-  if (schema == nullptr) return;
+  if (schema == nullptr)
+    return;
   m_entries.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     m_entries.push_back(schema[i]);
@@ -13,7 +14,8 @@ ConfigRecord::ConfigRecord(const ConfigEntry* schema, size_t count) {
 
 bool ConfigRecord::HasEntryNamed(const char* name) const {
   for (const ConfigEntry& entry : m_entries) {
-    if (entry.HasName(name)) return true;
+    if (entry.HasName(name))
+      return true;
   }
   return false;
 }

@@ -2,6 +2,8 @@
 
 namespace orvyn::foundation {
 
-bool ConfigStore::SetAside(const std::u16string& /*path*/) { return false; }
+bool ConfigStore::SetAside(const std::u16string& /*path*/) {
+  return false;
+}
 
 }  // namespace orvyn::foundation

@@ -5,16 +5,20 @@
 namespace orvyn::foundation {
 namespace {
 
-bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSeparator(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Index of the first separator at or after 'from', or 'size' when there is none.
 size_t FindSeparator(const char* text, size_t size, size_t from) {
-  while (from < size && !IsSeparator(text[from])) ++from;
+  while (from < size && !IsSeparator(text[from]))
+    ++from;
   return from;
 }
 
 size_t FindByteFrom(const char* text, size_t size, size_t from, char byte) {
-  while (from < size && text[from] != byte) ++from;
+  while (from < size && text[from] != byte)
+    ++from;
   return from;
 }
 
@@ -50,7 +54,8 @@ void ConfigTokenizer::Split() {
         i = close + 1;
       } else {
         const size_t next = FindSeparator(text, size, i);
-        if (next >= size) break;
+        if (next >= size)
+          break;
         i = next;
       }
     } else if (c == '"') {
@@ -60,7 +65,8 @@ void ConfigTokenizer::Split() {
         i = close + 1;
       } else {
         const size_t next = FindSeparator(text, size, i + 1);
-        if (next >= size) break;
+        if (next >= size)
+          break;
         i = next;
       }
     } else {
@@ -74,16 +80,22 @@ void ConfigTokenizer::Split() {
 
 const Utf8String& ConfigTokenizer::Next() {
   static const Utf8String kNone;
-  if (m_cursor >= m_count) return kNone;
+  if (m_cursor >= m_count)
+    return kNone;
   return m_tokens[static_cast<size_t>(m_cursor++)];
 }
 
-uint32_t ConfigTokenizer::NextUint() { return ParseUnsignedLong(Next().CStr(), 0); }
+uint32_t ConfigTokenizer::NextUint() {
+  return ParseUnsignedLong(Next().CStr(), 0);
+}
 
-float ConfigTokenizer::NextFloat() { return NarrowToFloat(ParseDouble(Next().CStr())); }
+float ConfigTokenizer::NextFloat() {
+  return NarrowToFloat(ParseDouble(Next().CStr()));
+}
 
 void ConfigTokenizer::StepBack() noexcept {
-  if (m_cursor > 0) --m_cursor;
+  if (m_cursor > 0)
+    --m_cursor;
 }
 
 void ConfigTokenizer::Destroy() {

@@ -23,10 +23,10 @@ enum RangePolicy : int32_t {
 
 // Results of the store, of loading and saving, and the state of a ConfigFile.
 enum ConfigResult : int32_t {
-  CONFIG_RESULT_NONE = 0,           // never loaded
-  CONFIG_RESULT_INVALID_TEXT = 2,   // read, but not valid UTF-8
+  CONFIG_RESULT_NONE = 0,          // never loaded
+  CONFIG_RESULT_INVALID_TEXT = 2,  // read, but not valid UTF-8
   CONFIG_RESULT_OK = 3,
-  CONFIG_RESULT_IO_ERROR = 4,       // missing, unreadable, too large, or not written completely
+  CONFIG_RESULT_IO_ERROR = 4,  // missing, unreadable, too large, or not written completely
   CONFIG_RESULT_NO_MEMORY = 6,
   CONFIG_RESULT_BUSY = 7,
 };

@@ -186,8 +186,12 @@ constexpr ControlTypeVariantKey kVariant[] = {
 
 }  // namespace
 
-std::span<const ConfigKeyDefinition> ControlTypeCommonTable() { return kCommon; }
+std::span<const ConfigKeyDefinition> ControlTypeCommonTable() {
+  return kCommon;
+}
 
-std::span<const ControlTypeVariantKey> ControlTypeVariantTable() { return kVariant; }
+std::span<const ControlTypeVariantKey> ControlTypeVariantTable() {
+  return kVariant;
+}
 
 }  // namespace orvyn::foundation

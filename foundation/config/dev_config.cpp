@@ -4,6 +4,8 @@ namespace orvyn::foundation {
 
 DevConfig::DevConfig() : ConfigFile(kDevConfigSlots) {}
 
-void DevConfig::DefineKeys() { DefineKeysFromTable(*this, DevConfigTable()); }
+void DevConfig::DefineKeys() {
+  DefineKeysFromTable(*this, DevConfigTable());
+}
 
 }  // namespace orvyn::foundation

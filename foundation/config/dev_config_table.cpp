@@ -156,6 +156,8 @@ constexpr ConfigKeyDefinition kTable[] = {
 
 }  // namespace
 
-std::span<const ConfigKeyDefinition> DevConfigTable() { return kTable; }
+std::span<const ConfigKeyDefinition> DevConfigTable() {
+  return kTable;
+}
 
 }  // namespace orvyn::foundation

@@ -16,7 +16,9 @@ GameConfig::~GameConfig() {
   UnlinkChild(kCharacterChildSlot, &m_character);
 }
 
-void GameConfig::DefineKeys() { DefineKeysFromTable(*this, GameConfigTable()); }
+void GameConfig::DefineKeys() {
+  DefineKeysFromTable(*this, GameConfigTable());
+}
 
 bool GameConfig::IsValid() const {
   (void)GetCurrentEntry(GAME_KEY_CONFIG_VERSION).GetUint();
@@ -26,13 +28,16 @@ bool GameConfig::IsValid() const {
 void GameConfig::OnUnparsedText() {}
 
 GameSubConfig* GameConfig::GetControlTypeConfig(int which) {
-  if (which == kSelectedControlType) which = m_selectedControlType;
-  if (which != 0 && which != 1) return nullptr;
+  if (which == kSelectedControlType)
+    which = m_selectedControlType;
+  if (which != 0 && which != 1)
+    return nullptr;
   return &m_controlTypes[which];
 }
 
 bool GameConfig::SelectControlType(int variant) {
-  if (variant != 0 && variant != 1) return false;
+  if (variant != 0 && variant != 1)
+    return false;
   m_selectedControlType = variant;
   LinkChild(kControlTypeChildSlot, &m_controlTypes[variant]);
   return true;

@@ -209,6 +209,8 @@ constexpr ConfigKeyDefinition kTable[] = {
 
 }  // namespace
 
-std::span<const ConfigKeyDefinition> GameConfigTable() { return kTable; }
+std::span<const ConfigKeyDefinition> GameConfigTable() {
+  return kTable;
+}
 
 }  // namespace orvyn::foundation

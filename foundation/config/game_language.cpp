@@ -18,38 +18,53 @@ constexpr int32_t kTraditionalChinese = 5;
 
 }  // namespace
 
-LanguageValue MakeLanguageValue(int32_t number) { return LanguageValue{number}; }
+LanguageValue MakeLanguageValue(int32_t number) {
+  return LanguageValue{number};
+}
 
-RegionValue MakeRegionValue(int32_t number) { return RegionValue{number}; }
+RegionValue MakeRegionValue(int32_t number) {
+  return RegionValue{number};
+}
 
 const char* LanguageToCode(int32_t language) {
-  if (language < 0 || language >= kLanguageCount) return "";
+  if (language < 0 || language >= kLanguageCount)
+    return "";
   return kLanguageCodes[language];
 }
 
 int32_t LanguageFromCode(const char* code) {
-  if (code == nullptr) return -1;
+  if (code == nullptr)
+    return -1;
   for (int32_t i = 0; i < kLanguageCount; ++i) {
-    if (std::strcmp(code, kLanguageCodes[i]) == 0) return i;
+    if (std::strcmp(code, kLanguageCodes[i]) == 0)
+      return i;
   }
   return -1;
 }
 
-int32_t ParseLanguageCode(const char* code) { return LanguageFromCode(code); }
+int32_t ParseLanguageCode(const char* code) {
+  return LanguageFromCode(code);
+}
 
 int32_t RegionFromName(const char* name) {
-  if (name == nullptr) return -1;
+  if (name == nullptr)
+    return -1;
   for (int32_t i = 0; i < kRegionCount; ++i) {
-    if (std::strcmp(name, kRegionNames[i]) == 0) return i + 1;
+    if (std::strcmp(name, kRegionNames[i]) == 0)
+      return i + 1;
   }
   return -1;
 }
 
-int32_t ParseRegionName(const char* name) { return RegionFromName(name); }
+int32_t ParseRegionName(const char* name) {
+  return RegionFromName(name);
+}
 
 const char* GetLanguageSeparatorText(int32_t language) {
-  if (language == kEnglish || language == kGerman) return " -";
-  if (language == kFrench) return " ";
+  if (language == kEnglish || language == kGerman)
+    return " -";
+  if (language == kFrench)
+    return " ";
   return "";
 }
 

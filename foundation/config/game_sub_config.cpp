@@ -7,12 +7,15 @@ namespace orvyn::foundation {
 
 GameSubConfig::GameSubConfig() : ConfigFile(kGameConfigSlots) {}
 
-void GameSubConfig::DefineCharacterKeys() { DefineKeysFromTable(*this, CharacterConfigTable()); }
+void GameSubConfig::DefineCharacterKeys() {
+  DefineKeysFromTable(*this, CharacterConfigTable());
+}
 
 void GameSubConfig::DefineControlTypeKeys(int variant) {
   if (variant == 0 || variant == 1) {
     for (const ConfigKeyDefinition& definition : ControlTypeCommonTable()) {
-      if (definition.key == kControlTypeSectionKey) SetEntry(definition.key, MakeEntry(definition));
+      if (definition.key == kControlTypeSectionKey)
+        SetEntry(definition.key, MakeEntry(definition));
     }
     for (const ControlTypeVariantKey& key : ControlTypeVariantTable()) {
       const uint32_t defaultValue = variant == 0 ? key.defaultVariant0 : key.defaultVariant1;

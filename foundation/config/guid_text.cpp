@@ -8,12 +8,14 @@ namespace orvyn::foundation {
 bool ParseGuidText(Guid& out, const Utf8String& text) {
   BraceListTokenizer tokenizer(text, 100);
   tokenizer.Split();
-  if (tokenizer.GetCount() != 4) return false;
+  if (tokenizer.GetCount() != 4)
+    return false;
   out.data1 = ParseUnsignedLong(tokenizer.Next().CStr(), 16);
   out.data2 = static_cast<uint16_t>(ParseUnsignedLong(tokenizer.Next().CStr(), 16));
   out.data3 = static_cast<uint16_t>(ParseUnsignedLong(tokenizer.Next().CStr(), 16));
   const uint64_t data4 = ParseUnsignedLongLong(tokenizer.Next().CStr(), 16);
-  for (int i = 0; i < 8; ++i) out.data4[i] = static_cast<uint8_t>(data4 >> (56 - 8 * i));
+  for (int i = 0; i < 8; ++i)
+    out.data4[i] = static_cast<uint8_t>(data4 >> (56 - 8 * i));
   return true;
 }
 

@@ -5,10 +5,13 @@
 namespace orvyn::foundation {
 namespace {
 
-bool IsWordSeparator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsWordSeparator(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 size_t FindFirstOf(const char* text, size_t size, size_t from, const char* set) {
-  while (from < size && std::strchr(set, text[from]) == nullptr) ++from;
+  while (from < size && std::strchr(set, text[from]) == nullptr)
+    ++from;
   return from;
 }
 
@@ -18,7 +21,8 @@ PrefixedKeyTokenizer::PrefixedKeyTokenizer(const Utf8String& text, const char* p
                                            size_t reserveCount)
     : ConfigTokenizer(text, reserveCount) {
   if (prefix != nullptr) {
-    for (size_t i = 0; i < 3 && prefix[i] != '\0'; ++i) m_prefix[i] = prefix[i];
+    for (size_t i = 0; i < 3 && prefix[i] != '\0'; ++i)
+      m_prefix[i] = prefix[i];
   }
 }
 
@@ -34,7 +38,8 @@ void PrefixedKeyTokenizer::Split() {
     }
     const size_t wordStart = i;
     size_t wordEnd = wordStart;
-    while (wordEnd < size && !IsWordSeparator(text[wordEnd])) ++wordEnd;
+    while (wordEnd < size && !IsWordSeparator(text[wordEnd]))
+      ++wordEnd;
     i = wordEnd;
     if (prefixLength != 3 || wordEnd - wordStart < 3 ||
         std::memcmp(text + wordStart, m_prefix, 3) != 0) {
@@ -42,11 +47,13 @@ void PrefixedKeyTokenizer::Split() {
     }
     // The key follows the first blank or point after the prefix and ends at a blank or '='.
     const size_t mark = FindFirstOf(text, size, wordStart, " .");
-    if (mark >= size) break;
+    if (mark >= size)
+      break;
     const size_t keyStart = mark + 1;
     const size_t keyEnd = FindFirstOf(text, size, keyStart, " =");
     size_t valueStart = keyEnd;
-    while (valueStart < size && (text[valueStart] == ' ' || text[valueStart] == '=')) ++valueStart;
+    while (valueStart < size && (text[valueStart] == ' ' || text[valueStart] == '='))
+      ++valueStart;
     if (keyEnd == keyStart || valueStart >= size) {
       i = valueStart > i ? valueStart : i;
       continue;

@@ -12,7 +12,9 @@ namespace {
 // of an ended thread that had the same id.
 thread_local ErrorRecord t_record;
 
-bool Suppressed(const ErrorRecord& r) noexcept { return r.m_suppressCount > 0; }
+bool Suppressed(const ErrorRecord& r) noexcept {
+  return r.m_suppressCount > 0;
+}
 
 // The index of the newest code, kept inside the array even after a raw SetTop.
 int Top(const ErrorRecord& r) noexcept {
@@ -33,11 +35,20 @@ void PushUnchecked(ErrorRecord& r, int code) noexcept {
 
 bool RemapSystemErrorCode(int& value) noexcept {
   switch (value) {
-    case 112: value = ERR_DISK_FULL; return true;
-    case 12002: value = ERR_HTTP_TIMEOUT; return true;
-    case 12005: value = ERR_HTTP_INVALID_URL; return true;
-    case 12007: value = ERR_HTTP_NAME_NOT_RESOLVED; return true;
-    default: return false;
+    case 112:
+      value = ERR_DISK_FULL;
+      return true;
+    case 12002:
+      value = ERR_HTTP_TIMEOUT;
+      return true;
+    case 12005:
+      value = ERR_HTTP_INVALID_URL;
+      return true;
+    case 12007:
+      value = ERR_HTTP_NAME_NOT_RESOLVED;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -55,28 +66,34 @@ void AppendErrorCodeList(const ErrorCodeList& source, ErrorCodeList& destination
 
 namespace ErrorCodeStack {
 
-ErrorRecord& ForCurrentThread() noexcept { return t_record; }
+ErrorRecord& ForCurrentThread() noexcept {
+  return t_record;
+}
 
 void Push(int code) noexcept {
   ErrorRecord& r = t_record;
-  if (!Suppressed(r)) PushUnchecked(r, code);
+  if (!Suppressed(r))
+    PushUnchecked(r, code);
 }
 
 void Clear() noexcept {
   ErrorRecord& r = t_record;
-  if (!Suppressed(r)) r.m_top = -1;
+  if (!Suppressed(r))
+    r.m_top = -1;
 }
 
 void ClearAndPush(int code) noexcept {
   ErrorRecord& r = t_record;
-  if (Suppressed(r)) return;
+  if (Suppressed(r))
+    return;
   r.m_top = -1;
   PushUnchecked(r, code);
 }
 
 void SetPair(int mainCode, int causeCode) noexcept {
   ErrorRecord& r = t_record;
-  if (Suppressed(r)) return;
+  if (Suppressed(r))
+    return;
   r.m_top = -1;
   PushUnchecked(r, causeCode);
   PushUnchecked(r, mainCode);
@@ -84,7 +101,8 @@ void SetPair(int mainCode, int causeCode) noexcept {
 
 void PushPair(int mainCode, int causeCode) noexcept {
   ErrorRecord& r = t_record;
-  if (Suppressed(r)) return;
+  if (Suppressed(r))
+    return;
   PushUnchecked(r, causeCode);
   PushUnchecked(r, mainCode);
 }
@@ -127,15 +145,19 @@ void PushErrno(int errnoValue) noexcept {
 
 void ReplaceWithList(const ErrorCodeList& list) noexcept {
   ErrorRecord& r = t_record;
-  if (Suppressed(r)) return;
+  if (Suppressed(r))
+    return;
   r.m_top = -1;
-  for (int code : list) PushUnchecked(r, code);
+  for (int code : list)
+    PushUnchecked(r, code);
 }
 
 void PushList(const ErrorCodeList& list) noexcept {
   ErrorRecord& r = t_record;
-  if (Suppressed(r)) return;
-  for (int code : list) PushUnchecked(r, code);
+  if (Suppressed(r))
+    return;
+  for (int code : list)
+    PushUnchecked(r, code);
 }
 
 void SetAndThrow(int code) {
@@ -178,13 +200,21 @@ void PushPairAndThrow(int mainCode, int causeCode) {
   throw mainCode;
 }
 
-bool HasError() noexcept { return Top(t_record) >= 0; }
+bool HasError() noexcept {
+  return Top(t_record) >= 0;
+}
 
-bool IsEmpty() noexcept { return Top(t_record) < 0; }
+bool IsEmpty() noexcept {
+  return Top(t_record) < 0;
+}
 
-int Count() noexcept { return Top(t_record) + 1; }
+int Count() noexcept {
+  return Top(t_record) + 1;
+}
 
-int First() noexcept { return Top(t_record) >= 0 ? t_record.m_codes[0] : 0; }
+int First() noexcept {
+  return Top(t_record) >= 0 ? t_record.m_codes[0] : 0;
+}
 
 int Last() noexcept {
   const ErrorRecord& r = t_record;
@@ -194,7 +224,8 @@ int Last() noexcept {
 int Pop() noexcept {
   ErrorRecord& r = t_record;
   r.m_top = Top(r);
-  if (r.m_top < 0) return 0;
+  if (r.m_top < 0)
+    return 0;
   return r.m_codes[r.m_top--];
 }
 
@@ -206,7 +237,8 @@ bool Contains(int code) noexcept {
 
 int FindFirstOf(const int* first, const int* last) noexcept {
   for (; first != last; ++first) {
-    if (Contains(*first)) return *first;
+    if (Contains(*first))
+      return *first;
   }
   return 0;
 }
@@ -219,7 +251,8 @@ void CopyToList(ErrorCodeList& out) {
 void CopyToListNewestFirst(ErrorCodeList& out) {
   const ErrorRecord& r = t_record;
   out.clear();
-  for (int i = Top(r); i >= 0; --i) out.push_back(r.m_codes[i]);
+  for (int i = Top(r); i >= 0; --i)
+    out.push_back(r.m_codes[i]);
 }
 
 void SetMessage(const char* text) noexcept {
@@ -229,39 +262,61 @@ void SetMessage(const char* text) noexcept {
   r.m_message[length] = 0;
 }
 
-void SetMessage(const Utf8String& text) noexcept { SetMessage(text.CStr()); }
+void SetMessage(const Utf8String& text) noexcept {
+  SetMessage(text.CStr());
+}
 
 int SetMessageIfActive(const char* text) noexcept {
-  if (Suppressed(t_record)) return 0;
+  if (Suppressed(t_record))
+    return 0;
   SetMessage(text);
   return 1;
 }
 
-int SetMessageIfActive(const Utf8String& text) noexcept { return SetMessageIfActive(text.CStr()); }
+int SetMessageIfActive(const Utf8String& text) noexcept {
+  return SetMessageIfActive(text.CStr());
+}
 
-Utf8String GetMessage() { return Utf8String(t_record.m_message); }
+Utf8String GetMessage() {
+  return Utf8String(t_record.m_message);
+}
 
-Utf8String MessageText() { return GetMessage(); }
+Utf8String MessageText() {
+  return GetMessage();
+}
 
 char* CopyMessage(char* buffer, size_t bufferSize) noexcept {
-  if (buffer == nullptr || bufferSize == 0) return buffer;
+  if (buffer == nullptr || bufferSize == 0)
+    return buffer;
   const size_t length = Utf8FitLength(t_record.m_message, bufferSize - 1);
   std::memcpy(buffer, t_record.m_message, length);
   buffer[length] = 0;
   return buffer;
 }
 
-void Suppress(bool on) noexcept { t_record.m_suppressCount += on ? 1 : -1; }
+void Suppress(bool on) noexcept {
+  t_record.m_suppressCount += on ? 1 : -1;
+}
 
-void IncrementSuppression() noexcept { ++t_record.m_suppressCount; }
+void IncrementSuppression() noexcept {
+  ++t_record.m_suppressCount;
+}
 
-void DecrementSuppression() noexcept { --t_record.m_suppressCount; }
+void DecrementSuppression() noexcept {
+  --t_record.m_suppressCount;
+}
 
-int GetSuppression() noexcept { return t_record.m_suppressCount; }
+int GetSuppression() noexcept {
+  return t_record.m_suppressCount;
+}
 
-int GetTop() noexcept { return t_record.m_top; }
+int GetTop() noexcept {
+  return t_record.m_top;
+}
 
-void SetTop(int top) noexcept { t_record.m_top = top; }
+void SetTop(int top) noexcept {
+  t_record.m_top = top;
+}
 
 // Raw slots; an index outside the array reads 0 and writes nothing rather than touching memory
 // beyond the record.
@@ -270,14 +325,19 @@ int GetCodeAt(int index) noexcept {
 }
 
 void SetCodeAt(int index, int value) noexcept {
-  if (index >= 0 && index < MAX_ERROR_CODES) t_record.m_codes[index] = value;
+  if (index >= 0 && index < MAX_ERROR_CODES)
+    t_record.m_codes[index] = value;
 }
 
-bool ThreadStartup() noexcept { return true; }
+bool ThreadStartup() noexcept {
+  return true;
+}
 
 void ThreadShutdown() noexcept {}
 
-bool Startup() noexcept { return true; }
+bool Startup() noexcept {
+  return true;
+}
 
 void Shutdown() noexcept {}
 

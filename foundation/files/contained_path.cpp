@@ -14,7 +14,8 @@ using files_detail::IsSeparator;
 bool HasControlByte(std::string_view text) {
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) return true;
+    if (byte < 0x20 || byte == 0x7F)
+      return true;
   }
   return false;
 }
@@ -29,28 +30,37 @@ bool IsDriveForm(std::string_view text) {
 bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativePath,
                        Utf8String& out) {
   std::string_view relative = files_detail::View(relativePath);
-  if (relative.empty() || HasControlByte(relative)) return false;
-  if (IsSeparator(relative[0]) || IsDriveForm(relative)) return false;
+  if (relative.empty() || HasControlByte(relative))
+    return false;
+  if (IsSeparator(relative[0]) || IsDriveForm(relative))
+    return false;
 
   std::vector<std::string_view> components;
   size_t start = 0;
   while (start <= relative.size()) {
     size_t end = relative.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = relative.size();
+    if (end == std::string_view::npos)
+      end = relative.size();
     std::string_view part = relative.substr(start, end - start);
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") components.push_back(part);
+    if (part == "..")
+      return false;
+    if (!part.empty() && part != ".")
+      components.push_back(part);
     start = end + 1;
   }
-  if (components.empty()) return false;
+  if (components.empty())
+    return false;
 
   std::string joined(files_detail::View(baseFolder));
-  if (!joined.empty() && !IsSeparator(joined.back())) joined += '/';
+  if (!joined.empty() && !IsSeparator(joined.back()))
+    joined += '/';
   for (size_t i = 0; i < components.size(); ++i) {
-    if (i > 0) joined += '/';
+    if (i > 0)
+      joined += '/';
     joined.append(components[i]);
     auto kind = files_detail::EntryKindOf(files_detail::ToNativePath(joined));
-    if (kind == platform::fs::EntryKind::Symlink) return false;
+    if (kind == platform::fs::EntryKind::Symlink)
+      return false;
     if (kind == platform::fs::EntryKind::Missing) {
       for (size_t rest = i + 1; rest < components.size(); ++rest) {
         joined += '/';

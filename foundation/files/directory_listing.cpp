@@ -17,11 +17,13 @@ int List(std::vector<Utf8String>& out, const Utf8String& folder, const Utf8Strin
          Want want) {
   std::vector<DirEntry> entries;
   Utf8String prefix = folder + "\\";
-  if (files_detail::SearchFolder(files_detail::View(prefix + pattern), entries) != 0) return 0;
+  if (files_detail::SearchFolder(files_detail::View(prefix + pattern), entries) != 0)
+    return 0;
   int added = 0;
   for (const auto& entry : entries) {
     bool isFolder = entry.kind == EntryKind::Directory;
-    if (isFolder != (want == Want::Folders)) continue;
+    if (isFolder != (want == Want::Folders))
+      continue;
     out.push_back(prefix + entry.name.c_str());
     ++added;
   }
@@ -29,7 +31,8 @@ int List(std::vector<Utf8String>& out, const Utf8String& folder, const Utf8Strin
 }
 
 int64_t SaturatingAdd(int64_t a, int64_t b) {
-  if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) return std::numeric_limits<int64_t>::max();
+  if (b > 0 && a > std::numeric_limits<int64_t>::max() - b)
+    return std::numeric_limits<int64_t>::max();
   return a + b;
 }
 
@@ -38,7 +41,8 @@ void AppendFilesRecursive(std::vector<Utf8String>& out, const Utf8String& folder
   List(out, folder, pattern, Want::Files);
   std::vector<Utf8String> folders;
   List(folders, folder, "*", Want::Folders);
-  for (const auto& sub : folders) AppendFilesRecursive(out, sub, pattern);
+  for (const auto& sub : folders)
+    AppendFilesRecursive(out, sub, pattern);
 }
 
 }  // namespace
@@ -58,10 +62,12 @@ int FileUtil::ListSubdirectories(std::vector<Utf8String>& out, const Utf8String&
 int64_t FileUtil::SumFileSizes(const Utf8String& folder, const Utf8String& pattern) {
   std::vector<DirEntry> entries;
   Utf8String search = folder + "\\" + pattern;
-  if (files_detail::SearchFolder(files_detail::View(search), entries) != 0) return 0;
+  if (files_detail::SearchFolder(files_detail::View(search), entries) != 0)
+    return 0;
   int64_t sum = 0;
   for (const auto& entry : entries) {
-    if (entry.kind != EntryKind::Regular) continue;   // a link takes no room of its own
+    if (entry.kind != EntryKind::Regular)
+      continue;  // a link takes no room of its own
     uint64_t size = entry.size;
     sum = SaturatingAdd(sum, size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
                                  ? std::numeric_limits<int64_t>::max()
@@ -81,7 +87,8 @@ int64_t FileUtil::SumFileSizesRecursive(const Utf8String& folder, const Utf8Stri
   int64_t sum = SumFileSizes(folder, pattern);
   std::vector<Utf8String> folders;
   List(folders, folder, "*", Want::Folders);
-  for (const auto& sub : folders) sum = SaturatingAdd(sum, SumFileSizesRecursive(sub, pattern));
+  for (const auto& sub : folders)
+    sum = SaturatingAdd(sum, SumFileSizesRecursive(sub, pattern));
   return sum;
 }
 

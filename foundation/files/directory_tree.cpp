@@ -22,44 +22,54 @@ bool IsNativeDirectory(const std::string& nativePath) {
 }
 
 std::string WithoutTrailingSeparators(std::string nativePath) {
-  while (nativePath.size() > 1 && nativePath.back() == '/') nativePath.pop_back();
+  while (nativePath.size() > 1 && nativePath.back() == '/')
+    nativePath.pop_back();
   return nativePath;
 }
 
 void ResetCount(int* count) {
-  if (count != nullptr) *count = 0;
+  if (count != nullptr)
+    *count = 0;
 }
 
 // Walks every entry of the folder with the visitor and writes the count reached; false when a
 // visitor stopped the walk.
 bool WalkEveryEntry(const Utf8String& folder, DirectoryVisitor& visitor, int* count) {
   files_detail::WalkResult walk = files_detail::Walk(folder, "*", visitor);
-  if (count != nullptr) *count = walk.count;
+  if (count != nullptr)
+    *count = walk.count;
   return !walk.stopped;
 }
 
 }  // namespace
 
 bool FileUtil::CreateDirectoryTree(const Utf8String& path) {
-  if (path.IsEmpty()) return false;
+  if (path.IsEmpty())
+    return false;
   std::string native = ToNativePath(path);
   int rc = Fs().MakeDirectory(native);
-  if (rc == 0) return true;
+  if (rc == 0)
+    return true;
   if (rc == EEXIST) {
-    if (IsNativeDirectory(native)) return true;
+    if (IsNativeDirectory(native))
+      return true;
     ReportSystemError(EEXIST);
     return false;
   }
-  if (native.back() != '/') native += '/';
+  if (native.back() != '/')
+    native += '/';
   // The root ("/", "C:/", "//server/share/") is never created.
   size_t root = files_detail::RootLength(native);
   for (size_t i = root; i < native.size(); ++i) {
-    if (native[i] != '/' || (i > 0 && native[i - 1] == '/')) continue;
+    if (native[i] != '/' || (i > 0 && native[i - 1] == '/'))
+      continue;
     std::string prefix = native.substr(0, i);
     rc = Fs().MakeDirectory(prefix);
-    if (rc == 0) continue;
+    if (rc == 0)
+      continue;
     if (rc == EEXIST) {
-      if (IsNativeDirectory(prefix)) continue;
+      if (IsNativeDirectory(prefix))
+        continue;
       // A file stands where a folder is needed.
       ReportSystemError(i + 1 == native.size() ? EEXIST : ENOTDIR);
       return false;
@@ -86,7 +96,8 @@ bool FileUtil::RemoveDirectoryTree(const Utf8String& path, bool force,
     return true;
   } else {
     RemoveTreeVisitor visitor(true, progress);
-    if (!WalkEveryEntry(path, visitor, count)) return false;
+    if (!WalkEveryEntry(path, visitor, count))
+      return false;
   }
   int rc = Fs().RemoveDirectory(native);
   if (rc != 0) {
@@ -119,7 +130,8 @@ bool FileUtil::CountMatchingFiles(const Utf8String& folder, const Utf8String& pa
 }
 
 bool FileUtil::CopyDirectoryTree(const Utf8String& source, const Utf8String& destination,
-                                 bool overwrite, CopyProgressCallback* const* progress, int* count) {
+                                 bool overwrite, CopyProgressCallback* const* progress,
+                                 int* count) {
   ResetCount(count);
   if (!IsDirectory(source)) {
     ErrorCodeStack::ClearAndPush(ERR_COPY_SOURCE_NOT_DIRECTORY);
@@ -131,7 +143,8 @@ bool FileUtil::CopyDirectoryTree(const Utf8String& source, const Utf8String& des
   }
   CopyTreeVisitor visitor(destination, overwrite, progress);
   // The destination could not be made: its creation left the reason on the stack.
-  if (!IsDirectory(visitor.Destination())) return false;
+  if (!IsDirectory(visitor.Destination()))
+    return false;
   return WalkEveryEntry(source, visitor, count);
 }
 
@@ -142,7 +155,8 @@ bool FileUtil::IsDirectoryEmpty(const Utf8String& folder) {
   }
   search += "*";
   std::vector<platform::fs::DirEntry> entries;
-  if (files_detail::SearchFolder(files_detail::View(search), entries) != 0) return true;
+  if (files_detail::SearchFolder(files_detail::View(search), entries) != 0)
+    return true;
   return entries.empty();
 }
 

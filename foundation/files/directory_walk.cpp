@@ -13,9 +13,11 @@ WalkResult Walk(const Utf8String& folder, const Utf8String& pattern, DirectoryVi
   ErrorCodeStack::Clear();
   WalkResult result;
   Utf8String prefix(folder);
-  if (!prefix.IsEmpty() && !IsSeparator(prefix[prefix.ByteLength() - 1])) prefix += '\\';
+  if (!prefix.IsEmpty() && !IsSeparator(prefix[prefix.ByteLength() - 1]))
+    prefix += '\\';
   std::vector<platform::fs::DirEntry> entries;
-  if (SearchFolder(View(prefix + pattern), entries) != 0) return result;
+  if (SearchFolder(View(prefix + pattern), entries) != 0)
+    return result;
   for (const auto& entry : entries) {
     Utf8String path = prefix + entry.name.c_str();
     bool goOn = entry.kind == platform::fs::EntryKind::Directory

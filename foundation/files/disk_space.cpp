@@ -8,7 +8,8 @@ namespace orvyn::foundation {
 bool DiskSpace::Query(const std::u16string& folder) {
   Utf8String path(folder);
   platform::fs::VolumeInfo volume;
-  if (files_detail::Fs().QueryVolume(files_detail::ToNativePath(path), volume) != 0) return false;
+  if (files_detail::Fs().QueryVolume(files_detail::ToNativePath(path), volume) != 0)
+    return false;
   m_available = volume.available;
   m_total = volume.total;
   m_totalFree = volume.totalFree;

@@ -20,7 +20,7 @@ class DiskSpace {
   // huge value never wraps into a yes.
   bool HasRoomFor(uint64_t needed) const;
 
-  uint64_t m_available = 0;     // free bytes the calling user may use
+  uint64_t m_available = 0;  // free bytes the calling user may use
   uint64_t m_total = 0;
   uint64_t m_totalFree = 0;
   // Filled only by the cluster-based query of old systems; this one always has the byte query.

@@ -22,15 +22,18 @@ bool StatusOf(const Utf8String& path, FileStatus& status) {
 
 uint32_t AttributesOf(const FileStatus& status) {
   uint32_t attributes = 0;
-  if (status.kind == EntryKind::Directory) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  if ((status.mode & kOwnerWrite) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  if (status.kind == EntryKind::Directory)
+    attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if ((status.mode & kOwnerWrite) == 0)
+    attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
 }
 
 // Read-only takes every write bit away; clearing it gives the owner's back.
 int ApplyReadOnly(const std::string& nativePath, const FileStatus& status, bool readOnly) {
   uint32_t mode = readOnly ? (status.mode & ~kAnyWrite) : (status.mode | kOwnerWrite);
-  if (mode == status.mode) return 0;
+  if (mode == status.mode)
+    return 0;
   return Fs().SetMode(nativePath, mode);
 }
 
@@ -59,7 +62,8 @@ bool FileUtil::IsReadOnly(const Utf8String& path) {
 
 bool FileUtil::SetReadOnly(const Utf8String& path, bool readOnly) {
   FileStatus status;
-  if (!StatusOf(path, status) || status.kind == EntryKind::Directory) return false;
+  if (!StatusOf(path, status) || status.kind == EntryKind::Directory)
+    return false;
   ApplyReadOnly(ToNativePath(path), status, readOnly);
   return true;
 }
@@ -67,29 +71,37 @@ bool FileUtil::SetReadOnly(const Utf8String& path, bool readOnly) {
 bool FileUtil::GetFileAttributes(const Utf8String& path, uint32_t* attributes) {
   FileStatus status;
   bool readable = StatusOf(path, status);
-  if (attributes != nullptr) *attributes = readable ? AttributesOf(status) : INVALID_FILE_ATTRIBUTES;
+  if (attributes != nullptr)
+    *attributes = readable ? AttributesOf(status) : INVALID_FILE_ATTRIBUTES;
   return readable && status.kind != EntryKind::Directory;
 }
 
 bool FileUtil::SetFileAttributes(const Utf8String& path, uint32_t attributes) {
   FileStatus status;
-  if (!StatusOf(path, status) || status.kind == EntryKind::Directory) return false;
-  return ApplyReadOnly(ToNativePath(path), status, (attributes & FILE_ATTRIBUTE_READONLY) != 0) == 0;
+  if (!StatusOf(path, status) || status.kind == EntryKind::Directory)
+    return false;
+  return ApplyReadOnly(ToNativePath(path), status, (attributes & FILE_ATTRIBUTE_READONLY) != 0) ==
+         0;
 }
 
 bool FileUtil::IsFileOfType(const Utf8String& path, bool executableOnly) {
-  if (!IsFile(path)) return false;
-  if (!executableOnly) return true;
+  if (!IsFile(path))
+    return false;
+  if (!executableOnly)
+    return true;
   Utf8String extension = PathUtil::GetExtension(path);
   extension.ToLowerCase();
   return extension == "exe";
 }
 
-bool FileUtil::IsExecutableFile(const Utf8String& path) { return IsFileOfType(path, true); }
+bool FileUtil::IsExecutableFile(const Utf8String& path) {
+  return IsFileOfType(path, true);
+}
 
 bool FileUtil::SetDirectoryReadOnly(const Utf8String& path, bool readOnly) {
   FileStatus status;
-  if (!StatusOf(path, status) || status.kind != EntryKind::Directory) return false;
+  if (!StatusOf(path, status) || status.kind != EntryKind::Directory)
+    return false;
   ApplyReadOnly(ToNativePath(path), status, readOnly);
   return true;
 }

@@ -30,8 +30,10 @@ bool IsNonFolderEntry(const std::string& nativePath) {
 // Gives the owner write access back to a regular file (never through a link).
 void ClearReadOnlyOf(const std::string& nativePath) {
   FileStatus status;
-  if (Fs().Status(nativePath, false, status) != 0 || status.kind != EntryKind::Regular) return;
-  if ((status.mode & kOwnerWrite) == 0) Fs().SetMode(nativePath, status.mode | kOwnerWrite);
+  if (Fs().Status(nativePath, false, status) != 0 || status.kind != EntryKind::Regular)
+    return;
+  if ((status.mode & kOwnerWrite) == 0)
+    Fs().SetMode(nativePath, status.mode | kOwnerWrite);
 }
 
 // Copies a file's bytes and permissions into a temporary file beside the destination and puts it
@@ -39,33 +41,41 @@ void ClearReadOnlyOf(const std::string& nativePath) {
 int CopyIntoPlace(const std::string& nativeSource, const std::string& nativeDestination,
                   bool replace, bool createFolders) {
   std::unique_ptr<platform::fs::FileHandle> source;
-  int rc = Fs().Open(nativeSource, platform::fs::Access::Read, platform::fs::Disposition::OpenExisting,
-                     source);
-  if (rc != 0) return rc;
+  int rc = Fs().Open(nativeSource, platform::fs::Access::Read,
+                     platform::fs::Disposition::OpenExisting, source);
+  if (rc != 0)
+    return rc;
   files_detail::TempFileBeside temp;
   rc = temp.Create(nativeDestination, createFolders);
-  if (rc != 0) return rc;
+  if (rc != 0)
+    return rc;
   std::vector<char> piece(FileUtil::COPY_PIECE_SIZE);
   for (;;) {
     size_t got = 0;
     rc = source->Read(piece.data(), piece.size(), got);
-    if (rc != 0) return rc;
-    if (got == 0) break;
+    if (rc != 0)
+      return rc;
+    if (got == 0)
+      break;
     rc = temp.WriteAll(piece.data(), got);
-    if (rc != 0) return rc;
+    if (rc != 0)
+      return rc;
   }
   FileStatus status;
-  if (Fs().Status(nativeSource, true, status) == 0) Fs().SetMode(temp.Path(), status.mode);
+  if (Fs().Status(nativeSource, true, status) == 0)
+    Fs().SetMode(temp.Path(), status.mode);
   return temp.Commit(replace);
 }
 
 int MoveOnce(const std::string& source, const std::string& destination, bool replace) {
   int rc = replace ? Fs().Rename(source, destination) : Fs().RenameNoReplace(source, destination);
-  if (rc != EXDEV || files_detail::EntryKindOf(source) != EntryKind::Regular) return rc;
+  if (rc != EXDEV || files_detail::EntryKindOf(source) != EntryKind::Regular)
+    return rc;
   // Another volume: copy, then remove the source. When the source cannot be removed the move has
   // still put the file in place, as a move between drives does.
   rc = CopyIntoPlace(source, destination, replace, false);
-  if (rc == 0) Fs().Unlink(source);
+  if (rc == 0)
+    Fs().Unlink(source);
   return rc;
 }
 
@@ -80,13 +90,16 @@ bool MoveWithRetries(const Utf8String& sourcePath, const Utf8String& destination
   for (;;) {
     // A read-only destination is replaced as the one it stands for would be: made writable first,
     // never deleted ahead of the move.
-    if (replace) ClearReadOnlyOf(destination);
+    if (replace)
+      ClearReadOnlyOf(destination);
     int rc = MoveOnce(source, destination, replace);
-    if (rc == 0) return true;
+    if (rc == 0)
+      return true;
     if (clearReadOnly) {
       ClearReadOnlyOf(source);
       rc = MoveOnce(source, destination, replace);
-      if (rc == 0) return true;
+      if (rc == 0)
+        return true;
     }
     if (--retries < 0) {
       ReportSystemError(rc);
@@ -99,17 +112,20 @@ bool MoveWithRetries(const Utf8String& sourcePath, const Utf8String& destination
 // The volume that holds the path; a failure is reported.
 bool QueryVolumeOf(const Utf8String& path, platform::fs::VolumeInfo& volume) {
   int rc = Fs().QueryVolume(ToNativePath(path), volume);
-  if (rc != 0) ReportSystemError(rc);
+  if (rc != 0)
+    ReportSystemError(rc);
   return rc == 0;
 }
 
 }  // namespace
 
-bool FileUtil::Delete(const Utf8String& path, bool clearReadOnly, int retries, uint32_t intervalMs) {
+bool FileUtil::Delete(const Utf8String& path, bool clearReadOnly, int retries,
+                      uint32_t intervalMs) {
   std::string native = ToNativePath(path);
   for (;;) {
     int rc = Fs().Unlink(native);
-    if (rc == 0) return true;
+    if (rc == 0)
+      return true;
     if (!IsNonFolderEntry(native)) {
       ErrorCodeStack::ClearAndPush(ERR_FILE_MISSING);
       return false;
@@ -117,7 +133,8 @@ bool FileUtil::Delete(const Utf8String& path, bool clearReadOnly, int retries, u
     if (clearReadOnly) {
       ClearReadOnlyOf(native);
       rc = Fs().Unlink(native);
-      if (rc == 0) return true;
+      if (rc == 0)
+        return true;
     }
     if (--retries < 0) {
       ReportSystemError(rc);
@@ -139,7 +156,8 @@ bool FileUtil::MoveReplace(const Utf8String& source, const Utf8String& destinati
 
 bool FileUtil::Copy(const Utf8String& source, const Utf8String& destination) {
   Win32File input;
-  if (!input.Open(source, "rb", 0)) return false;
+  if (!input.Open(source, "rb", 0))
+    return false;
   uint64_t remaining = 0;
   if (!input.GetSize(&remaining)) {
     ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
@@ -155,9 +173,11 @@ bool FileUtil::Copy(const Utf8String& source, const Utf8String& destination) {
   }
   std::vector<char> piece(COPY_PIECE_SIZE);
   while (remaining > 0) {
-    uint32_t want = static_cast<uint32_t>(remaining < COPY_PIECE_SIZE ? remaining : COPY_PIECE_SIZE);
+    uint32_t want =
+        static_cast<uint32_t>(remaining < COPY_PIECE_SIZE ? remaining : COPY_PIECE_SIZE);
     uint64_t got = 0;
-    if (!input.Read(piece.data(), want, &got)) return false;
+    if (!input.Read(piece.data(), want, &got))
+      return false;
     if (got != want) {
       ErrorCodeStack::SetWin32Error(platform::ERROR_HANDLE_EOF);
       return false;
@@ -188,24 +208,30 @@ bool FileUtil::Rename(const Utf8String& oldPath, const Utf8String& newPath) {
 
 bool FileUtil::GetSize(const Utf8String& path, uint64_t* size) {
   StdioFile file;
-  if (!file.Open(path, "rb", 0)) return false;
+  if (!file.Open(path, "rb", 0))
+    return false;
   ErrorCodeStack::Clear();
-  if (size != nullptr) *size = static_cast<uint64_t>(file.GetSize());
+  if (size != nullptr)
+    *size = static_cast<uint64_t>(file.GetSize());
   file.Close();
   return true;
 }
 
 bool FileUtil::GetFreeDiskSpace(const Utf8String& path, uint64_t* freeBytes) {
   platform::fs::VolumeInfo volume;
-  if (!QueryVolumeOf(path, volume)) return false;
-  if (freeBytes != nullptr) *freeBytes = volume.available;
+  if (!QueryVolumeOf(path, volume))
+    return false;
+  if (freeBytes != nullptr)
+    *freeBytes = volume.available;
   return true;
 }
 
 bool FileUtil::GetClusterSize(const Utf8String& path, uint64_t* clusterSize) {
   platform::fs::VolumeInfo volume;
-  if (!QueryVolumeOf(path, volume)) return false;
-  if (clusterSize != nullptr) *clusterSize = volume.blockSize;
+  if (!QueryVolumeOf(path, volume))
+    return false;
+  if (clusterSize != nullptr)
+    *clusterSize = volume.blockSize;
   return true;
 }
 

@@ -8,17 +8,21 @@ namespace orvyn::foundation {
 
 bool FileUtil::ComputeSha1(const Utf8String& path, uint8_t digest[20]) {
   StdioFile file;
-  if (!file.Open(path, "rb", 0)) return false;
+  if (!file.Open(path, "rb", 0))
+    return false;
   Sha1Context context;
   context.Reset();
   uint8_t piece[HASH_PIECE_SIZE];
   for (;;) {
     size_t got = file.Read(piece, sizeof piece);
-    if (got > 0) context.Input(piece, static_cast<uint32_t>(got));
-    if (got < sizeof piece) break;
+    if (got > 0)
+      context.Input(piece, static_cast<uint32_t>(got));
+    if (got < sizeof piece)
+      break;
   }
   // A digest of part of the file would pass for the file's own.
-  if (file.HasError()) return false;
+  if (file.HasError())
+    return false;
   context.Result(digest);
   file.Close();
   return true;

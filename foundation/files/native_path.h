@@ -11,7 +11,9 @@
 
 namespace orvyn::foundation::files_detail {
 
-inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+inline bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
 
 inline std::string_view View(const Utf8String& text) {
   return std::string_view(text.CStr(), text.ByteLength());
@@ -19,7 +21,9 @@ inline std::string_view View(const Utf8String& text) {
 
 // Both separators become '/'.
 std::string ToNativePath(std::string_view path);
-inline std::string ToNativePath(const Utf8String& path) { return ToNativePath(View(path)); }
+inline std::string ToNativePath(const Utf8String& path) {
+  return ToNativePath(View(path));
+}
 
 // Length of the part of a path that names its root and is never created or removed:
 // "/" for POSIX, "C:\" (or "C:") for a drive, "\\server\share\" for UNC; 0 for a relative path.
@@ -64,7 +68,8 @@ bool MatchStars(std::string_view text, std::string_view pattern, TakeOne takeOne
       return false;
     }
   }
-  while (pi < pattern.size() && pattern[pi] == '*') ++pi;
+  while (pi < pattern.size() && pattern[pi] == '*')
+    ++pi;
   return pi == pattern.size();
 }
 

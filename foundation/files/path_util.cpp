@@ -22,7 +22,9 @@ size_t LastExtensionDot(std::string_view path) {
   return dot == std::string_view::npos || dot < start ? std::string_view::npos : dot;
 }
 
-Utf8String Bytes(std::string_view text) { return Utf8String(text.data(), text.size()); }
+Utf8String Bytes(std::string_view text) {
+  return Utf8String(text.data(), text.size());
+}
 
 }  // namespace
 
@@ -70,7 +72,9 @@ void PathUtil::ConvertSeparators(Utf8String& path, char separator) {
   }
 }
 
-void PathUtil::ToBackslashes(Utf8String& path) { ConvertSeparators(path, '\\'); }
+void PathUtil::ToBackslashes(Utf8String& path) {
+  ConvertSeparators(path, '\\');
+}
 
 void PathUtil::RemoveTrailingSeparator(Utf8String& path) {
   size_t length = path.ByteLength();
@@ -81,7 +85,8 @@ void PathUtil::RemoveTrailingSeparator(Utf8String& path) {
 
 void PathUtil::RemoveExtension(Utf8String& path) {
   size_t dot = LastExtensionDot(View(path));
-  if (dot != std::string_view::npos) path = Bytes(View(path).substr(0, dot));
+  if (dot != std::string_view::npos)
+    path = Bytes(View(path).substr(0, dot));
 }
 
 }  // namespace orvyn::foundation

@@ -8,8 +8,10 @@ namespace orvyn::foundation {
 bool WriteFileReplacing(const Utf8String& path, const void* data, size_t size) {
   files_detail::TempFileBeside temp;
   int rc = temp.Create(files_detail::ToNativePath(path), false);
-  if (rc == 0) rc = temp.WriteAll(data, size);
-  if (rc == 0) rc = temp.Commit(true);
+  if (rc == 0)
+    rc = temp.WriteAll(data, size);
+  if (rc == 0)
+    rc = temp.Commit(true);
   if (rc != 0) {
     files_detail::ReportSystemError(rc);
     return false;

@@ -25,7 +25,8 @@ struct StreamMode {
 };
 
 bool ParseStreamMode(const char* mode, StreamMode& out) {
-  if (mode == nullptr) return false;
+  if (mode == nullptr)
+    return false;
   bool plus = std::strchr(mode, '+') != nullptr;
   switch (mode[0]) {
     case 'r':
@@ -44,9 +45,13 @@ bool ParseStreamMode(const char* mode, StreamMode& out) {
 
 }  // namespace
 
-StdioFile::StdioFile() { m_buffer[0] = '\0'; }
+StdioFile::StdioFile() {
+  m_buffer[0] = '\0';
+}
 
-StdioFile::~StdioFile() { Close(); }
+StdioFile::~StdioFile() {
+  Close();
+}
 
 bool StdioFile::Open(const Utf8String& path, const char* mode, int retries) {
   Close();
@@ -71,13 +76,16 @@ bool StdioFile::Open(const Utf8String& path, const char* mode, int retries) {
   m_append = parsed.append;
   m_error = false;
   bool reads = std::strchr(mode, 'r') != nullptr;
-  if (reads) m_readFlag = true;
-  if (std::strchr(mode, 't') != nullptr) m_textFlag = true;
+  if (reads)
+    m_readFlag = true;
+  if (std::strchr(mode, 't') != nullptr)
+    m_textFlag = true;
   // The size belongs to this open; the flags stay set from earlier ones.
   if (reads) {
     int64_t end = 0;
     int64_t start = 0;
-    if (m_stream->Seek(0, SeekOrigin::End, end) == 0) m_size = end;
+    if (m_stream->Seek(0, SeekOrigin::End, end) == 0)
+      m_size = end;
     m_stream->Seek(0, SeekOrigin::Begin, start);
   }
   return true;
@@ -96,8 +104,10 @@ int StdioFile::ReadSome(void* buffer, size_t count, size_t& done) {
   while (done < count) {
     size_t got = 0;
     int rc = m_stream->Read(bytes + done, count - done, got);
-    if (rc != 0) return rc;
-    if (got == 0) break;
+    if (rc != 0)
+      return rc;
+    if (got == 0)
+      break;
     done += got;
   }
   return 0;
@@ -108,7 +118,8 @@ size_t StdioFile::Read(void* buffer, size_t count) {
     ErrorCodeStack::ClearAndPush(ERR_FILE_NOT_OPEN);
     return 0;
   }
-  if (buffer == nullptr || count == 0) return 0;
+  if (buffer == nullptr || count == 0)
+    return 0;
   size_t done = 0;
   int rc = ReadSome(buffer, count, done);
   if (rc != 0) {
@@ -143,14 +154,17 @@ size_t StdioFile::Write(const void* buffer, size_t count) {
 }
 
 bool StdioFile::Print(const char* format, ...) {
-  if (!m_stream || !m_textFlag || format == nullptr) return false;
+  if (!m_stream || !m_textFlag || format == nullptr)
+    return false;
   va_list args;
   va_start(args, format);
   int produced = std::vsnprintf(m_buffer, BUFFER_SIZE, format, args);
   va_end(args);
-  if (produced < 0) return false;
+  if (produced < 0)
+    return false;
   size_t length = std::strlen(m_buffer);
-  if (length == 0) return true;
+  if (length == 0)
+    return true;
   return Write(m_buffer, length) == length;
 }
 
@@ -166,8 +180,10 @@ bool StdioFile::CopyTo(StdioFile& destination) {
       ErrorCodeStack::SetErrno(rc);
       return false;
     }
-    if (got == 0) return true;
-    if (destination.Write(m_buffer, got) != got) return false;
+    if (got == 0)
+      return true;
+    if (destination.Write(m_buffer, got) != got)
+      return false;
   }
 }
 
@@ -179,13 +195,16 @@ bool StdioFile::CopyToPath(const Utf8String& path) {
   files_detail::TempFileBeside temp;
   int rc = temp.Create(files_detail::ToNativePath(path), false);
   for (;;) {
-    if (rc != 0) break;
+    if (rc != 0)
+      break;
     size_t got = 0;
     rc = ReadSome(m_buffer, BUFFER_SIZE, got);
-    if (rc != 0 || got == 0) break;
+    if (rc != 0 || got == 0)
+      break;
     rc = temp.WriteAll(m_buffer, got);
   }
-  if (rc == 0) rc = temp.Commit(true);
+  if (rc == 0)
+    rc = temp.Commit(true);
   if (rc != 0) {
     ErrorCodeStack::SetErrno(rc);
     return false;

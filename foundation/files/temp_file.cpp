@@ -15,7 +15,8 @@ std::atomic<unsigned> g_tempCounter{0};
 
 std::string FolderOf(const std::string& nativePath) {
   size_t slash = nativePath.rfind('/');
-  if (slash == std::string::npos) return ".";
+  if (slash == std::string::npos)
+    return ".";
   return slash == 0 ? std::string("/") : nativePath.substr(0, slash);
 }
 
@@ -23,31 +24,39 @@ std::string FolderOf(const std::string& nativePath) {
 
 std::string TempNameBeside(const std::string& nativeTarget) {
   size_t slash = nativeTarget.rfind('/');
-  std::string prefix = slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
+  std::string prefix =
+      slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
   std::string name = slash == std::string::npos ? nativeTarget : nativeTarget.substr(slash + 1);
   // Room for the suffix within the system's 255-byte limit on a name.
-  if (name.size() > 200) name.resize(200);
+  if (name.size() > 200)
+    name.resize(200);
   return prefix + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
          std::to_string(g_tempCounter.fetch_add(1));
 }
 
-TempFileBeside::~TempFileBeside() { Discard(); }
+TempFileBeside::~TempFileBeside() {
+  Discard();
+}
 
 int TempFileBeside::Create(const std::string& nativeTarget, bool createFolders) {
   Discard();
   m_target = nativeTarget;
   size_t slash = nativeTarget.rfind('/');
-  std::string prefix = slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
+  std::string prefix =
+      slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
   bool foldersTried = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
     m_path = TempNameBeside(nativeTarget);
-    int rc = Fs().Open(m_path, platform::fs::Access::ReadWrite, platform::fs::Disposition::CreateNew,
-                       m_handle);
-    if (rc == 0) return 0;
-    if (rc == EEXIST) continue;
+    int rc = Fs().Open(m_path, platform::fs::Access::ReadWrite,
+                       platform::fs::Disposition::CreateNew, m_handle);
+    if (rc == 0)
+      return 0;
+    if (rc == EEXIST)
+      continue;
     if (rc == ENOENT && createFolders && !foldersTried && !prefix.empty()) {
       foldersTried = true;
-      if (FileUtil::CreateDirectoryTree(Utf8String(prefix.c_str()))) continue;
+      if (FileUtil::CreateDirectoryTree(Utf8String(prefix.c_str())))
+        continue;
     }
     m_path.clear();
     return rc;
@@ -57,21 +66,26 @@ int TempFileBeside::Create(const std::string& nativeTarget, bool createFolders) 
 }
 
 int TempFileBeside::WriteAll(const void* data, size_t size) {
-  if (size == 0) return 0;
+  if (size == 0)
+    return 0;
   size_t done = 0;
   int rc = m_handle->Write(data, size, done);
-  if (rc != 0) return rc;
+  if (rc != 0)
+    return rc;
   // The handle only comes back short when the disk has no more room.
   return done == size ? 0 : ENOSPC;
 }
 
 int TempFileBeside::Commit(bool replace) {
-  if (!m_handle) return EBADF;
+  if (!m_handle)
+    return EBADF;
   int rc = m_handle->Sync();
   int closeRc = m_handle->Close();
   m_handle.reset();
-  if (rc == 0) rc = closeRc;
-  if (rc == 0) rc = replace ? Fs().Rename(m_path, m_target) : Fs().RenameNoReplace(m_path, m_target);
+  if (rc == 0)
+    rc = closeRc;
+  if (rc == 0)
+    rc = replace ? Fs().Rename(m_path, m_target) : Fs().RenameNoReplace(m_path, m_target);
   if (rc != 0) {
     Discard();
     return rc;

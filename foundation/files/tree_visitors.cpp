@@ -20,8 +20,10 @@ using files_detail::ToNativePath;
 
 bool ReportTree(TreeProgressCallback* const* progress, const Utf8String& path, bool flag,
                 bool isFolder, int abortCode) {
-  if (progress == nullptr || *progress == nullptr) return true;
-  if ((*progress)->OnEntry(path, flag, isFolder)) return true;
+  if (progress == nullptr || *progress == nullptr)
+    return true;
+  if ((*progress)->OnEntry(path, flag, isFolder))
+    return true;
   ErrorCodeStack::Push(abortCode);
   return false;
 }
@@ -30,8 +32,10 @@ bool ReportTree(TreeProgressCallback* const* progress, const Utf8String& path, b
 
 bool RemoveTreeVisitor::OnFile(const Utf8String& path, int& count) {
   bool deleted = FileUtil::Delete(path, m_force, 0, FileUtil::RETRY_INTERVAL_MS);
-  if (deleted) ++count;
-  if (!ReportTree(m_progress, path, deleted, false, ERR_DELETE_ABORTED)) return false;
+  if (deleted)
+    ++count;
+  if (!ReportTree(m_progress, path, deleted, false, ERR_DELETE_ABORTED))
+    return false;
   return deleted;
 }
 
@@ -39,13 +43,15 @@ bool RemoveTreeVisitor::OnDirectory(const Utf8String& path, int& count) {
   int subCount = 0;
   bool removed = FileUtil::RemoveDirectoryTree(path, m_force, m_progress, &subCount);
   count += subCount;
-  if (!ReportTree(m_progress, path, removed, true, ERR_DELETE_ABORTED)) return false;
+  if (!ReportTree(m_progress, path, removed, true, ERR_DELETE_ABORTED))
+    return false;
   return removed;
 }
 
 bool CountMatchVisitor::OnFile(const Utf8String& path, int& count) {
   bool matched = !m_pattern.IsEmpty() && MatchWildcard(path, m_pattern);
-  if (matched) ++count;
+  if (matched)
+    ++count;
   return ReportTree(m_progress, path, matched, false, ERR_VISIT_ABORTED);
 }
 
@@ -83,13 +89,16 @@ bool CopyTreeVisitor::CopyLink(const Utf8String& path, const Utf8String& target)
   for (int attempt = 0; rc == 0 && attempt < 100; ++attempt) {
     temp = files_detail::TempNameBeside(nativeTarget);
     rc = Fs().CreateSymlink(linkTarget, temp);
-    if (rc != EEXIST) break;
+    if (rc != EEXIST)
+      break;
   }
   if (rc == 0) {
     rc = Fs().Rename(temp, nativeTarget);
-    if (rc != 0) Fs().Unlink(temp);
+    if (rc != 0)
+      Fs().Unlink(temp);
   }
-  if (rc != 0) files_detail::ReportSystemError(rc);
+  if (rc != 0)
+    files_detail::ReportSystemError(rc);
   return rc == 0;
 }
 
@@ -98,17 +107,20 @@ bool CopyTreeVisitor::OnFile(const Utf8String& path, int& count) {
   auto targetKind = files_detail::EntryKindOf(ToNativePath(target));
   bool targetIsFile = targetKind != platform::fs::EntryKind::Missing &&
                       targetKind != platform::fs::EntryKind::Directory;
-  if (targetIsFile && !m_overwrite) return true;
+  if (targetIsFile && !m_overwrite)
+    return true;
   bool copied;
   if (files_detail::EntryKindOf(ToNativePath(path)) == platform::fs::EntryKind::Symlink) {
     copied = CopyLink(path, target);
   } else {
     StdioFile source;
-    if (!source.Open(path, "rb", 0)) return false;
+    if (!source.Open(path, "rb", 0))
+      return false;
     copied = source.CopyToPath(target);
     source.Close();
   }
-  if (copied) ++count;
+  if (copied)
+    ++count;
   if (m_progress != nullptr && *m_progress != nullptr &&
       !(*m_progress)->OnCopied(path, target, copied)) {
     return false;

@@ -45,7 +45,7 @@ class CopyTreeVisitor final : public DirectoryVisitor {
  private:
   bool CopyLink(const Utf8String& path, const Utf8String& target);
 
-  Utf8String m_destination;   // ends in a separator
+  Utf8String m_destination;  // ends in a separator
   bool m_overwrite;
   CopyProgressCallback* const* m_progress;
 };

@@ -7,7 +7,7 @@ namespace orvyn::foundation::files_detail {
 
 struct WalkResult {
   int count = 0;
-  bool stopped = false;   // a visitor answered false
+  bool stopped = false;  // a visitor answered false
 };
 
 // FileUtil::WalkDirectory with its outcome told, not guessed from the error stack.

@@ -41,7 +41,8 @@ HandleMode ParseHandleMode(const char* mode) {
     letter = 'a';
   }
   HandleMode parsed;
-  if (decider == nullptr) return parsed;
+  if (decider == nullptr)
+    return parsed;
   bool plus = decider[1] == '+';
   parsed.valid = true;
   switch (letter) {
@@ -68,16 +69,20 @@ HandleMode ParseHandleMode(const char* mode) {
 
 Win32File::Win32File() = default;
 
-Win32File::~Win32File() { Close(); }
+Win32File::~Win32File() {
+  Close();
+}
 
 bool Win32File::Open(const Utf8String& path, const char* mode, int retries) {
-  if (mode == nullptr) return false;
+  if (mode == nullptr)
+    return false;
   Close();
   HandleMode parsed = ParseHandleMode(mode);
   std::string native = files_detail::ToNativePath(path);
   auto& fs = files_detail::Fs();
   auto attempt = [&]() -> int {
-    if (!parsed.valid) return EINVAL;
+    if (!parsed.valid)
+      return EINVAL;
     return fs.Open(native, parsed.access, parsed.disposition, m_handle);
   };
   int rc = attempt();
@@ -118,24 +123,34 @@ void Win32File::Close() {
 }
 
 bool Win32File::GetSize(uint64_t* size) {
-  if (size == nullptr || !m_handle) return false;
+  if (size == nullptr || !m_handle)
+    return false;
   return m_handle->GetSize(*size) == 0;
 }
 
 bool Win32File::Seek(int64_t offset, int origin, int64_t* newPosition) {
-  if (newPosition == nullptr || !m_handle) return false;
+  if (newPosition == nullptr || !m_handle)
+    return false;
   SeekOrigin from;
   switch (origin) {
-    case SEEK_ORIGIN_BEGIN: from = SeekOrigin::Begin; break;
-    case SEEK_ORIGIN_CURRENT: from = SeekOrigin::Current; break;
-    case SEEK_ORIGIN_END: from = SeekOrigin::End; break;
-    default: return false;
+    case SEEK_ORIGIN_BEGIN:
+      from = SeekOrigin::Begin;
+      break;
+    case SEEK_ORIGIN_CURRENT:
+      from = SeekOrigin::Current;
+      break;
+    case SEEK_ORIGIN_END:
+      from = SeekOrigin::End;
+      break;
+    default:
+      return false;
   }
   return m_handle->Seek(offset, from, *newPosition) == 0;
 }
 
 bool Win32File::Tell(int64_t* position) {
-  if (position == nullptr || !m_handle) return false;
+  if (position == nullptr || !m_handle)
+    return false;
   return m_handle->Seek(0, SeekOrigin::Current, *position) == 0;
 }
 
@@ -156,8 +171,10 @@ bool Win32File::Write(const void* buffer, uint32_t count, uint64_t* done) {
       size_t put = 0;
       const int rc = m_handle->Write(bytes + moved, want, put);
       moved += put;
-      if (rc != 0) return rc;
-      if (put < want) break;
+      if (rc != 0)
+        return rc;
+      if (put < want)
+        break;
     } while (moved < count);
     return 0;
   });
@@ -204,12 +221,14 @@ bool Win32File::AtOffset(uint64_t offset, const std::function<bool()>& transfer)
   int64_t saved = 0;
   int64_t position = 0;
   int rc = m_handle->Seek(0, SeekOrigin::Current, saved);
-  if (rc == 0) rc = m_handle->Seek(static_cast<int64_t>(offset), SeekOrigin::Begin, position);
+  if (rc == 0)
+    rc = m_handle->Seek(static_cast<int64_t>(offset), SeekOrigin::Begin, position);
   if (rc != 0) {
     ReportSystemError(rc);
     return false;
   }
-  if (!transfer()) return false;
+  if (!transfer())
+    return false;
   rc = m_handle->Seek(saved, SeekOrigin::Begin, position);
   if (rc != 0) {
     ReportSystemError(rc);
@@ -227,17 +246,21 @@ bool Win32File::CopyFrom(Win32File& source, uint64_t count, uint64_t* total) {
 }
 
 bool Win32File::CopyPieces(Win32File& source, uint64_t count, uint64_t* total) {
-  if (total == nullptr) return false;
+  if (total == nullptr)
+    return false;
   char piece[COPY_PIECE_SIZE];
   *total = 0;
   uint64_t remaining = count;
   while (remaining > 0) {
     uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(remaining, COPY_PIECE_SIZE));
     uint64_t got = 0;
-    if (!source.Read(piece, want, &got)) return false;
-    if (got == 0) break;
+    if (!source.Read(piece, want, &got))
+      return false;
+    if (got == 0)
+      break;
     uint64_t put = 0;
-    if (!Write(piece, static_cast<uint32_t>(got), &put)) return false;
+    if (!Write(piece, static_cast<uint32_t>(got), &put))
+      return false;
     *total += put;
     if (put != got) {
       ErrorCodeStack::SetWin32Error(platform::ERROR_DISK_FULL);

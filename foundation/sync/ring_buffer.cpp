@@ -11,94 +11,98 @@ namespace {
 // Moves a committed index from position to position + 1, waiting, yielding, until every
 // predecessor has moved it up to position: commits take effect in reservation order.
 void AdvanceInOrder(std::atomic<RingBuffer::Position>& index, RingBuffer::Position position) {
-    RingBuffer::Position expected = position;
-    while (!index.compare_exchange_weak(expected, position + 1, std::memory_order_seq_cst)) {
-        expected = position;
-        std::this_thread::yield();
-    }
+  RingBuffer::Position expected = position;
+  while (!index.compare_exchange_weak(expected, position + 1, std::memory_order_seq_cst)) {
+    expected = position;
+    std::this_thread::yield();
+  }
 }
 
 }  // namespace
 
 RingBuffer::RingBuffer(uint32_t slot_size, uint32_t slot_count, int32_t flag)
-    : slot_size_(slot_size), slot_count_(slot_count), flag_(flag) {
-    if (slot_count < 2) {
-        throw std::invalid_argument("RingBuffer needs at least 2 slots");
-    }
-    const size_t bytes = static_cast<size_t>(slot_size) * slot_count;
-    buffer_ = std::make_unique<unsigned char[]>(bytes == 0 ? 1 : bytes);  // value-initialised
+    : m_slotSize(slot_size), m_slotCount(slot_count), m_flag(flag) {
+  if (slot_count < 2) {
+    throw std::invalid_argument("RingBuffer needs at least 2 slots");
+  }
+  const size_t bytes = static_cast<size_t>(slot_size) * slot_count;
+  m_buffer = std::make_unique<unsigned char[]>(bytes == 0 ? 1 : bytes);  // value-initialised
 }
 
 RingBuffer::~RingBuffer() = default;
 
 unsigned char* RingBuffer::SlotAt(Position position) const {
-    return buffer_.get() + static_cast<size_t>(position % slot_count_) * slot_size_;
+  return m_buffer.get() + static_cast<size_t>(position % m_slotCount) * m_slotSize;
 }
 
 void* RingBuffer::ReserveWrite(Position* position) {
-    for (;;) {
-        // Read committed is read first: it only grows and never passes write reserved, so the
-        // difference below can only overstate the fill, never wrap.
-        const Position released = read_committed_.load(std::memory_order_seq_cst);
-        Position w = write_reserved_.load(std::memory_order_seq_cst);
-        if (w - released >= slot_count_ - 1u) {
-            return nullptr;
-        }
-        if (write_reserved_.compare_exchange_strong(w, w + 1, std::memory_order_seq_cst)) {
-            *position = w;
-            return SlotAt(w);
-        }
-        std::this_thread::yield();
+  for (;;) {
+    // Read committed is read first: it only grows and never passes write reserved, so the
+    // difference below can only overstate the fill, never wrap.
+    const Position released = m_readCommitted.load(std::memory_order_seq_cst);
+    Position w = m_writeReserved.load(std::memory_order_seq_cst);
+    if (w - released >= m_slotCount - 1u) {
+      return nullptr;
     }
+    if (m_writeReserved.compare_exchange_strong(w, w + 1, std::memory_order_seq_cst)) {
+      *position = w;
+      return SlotAt(w);
+    }
+    std::this_thread::yield();
+  }
 }
 
-void RingBuffer::CommitWrite(Position position) { AdvanceInOrder(write_committed_, position); }
+void RingBuffer::CommitWrite(Position position) {
+  AdvanceInOrder(m_writeCommitted, position);
+}
 
 void* RingBuffer::ReserveRead(Position* position) {
-    Position r = read_reserved_.load(std::memory_order_seq_cst);
-    const Position published = write_committed_.load(std::memory_order_seq_cst);
-    if (r == published) {
-        return nullptr;
-    }
-    if (!read_reserved_.compare_exchange_strong(r, r + 1, std::memory_order_seq_cst)) {
-        return nullptr;
-    }
-    *position = r;
-    return SlotAt(r);
+  Position r = m_readReserved.load(std::memory_order_seq_cst);
+  const Position published = m_writeCommitted.load(std::memory_order_seq_cst);
+  if (r == published) {
+    return nullptr;
+  }
+  if (!m_readReserved.compare_exchange_strong(r, r + 1, std::memory_order_seq_cst)) {
+    return nullptr;
+  }
+  *position = r;
+  return SlotAt(r);
 }
 
-void RingBuffer::CommitRead(Position position) { AdvanceInOrder(read_committed_, position); }
+void RingBuffer::CommitRead(Position position) {
+  AdvanceInOrder(m_readCommitted, position);
+}
 
 bool RingBuffer::Push(const void* entry) {
-    Position position = 0;
-    void* slot = ReserveWrite(&position);
-    if (slot == nullptr) {
-        return false;
-    }
-    if (slot_size_ != 0) {
-        std::memcpy(slot, entry, slot_size_);
-    }
-    CommitWrite(position);
-    return true;
+  Position position = 0;
+  void* slot = ReserveWrite(&position);
+  if (slot == nullptr) {
+    return false;
+  }
+  if (m_slotSize != 0) {
+    std::memcpy(slot, entry, m_slotSize);
+  }
+  CommitWrite(position);
+  return true;
 }
 
 void* RingBuffer::Pop(void* out) {
-    Position position = 0;
-    const void* slot = ReserveRead(&position);
-    if (slot == nullptr) {
-        return nullptr;
-    }
-    if (slot_size_ != 0) {
-        std::memcpy(out, slot, slot_size_);
-    }
-    CommitRead(position);
-    return out;
+  Position position = 0;
+  const void* slot = ReserveRead(&position);
+  if (slot == nullptr) {
+    return nullptr;
+  }
+  if (m_slotSize != 0) {
+    std::memcpy(out, slot, m_slotSize);
+  }
+  CommitRead(position);
+  return out;
 }
 
 int32_t RingBuffer::GetCount() const {
-    const Position released = read_committed_.load(std::memory_order_seq_cst);
-    const Position published = write_committed_.load(std::memory_order_seq_cst);
-    return static_cast<int32_t>(published - released);
+  const Position released = m_readCommitted.load(std::memory_order_seq_cst);
+  const Position published = m_writeCommitted.load(std::memory_order_seq_cst);
+  return static_cast<int32_t>(published - released);
 }
 
 }  // namespace orvyn::foundation

@@ -18,48 +18,48 @@ namespace orvyn::foundation {
 // yielding, until the predecessors have committed, so entries become visible in reservation
 // order. A caller that reserves must commit the same position, or the ring stops there.
 class RingBuffer {
-public:
-    using Position = uint64_t;
+ public:
+  using Position = uint64_t;
 
-    // Throws std::invalid_argument for a slot count below 2: such a ring could never hold
-    // an entry.
-    RingBuffer(uint32_t slot_size, uint32_t slot_count, int32_t flag);
-    virtual ~RingBuffer();
+  // Throws std::invalid_argument for a slot count below 2: such a ring could never hold
+  // an entry.
+  RingBuffer(uint32_t slot_size, uint32_t slot_count, int32_t flag);
+  virtual ~RingBuffer();
 
-    RingBuffer(const RingBuffer&) = delete;
-    RingBuffer& operator=(const RingBuffer&) = delete;
+  RingBuffer(const RingBuffer&) = delete;
+  RingBuffer& operator=(const RingBuffer&) = delete;
 
-    // Copies slot size bytes from entry; false (and nothing changed) when the ring is full.
-    bool Push(const void* entry);
-    // Copies the oldest entry into out and returns out; null when the ring is empty or
-    // another reader won the slot (no retry).
-    void* Pop(void* out);
+  // Copies slot size bytes from entry; false (and nothing changed) when the ring is full.
+  bool Push(const void* entry);
+  // Copies the oldest entry into out and returns out; null when the ring is empty or
+  // another reader won the slot (no retry).
+  void* Pop(void* out);
 
-    // A slot to fill in place, its position in *position; null when the ring is full.
-    void* ReserveWrite(Position* position);
-    void CommitWrite(Position position);
-    // The oldest complete slot to read in place; null when empty or another reader won it.
-    void* ReserveRead(Position* position);
-    void CommitRead(Position position);
+  // A slot to fill in place, its position in *position; null when the ring is full.
+  void* ReserveWrite(Position* position);
+  void CommitWrite(Position position);
+  // The oldest complete slot to read in place; null when empty or another reader won it.
+  void* ReserveRead(Position* position);
+  void CommitRead(Position position);
 
-    // Complete entries not yet released, those being read included.
-    int32_t GetCount() const;
+  // Complete entries not yet released, those being read included.
+  int32_t GetCount() const;
 
-    uint32_t GetSlotSize() const { return slot_size_; }
-    uint32_t GetSlotCount() const { return slot_count_; }
-    int32_t GetFlag() const { return flag_; }
+  uint32_t GetSlotSize() const { return m_slotSize; }
+  uint32_t GetSlotCount() const { return m_slotCount; }
+  int32_t GetFlag() const { return m_flag; }
 
-private:
-    unsigned char* SlotAt(Position position) const;
+ private:
+  unsigned char* SlotAt(Position position) const;
 
-    const uint32_t slot_size_;
-    const uint32_t slot_count_;
-    const int32_t flag_;
-    std::atomic<Position> write_committed_{0};
-    std::atomic<Position> write_reserved_{0};
-    std::atomic<Position> read_reserved_{0};
-    std::atomic<Position> read_committed_{0};
-    std::unique_ptr<unsigned char[]> buffer_;
+  const uint32_t m_slotSize;
+  const uint32_t m_slotCount;
+  const int32_t m_flag;
+  std::atomic<Position> m_writeCommitted{0};
+  std::atomic<Position> m_writeReserved{0};
+  std::atomic<Position> m_readReserved{0};
+  std::atomic<Position> m_readCommitted{0};
+  std::unique_ptr<unsigned char[]> m_buffer;
 };
 
 }  // namespace orvyn::foundation

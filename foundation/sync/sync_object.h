@@ -11,29 +11,29 @@ namespace orvyn::foundation {
 // themselves. A shared holder must not enter the exclusive side and vice versa; an
 // exclusive holder may enter the exclusive side again and leaves it as many times.
 class SyncObject {
-public:
-    SyncObject() = default;
-    virtual ~SyncObject() = default;
+ public:
+  SyncObject() = default;
+  virtual ~SyncObject() = default;
 
-    SyncObject(const SyncObject&) = delete;
-    SyncObject& operator=(const SyncObject&) = delete;
+  SyncObject(const SyncObject&) = delete;
+  SyncObject& operator=(const SyncObject&) = delete;
 
-    void EnterShared();
-    bool TryEnterShared();
-    void LeaveShared();
+  void EnterShared();
+  bool TryEnterShared();
+  void LeaveShared();
 
-    void EnterExclusive();
-    // One attempt at the announce step; once it passes, waits for the mutex like
-    // EnterExclusive. False at once while shared holders are present.
-    bool TryEnterExclusive();
-    void LeaveExclusive();
+  void EnterExclusive();
+  // One attempt at the announce step; once it passes, waits for the mutex like
+  // EnterExclusive. False at once while shared holders are present.
+  bool TryEnterExclusive();
+  void LeaveExclusive();
 
-    bool IsLocked() const;
+  bool IsLocked() const;
 
-private:
-    std::atomic<int32_t> shared_count_{0};
-    std::atomic<int32_t> exclusive_count_{0};
-    std::recursive_mutex critical_section_;
+ private:
+  std::atomic<int32_t> m_sharedCount{0};
+  std::atomic<int32_t> m_exclusiveCount{0};
+  std::recursive_mutex m_criticalSection;
 };
 
 }  // namespace orvyn::foundation

@@ -6,8 +6,9 @@ namespace orvyn::foundation {
 
 extern char g_buildMarker[256];
 
-// The revision digits of a marker "/*****orvn******rev<digits>_<date>_<time>_orvynshare****...orvn*****/";
-// an unstamped marker gives an empty text.
+// The revision digits of a marker
+// "/*****orvn******rev<digits>_<date>_<time>_orvynshare****...orvn*****/"; an unstamped marker
+// gives an empty text.
 Utf8String RevisionFromMarker(const char* marker);
 
 // RevisionFromMarker of this program's marker, worked out once.

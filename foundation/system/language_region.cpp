@@ -29,55 +29,74 @@ constexpr std::array<uint16_t, 80> kEuropeIds = {
 
 template <size_t N>
 bool Contains(const uint16_t (&ids)[N], uint16_t id) {
-    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+  return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 
 std::optional<uint32_t> ReadProductDword(const platform::Registry& registry, const char* name) {
-    return registry.ReadDword(platform::RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, name);
+  return registry.ReadDword(platform::RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, name);
 }
 
 }  // namespace
 
 int32_t LocaleLanguageForLangId(uint16_t langId) {
-    if (langId == 0x0411) return 0;
-    if (Contains(kEnglishIds, langId)) return 1;
-    if (Contains(kGermanIds, langId)) return 2;
-    if (Contains(kFrenchIds, langId)) return 3;
-    if (Contains(kSimplifiedChineseIds, langId)) return 4;
-    if (Contains(kTraditionalChineseIds, langId)) return 5;
-    return -1;
+  if (langId == 0x0411)
+    return 0;
+  if (Contains(kEnglishIds, langId))
+    return 1;
+  if (Contains(kGermanIds, langId))
+    return 2;
+  if (Contains(kFrenchIds, langId))
+    return 3;
+  if (Contains(kSimplifiedChineseIds, langId))
+    return 4;
+  if (Contains(kTraditionalChineseIds, langId))
+    return 5;
+  return -1;
 }
 
 int32_t LocaleRegionForLangId(uint16_t langId) {
-    if (langId == 0x0411) return 1;
-    return std::find(kEuropeIds.begin(), kEuropeIds.end(), langId) != kEuropeIds.end() ? 3 : 2;
+  if (langId == 0x0411)
+    return 1;
+  return std::find(kEuropeIds.begin(), kEuropeIds.end(), langId) != kEuropeIds.end() ? 3 : 2;
 }
 
 int32_t ReadRegistryLanguage(const platform::Registry& registry) {
-    auto value = ReadProductDword(registry, "Language");
-    return value ? static_cast<int32_t>(*value) : -1;
+  auto value = ReadProductDword(registry, "Language");
+  return value ? static_cast<int32_t>(*value) : -1;
 }
 
-int32_t ReadRegistryLanguage() { return ReadRegistryLanguage(platform::Registry::Default()); }
+int32_t ReadRegistryLanguage() {
+  return ReadRegistryLanguage(platform::Registry::Default());
+}
 
-int32_t GetLocaleLanguage() { return LocaleLanguageForLangId(platform::GetUserDefaultLangId()); }
+int32_t GetLocaleLanguage() {
+  return LocaleLanguageForLangId(platform::GetUserDefaultLangId());
+}
 
-int32_t GetLocaleRegion() { return LocaleRegionForLangId(platform::GetUserDefaultLangId()); }
+int32_t GetLocaleRegion() {
+  return LocaleRegionForLangId(platform::GetUserDefaultLangId());
+}
 
 int32_t DetectLanguage(const platform::Registry& registry, uint16_t userLangId) {
-    int32_t language = ReadRegistryLanguage(registry);
-    if (language < 0 || language > 6) language = LocaleLanguageForLangId(userLangId);
-    if (language < 0 || language > 6) language = 1;
-    return language >= 4 ? 1 : language;
+  int32_t language = ReadRegistryLanguage(registry);
+  if (language < 0 || language > 6)
+    language = LocaleLanguageForLangId(userLangId);
+  if (language < 0 || language > 6)
+    language = 1;
+  return language >= 4 ? 1 : language;
 }
 
-int32_t DetectLanguage() { return DetectLanguage(platform::Registry::Default(), platform::GetUserDefaultLangId()); }
+int32_t DetectLanguage() {
+  return DetectLanguage(platform::Registry::Default(), platform::GetUserDefaultLangId());
+}
 
 int32_t DetectRegion(const platform::Registry& registry, uint16_t userLangId) {
-    auto value = ReadProductDword(registry, "Region");
-    return value ? static_cast<int32_t>(*value) : LocaleRegionForLangId(userLangId);
+  auto value = ReadProductDword(registry, "Region");
+  return value ? static_cast<int32_t>(*value) : LocaleRegionForLangId(userLangId);
 }
 
-int32_t DetectRegion() { return DetectRegion(platform::Registry::Default(), platform::GetUserDefaultLangId()); }
+int32_t DetectRegion() {
+  return DetectRegion(platform::Registry::Default(), platform::GetUserDefaultLangId());
+}
 
 }  // namespace orvyn::foundation

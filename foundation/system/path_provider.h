@@ -17,26 +17,26 @@ inline constexpr std::array<const char16_t*, 4> TitleFolderNames = {
 };
 
 class PathProviderBase {
-public:
-    virtual ~PathProviderBase() = default;
-    virtual int32_t GetUserFolder(std::u16string& output) = 0;
-    virtual int32_t GetUserFolderByKind(std::u16string& output, int32_t kind) = 0;
-    virtual int32_t GetModulePath(std::u16string& output) = 0;
-    virtual int32_t GetTitleFolderName(std::u16string& output, int32_t index) = 0;
-    virtual int32_t GetPathKind(const std::u16string& path) = 0;
+ public:
+  virtual ~PathProviderBase() = default;
+  virtual int32_t GetUserFolder(std::u16string& output) = 0;
+  virtual int32_t GetUserFolderByKind(std::u16string& output, int32_t kind) = 0;
+  virtual int32_t GetModulePath(std::u16string& output) = 0;
+  virtual int32_t GetTitleFolderName(std::u16string& output, int32_t index) = 0;
+  virtual int32_t GetPathKind(const std::u16string& path) = 0;
 };
 
 class PathProvider : public PathProviderBase {
-public:
-    // <Documents>/My Games/HALCYON - Tidewake; -1 when the Documents folder cannot be had.
-    int32_t GetUserFolder(std::u16string& output) override;
-    // Kind 1: <Documents>/My Games; 2, 3, 4: that and title folder 0, 1 or 2. -1 for other kinds.
-    int32_t GetUserFolderByKind(std::u16string& output, int32_t kind) override;
-    int32_t GetModulePath(std::u16string& output) override;
-    // Index 0 to 3; -1 for any other.
-    int32_t GetTitleFolderName(std::u16string& output, int32_t index) override;
-    int32_t GetPathKind(const std::u16string& path) override;
-    std::optional<Utf8String> GetGameFolder();
+ public:
+  // <Documents>/My Games/HALCYON - Tidewake; -1 when the Documents folder cannot be had.
+  int32_t GetUserFolder(std::u16string& output) override;
+  // Kind 1: <Documents>/My Games; 2, 3, 4: that and title folder 0, 1 or 2. -1 for other kinds.
+  int32_t GetUserFolderByKind(std::u16string& output, int32_t kind) override;
+  int32_t GetModulePath(std::u16string& output) override;
+  // Index 0 to 3; -1 for any other.
+  int32_t GetTitleFolderName(std::u16string& output, int32_t index) override;
+  int32_t GetPathKind(const std::u16string& path) override;
+  std::optional<Utf8String> GetGameFolder();
 };
 
 // The folder "game" beside the program's folder: the program path cut twice at its last separator,

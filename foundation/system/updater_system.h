@@ -1,5 +1,6 @@
 #pragma once
-// The system look-ups that the updater carries beside the shared language, region and path services.
+// The system look-ups that the updater carries beside the shared language, region and path
+// services.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,7 +32,8 @@ bool GetMyGamesFolder(Utf8String& text, bool beta);
 int32_t DetectRegionInRange();
 int32_t RegionForSystemLcid(uint32_t lcid);
 int32_t RegionFromSystemLcid();
-// Game languages: 0 Japanese, 1 English, 2 German, 3 French, 4 simplified and 5 traditional Chinese.
+// Game languages: 0 Japanese, 1 English, 2 German, 3 French, 4 simplified and 5 traditional
+// Chinese.
 int32_t GameLanguageForLangId(uint16_t langId);
 int32_t GameLanguageFromUserLangId();
 
@@ -40,8 +42,8 @@ int32_t GameLanguageFromUserLangId();
 const char* CrtLocaleNameForLanguage(int32_t language);
 void SetCrtLocaleForLanguage(int category, int32_t language);
 
-bool ReadRegistryDword(const platform::Registry& registry, platform::RegistryRoot root, std::string_view subKey,
-                       std::string_view valueName, uint32_t& value);
+bool ReadRegistryDword(const platform::Registry& registry, platform::RegistryRoot root,
+                       std::string_view subKey, std::string_view valueName, uint32_t& value);
 void ToForwardSlashesW(std::u16string& text);
 
 }  // namespace orvyn::foundation

@@ -8,19 +8,19 @@ namespace orvyn::foundation {
 // Entries 1-26: A-Z; entries 32-63: the Latin-1 rows U+00C0-U+00DF (capital and small letter of a
 // row share an entry). The other entries are never read.
 const uint8_t LatinCollation[LATIN_TABLE_SIZE] = {
-    0,                                                           // 0
-    8,  9,  11, 12, 17, 18, 19, 20, 25, 26, 27, 28, 29,          // A-M
-    31, 37, 40, 41, 42, 44, 45, 50, 51, 52, 53, 55, 56,          // N-Z
-    0,  0,  0,  0,  0,                                           // 27-31
+    0,                                                               // 0
+    8,  9,  11, 12, 17, 18, 19, 20, 25, 26, 27, 28, 29,              // A-M
+    31, 37, 40, 41, 42, 44, 45, 50, 51, 52, 53, 55, 56,              // N-Z
+    0,  0,  0,  0,  0,                                               // 27-31
     1,  2,  3,  4,  5,  6,  7,  10, 13, 14, 15, 16, 21, 22, 23, 24,  // À-Ï
     0,  30, 32, 33, 34, 35, 36, 0,  0,  46, 47, 48, 49, 54, 0,  43,  // Ð-ß
 };
 
 const uint8_t LatinFolding[LATIN_TABLE_SIZE] = {
-    0,                                                           // 0
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,          // A-M
-    14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,          // N-Z
-    0,  0,  0,  0,  0,                                           // 27-31
+    0,                                                               // 0
+    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,              // A-M
+    14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,              // N-Z
+    0,  0,  0,  0,  0,                                               // 27-31
     1,  1,  1,  1,  1,  1,  1,  3,  5,  5,  5,  5,  9,  9,  9,  9,   // À-Ï
     4,  14, 15, 15, 15, 15, 15, 27, 15, 21, 21, 21, 21, 19, 19, 19,  // Ð-ß
 };
@@ -52,7 +52,8 @@ int FoldedCharKey(const uint8_t* table, const char* text, int64_t* key) noexcept
   int64_t value = 0;
   size_t i = 0;
   for (; i < len; ++i) {
-    if (i > 0 && p[i] == 0) break;  // cut short by the terminator: the key ends there
+    if (i > 0 && p[i] == 0)
+      break;  // cut short by the terminator: the key ends there
     value = (value << 8) | p[i];
   }
   *key = value;
@@ -63,12 +64,14 @@ int CompareUtf8FoldedN(const char* a, const char* b, size_t byteCount, bool fold
   const uint8_t* table = fold ? LatinFolding : LatinCollation;
   size_t consumedB = 0;
   while (*a != 0 || *b != 0) {
-    if (consumedB >= byteCount) return 0;
+    if (consumedB >= byteCount)
+      return 0;
     int64_t keyA = 0;
     int64_t keyB = 0;
     const int lenA = *a != 0 ? FoldedCharKey(table, a, &keyA) : 0;
     const int lenB = *b != 0 ? FoldedCharKey(table, b, &keyB) : 0;
-    if (keyA != keyB) return keyA < keyB ? -1 : 1;
+    if (keyA != keyB)
+      return keyA < keyB ? -1 : 1;
     // A byte that cannot start a character is consumed alone.
     a += lenA > 0 ? lenA : (*a != 0 ? 1 : 0);
     const size_t stepB = lenB > 0 ? static_cast<size_t>(lenB) : (*b != 0 ? 1u : 0u);

@@ -21,7 +21,8 @@ bool MatchStarPattern(const char* text, const char* pattern) noexcept {
       return false;
     }
   }
-  while (*pattern == '*') ++pattern;
+  while (*pattern == '*')
+    ++pattern;
   return *pattern == 0;
 }
 

@@ -19,14 +19,16 @@ void SplitByAnyOf(const Utf8String& text, const Utf8String& delimiters,
 void SplitTokens(const Utf8String& text, const Utf8String& delimiters,
                  std::vector<Utf8String>& out) {
   if (delimiters.IsEmpty()) {
-    if (!text.IsEmpty()) out.push_back(text);
+    if (!text.IsEmpty())
+      out.push_back(text);
     return;
   }
   const size_t count = text.CharCount();
   size_t i = 0;
   while (i < count) {
     const size_t s = text.FindFirstNotInSet(delimiters, i);
-    if (s == Utf8String::npos || s >= count) return;
+    if (s == Utf8String::npos || s >= count)
+      return;
     size_t end;
     if (s == 0) {
       end = text.FindFirstInSet(delimiters, s);

@@ -10,7 +10,9 @@ constexpr char32_t kUndecodable = U'*';
 constexpr uint8_t kMacroStart = 0x02;
 constexpr uint8_t kMacroEnd = 0x03;
 
-inline bool IsContinuation(uint8_t b) noexcept { return (b & 0xC0) == 0x80; }
+inline bool IsContinuation(uint8_t b) noexcept {
+  return (b & 0xC0) == 0x80;
+}
 
 // Strict decoding for the conversions: a sequence must have all its continuation bytes and must
 // not be overlong. Returns the bytes consumed; ok is false when the bytes become '*'.
@@ -20,7 +22,8 @@ size_t DecodeStrict(const uint8_t* p, uint32_t& cp, bool& ok) noexcept {
   const size_t len = Utf8SequenceLength(b0);
   ok = false;
   cp = 0;
-  if (len == 0) return 1;
+  if (len == 0)
+    return 1;
   if (len == 1) {
     cp = b0;
     ok = true;
@@ -28,10 +31,12 @@ size_t DecodeStrict(const uint8_t* p, uint32_t& cp, bool& ok) noexcept {
   }
   uint32_t value = b0 & (0x7Fu >> len);
   for (size_t i = 1; i < len; ++i) {
-    if (!IsContinuation(p[i])) return 1;  // cut short (a zero byte included): only the lead goes
+    if (!IsContinuation(p[i]))
+      return 1;  // cut short (a zero byte included): only the lead goes
     value = (value << 6) | (p[i] & 0x3Fu);
   }
-  if (value < kMinimum[len]) return len;  // overlong: could hide '.', '/' or a zero
+  if (value < kMinimum[len])
+    return len;  // overlong: could hide '.', '/' or a zero
   cp = value;
   ok = true;
   return len;
@@ -41,7 +46,8 @@ size_t DecodeStrict(const uint8_t* p, uint32_t& cp, bool& ok) noexcept {
 // else 0. The payload length is a packed integer: one byte value + 1, or a marker 0xF0-0xFE
 // followed by the value's non-zero bytes.
 size_t MacroSize(const uint8_t* p) noexcept {
-  if (p[1] == 0) return 0;
+  if (p[1] == 0)
+    return 0;
   const uint8_t first = p[2];
   size_t header = 3;
   uint64_t payload = 0;
@@ -50,9 +56,11 @@ size_t MacroSize(const uint8_t* p) noexcept {
   } else if (first >= 0xF0 && first <= 0xFE) {
     const unsigned mask = first - 0xF0u + 1u;
     for (int bit = 3; bit >= 0; --bit) {
-      if ((mask & (1u << bit)) == 0) continue;
+      if ((mask & (1u << bit)) == 0)
+        continue;
       const uint8_t b = p[header];
-      if (b == 0) return 0;
+      if (b == 0)
+        return 0;
       payload |= static_cast<uint64_t>(b) << (8 * bit);
       ++header;
     }
@@ -61,9 +69,11 @@ size_t MacroSize(const uint8_t* p) noexcept {
   }
   const uint64_t endOffset = header + payload;
   for (uint64_t i = header; i < endOffset; ++i) {
-    if (p[i] == 0) return 0;
+    if (p[i] == 0)
+      return 0;
   }
-  if (p[endOffset] != kMacroEnd) return 0;
+  if (p[endOffset] != kMacroEnd)
+    return 0;
   return static_cast<size_t>(endOffset + 1);
 }
 
@@ -105,7 +115,8 @@ size_t Utf16UnitsToUtf8(const Units& units, size_t count, char* out) noexcept {
       written += EncodeUtf8(u, out != nullptr ? out + written : nullptr);
       continue;
     }
-    if (i + 1 >= count) break;  // a high surrogate at the end: nothing for it
+    if (i + 1 >= count)
+      break;  // a high surrogate at the end: nothing for it
     const uint32_t v = units[i + 1];
     ++i;
     if ((v & 0xFC00) == 0xDC00) {
@@ -119,21 +130,30 @@ size_t Utf16UnitsToUtf8(const Units& units, size_t count, char* out) noexcept {
 }  // namespace
 
 size_t Utf8SequenceLength(uint8_t b) noexcept {
-  if (b < 0x80) return 1;
-  if (b < 0xC0) return 0;
-  if (b < 0xE0) return 2;
-  if (b < 0xF0) return 3;
-  if (b < 0xF8) return 4;
-  if (b < 0xFC) return 5;
-  if (b < 0xFE) return 6;
+  if (b < 0x80)
+    return 1;
+  if (b < 0xC0)
+    return 0;
+  if (b < 0xE0)
+    return 2;
+  if (b < 0xF0)
+    return 3;
+  if (b < 0xF8)
+    return 4;
+  if (b < 0xFC)
+    return 5;
+  if (b < 0xFE)
+    return 6;
   return 0;
 }
 
 size_t Utf8PrefixLength(const char* bytes, size_t n) noexcept {
-  if (n == 0) return 0;
+  if (n == 0)
+    return 0;
   size_t k = n - 1;
   while (IsContinuation(static_cast<uint8_t>(bytes[k]))) {
-    if (k == 0) return 0;
+    if (k == 0)
+      return 0;
     --k;
   }
   return k + Utf8SequenceLength(static_cast<uint8_t>(bytes[k])) == n ? n : k;
@@ -161,22 +181,30 @@ size_t DecodeUtf8(const char* lead, uint32_t* codePoint) noexcept {
       cp = (cp << 6) | (p[used] & 0x3Fu);
     }
   }
-  if (codePoint != nullptr) *codePoint = cp;
+  if (codePoint != nullptr)
+    *codePoint = cp;
   return used;
 }
 
 size_t EncodeUtf8(uint32_t cp, char* out) noexcept {
   size_t len;
   if (cp < 0x80) {
-    if (out != nullptr) out[0] = static_cast<char>(cp);
+    if (out != nullptr)
+      out[0] = static_cast<char>(cp);
     return 1;
   }
-  if (cp < 0x800) len = 2;
-  else if (cp < 0x10000) len = 3;
-  else if (cp < 0x200000) len = 4;
-  else if (cp < 0x4000000) len = 5;
-  else if (cp < 0x80000000u) len = 6;
-  else return 0;
+  if (cp < 0x800)
+    len = 2;
+  else if (cp < 0x10000)
+    len = 3;
+  else if (cp < 0x200000)
+    len = 4;
+  else if (cp < 0x4000000)
+    len = 5;
+  else if (cp < 0x80000000u)
+    len = 6;
+  else
+    return 0;
   if (out != nullptr) {
     static constexpr uint8_t kLeadMark[7] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
     for (size_t i = len - 1; i > 0; --i) {
@@ -188,11 +216,14 @@ size_t EncodeUtf8(uint32_t cp, char* out) noexcept {
   return len;
 }
 
-size_t EncodeUtf8Bmp(uint32_t cp, char* out) noexcept { return EncodeUtf8(cp & 0xFFFFu, out); }
+size_t EncodeUtf8Bmp(uint32_t cp, char* out) noexcept {
+  return EncodeUtf8(cp & 0xFFFFu, out);
+}
 
 size_t Utf16ToUtf8(const char16_t* utf16, char* out) noexcept {
   size_t count = 0;
-  while (utf16[count] != 0) ++count;
+  while (utf16[count] != 0)
+    ++count;
   return Utf16UnitsToUtf8(utf16, count, out);
 }
 
@@ -205,7 +236,8 @@ size_t Utf32ToUtf8(const char32_t* utf32, char* out) noexcept {
   for (; *utf32 != 0; ++utf32) {
     written += EncodeUtf8(static_cast<uint32_t>(*utf32), out != nullptr ? out + written : nullptr);
   }
-  if (out != nullptr) out[written] = 0;
+  if (out != nullptr)
+    out[written] = 0;
   return written;
 }
 

@@ -14,7 +14,9 @@
 namespace orvyn::foundation {
 namespace {
 
-constexpr size_t RoundUp32(size_t n) noexcept { return (n + 31) & ~static_cast<size_t>(31); }
+constexpr size_t RoundUp32(size_t n) noexcept {
+  return (n + 31) & ~static_cast<size_t>(31);
+}
 
 size_t TextLength(const char* text, size_t count) noexcept {
   return count == Utf8String::npos ? std::strlen(text) : count;
@@ -25,8 +27,12 @@ size_t TextLength(const char* text, size_t count) noexcept {
 // ---- construction ----------------------------------------------------------------------------
 
 Utf8String::Utf8String() noexcept
-    : m_data(m_inline), m_capacity(INLINE_CAPACITY), m_length(1), m_charCount(0),
-      m_charCountValid(true), m_inline{} {}
+    : m_data(m_inline),
+      m_capacity(INLINE_CAPACITY),
+      m_length(1),
+      m_charCount(0),
+      m_charCountValid(true),
+      m_inline{} {}
 
 Utf8String::Utf8String(const Utf8String& other) : Utf8String() {
   GrowTo(other.m_length);
@@ -36,31 +42,47 @@ Utf8String::Utf8String(const Utf8String& other) : Utf8String() {
   m_charCountValid = other.m_charCountValid;
 }
 
-Utf8String::Utf8String(const char* text) : Utf8String() { AssignText(text); }
+Utf8String::Utf8String(const char* text) : Utf8String() {
+  AssignText(text);
+}
 
 Utf8String::Utf8String(const char* bytes, size_t count) : Utf8String() {
   AssignBytes(bytes, TextLength(bytes, count));
 }
 
-Utf8String::Utf8String(char byte) : Utf8String() { PushBack(byte); }
+Utf8String::Utf8String(char byte) : Utf8String() {
+  PushBack(byte);
+}
 
-Utf8String::Utf8String(const char16_t* utf16) : Utf8String() { AssignWide(utf16); }
+Utf8String::Utf8String(const char16_t* utf16) : Utf8String() {
+  AssignWide(utf16);
+}
 
-Utf8String::Utf8String(const std::u16string& utf16) : Utf8String() { AssignWideString(utf16); }
+Utf8String::Utf8String(const std::u16string& utf16) : Utf8String() {
+  AssignWideString(utf16);
+}
 
-Utf8String::Utf8String(const char32_t* utf32) : Utf8String() { AssignUtf32(utf32); }
+Utf8String::Utf8String(const char32_t* utf32) : Utf8String() {
+  AssignUtf32(utf32);
+}
 
-Utf8String::Utf8String(const std::u32string& utf32) : Utf8String() { AssignUtf32String(utf32); }
+Utf8String::Utf8String(const std::u32string& utf32) : Utf8String() {
+  AssignUtf32String(utf32);
+}
 
 Utf8String::~Utf8String() = default;
 
-Utf8String Utf8String::ConstructCopy(const Utf8String& other) { return Utf8String(other); }
+Utf8String Utf8String::ConstructCopy(const Utf8String& other) {
+  return Utf8String(other);
+}
 
 Utf8String Utf8String::ConstructFromText(const char* bytes, size_t count) {
   return Utf8String(bytes, count);
 }
 
-Utf8String Utf8String::ConstructFromChar(char byte) { return Utf8String(byte); }
+Utf8String Utf8String::ConstructFromChar(char byte) {
+  return Utf8String(byte);
+}
 
 Utf8String Utf8String::ConstructWithCapacity(size_t byteCount) {
   Utf8String s;
@@ -68,13 +90,17 @@ Utf8String Utf8String::ConstructWithCapacity(size_t byteCount) {
   return s;
 }
 
-Utf8String Utf8String::ConstructFromWide(const char16_t* utf16) { return Utf8String(utf16); }
+Utf8String Utf8String::ConstructFromWide(const char16_t* utf16) {
+  return Utf8String(utf16);
+}
 
 Utf8String Utf8String::ConstructFromWideString(const std::u16string& utf16) {
   return Utf8String(utf16);
 }
 
-Utf8String Utf8String::ConstructFromUtf32(const char32_t* utf32) { return Utf8String(utf32); }
+Utf8String Utf8String::ConstructFromUtf32(const char32_t* utf32) {
+  return Utf8String(utf32);
+}
 
 Utf8String Utf8String::ConstructFromUtf32String(const std::u32string& utf32) {
   return Utf8String(utf32);
@@ -82,9 +108,11 @@ Utf8String Utf8String::ConstructFromUtf32String(const std::u32string& utf32) {
 
 Utf8String Utf8String::ConstructFromAnsiString(const std::string& ansi) {
   Utf8String s;
-  if (ansi.empty()) return s;
+  if (ansi.empty())
+    return s;
   std::u16string wide;
-  if (!platform::AnsiToUtf16(ansi.c_str(), npos, true, wide)) return s;
+  if (!platform::AnsiToUtf16(ansi.c_str(), npos, true, wide))
+    return s;
   s.AssignWideString(wide);
   return s;
 }
@@ -112,7 +140,8 @@ Utf8String Utf8String::ConstructFormattedAnsi(const char* format, ...) {
 // ---- storage ---------------------------------------------------------------------------------
 
 void Utf8String::GrowTo(size_t bytesNeeded) {
-  if (bytesNeeded <= m_capacity) return;
+  if (bytesNeeded <= m_capacity)
+    return;
   const size_t capacity = RoundUp32(bytesNeeded);
   auto block = std::make_unique_for_overwrite<char[]>(capacity);  // throws before any change
   std::memcpy(block.get(), m_data, m_length);
@@ -124,14 +153,17 @@ void Utf8String::GrowTo(size_t bytesNeeded) {
 size_t Utf8String::CharCount() const {
   if (!m_charCountValid) {
     size_t count = 0;
-    for (const char* p = m_data; *p != 0; p += detail::CharBytesAt(p)) ++count;
+    for (const char* p = m_data; *p != 0; p += detail::CharBytesAt(p))
+      ++count;
     m_charCount = count;
     m_charCountValid = true;
   }
   return m_charCount;
 }
 
-size_t Utf8String::SequenceLength(uint8_t leadByte) noexcept { return Utf8SequenceLength(leadByte); }
+size_t Utf8String::SequenceLength(uint8_t leadByte) noexcept {
+  return Utf8SequenceLength(leadByte);
+}
 
 void Utf8String::Reserve(size_t byteCount) {
   GrowTo(byteCount);
@@ -145,7 +177,8 @@ void Utf8String::SetByteLength(size_t byteCount, bool invalidateCount) {
   }
   GrowTo(byteCount);
   m_length = byteCount;
-  if (invalidateCount) InvalidateCount();
+  if (invalidateCount)
+    InvalidateCount();
 }
 
 const char* Utf8String::Clear() noexcept {
@@ -157,7 +190,8 @@ const char* Utf8String::Clear() noexcept {
 }
 
 void Utf8String::Swap(Utf8String& other) noexcept {
-  if (this == &other) return;
+  if (this == &other)
+    return;
   std::swap(m_heap, other.m_heap);
   char inlineBytes[INLINE_CAPACITY];
   std::memcpy(inlineBytes, m_inline, INLINE_CAPACITY);
@@ -173,10 +207,13 @@ void Utf8String::Swap(Utf8String& other) noexcept {
 
 // ---- assignment ------------------------------------------------------------------------------
 
-Utf8String& Utf8String::operator=(const Utf8String& other) { return Assign(other); }
+Utf8String& Utf8String::operator=(const Utf8String& other) {
+  return Assign(other);
+}
 
 Utf8String& Utf8String::Assign(const Utf8String& other) {
-  if (this == &other) return *this;
+  if (this == &other)
+    return *this;
   GrowTo(other.m_length);
   std::memcpy(m_data, other.m_data, other.m_length);
   m_length = other.m_length;
@@ -190,7 +227,9 @@ Utf8String& Utf8String::operator=(const char* text) {
   return *this;
 }
 
-const char* Utf8String::AssignText(const char* text) { return AssignBytes(text, std::strlen(text)); }
+const char* Utf8String::AssignText(const char* text) {
+  return AssignBytes(text, std::strlen(text));
+}
 
 const char* Utf8String::AssignBytes(const char* bytes, size_t count) {
   if (bytes >= m_data && bytes < m_data + m_length) {  // own bytes: copy before growing
@@ -198,7 +237,8 @@ const char* Utf8String::AssignBytes(const char* bytes, size_t count) {
     return AssignBytes(copy.data(), count);
   }
   GrowTo(count + 1);
-  if (count != 0) std::memcpy(m_data, bytes, count);
+  if (count != 0)
+    std::memcpy(m_data, bytes, count);
   m_data[count] = 0;
   m_length = count + 1;
   InvalidateCount();
@@ -309,11 +349,17 @@ Utf8String& Utf8String::Append(const Utf8String& other) {
   return *this;
 }
 
-Utf8String& Utf8String::operator+=(const Utf8String& other) { return Append(other); }
+Utf8String& Utf8String::operator+=(const Utf8String& other) {
+  return Append(other);
+}
 
-Utf8String& Utf8String::AppendText(const char* text) { return AppendBytes(text, std::strlen(text)); }
+Utf8String& Utf8String::AppendText(const char* text) {
+  return AppendBytes(text, std::strlen(text));
+}
 
-Utf8String& Utf8String::operator+=(const char* text) { return AppendText(text); }
+Utf8String& Utf8String::operator+=(const char* text) {
+  return AppendText(text);
+}
 
 Utf8String& Utf8String::AppendBytes(const char* bytes, size_t count) {
   if (bytes >= m_data && bytes < m_data + m_length) {  // own bytes: the block may move
@@ -321,7 +367,8 @@ Utf8String& Utf8String::AppendBytes(const char* bytes, size_t count) {
     return AppendBytes(copy.data(), count);
   }
   GrowTo(m_length + count);
-  if (count != 0) std::memcpy(m_data + m_length - 1, bytes, count);
+  if (count != 0)
+    std::memcpy(m_data + m_length - 1, bytes, count);
   m_length += count;
   m_data[m_length - 1] = 0;
   InvalidateCount();
@@ -357,7 +404,8 @@ const char* Utf8String::PushFront(char byte) {
 }
 
 uint8_t Utf8String::PopBack() {
-  if (m_length <= 1) return 0;
+  if (m_length <= 1)
+    return 0;
   const auto byte = static_cast<uint8_t>(m_data[m_length - 2]);
   m_data[m_length - 2] = 0;
   --m_length;
@@ -366,7 +414,8 @@ uint8_t Utf8String::PopBack() {
 }
 
 uint8_t Utf8String::PopFront() {
-  if (m_length <= 1) return 0;
+  if (m_length <= 1)
+    return 0;
   const auto byte = static_cast<uint8_t>(m_data[0]);
   std::memmove(m_data, m_data + 1, m_length - 1);
   --m_length;
@@ -377,10 +426,12 @@ uint8_t Utf8String::PopFront() {
 // ---- comparison ------------------------------------------------------------------------------
 
 bool Utf8String::operator==(const Utf8String& other) const noexcept {
-  if (m_length != other.m_length) return false;
+  if (m_length != other.m_length)
+    return false;
   // Texts that differ usually differ near the end (paths, keys with numbers).
   for (size_t i = m_length - 1; i > 0; --i) {
-    if (m_data[i - 1] != other.m_data[i - 1]) return false;
+    if (m_data[i - 1] != other.m_data[i - 1])
+      return false;
   }
   return true;
 }
@@ -394,8 +445,10 @@ int Utf8String::Compare(const Utf8String& other) const noexcept {
   for (size_t i = 0; i < n; ++i) {
     const int a = static_cast<signed char>(m_data[i]);
     const int b = static_cast<signed char>(other.m_data[i]);
-    if (a != b) return a - b;
-    if (a == 0) return 0;
+    if (a != b)
+      return a - b;
+    if (a == 0)
+      return 0;
   }
   return 0;
 }
@@ -404,8 +457,10 @@ int CompareBytesN(const char* a, const char* b, size_t n) noexcept {
   for (size_t i = 0; i < n; ++i) {
     const int x = static_cast<signed char>(a[i]);
     const int y = static_cast<signed char>(b[i]);
-    if (x != y) return x - y;
-    if (x == 0) return 0;
+    if (x != y)
+      return x - y;
+    if (x == 0)
+      return 0;
   }
   return 0;
 }
@@ -416,9 +471,11 @@ bool Utf8String::IsValidUtf8() const noexcept {
   const auto* p = reinterpret_cast<const uint8_t*>(m_data);
   while (*p != 0) {
     const size_t len = Utf8SequenceLength(*p);
-    if (len == 0) return false;
+    if (len == 0)
+      return false;
     for (size_t i = 1; i < len; ++i) {
-      if ((p[i] & 0x80) == 0) return false;  // a terminator inside a sequence fails too
+      if ((p[i] & 0x80) == 0)
+        return false;  // a terminator inside a sequence fails too
     }
     p += len;
   }
@@ -426,37 +483,51 @@ bool Utf8String::IsValidUtf8() const noexcept {
 }
 
 bool IsValidTextBytes(const char* bytes, size_t count) noexcept {
-  if (bytes == nullptr) return false;
+  if (bytes == nullptr)
+    return false;
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-  if (count == Utf8String::npos) count = std::strlen(bytes);
+  if (count == Utf8String::npos)
+    count = std::strlen(bytes);
   auto continuationAt = [&](size_t i) { return i < count && p[i] >= 0x80 && p[i] <= 0xBF; };
   size_t i = 0;
   while (i < count) {
     const uint8_t b = p[i];
-    if (b == 0) return true;
+    if (b == 0)
+      return true;
     if (b == 0x02) {
-      if (i + 2 >= count || p[i + 1] != 0x2E || p[i + 2] == 0) return false;
+      if (i + 2 >= count || p[i + 1] != 0x2E || p[i + 2] == 0)
+        return false;
       const size_t l = p[i + 2];
-      if (i + 2 + l >= count) return false;  // the end byte must lie within the count too
+      if (i + 2 + l >= count)
+        return false;  // the end byte must lie within the count too
       for (size_t k = 0; k < l; ++k) {
-        if (p[i + 2 + k] == 0) return false;
+        if (p[i + 2 + k] == 0)
+          return false;
       }
-      if (p[i + 2 + l] != 0x03) return false;
+      if (p[i + 2 + l] != 0x03)
+        return false;
       i += l + 3;
     } else if (b < 0x80) {
       ++i;
     } else if ((b & 0xE0) == 0xC0) {
-      if (b == 0xC0 || b == 0xC1 || !continuationAt(i + 1)) return false;
+      if (b == 0xC0 || b == 0xC1 || !continuationAt(i + 1))
+        return false;
       i += 2;
     } else if ((b & 0xF0) == 0xE0) {
-      if (!continuationAt(i + 1) || !continuationAt(i + 2)) return false;
-      if (b == 0xE0 && p[i + 1] < 0xA0) return false;
-      if (b == 0xED && p[i + 1] >= 0xA0) return false;
+      if (!continuationAt(i + 1) || !continuationAt(i + 2))
+        return false;
+      if (b == 0xE0 && p[i + 1] < 0xA0)
+        return false;
+      if (b == 0xED && p[i + 1] >= 0xA0)
+        return false;
       i += 3;
     } else if ((b & 0xF8) == 0xF0) {
-      if (!continuationAt(i + 1) || !continuationAt(i + 2) || !continuationAt(i + 3)) return false;
-      if (b == 0xF0 && p[i + 1] < 0x90) return false;
-      if (b >= 0xF5 || (b == 0xF4 && p[i + 1] >= 0x90)) return false;
+      if (!continuationAt(i + 1) || !continuationAt(i + 2) || !continuationAt(i + 3))
+        return false;
+      if (b == 0xF0 && p[i + 1] < 0x90)
+        return false;
+      if (b >= 0xF5 || (b == 0xF4 && p[i + 1] >= 0x90))
+        return false;
       i += 4;
     } else {
       return false;

@@ -32,12 +32,12 @@ class Utf8String {
   // ---- construction ------------------------------------------------------------------------
   Utf8String() noexcept;
   Utf8String(const Utf8String& other);
-  Utf8String(const char* text);                     // zero-terminated UTF-8 (implicit on purpose)
-  Utf8String(const char* bytes, size_t count);      // count npos = up to the first zero byte
+  Utf8String(const char* text);                 // zero-terminated UTF-8 (implicit on purpose)
+  Utf8String(const char* bytes, size_t count);  // count npos = up to the first zero byte
   explicit Utf8String(char byte);
-  explicit Utf8String(const char16_t* utf16);       // zero-terminated UTF-16
+  explicit Utf8String(const char16_t* utf16);  // zero-terminated UTF-16
   explicit Utf8String(const std::u16string& utf16);
-  explicit Utf8String(const char32_t* utf32);       // zero-terminated UTF-32
+  explicit Utf8String(const char32_t* utf32);  // zero-terminated UTF-32
   explicit Utf8String(const std::u32string& utf32);
   ~Utf8String();
 
@@ -52,17 +52,18 @@ class Utf8String {
   // Empty when the string is empty or is not valid in the ANSI code page.
   static Utf8String ConstructFromAnsiString(const std::string& ansi);
   // printf formatting; the result is exactly as long as it needs to be.
-  static Utf8String ConstructFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  static Utf8String ConstructFormatted(const char* format, ...)
+      __attribute__((format(printf, 1, 2)));
   static Utf8String ConstructFormattedAnsi(const char* format, ...)
       __attribute__((format(printf, 1, 2)));
 
   // ---- assignment --------------------------------------------------------------------------
-  Utf8String& operator=(const Utf8String& other);   // also Assign
+  Utf8String& operator=(const Utf8String& other);  // also Assign
   Utf8String& Assign(const Utf8String& other);
-  Utf8String& operator=(const char* text);          // AssignText
-  const char* AssignText(const char* text);         // returns the data pointer
+  Utf8String& operator=(const char* text);   // AssignText
+  const char* AssignText(const char* text);  // returns the data pointer
   const char* AssignBytes(const char* bytes, size_t count);
-  Utf8String& operator=(const char16_t* utf16);     // AssignWide
+  Utf8String& operator=(const char16_t* utf16);  // AssignWide
   const char* AssignWide(const char16_t* utf16);
   const char* AssignWideString(const std::u16string& utf16);
   Utf8String& AssignUtf32(const char32_t* utf32);
@@ -75,17 +76,17 @@ class Utf8String {
   // ---- appending and single bytes ----------------------------------------------------------
   Utf8String operator+(const Utf8String& other) const;
   Utf8String operator+(const char* text) const;
-  Utf8String& Append(const Utf8String& other);      // appending a text to itself doubles it
+  Utf8String& Append(const Utf8String& other);  // appending a text to itself doubles it
   Utf8String& operator+=(const Utf8String& other);
   Utf8String& AppendText(const char* text);
   Utf8String& operator+=(const char* text);
   Utf8String& AppendBytes(const char* bytes, size_t count);
-  size_t PushBack(char byte);                       // returns the new length, terminator included
+  size_t PushBack(char byte);  // returns the new length, terminator included
   Utf8String& operator+=(char byte);
   const char* AppendByte(char byte);
   const char* PushFront(char byte);
-  uint8_t PopBack();                                // the text must not be empty
-  uint8_t PopFront();                               // the text must not be empty
+  uint8_t PopBack();   // the text must not be empty
+  uint8_t PopFront();  // the text must not be empty
 
   // ---- access and storage ------------------------------------------------------------------
   const char* CStr() const noexcept { return m_data; }
@@ -133,7 +134,7 @@ class Utf8String {
   // ---- searching ---------------------------------------------------------------------------
   size_t Find(const Utf8String& needle, size_t start = 0) const;
   size_t ReverseFind(const Utf8String& needle, size_t start = npos) const;
-  size_t FindByte(char byte) const noexcept;        // a byte offset
+  size_t FindByte(char byte) const noexcept;  // a byte offset
   size_t FindEx(const Utf8String& needle, size_t start, bool negate) const;
   size_t ReverseFindEx(const Utf8String& needle, size_t start, bool negate) const;
 

@@ -9,21 +9,28 @@ namespace orvyn::foundation {
 namespace {
 
 bool KeepsLowerAt(const KeepLowerWord* list, const char* at, size_t available) {
-  if (list == nullptr) return false;
+  if (list == nullptr)
+    return false;
   for (; list->length != 0; ++list) {
     const auto len = static_cast<size_t>(list->length);
-    if (list->length > 0 && len <= available && std::memcmp(at, list->text, len) == 0) return true;
+    if (list->length > 0 && len <= available && std::memcmp(at, list->text, len) == 0)
+      return true;
   }
   return false;
 }
 
 // The plain capital of an accented small Latin-1 vowel (second byte after 0xC3), else 0.
 char FoldedCapital(uint8_t second) {
-  if (second >= 0xA0 && second <= 0xA5) return 'A';
-  if (second >= 0xA8 && second <= 0xAB) return 'E';
-  if (second >= 0xAC && second <= 0xAF) return 'I';
-  if (second >= 0xB2 && second <= 0xB6) return 'O';
-  if (second >= 0xB9 && second <= 0xBC) return 'U';
+  if (second >= 0xA0 && second <= 0xA5)
+    return 'A';
+  if (second >= 0xA8 && second <= 0xAB)
+    return 'E';
+  if (second >= 0xAC && second <= 0xAF)
+    return 'I';
+  if (second >= 0xB2 && second <= 0xB6)
+    return 'O';
+  if (second >= 0xB9 && second <= 0xBC)
+    return 'U';
   return 0;
 }
 
@@ -33,7 +40,8 @@ Utf8String& Utf8String::ToUpperCase(bool initialsOnly, bool everyWord, bool fold
                                     const KeepLowerWord* keepLower) {
   size_t i = 0;
   while (i < m_length) {
-    if (initialsOnly && !everyWord && i > 0) break;
+    if (initialsOnly && !everyWord && i > 0)
+      break;
     const bool wordStart = i == 0 || m_data[i - 1] == ' ';
     if (initialsOnly && everyWord && !wordStart) {
       ++i;
@@ -42,7 +50,8 @@ Utf8String& Utf8String::ToUpperCase(bool initialsOnly, bool everyWord, bool fold
     const auto b = static_cast<uint8_t>(m_data[i]);
     const auto next = i + 1 < m_length ? static_cast<uint8_t>(m_data[i + 1]) : uint8_t{0};
     if (b >= 'a' && b <= 'z') {
-      if (!KeepsLowerAt(keepLower, m_data + i, m_length - 1 - i)) m_data[i] = static_cast<char>(b - 0x20);
+      if (!KeepsLowerAt(keepLower, m_data + i, m_length - 1 - i))
+        m_data[i] = static_cast<char>(b - 0x20);
       ++i;
     } else if (b == 0xC3 && ((next >= 0xA0 && next <= 0xB6) || (next >= 0xB8 && next <= 0xBE))) {
       const char capital = FoldedCapital(next);
@@ -135,14 +144,16 @@ Utf8String& Utf8String::FullWidthToHalfWidth() {
 
 bool Utf8String::IsAscii() const noexcept {
   for (const char* p = m_data; *p != 0; ++p) {
-    if (static_cast<uint8_t>(*p) >= 0x80) return false;
+    if (static_cast<uint8_t>(*p) >= 0x80)
+      return false;
   }
   return true;
 }
 
 bool Utf8String::HasControlCharacter() const noexcept {
   for (const char* p = m_data; *p != 0; ++p) {
-    if (static_cast<uint8_t>(*p) < 0x20) return true;
+    if (static_cast<uint8_t>(*p) < 0x20)
+      return true;
   }
   return false;
 }

@@ -18,9 +18,11 @@ size_t SaturatingAdd(size_t a, size_t b) noexcept {
 }  // namespace
 
 Utf8String Utf8String::Substr(size_t start, size_t count) const {
-  if (count == 0) return Utf8String();
+  if (count == 0)
+    return Utf8String();
   const size_t begin = ByteOffsetOfChar(start);
-  const size_t end = count == npos ? ByteOffsetOfChar(npos) : ByteOffsetOfChar(SaturatingAdd(start, count));
+  const size_t end =
+      count == npos ? ByteOffsetOfChar(npos) : ByteOffsetOfChar(SaturatingAdd(start, count));
   return Utf8String(m_data + begin, end - begin);
 }
 
@@ -30,25 +32,30 @@ Utf8String& Utf8String::AssignSubstr(const Utf8String& other, size_t start, size
 
 Utf8String Utf8String::SubstrBytes(size_t byteOffset, size_t byteCount) const {
   const size_t length = ByteLength();
-  if (byteOffset > length) byteOffset = length;
+  if (byteOffset > length)
+    byteOffset = length;
   const size_t available = length - byteOffset;
   return Utf8String(m_data + byteOffset, byteCount < available ? byteCount : available);
 }
 
 Utf8String Utf8String::TruncatedToBytes(size_t byteCount) const {
-  if (byteCount == npos || byteCount >= m_length) return *this;
+  if (byteCount == npos || byteCount >= m_length)
+    return *this;
   return Utf8String(m_data, Utf8PrefixLength(m_data, byteCount));
 }
 
 Utf8String& Utf8String::Erase(size_t start, size_t count) {
-  if (start > CharCount()) return *this;
+  if (start > CharCount())
+    return *this;
   const size_t begin = ByteOffsetOfChar(start);
   size_t end = m_length - 1;
   if (count != npos) {
     end = begin;
-    for (size_t i = 0; i < count && m_data[end] != 0; ++i) end += CharBytesAt(m_data + end);
+    for (size_t i = 0; i < count && m_data[end] != 0; ++i)
+      end += CharBytesAt(m_data + end);
   }
-  if (end == begin) return *this;
+  if (end == begin)
+    return *this;
   std::memmove(m_data + begin, m_data + end, m_length - end);
   m_length -= end - begin;
   InvalidateCount();
@@ -80,7 +87,8 @@ Utf8String& Utf8String::Replace(size_t start, size_t count, const Utf8String& te
 }
 
 Utf8String& Utf8String::ReplaceAll(const Utf8String& pattern, const Utf8String& replacement) {
-  if (pattern.IsEmpty()) return *this;
+  if (pattern.IsEmpty())
+    return *this;
   const Utf8String pat(pattern);  // either argument may be this text
   const Utf8String rep(replacement);
   const size_t patternChars = pat.CharCount();
@@ -101,7 +109,8 @@ Utf8String& Utf8String::ReplaceAll(const Utf8String& pattern, const Utf8String& 
   const size_t maxRounds = 16 * (ByteLength() + 1) + 1024;
   for (size_t round = 0; round < maxRounds; ++round) {
     const size_t i = Find(pat, 0);
-    if (i == npos) break;
+    if (i == npos)
+      break;
     Erase(i, patternChars);
     Insert(i, rep);
   }
@@ -109,7 +118,8 @@ Utf8String& Utf8String::ReplaceAll(const Utf8String& pattern, const Utf8String& 
 }
 
 Utf8String& Utf8String::InsertBytes(size_t byteOffset, const char* bytes, size_t byteCount) {
-  if (byteOffset >= m_length) return *this;
+  if (byteOffset >= m_length)
+    return *this;
   if (bytes >= m_data && bytes < m_data + m_length) {
     const std::string copy(bytes, byteCount);
     return InsertBytes(byteOffset, copy.data(), byteCount);
@@ -118,14 +128,16 @@ Utf8String& Utf8String::InsertBytes(size_t byteOffset, const char* bytes, size_t
   std::memmove(m_data + byteOffset + byteCount, m_data + byteOffset, m_length - 1 - byteOffset);
   m_length += byteCount;
   m_data[m_length - 1] = 0;
-  if (byteCount != 0) std::memcpy(m_data + byteOffset, bytes, byteCount);
+  if (byteCount != 0)
+    std::memcpy(m_data + byteOffset, bytes, byteCount);
   InvalidateCount();
   return *this;
 }
 
 Utf8String& Utf8String::ReplaceByte(char from, char to) {
   for (char* p = m_data; *p != 0; ++p) {
-    if (*p == from) *p = to;
+    if (*p == from)
+      *p = to;
   }
   // Swapping one ASCII byte for another keeps the character count; anything else may not.
   if (static_cast<uint8_t>(from) >= 0x80 || static_cast<uint8_t>(to) >= 0x80 || from == 0 ||
@@ -160,7 +172,8 @@ Utf8String& Utf8String::Resize(size_t charCount, char fill) {
 
 uint32_t Utf8String::CharAt(size_t index) const {
   const size_t off = ByteOffsetOfChar(index);
-  if (m_data[off] == 0) return 0;
+  if (m_data[off] == 0)
+    return 0;
   uint32_t cp = 0;
   DecodeUtf8(m_data + off, &cp);
   return cp;

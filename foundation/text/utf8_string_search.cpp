@@ -22,7 +22,8 @@ bool InSetBySearch(const Utf8String& set, const char* ch, size_t chBytes) {
   const char* s = set.CStr();
   const size_t setBytes = set.ByteLength();
   for (size_t off = 0; s[off] != 0; off += CharBytesAt(s + off)) {
-    if (off + chBytes <= setBytes && std::memcmp(s + off, ch, chBytes) == 0) return true;
+    if (off + chBytes <= setBytes && std::memcmp(s + off, ch, chBytes) == 0)
+      return true;
   }
   return false;
 }
@@ -32,7 +33,8 @@ bool InSetInPlace(const Utf8String& set, const char* ch, size_t chBytes) {
   const char* s = set.CStr();
   for (size_t off = 0; s[off] != 0;) {
     const size_t len = CharBytesAt(s + off);
-    if (len == chBytes && std::memcmp(s + off, ch, len) == 0) return true;
+    if (len == chBytes && std::memcmp(s + off, ch, len) == 0)
+      return true;
     off += len;
   }
   return false;
@@ -46,7 +48,8 @@ size_t ScanForward(const char* data, size_t i, size_t off, Membership isMember,
                    const Utf8String& set, bool wanted) {
   for (; data[off] != 0; ++i) {
     const size_t len = CharBytesAt(data + off);
-    if (isMember(set, data + off, len) == wanted) return i;
+    if (isMember(set, data + off, len) == wanted)
+      return i;
     off += len;
   }
   return Utf8String::npos;
@@ -55,7 +58,8 @@ size_t ScanForward(const char* data, size_t i, size_t off, Membership isMember,
 // Where a backward walk begins: the last character for a start of -1 or beyond the text; -1 for
 // an empty text.
 size_t LastIndexFrom(size_t count, size_t start) {
-  if (count == 0) return Utf8String::npos;
+  if (count == 0)
+    return Utf8String::npos;
   return start >= count ? count - 1 : start;
 }
 
@@ -63,10 +67,13 @@ size_t LastIndexFrom(size_t count, size_t start) {
 // is -1.
 size_t ScanBackward(const char* data, size_t i, size_t off, Membership isMember,
                     const Utf8String& set, bool wanted) {
-  if (i == Utf8String::npos) return Utf8String::npos;
+  if (i == Utf8String::npos)
+    return Utf8String::npos;
   for (;;) {
-    if (isMember(set, data + off, CharBytesAt(data + off)) == wanted) return i;
-    if (i == 0) return Utf8String::npos;
+    if (isMember(set, data + off, CharBytesAt(data + off)) == wanted)
+      return i;
+    if (i == 0)
+      return Utf8String::npos;
     off = PreviousCharOffset(data, off);
     --i;
   }
@@ -76,12 +83,14 @@ size_t ScanBackward(const char* data, size_t i, size_t off, Membership isMember,
 
 size_t Utf8String::ByteOffsetOfChar(size_t index) const noexcept {
   size_t off = 0;
-  for (size_t i = 0; i < index && m_data[off] != 0; ++i) off += CharBytesAt(m_data + off);
+  for (size_t i = 0; i < index && m_data[off] != 0; ++i)
+    off += CharBytesAt(m_data + off);
   return off;
 }
 
 size_t Utf8String::Find(const Utf8String& needle, size_t start) const {
-  if (needle.CharCount() == 0) return 0;
+  if (needle.CharCount() == 0)
+    return 0;
   const size_t count = CharCount();
   size_t i = 0;
   size_t off = 0;
@@ -91,32 +100,38 @@ size_t Utf8String::Find(const Utf8String& needle, size_t start) const {
   }
   const size_t byteLength = ByteLength();
   for (; i < count && m_data[off] != 0; ++i, off += CharBytesAt(m_data + off)) {
-    if (BytesMatchAt(m_data, byteLength, off, needle)) return i;
+    if (BytesMatchAt(m_data, byteLength, off, needle))
+      return i;
   }
   return npos;
 }
 
 size_t Utf8String::ReverseFind(const Utf8String& needle, size_t start) const {
   const size_t count = CharCount();
-  if (needle.CharCount() == 0) return count;
+  if (needle.CharCount() == 0)
+    return count;
   size_t i = count;
   size_t off = ByteOffsetOfChar(count);
   if (start != npos) {
-    if (start > count) return npos;
+    if (start > count)
+      return npos;
     i = start;
     off = ByteOffsetOfChar(start);
   }
   const size_t byteLength = ByteLength();
   for (;;) {
-    if (BytesMatchAt(m_data, byteLength, off, needle)) return i;
-    if (i == 0) return npos;
+    if (BytesMatchAt(m_data, byteLength, off, needle))
+      return i;
+    if (i == 0)
+      return npos;
     off = PreviousCharOffset(m_data, off);
     --i;
   }
 }
 
 size_t Utf8String::FindByte(char byte) const noexcept {
-  if (byte == 0) return npos;
+  if (byte == 0)
+    return npos;
   const char* hit = std::strchr(m_data, byte);
   return hit != nullptr ? static_cast<size_t>(hit - m_data) : npos;
 }
@@ -130,15 +145,18 @@ size_t Utf8String::FindEx(const Utf8String& needle, size_t start, bool negate) c
   for (; i < count && m_data[off] != 0 && off + needleBytes <= byteLength;
        ++i, off += CharBytesAt(m_data + off)) {
     const bool match = BytesMatchAt(m_data, byteLength, off, needle);
-    if (!negate && match) return i;
-    if (negate && needleBytes != 0 && !match) return i;
+    if (!negate && match)
+      return i;
+    if (negate && needleBytes != 0 && !match)
+      return i;
   }
   return npos;
 }
 
 size_t Utf8String::ReverseFindEx(const Utf8String& needle, size_t start, bool negate) const {
   const size_t count = CharCount();
-  if (count == 0) return npos;
+  if (count == 0)
+    return npos;
   size_t i = (start == npos || start >= count) ? count - 1 : start;
   size_t off = ByteOffsetOfChar(i);
   const size_t byteLength = ByteLength();
@@ -146,10 +164,13 @@ size_t Utf8String::ReverseFindEx(const Utf8String& needle, size_t start, bool ne
   for (;;) {
     if (off + needleBytes <= byteLength) {
       const bool match = BytesMatchAt(m_data, byteLength, off, needle);
-      if (!negate && match) return i;
-      if (negate && needleBytes != 0 && !match) return i;
+      if (!negate && match)
+        return i;
+      if (negate && needleBytes != 0 && !match)
+        return i;
     }
-    if (i == 0) return npos;
+    if (i == 0)
+      return npos;
     off = PreviousCharOffset(m_data, off);
     --i;
   }
@@ -178,26 +199,30 @@ size_t Utf8String::FindLastNotOf(const Utf8String& set, size_t start) const {
 }
 
 size_t Utf8String::FindFirstInSet(const Utf8String& set, size_t start) const {
-  if (set.IsEmpty()) return npos;
+  if (set.IsEmpty())
+    return npos;
   const size_t i = start == npos ? 0 : start;
   return ScanForward(m_data, i, ByteOffsetOfChar(i), InSetInPlace, set, true);
 }
 
 size_t Utf8String::FindFirstNotInSet(const Utf8String& set, size_t start) const {
-  if (set.IsEmpty()) return IsEmpty() ? npos : 0;
+  if (set.IsEmpty())
+    return IsEmpty() ? npos : 0;
   const size_t i = start == npos ? 0 : start;
   return ScanForward(m_data, i, ByteOffsetOfChar(i), InSetInPlace, set, false);
 }
 
 size_t Utf8String::FindLastInSet(const Utf8String& set, size_t start) const {
-  if (set.IsEmpty()) return npos;
+  if (set.IsEmpty())
+    return npos;
   const size_t i = LastIndexFrom(CharCount(), start);
   return ScanBackward(m_data, i, ByteOffsetOfChar(i), InSetInPlace, set, true);
 }
 
 size_t Utf8String::FindLastNotInSet(const Utf8String& set, size_t start) const {
   const size_t count = CharCount();
-  if (set.IsEmpty()) return count == 0 ? npos : count - 1;
+  if (set.IsEmpty())
+    return count == 0 ? npos : count - 1;
   const size_t i = LastIndexFrom(count, start);
   return ScanBackward(m_data, i, ByteOffsetOfChar(i), InSetInPlace, set, false);
 }

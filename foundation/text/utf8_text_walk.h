@@ -12,17 +12,21 @@ namespace orvyn::foundation::detail {
 
 inline size_t CharBytesAt(const char* p) noexcept {
   const size_t len = Utf8SequenceLength(static_cast<uint8_t>(*p));
-  if (len <= 1) return 1;
+  if (len <= 1)
+    return 1;
   size_t i = 1;
-  while (i < len && p[i] != 0) ++i;
+  while (i < len && p[i] != 0)
+    ++i;
   return i;
 }
 
 // Byte offset of the lead byte of the character before byteOffset (0 stays 0).
 inline size_t PreviousCharOffset(const char* data, size_t byteOffset) noexcept {
-  if (byteOffset == 0) return 0;
+  if (byteOffset == 0)
+    return 0;
   size_t i = byteOffset - 1;
-  while (i > 0 && (static_cast<uint8_t>(data[i]) & 0xC0) == 0x80) --i;
+  while (i > 0 && (static_cast<uint8_t>(data[i]) & 0xC0) == 0x80)
+    --i;
   return i;
 }
 

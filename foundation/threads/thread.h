@@ -18,49 +18,49 @@ void ThreadEntry(Thread* thread);
 
 // Owns one OS thread at a time. The event is signalled while no body is running.
 class Thread {
-public:
-    static constexpr uint32_t kInvalidThreadId = 0xFFFFFFFFu;
+ public:
+  static constexpr uint32_t kInvalidThreadId = 0xFFFFFFFFu;
 
-    Thread();
-    // Waits for the thread of the latest run to have left its procedure.
-    virtual ~Thread();
+  Thread();
+  // Waits for the thread of the latest run to have left its procedure.
+  virtual ~Thread();
 
-    Thread(const Thread&) = delete;
-    Thread& operator=(const Thread&) = delete;
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
 
-    // The new thread's id, or kInvalidThreadId when no thread could be created or the
-    // registry is full; the event is then left signalled. A stack size of 0 is the platform
-    // default. An auto-delete object belongs to the registry once started: it is deleted
-    // after its body has ended. Starting an object whose body is still running is not allowed.
-    uint32_t Start(bool auto_delete, int priority, uint32_t stack_size, const char* name);
+  // The new thread's id, or kInvalidThreadId when no thread could be created or the
+  // registry is full; the event is then left signalled. A stack size of 0 is the platform
+  // default. An auto-delete object belongs to the registry once started: it is deleted
+  // after its body has ended. Starting an object whose body is still running is not allowed.
+  uint32_t Start(bool auto_delete, int priority, uint32_t stack_size, const char* name);
 
-    void Wait();
-    bool IsFinished();
+  void Wait();
+  bool IsFinished();
 
-    // Stored for later starts; applied at once when a thread exists.
-    void SetAffinityMask(uint32_t mask);
-    // Applied only when it differs from the last priority set through this call (at first,
-    // from the thread's current priority).
-    void SetPriority(int priority);
+  // Stored for later starts; applied at once when a thread exists.
+  void SetAffinityMask(uint32_t mask);
+  // Applied only when it differs from the last priority set through this call (at first,
+  // from the thread's current priority).
+  void SetPriority(int priority);
 
-    virtual void RequestStop();
-    virtual void Run();
+  virtual void RequestStop();
+  virtual void Run();
 
-    bool IsStopRequested() const { return stop_requested_.load(); }
-    bool IsAutoDelete() const { return auto_delete_.load(); }
-    uint32_t GetThreadId() const { return thread_id_.load(); }
-    uint32_t GetAffinityMask() const { return affinity_mask_; }
+  bool IsStopRequested() const { return m_stopRequested.load(); }
+  bool IsAutoDelete() const { return m_autoDelete.load(); }
+  uint32_t GetThreadId() const { return m_threadId.load(); }
+  uint32_t GetAffinityMask() const { return m_affinityMask; }
 
-private:
-    friend void ThreadEntry(Thread* thread);
+ private:
+  friend void ThreadEntry(Thread* thread);
 
-    platform::ManualResetEvent event_{true};
-    std::unique_ptr<platform::NativeThread> native_;
-    std::atomic<uint32_t> thread_id_{kInvalidThreadId};
-    uint32_t affinity_mask_ = 0;
-    std::atomic<bool> stop_requested_{false};
-    std::atomic<bool> auto_delete_{false};
-    std::optional<int> last_priority_;
+  platform::ManualResetEvent m_event{true};
+  std::unique_ptr<platform::NativeThread> m_native;
+  std::atomic<uint32_t> m_threadId{kInvalidThreadId};
+  uint32_t m_affinityMask = 0;
+  std::atomic<bool> m_stopRequested{false};
+  std::atomic<bool> m_autoDelete{false};
+  std::optional<int> m_lastPriority;
 };
 
 }  // namespace orvyn::foundation

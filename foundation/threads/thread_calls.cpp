@@ -4,10 +4,16 @@
 
 namespace orvyn::foundation {
 
-void SleepMs(uint32_t milliseconds) { ThreadRegistry::SleepMs(milliseconds); }
+void SleepMs(uint32_t milliseconds) {
+  ThreadRegistry::SleepMs(milliseconds);
+}
 
-void YieldThread() { ThreadRegistry::Yield(); }
+void YieldThread() {
+  ThreadRegistry::Yield();
+}
 
-uint32_t QueryCurrentThreadId() { return ThreadRegistry::GetCurrentThreadId(); }
+uint32_t QueryCurrentThreadId() {
+  return ThreadRegistry::GetCurrentThreadId();
+}
 
 }  // namespace orvyn::foundation

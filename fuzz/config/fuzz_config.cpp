@@ -39,7 +39,8 @@ void Drain(ConfigTokenizer& tokenizer) {
   tokenizer.Split();
   while (tokenizer.HasMore()) {
     const Utf8String& token = tokenizer.Next();
-    if (token.ByteLength() > 1 << 20) std::abort();
+    if (token.ByteLength() > 1 << 20)
+      std::abort();
   }
 }
 
@@ -48,12 +49,14 @@ void CheckBootRoundTrip(const Utf8String& text) {
   first.DefineKeys();
   first.ParseText(text);
   Utf8String written;
-  if (first.WriteText(written) != CONFIG_RESULT_OK) std::abort();
+  if (first.WriteText(written) != CONFIG_RESULT_OK)
+    std::abort();
   BootConfig second;
   second.DefineKeys();
   second.ParseText(written);
   for (uint32_t key = 0; key < kBootConfigSlots; ++key) {
-    if (first.GetEntry(key).GetUint() != second.GetEntry(key).GetUint()) std::abort();
+    if (first.GetEntry(key).GetUint() != second.GetEntry(key).GetUint())
+      std::abort();
   }
 }
 

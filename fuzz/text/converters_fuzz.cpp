@@ -29,13 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string wide;
   text.ToWideString(wide);
   const size_t units = f::Utf8ToUtf16(text.CStr(), nullptr);
-  if (units != wide.size()) std::abort();
+  if (units != wide.size())
+    std::abort();
   std::vector<char16_t> buffer(units + 1);
   f::Utf8ToUtf16(text.CStr(), buffer.data());
   const Utf8String back(wide);
   std::u16string again;
   back.ToWideString(again);
-  if (again != wide) std::abort();
+  if (again != wide)
+    std::abort();
 
   std::u32string utf32;
   text.ToUtf32String(utf32);
@@ -50,10 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     units16[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
   }
   const Utf8String fromWide(units16);
-  if (fromWide.ByteLength() != f::Utf16ToUtf8(units16.c_str(), nullptr)) std::abort();
+  if (fromWide.ByteLength() != f::Utf16ToUtf8(units16.c_str(), nullptr))
+    std::abort();
 
   const size_t count = text.CharCount();
-  for (size_t i = 0; i <= count && i < 64; ++i) (void)text.CharAt(i);
+  for (size_t i = 0; i <= count && i < 64; ++i)
+    (void)text.CharAt(i);
   (void)text.Find(other, 1);
   (void)text.ReverseFind(other, Utf8String::npos);
   (void)text.FindLastInSet(other, Utf8String::npos);
@@ -68,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   edited.ToUpperCase(false, false, true, nullptr);
   edited.FullWidthToHalfWidth();
   edited.HiraganaToKatakana();
-  if (!other.IsEmpty()) edited.ReplaceAll(other, Utf8String("x"));
+  if (!other.IsEmpty())
+    edited.ReplaceAll(other, Utf8String("x"));
   std::vector<Utf8String> pieces;
   f::SplitByAnyOf(text, other, pieces);
   f::SplitTokens(text, other, pieces);

@@ -3,11 +3,11 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/file_info_list_task.h"
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   const std::string path = folder + "/fileinfo.fiin";
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
+  if (file == nullptr)
+    return 0;
   std::fwrite(data, 1, size, file);
   std::fclose(file);
   orvyn::patch::FileInfoListTask task(orvyn::foundation::Utf8String(path.c_str()),

@@ -14,7 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "/tmp/fuzz_zipatch_" + std::to_string(::getpid()) + ".patch";
   FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return 0;
+  if (file == nullptr)
+    return 0;
   std::fwrite(data, 1, size, file);
   std::fclose(file);
   // A small window makes the refills and the straight reads both happen.
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reader.OnCommandA = [](std::unique_ptr<orvyn::patch::ArpkCommand>& command,
                          orvyn::patch::ClearRecord*) {
     // The decoded sizes must describe the data the reader really holds.
-    if (command->dataLength != command->size - command->headerSize) __builtin_trap();
+    if (command->dataLength != command->size - command->headerSize)
+      __builtin_trap();
     return 0;
   };
   reader.Parse(orvyn::foundation::Utf8String(path.c_str()), nullptr);

@@ -14,17 +14,26 @@ namespace Errors = foundation::ErrorCodeStack;
 
 namespace {
 
-bool DefaultBeforeReceive(HttpRequest&) { return true; }
+bool DefaultBeforeReceive(HttpRequest&) {
+  return true;
+}
 
-bool DefaultProvideBody(HttpRequest&, std::uint8_t* buffer, std::size_t size, std::uint64_t, std::size_t& produced) {
+bool DefaultProvideBody(HttpRequest&, std::uint8_t* buffer, std::size_t size, std::uint64_t,
+                        std::size_t& produced) {
   std::fill(buffer, buffer + size, std::uint8_t{0});
   produced = size;
   return true;
 }
 
-bool DefaultOnHeaders(HttpRequest&, const HttpStatusLine&, const HttpHeaderMap&) { return true; }
-bool DefaultOnData(HttpRequest&, const std::uint8_t*, std::size_t) { return true; }
-bool DefaultOnComplete(HttpRequest&, std::uint64_t) { return true; }
+bool DefaultOnHeaders(HttpRequest&, const HttpStatusLine&, const HttpHeaderMap&) {
+  return true;
+}
+bool DefaultOnData(HttpRequest&, const std::uint8_t*, std::size_t) {
+  return true;
+}
+bool DefaultOnComplete(HttpRequest&, std::uint64_t) {
+  return true;
+}
 void DefaultOnStateChange(HttpRequest&, HttpRequestState, HttpRequestState) {}
 void DefaultOnError(HttpRequest&, int) {}
 
@@ -46,9 +55,12 @@ HttpRequest::HttpRequest(HttpSession& session)
       m_session(session),
       m_receiveBuffer(RECEIVE_BUFFER_SIZE, 0),
       m_bodyBuffer(BODY_BUFFER_SIZE, 0),
-      m_events(std::make_unique<foundation::RingBuffer>(sizeof(HttpRequestEvent*), EVENT_SLOTS, 0)) {}
+      m_events(
+          std::make_unique<foundation::RingBuffer>(sizeof(HttpRequestEvent*), EVENT_SLOTS, 0)) {}
 
-HttpRequest::~HttpRequest() { ReleaseHandles(); }
+HttpRequest::~HttpRequest() {
+  ReleaseHandles();
+}
 
 void HttpRequest::SetBeforeReceive(HttpBeforeReceive callback) {
   Replace(m_beforeReceive, std::move(callback), DefaultBeforeReceive);
@@ -56,15 +68,21 @@ void HttpRequest::SetBeforeReceive(HttpBeforeReceive callback) {
 void HttpRequest::SetProvideBody(HttpProvideBody callback) {
   Replace(m_provideBody, std::move(callback), DefaultProvideBody);
 }
-void HttpRequest::SetOnHeaders(HttpOnHeaders callback) { Replace(m_onHeaders, std::move(callback), DefaultOnHeaders); }
-void HttpRequest::SetOnData(HttpOnData callback) { Replace(m_onData, std::move(callback), DefaultOnData); }
+void HttpRequest::SetOnHeaders(HttpOnHeaders callback) {
+  Replace(m_onHeaders, std::move(callback), DefaultOnHeaders);
+}
+void HttpRequest::SetOnData(HttpOnData callback) {
+  Replace(m_onData, std::move(callback), DefaultOnData);
+}
 void HttpRequest::SetOnComplete(HttpOnComplete callback) {
   Replace(m_onComplete, std::move(callback), DefaultOnComplete);
 }
 void HttpRequest::SetOnStateChange(HttpOnStateChange callback) {
   Replace(m_onStateChange, std::move(callback), DefaultOnStateChange);
 }
-void HttpRequest::SetOnError(HttpOnError callback) { Replace(m_onError, std::move(callback), DefaultOnError); }
+void HttpRequest::SetOnError(HttpOnError callback) {
+  Replace(m_onError, std::move(callback), DefaultOnError);
+}
 
 void* HttpRequest::SetUserData(void* data) {
   void* previous = m_userData;
@@ -95,7 +113,8 @@ bool HttpRequest::ChangeState(HttpRequestState from, HttpRequestState to) {
 void HttpRequest::ForceState(HttpRequestState from, HttpRequestState to) {
   for (;;) {
     HttpRequestState expected = from;
-    if (m_state.compare_exchange_strong(expected, to)) return;
+    if (m_state.compare_exchange_strong(expected, to))
+      return;
     std::this_thread::yield();
   }
 }
@@ -105,11 +124,14 @@ void HttpRequest::ReportState(HttpRequestState newState, HttpRequestState oldSta
 }
 
 bool HttpRequest::Refused() {
-  if (Errors::IsEmpty()) Errors::Push(ERR_HTTP_CALLBACK_REFUSED);
+  if (Errors::IsEmpty())
+    Errors::Push(ERR_HTTP_CALLBACK_REFUSED);
   return false;
 }
 
-void HttpRequest::FailWithPlatformError(std::uint32_t error) { Errors::SetWin32Error(static_cast<int>(error)); }
+void HttpRequest::FailWithPlatformError(std::uint32_t error) {
+  Errors::SetWin32Error(static_cast<int>(error));
+}
 
 bool HttpRequest::Open(const char* url, const char* method) {
   if (url == nullptr || method == nullptr) {
@@ -136,7 +158,8 @@ bool HttpRequest::Open(const char* url, const char* method) {
     const bool secure = parts.scheme == "https";
     // Certificates and host names are always verified: no flags that would accept others.
     m_request = backend.OpenRequest(m_connection, platform::HttpUtf8ToUtf16(m_method),
-                                    platform::HttpUtf8ToUtf16(parts.path), secure ? platform::HTTP_FLAG_SECURE : 0);
+                                    platform::HttpUtf8ToUtf16(parts.path),
+                                    secure ? platform::HTTP_FLAG_SECURE : 0);
     if (m_request != platform::kNullHttpHandle && backend.SetContextValue(m_request, this)) {
       m_handleClosed = 0;
       if (backend.SetStatusCallback(m_request, &HttpRequest::OnWinHttpStatus, STATUS_MASK)) {
@@ -158,8 +181,8 @@ bool HttpRequest::Open(const char* url, const char* method) {
   return true;
 }
 
-bool HttpRequest::Send(const char* headers, const void* body, std::uint64_t bodyLength, std::uint64_t totalLength,
-                       bool asynchronous) {
+bool HttpRequest::Send(const char* headers, const void* body, std::uint64_t bodyLength,
+                       std::uint64_t totalLength, bool asynchronous) {
   if (m_state.load() == HTTP_REQUEST_IDLE) {
     Errors::ClearAndPush(ERR_HTTP_NOT_OPEN);
     return false;
@@ -171,7 +194,8 @@ bool HttpRequest::Send(const char* headers, const void* body, std::uint64_t body
   ReportState(HTTP_REQUEST_SENDING, HTTP_REQUEST_OPENED);
 
   bool sent = false;
-  if (totalLength < bodyLength || (body != nullptr && bodyLength == 0) || (body == nullptr && bodyLength > 0) ||
+  if (totalLength < bodyLength || (body != nullptr && bodyLength == 0) ||
+      (body == nullptr && bodyLength > 0) ||
       bodyLength > std::numeric_limits<std::uint32_t>::max()) {
     Errors::ClearAndPush(ERR_HTTP_BAD_ARGUMENT);
   } else {
@@ -179,9 +203,11 @@ bool HttpRequest::Send(const char* headers, const void* body, std::uint64_t body
     m_totalLength = totalLength;
     m_remaining = totalLength - bodyLength;
     m_errorList.clear();
-    std::u16string headerText = headers != nullptr ? platform::HttpUtf8ToUtf16(headers) : std::u16string();
-    if (m_session.Backend().SendRequest(m_request, headerText, body, static_cast<std::uint32_t>(bodyLength),
-                                        totalLength, this)) {
+    std::u16string headerText =
+        headers != nullptr ? platform::HttpUtf8ToUtf16(headers) : std::u16string();
+    if (m_session.Backend().SendRequest(m_request, headerText, body,
+                                        static_cast<std::uint32_t>(bodyLength), totalLength,
+                                        this)) {
       sent = true;
     } else {
       FailWithPlatformError(platform::HttpGetLastError());
@@ -192,7 +218,8 @@ bool HttpRequest::Send(const char* headers, const void* body, std::uint64_t body
     ReportState(HTTP_REQUEST_OPENED, HTTP_REQUEST_SENDING);
     return false;
   }
-  if (asynchronous) return true;
+  if (asynchronous)
+    return true;
   WaitForState(HTTP_REQUEST_DONE);
   if (!m_errorList.empty()) {
     Errors::ReplaceWithList(m_errorList);
@@ -213,8 +240,10 @@ void HttpRequest::Cancel() {
       case HTTP_REQUEST_WAITING_RESPONSE:
       case HTTP_REQUEST_RECEIVING:
         QueueEvent(std::make_unique<HttpRequestEvent>(HTTP_EVENT_CANCEL));
-        // From inside its own OnError the run is already ending: it turns DONE when the callback returns.
-        if (!m_asynchronous && !ReportingFailureHere()) WaitForState(HTTP_REQUEST_DONE);
+        // From inside its own OnError the run is already ending: it turns DONE when the callback
+        // returns.
+        if (!m_asynchronous && !ReportingFailureHere())
+          WaitForState(HTTP_REQUEST_DONE);
         return;
       case HTTP_REQUEST_OPENING:
         std::this_thread::yield();  // another thread is opening
@@ -241,8 +270,10 @@ void HttpRequest::Close() {
       case HTTP_REQUEST_WAITING_RESPONSE:
       case HTTP_REQUEST_RECEIVING:
         Cancel();
-        if (m_asynchronous) return;  // the session closes it once it has come to rest
-        if (ReportingFailureHere()) return;  // DONE once OnError returns; a later Close releases it
+        if (m_asynchronous)
+          return;  // the session closes it once it has come to rest
+        if (ReportingFailureHere())
+          return;  // DONE once OnError returns; a later Close releases it
         break;
       case HTTP_REQUEST_OPENING:
         std::this_thread::yield();
@@ -262,7 +293,8 @@ void HttpRequest::ReleaseHandles() {
     m_request = platform::kNullHttpHandle;
   }
   // The context value is this object: no notification may arrive once we return.
-  while (m_handleClosed.load() == 0) std::this_thread::yield();
+  while (m_handleClosed.load() == 0)
+    std::this_thread::yield();
   DiscardEvents();
   m_asynchronous = false;
 }
@@ -270,11 +302,13 @@ void HttpRequest::ReleaseHandles() {
 void HttpRequest::WaitForState(HttpRequestState target) {
   const auto owner = m_ownerThread.load();
   if (m_asynchronous && owner != std::thread::id() && owner != std::this_thread::get_id()) {
-    while (m_state.load() != target) std::this_thread::yield();
+    while (m_state.load() != target)
+      std::this_thread::yield();
     return;
   }
   while (m_state.load() != target) {
-    if (!ProcessEvents()) std::this_thread::yield();
+    if (!ProcessEvents())
+      std::this_thread::yield();
   }
 }
 
@@ -303,7 +337,8 @@ bool HttpRequest::GetResult(bool& success) {
       break;
   }
   success = m_errorList.empty();
-  if (!success) Errors::ReplaceWithList(m_errorList);
+  if (!success)
+    Errors::ReplaceWithList(m_errorList);
   return true;
 }
 

@@ -41,10 +41,12 @@ class HttpRequest;
 using HttpBeforeReceive = std::function<bool(HttpRequest&)>;
 using HttpProvideBody = std::function<bool(HttpRequest&, std::uint8_t* buffer, std::size_t size,
                                            std::uint64_t remaining, std::size_t& produced)>;
-using HttpOnHeaders = std::function<bool(HttpRequest&, const HttpStatusLine&, const HttpHeaderMap&)>;
+using HttpOnHeaders =
+    std::function<bool(HttpRequest&, const HttpStatusLine&, const HttpHeaderMap&)>;
 using HttpOnData = std::function<bool(HttpRequest&, const std::uint8_t* data, std::size_t count)>;
 using HttpOnComplete = std::function<bool(HttpRequest&, std::uint64_t totalReceived)>;
-using HttpOnStateChange = std::function<void(HttpRequest&, HttpRequestState newState, HttpRequestState oldState)>;
+using HttpOnStateChange =
+    std::function<void(HttpRequest&, HttpRequestState newState, HttpRequestState oldState)>;
 using HttpOnError = std::function<void(HttpRequest&, int code)>;
 
 class HttpRequest {
@@ -66,8 +68,8 @@ class HttpRequest {
   // OPENED -> SENDING. `headers` are CRLF-separated lines; `body` the first `bodyLength` bytes
   // of `totalLength`, the rest coming from ProvideBody (POST and PUT). A synchronous send
   // returns when the request is DONE, its callbacks having run on the calling thread.
-  bool Send(const char* headers, const void* body, std::uint64_t bodyLength, std::uint64_t totalLength,
-            bool asynchronous);
+  bool Send(const char* headers, const void* body, std::uint64_t bodyLength,
+            std::uint64_t totalLength, bool asynchronous);
   void Cancel();
   void Close();
   // DONE (or a failed run whose OnError is running): true, `success` tells whether the run ended
@@ -105,8 +107,8 @@ class HttpRequest {
   const std::string& GetMethod() const { return m_method; }
 
   // Installed on the platform request handle; backend threads only.
-  static void OnWinHttpStatus(platform::HttpHandle handle, void* context, std::uint32_t status, const void* info,
-                              std::uint32_t infoLength);
+  static void OnWinHttpStatus(platform::HttpHandle handle, void* context, std::uint32_t status,
+                              const void* info, std::uint32_t infoLength);
 
  private:
   bool ReportingFailureHere() const;

@@ -21,10 +21,10 @@ struct HttpRequestEvent {
   virtual ~HttpRequestEvent() = default;
 
   HttpRequestEventKind kind;
-  std::u16string headers;      // HTTP_EVENT_HEADERS: the raw head
-  std::uint32_t count = 0;     // HTTP_EVENT_DATA: bytes read
-  std::uint64_t api = 0;       // HTTP_EVENT_ERROR: the failed operation
-  std::uint32_t error = 0;     // HTTP_EVENT_ERROR: the platform error value
+  std::u16string headers;   // HTTP_EVENT_HEADERS: the raw head
+  std::uint32_t count = 0;  // HTTP_EVENT_DATA: bytes read
+  std::uint64_t api = 0;    // HTTP_EVENT_ERROR: the failed operation
+  std::uint32_t error = 0;  // HTTP_EVENT_ERROR: the platform error value
 };
 
 }  // namespace orvyn::net

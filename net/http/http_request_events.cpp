@@ -15,10 +15,11 @@ namespace Errors = foundation::ErrorCodeStack;
 
 // ---- Backend threads ----
 
-void HttpRequest::OnWinHttpStatus(platform::HttpHandle handle, void* context, std::uint32_t status, const void* info,
-                                  std::uint32_t infoLength) {
+void HttpRequest::OnWinHttpStatus(platform::HttpHandle handle, void* context, std::uint32_t status,
+                                  const void* info, std::uint32_t infoLength) {
   auto* request = static_cast<HttpRequest*>(context);
-  if (request == nullptr) return;
+  if (request == nullptr)
+    return;
   switch (status) {
     case platform::HTTP_CALLBACK_STATUS_HANDLE_CLOSING:
       request->m_handleClosed = 1;
@@ -44,9 +45,11 @@ void HttpRequest::OnWinHttpStatus(platform::HttpHandle handle, void* context, st
       break;
     }
     case platform::HTTP_CALLBACK_STATUS_REQUEST_ERROR: {
-      if (info == nullptr) break;
+      if (info == nullptr)
+        break;
       const auto& result = *static_cast<const platform::HttpAsyncResult*>(info);
-      if (result.error == platform::HTTP_ERROR_OPERATION_CANCELLED) break;
+      if (result.error == platform::HTTP_ERROR_OPERATION_CANCELLED)
+        break;
       request->QueueError(result.api, result.error);
       break;
     }
@@ -80,8 +83,10 @@ void HttpRequest::OnHeadersAvailable(platform::HttpHandle handle) {
 }
 
 void HttpRequest::OnDataAvailable(platform::HttpHandle handle, std::uint32_t count) {
-  if (count == 0) return QueueEvent(std::make_unique<HttpRequestEvent>(HTTP_EVENT_END_OF_DATA));
-  const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(count, m_receiveBuffer.size()));
+  if (count == 0)
+    return QueueEvent(std::make_unique<HttpRequestEvent>(HTTP_EVENT_END_OF_DATA));
+  const auto length =
+      static_cast<std::uint32_t>(std::min<std::size_t>(count, m_receiveBuffer.size()));
   if (!m_session.Backend().ReadData(handle, m_receiveBuffer.data(), length)) {
     QueueError(platform::HTTP_API_READ_DATA, platform::HttpGetLastError());
   }
@@ -98,7 +103,8 @@ bool HttpRequest::FlushHeldLocked() {
   bool moved = false;
   while (!m_held.empty()) {
     HttpRequestEvent* raw = m_held.front().get();
-    if (!m_events->Push(&raw)) break;
+    if (!m_events->Push(&raw))
+      break;
     m_held.front().release();
     m_held.pop_front();
     moved = true;
@@ -123,24 +129,29 @@ void HttpRequest::QueueEvent(std::unique_ptr<HttpRequestEvent> event) {
 
 std::unique_ptr<HttpRequestEvent> HttpRequest::PopEvent() {
   HttpRequestEvent* raw = nullptr;
-  if (m_events->Pop(&raw) != nullptr) return std::unique_ptr<HttpRequestEvent>(raw);
+  if (m_events->Pop(&raw) != nullptr)
+    return std::unique_ptr<HttpRequestEvent>(raw);
   {
     std::lock_guard lock(m_heldMutex);
-    if (!FlushHeldLocked()) return nullptr;
+    if (!FlushHeldLocked())
+      return nullptr;
   }
-  if (m_events->Pop(&raw) != nullptr) return std::unique_ptr<HttpRequestEvent>(raw);
+  if (m_events->Pop(&raw) != nullptr)
+    return std::unique_ptr<HttpRequestEvent>(raw);
   return nullptr;
 }
 
 bool HttpRequest::Pump() {
-  if (!m_asynchronous) return false;
+  if (!m_asynchronous)
+    return false;
   auto none = std::thread::id();
   m_ownerThread.compare_exchange_strong(none, std::this_thread::get_id());
   return ProcessEvents();
 }
 
 bool HttpRequest::ProcessEvents() {
-  if (!IsInProgress() || IsReportingFailure()) return false;
+  if (!IsInProgress() || IsReportingFailure())
+    return false;
   Errors::Clear();
   bool handled = false;
   while (auto event = PopEvent()) {
@@ -172,7 +183,8 @@ bool HttpRequest::HandleEvent(HttpRequestEvent& event) {
     case HTTP_EVENT_DATA:
       m_bytesReceived += event.count;
       Errors::Clear();
-      if (!m_onData(*this, m_receiveBuffer.data(), event.count)) return Refused();
+      if (!m_onData(*this, m_receiveBuffer.data(), event.count))
+        return Refused();
       if (!m_session.Backend().QueryDataAvailable(m_request)) {
         FailWithPlatformError(platform::HttpGetLastError());
         return false;
@@ -180,7 +192,8 @@ bool HttpRequest::HandleEvent(HttpRequestEvent& event) {
       return true;
     case HTTP_EVENT_END_OF_DATA:
       Errors::Clear();
-      if (!m_onComplete(*this, m_bytesReceived)) return Refused();
+      if (!m_onComplete(*this, m_bytesReceived))
+        return Refused();
       ForceState(HTTP_REQUEST_RECEIVING, HTTP_REQUEST_DONE);
       Errors::Clear();
       ReportState(HTTP_REQUEST_DONE, HTTP_REQUEST_RECEIVING);
@@ -212,7 +225,8 @@ bool HttpRequest::HandleHeaders(const HttpRequestEvent& event) {
     return false;
   }
   Errors::Clear();
-  if (!m_onHeaders(*this, m_statusLine, m_headers)) return Refused();
+  if (!m_onHeaders(*this, m_statusLine, m_headers))
+    return Refused();
   ForceState(HTTP_REQUEST_WAITING_RESPONSE, HTTP_REQUEST_RECEIVING);
   Errors::Clear();
   ReportState(HTTP_REQUEST_RECEIVING, HTTP_REQUEST_WAITING_RESPONSE);
@@ -223,13 +237,15 @@ bool HttpRequest::ContinueSend() {
   Errors::Clear();
   if (m_remaining > 0 && (m_method == "POST" || m_method == "PUT")) {
     std::size_t produced = 0;
-    if (!m_provideBody(*this, m_bodyBuffer.data(), m_bodyBuffer.size(), m_remaining, produced)) return Refused();
+    if (!m_provideBody(*this, m_bodyBuffer.data(), m_bodyBuffer.size(), m_remaining, produced))
+      return Refused();
     if (produced > m_remaining || produced > m_bodyBuffer.size()) {
       Errors::ClearAndPush(ERR_HTTP_BODY_OVERRUN);
       return false;
     }
     m_remaining -= produced;
-    if (!m_session.Backend().WriteData(m_request, m_bodyBuffer.data(), static_cast<std::uint32_t>(produced))) {
+    if (!m_session.Backend().WriteData(m_request, m_bodyBuffer.data(),
+                                       static_cast<std::uint32_t>(produced))) {
       FailWithPlatformError(platform::HttpGetLastError());
       return false;
     }
@@ -238,7 +254,8 @@ bool HttpRequest::ContinueSend() {
   ForceState(HTTP_REQUEST_SENDING, HTTP_REQUEST_WAITING_RESPONSE);
   ReportState(HTTP_REQUEST_WAITING_RESPONSE, HTTP_REQUEST_SENDING);
   Errors::Clear();
-  if (!m_beforeReceive(*this)) return Refused();
+  if (!m_beforeReceive(*this))
+    return Refused();
   if (!m_session.Backend().ReceiveResponse(m_request)) {
     FailWithPlatformError(platform::HttpGetLastError());
     return false;
@@ -259,7 +276,8 @@ void HttpRequest::FinishWithError() {
   m_reportingThread = std::thread::id();
   Errors::Clear();
   const auto old = m_state.exchange(HTTP_REQUEST_DONE);
-  if (old != HTTP_REQUEST_DONE) ReportState(HTTP_REQUEST_DONE, old);
+  if (old != HTTP_REQUEST_DONE)
+    ReportState(HTTP_REQUEST_DONE, old);
   Errors::Clear();
   DiscardEvents();
 }
@@ -267,9 +285,11 @@ void HttpRequest::FinishWithError() {
 void HttpRequest::DiscardEvents() {
   HttpRequestEvent* raw = nullptr;
   for (;;) {
-    while (m_events->Pop(&raw) != nullptr) std::unique_ptr<HttpRequestEvent> drop(raw);
+    while (m_events->Pop(&raw) != nullptr)
+      std::unique_ptr<HttpRequestEvent> drop(raw);
     std::lock_guard lock(m_heldMutex);
-    if (m_held.empty()) break;
+    if (m_held.empty())
+      break;
     m_held.clear();
   }
 }

@@ -17,7 +17,9 @@ namespace Errors = foundation::ErrorCodeStack;
 HttpSession::HttpSession(std::shared_ptr<platform::HttpBackend> backend)
     : m_backend(backend ? std::move(backend) : platform::CreateCurlHttpBackend()) {}
 
-HttpSession::~HttpSession() { Close(); }
+HttpSession::~HttpSession() {
+  Close();
+}
 
 bool HttpSession::Open(const HttpSessionSettings& settings) {
   std::lock_guard lock(m_lock);
@@ -51,26 +53,30 @@ bool HttpSession::Open(const HttpSessionSettings& settings) {
 
 void HttpSession::Close() {
   std::lock_guard lock(m_lock);
-  if (m_handle.load() == platform::kNullHttpHandle) return;
+  if (m_handle.load() == platform::kNullHttpHandle)
+    return;
   while (!m_active.empty()) {
     std::this_thread::yield();
     std::unique_ptr<HttpRequest> request = std::move(m_active.front());
     m_active.pop_front();
     request->Close();
-    if (!request->IsIdle() || m_pumpDepth > 0) m_retiring.push_back(std::move(request));
+    if (!request->IsIdle() || m_pumpDepth > 0)
+      m_retiring.push_back(std::move(request));
   }
   // Inside a callback's pass the requests cannot be deleted here (the pass still holds them):
   // they only have to come to rest, and the pass deletes them at its end.
   auto busy = [this] {
-    return m_pumpDepth > 0 ? std::any_of(m_retiring.begin(), m_retiring.end(),
-                                         [](const auto& request) {
-                                           return request->IsInProgress() && !request->IsReportingFailure();
-                                         })
-                           : !m_retiring.empty();
+    return m_pumpDepth > 0
+               ? std::any_of(m_retiring.begin(), m_retiring.end(),
+                             [](const auto& request) {
+                               return request->IsInProgress() && !request->IsReportingFailure();
+                             })
+               : !m_retiring.empty();
   };
   while (busy()) {
     std::this_thread::yield();
-    if (!Pump()) std::this_thread::yield();
+    if (!Pump())
+      std::this_thread::yield();
   }
   m_backend->CloseHandle(m_handle.load());
   m_handle = platform::kNullHttpHandle;
@@ -84,12 +90,15 @@ bool HttpSession::Pump() {
   // retiring list (see ReleaseRequest), and nothing is deleted before step 3.
   std::vector<HttpRequest*> pass;
   pass.reserve(m_active.size() + m_retiring.size());
-  for (auto& request : m_active) pass.push_back(request.get());
-  for (auto& request : m_retiring) pass.push_back(request.get());
+  for (auto& request : m_active)
+    pass.push_back(request.get());
+  for (auto& request : m_retiring)
+    pass.push_back(request.get());
   int busy = 0;
   ++m_pumpDepth;
   for (HttpRequest* request : pass) {
-    if (request->Pump()) ++busy;
+    if (request->Pump())
+      ++busy;
   }
   --m_pumpDepth;
 
@@ -119,13 +128,16 @@ HttpRequest* HttpSession::CreateRequest() {
 
 void HttpSession::ReleaseRequest(HttpRequest*& request) {
   std::lock_guard lock(m_lock);
-  auto it = std::find_if(m_active.begin(), m_active.end(),
-                         [&](const std::unique_ptr<HttpRequest>& held) { return held.get() == request; });
-  if (it == m_active.end()) return;
+  auto it =
+      std::find_if(m_active.begin(), m_active.end(),
+                   [&](const std::unique_ptr<HttpRequest>& held) { return held.get() == request; });
+  if (it == m_active.end())
+    return;
   std::unique_ptr<HttpRequest> owned = std::move(*it);
   m_active.erase(it);
   owned->Close();
-  if (!owned->IsIdle() || m_pumpDepth > 0) m_retiring.push_back(std::move(owned));
+  if (!owned->IsIdle() || m_pumpDepth > 0)
+    m_retiring.push_back(std::move(owned));
   request = nullptr;
 }
 
@@ -136,7 +148,8 @@ platform::HttpHandle HttpSession::Connect(const HttpUrlParts& parts) {
     platform::HttpSetLastError(platform::HTTP_ERROR_INVALID_URL);
     return platform::kNullHttpHandle;
   }
-  return m_backend->Connect(m_handle.load(), platform::HttpUtf8ToUtf16(parts.host), static_cast<std::uint16_t>(port));
+  return m_backend->Connect(m_handle.load(), platform::HttpUtf8ToUtf16(parts.host),
+                            static_cast<std::uint16_t>(port));
 }
 
 }  // namespace orvyn::net

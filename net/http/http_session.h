@@ -17,7 +17,7 @@ namespace orvyn::net {
 
 struct HttpSessionSettings {
   std::string agent;
-  std::string proxy;     // "host:port"; empty means no proxy
+  std::string proxy;  // "host:port"; empty means no proxy
   // PEM file of the authorities that sign server certificates; empty means the system's. The one
   // setting through which tests and the local servers hand over their test authority.
   std::string caBundle;

@@ -25,7 +25,8 @@ class HttpStatusLine {
 
   // The span from `start` up to the first `delimiter`, when that lies before `bound`: returns the
   // delimiter's position, else null (and `out` empty).
-  static const char* ReadToken(const char* start, const char* bound, char delimiter, std::string& out);
+  static const char* ReadToken(const char* start, const char* bound, char delimiter,
+                               std::string& out);
 
  private:
   std::string m_protocol;

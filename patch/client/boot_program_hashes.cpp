@@ -40,7 +40,8 @@ constexpr std::uint32_t kReadPiece = 1024;
 
 }  // namespace
 
-std::int32_t FormatFileHashEntry(const Utf8String& path, Utf8String& out, platform::Sleeper& sleeper) {
+std::int32_t FormatFileHashEntry(const Utf8String& path, Utf8String& out,
+                                 platform::Sleeper& sleeper) {
   Win32File file;
   bool opened = file.Open(path, "rb", 0);
   for (int attempt = 0; !opened && attempt < kOpenRetries; ++attempt) {
@@ -75,7 +76,8 @@ std::int32_t FormatFileHashEntry(const Utf8String& path, Utf8String& out, platfo
   std::uint8_t digest[20];
   sha.Result(digest);
   std::string text(path.CStr(), path.ByteLength());
-  if (const auto slash = text.find_last_of("/\\"); slash != std::string::npos) text = text.substr(slash + 1);
+  if (const auto slash = text.find_last_of("/\\"); slash != std::string::npos)
+    text = text.substr(slash + 1);
   text += "/" + std::to_string(size) + "/";
   for (std::uint8_t byte : digest) {
     char hex[3];
@@ -98,19 +100,21 @@ int FindUpward(const Utf8String& startFolder, const char* fileName, Utf8String& 
   return kind;
 }
 
-bool BuildBootProgramHashLine(const Utf8String& bootVersion, const Utf8String& programFolder, Utf8String& out,
-                              platform::Sleeper& sleeper) {
+bool BuildBootProgramHashLine(const Utf8String& bootVersion, const Utf8String& programFolder,
+                              Utf8String& out, platform::Sleeper& sleeper) {
   Utf8String line = bootVersion;
   line += "=";
   bool first = true;
   for (const auto& program : kBootPrograms) {
     Utf8String path;
     Utf8String entry;
-    if (FindUpward(programFolder, program.fileName, path) != 1 || FormatFileHashEntry(path, entry, sleeper) != 0) {
+    if (FindUpward(programFolder, program.fileName, path) != 1 ||
+        FormatFileHashEntry(path, entry, sleeper) != 0) {
       Errors::Push(program.code);
       return false;
     }
-    if (!first) line += ",";
+    if (!first)
+      line += ",";
     line += entry;
     first = false;
   }

@@ -26,7 +26,10 @@ struct DownloadResumeRecord {
   std::uint64_t reserved = 0;
   std::array<std::array<std::uint8_t, DIGEST_SIZE>, MAX_HASHES> digests{};
 
-  void Clear() { *this = DownloadResumeRecord{}; recordSize = 0; }
+  void Clear() {
+    *this = DownloadResumeRecord{};
+    recordSize = 0;
+  }
   std::array<std::uint8_t, SIZE> Serialize() const;
   // Reads the 5,200 bytes; a hash count above 256 is taken as 256.
   static DownloadResumeRecord Deserialize(const std::uint8_t* bytes);

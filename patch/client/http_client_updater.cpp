@@ -11,7 +11,9 @@ namespace Errors = foundation::ErrorCodeStack;
 
 HttpClientUpdater::HttpClientUpdater() : foundation::WorkerThread(true, "HttpClientUpdater", 0) {}
 
-HttpClientUpdater::~HttpClientUpdater() { Stop(); }
+HttpClientUpdater::~HttpClientUpdater() {
+  Stop();
+}
 
 std::int32_t HttpClientUpdater::Step() {
   net::HttpSession* session = m_session.load();

@@ -14,9 +14,12 @@ namespace Errors = foundation::ErrorCodeStack;
 namespace {
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
@@ -28,7 +31,8 @@ bool FillResumeRecordFromEntry(const PatchListEntry& entry, DownloadResumeRecord
   record.totalSize = entry.patchSize;
   const std::string list(entry.hashList.CStr(), entry.hashList.ByteLength());
   std::size_t pieces = 1;
-  for (char c : list) pieces += c == ',' ? 1 : 0;
+  for (char c : list)
+    pieces += c == ',' ? 1 : 0;
   if (pieces > DownloadResumeRecord::MAX_HASHES) {
     Errors::Push(ERR_DOWNLOAD_TOO_MANY_HASHES);
     return false;
@@ -37,7 +41,8 @@ bool FillResumeRecordFromEntry(const PatchListEntry& entry, DownloadResumeRecord
   std::size_t start = 0;
   for (std::size_t index = 0; index < pieces; ++index) {
     std::size_t end = list.find(',', start);
-    if (end == std::string::npos) end = list.size();
+    if (end == std::string::npos)
+      end = list.size();
     const std::string_view piece(list.data() + start, end - start);
     for (std::size_t i = 0; i < DownloadResumeRecord::DIGEST_SIZE; ++i) {
       const int high = 2 * i < piece.size() ? HexDigit(piece[2 * i]) : -1;
@@ -57,7 +62,8 @@ bool FillResumeRecordFromEntry(const PatchListEntry& entry, DownloadResumeRecord
   return true;
 }
 
-HttpGamePatchDownloader::HttpGamePatchDownloader(net::HttpSession& session, const PatchEndpoint& tokenEndpoint,
+HttpGamePatchDownloader::HttpGamePatchDownloader(net::HttpSession& session,
+                                                 const PatchEndpoint& tokenEndpoint,
                                                  platform::Sleeper& sleeper, WallClock clock)
     : foundation::WorkerThread(false, "HttpGamePatchDownloader", 0),
       m_tokenRequest(session, tokenEndpoint),
@@ -86,7 +92,8 @@ bool HttpGamePatchDownloader::Start(const Utf8String& uniqueId, const Utf8String
   m_record = DownloadResumeRecord{};
   m_record.recordSize = 0;
   m_result = PatchDownloadResult{};
-  if (entry != nullptr && !FillResumeRecordFromEntry(*entry, m_record)) return false;
+  if (entry != nullptr && !FillResumeRecordFromEntry(*entry, m_record))
+    return false;
   m_uniqueId = uniqueId;
   m_patchUrl = patchUrl;
   m_downloadFolder = downloadFolder;
@@ -119,26 +126,31 @@ void HttpGamePatchDownloader::WaitWhile(const std::function<bool()>& busy) {
 }
 
 std::int32_t HttpGamePatchDownloader::Step() {
-  if (!m_tokenRequest.Send({m_uniqueId, m_patchUrl})) return 1;
+  if (!m_tokenRequest.Send({m_uniqueId, m_patchUrl}))
+    return 1;
   m_state.exchange(GAME_DOWNLOAD_TOKEN);
   WaitWhile([this] { return m_tokenRequest.IsBusy(); });
   if (!m_tokenRequest.TakeResult(m_downloadUrl)) {
-    if (Errors::IsEmpty()) Errors::Push(ERR_DOWNLOAD_SILENT_FAILURE);
+    if (Errors::IsEmpty())
+      Errors::Push(ERR_DOWNLOAD_SILENT_FAILURE);
     return 1;
   }
   m_state.exchange(GAME_DOWNLOAD_TOKEN_ANSWERED);
   const PatchDownloadRequest request{m_downloadUrl, m_uniqueId, m_downloadFolder};
-  if (!m_downloader.Start(request, true, &m_record)) return 1;
+  if (!m_downloader.Start(request, true, &m_record))
+    return 1;
   m_state.exchange(GAME_DOWNLOAD_RUNNING);
   WaitWhile([this] { return m_downloader.IsBusy(); });
-  if (!m_downloader.Finish(m_result) && Errors::IsEmpty()) Errors::Push(ERR_DOWNLOAD_SILENT_FAILURE);
+  if (!m_downloader.Finish(m_result) && Errors::IsEmpty())
+    Errors::Push(ERR_DOWNLOAD_SILENT_FAILURE);
   return 1;
 }
 
 void HttpGamePatchDownloader::Exit() {
   const auto& inner = m_downloader.GetErrorList();
   foundation::AppendErrorCodeList(inner, m_errorList);
-  if (inner.empty()) Errors::CopyToList(m_errorList);
+  if (inner.empty())
+    Errors::CopyToList(m_errorList);
   m_state.exchange(GAME_DOWNLOAD_FINISHED);
 }
 
@@ -152,7 +164,8 @@ bool HttpGamePatchDownloader::TakeResult(PatchDownloadResult& out) {
     return true;
   }
   Errors::ReplaceWithList(m_errorList);
-  if (Errors::Contains(ERR_DOWNLOAD_SILENT_FAILURE)) Errors::Clear();
+  if (Errors::Contains(ERR_DOWNLOAD_SILENT_FAILURE))
+    Errors::Clear();
   return false;
 }
 
@@ -162,7 +175,8 @@ std::int32_t HttpGamePatchDownloader::CancelAndWait() {
     m_tokenRequest.Cancel();
     m_downloader.Cancel();
     m_sleeper.SleepMs(wait);
-    if (wait <= 1999) wait += 100;
+    if (wait <= 1999)
+      wait += 100;
   }
   return m_state.load();
 }

@@ -39,8 +39,8 @@ class HttpGamePatchDownloader : public foundation::WorkerThread {
                           WallClock clock = SystemWallClock());
   ~HttpGamePatchDownloader() override;
 
-  bool Start(const Utf8String& uniqueId, const Utf8String& patchUrl, const Utf8String& downloadFolder,
-             const PatchListEntry* entry);
+  bool Start(const Utf8String& uniqueId, const Utf8String& patchUrl,
+             const Utf8String& downloadFolder, const PatchListEntry* entry);
   bool IsBusy() const;
   bool TakeResult(PatchDownloadResult& out);
   std::int32_t CancelAndWait();

@@ -35,11 +35,14 @@ WallClock Clock() {
 
 Utf8String ProgramFolder() {
   auto& state = GetPatchClientState();
-  if (!state.programFolder.IsEmpty()) return state.programFolder;
+  if (!state.programFolder.IsEmpty())
+    return state.programFolder;
   const auto exe = platform::GetModuleFileName();
-  if (!exe) return Utf8String();
+  if (!exe)
+    return Utf8String();
   std::string folder = *exe;
-  if (const auto slash = folder.rfind('/'); slash != std::string::npos) folder.resize(slash);
+  if (const auto slash = folder.rfind('/'); slash != std::string::npos)
+    folder.resize(slash);
   return Utf8String(folder.c_str());
 }
 
@@ -50,9 +53,11 @@ Utf8String Field(const PatchClientSettings& settings, int index) {
 
 // The job is cancelled and has come to rest before it goes, so no callback outlives it.
 void DestroyJob(std::unique_ptr<PatchDownloadJob>& job) {
-  if (!job) return;
+  if (!job)
+    return;
   job->Cancel();
-  while (job->IsBusy()) Sleeper().SleepMs(1);
+  while (job->IsBusy())
+    Sleeper().SleepMs(1);
   job.reset();
 }
 
@@ -69,10 +74,11 @@ bool ClearForDownload(std::unique_ptr<PatchDownloadJob>& slot) {
   return true;
 }
 
-std::int32_t StartDownloadJob(std::unique_ptr<PatchDownloadJob>& slot, std::unique_ptr<PatchDownloadJob> job,
-                              const PatchListEntry& entry) {
+std::int32_t StartDownloadJob(std::unique_ptr<PatchDownloadJob>& slot,
+                              std::unique_ptr<PatchDownloadJob> job, const PatchListEntry& entry) {
   slot = std::move(job);
-  if (slot->Start(entry)) return PATCH_RESULT_DONE;
+  if (slot->Start(entry))
+    return PATCH_RESULT_DONE;
   foundation::ErrorBreakHook(nullptr);
   return PATCH_RESULT_FAILED;
 }
@@ -84,7 +90,8 @@ std::int32_t PollJob(std::unique_ptr<PatchDownloadJob>& job) {
     return PATCH_RESULT_FAILED;
   }
   if (job->IsBusy()) {
-    if (state.downloadCancel.load()) job->Cancel();
+    if (state.downloadCancel.load())
+      job->Cancel();
     job->GetProgress();
     return PATCH_RESULT_RUNNING;
   }
@@ -93,7 +100,8 @@ std::int32_t PollJob(std::unique_ptr<PatchDownloadJob>& job) {
     job.reset();
     return PATCH_RESULT_FINISHED;
   }
-  if (state.downloadCancel.exchange(false)) return PATCH_RESULT_CANCELLED;
+  if (state.downloadCancel.exchange(false))
+    return PATCH_RESULT_CANCELLED;
   foundation::ErrorBreakHook(nullptr);
   return PATCH_RESULT_FAILED;
 }
@@ -108,7 +116,8 @@ PatchClientContext::~PatchClientContext() {
   if (networkStarted) {
     networkStarted = false;
     net::NetManager::Shutdown();
-    if (auto* registry = foundation::ThreadRegistry::Get()) registry->StopAllAndDestroy();
+    if (auto* registry = foundation::ThreadRegistry::Get())
+      registry->StopAllAndDestroy();
   }
 }
 
@@ -121,7 +130,8 @@ namespace PatchClient {
 
 void CreateContext() {
   auto& state = GetPatchClientState();
-  if (state.context) return;
+  if (state.context)
+    return;
   auto context = std::make_unique<PatchClientContext>();
   foundation::ThreadRegistry::Create();
   net::NetManager::Startup();
@@ -152,7 +162,8 @@ bool ShutdownSocketLayer() {
 bool Init(std::int32_t fieldCount, const PatchClientSettings& settings, std::int32_t expansionCount,
           const char (*expansionVersions)[EXPANSION_VERSION_SLOT]) {
   auto& state = GetPatchClientState();
-  if (fieldCount <= 7) return false;
+  if (fieldCount <= 7)
+    return false;
   if (!state.context) {
     foundation::ErrorBreakHook(nullptr);
     return false;
@@ -164,7 +175,8 @@ bool Init(std::int32_t fieldCount, const PatchClientSettings& settings, std::int
   state.installCancel.store(false);
   state.installProgressDone = state.installProgressTotal = 0;
   state.fileCheckProgressDone = state.fileCheckProgressTotal = 0;
-  if (state.extension) state.extension->OnInit(state);
+  if (state.extension)
+    state.extension->OnInit(state);
 
   state.repositoryWord = Field(settings, 1);
   state.host = Field(settings, 2);
@@ -177,11 +189,13 @@ bool Init(std::int32_t fieldCount, const PatchClientSettings& settings, std::int
 
   state.expansionVersions.clear();
   for (std::int32_t i = 0; expansionVersions != nullptr && i < expansionCount; ++i) {
-    state.expansionVersions.emplace_back(expansionVersions[i], ::strnlen(expansionVersions[i], EXPANSION_VERSION_SLOT));
+    state.expansionVersions.emplace_back(expansionVersions[i],
+                                         ::strnlen(expansionVersions[i], EXPANSION_VERSION_SLOT));
   }
 
   auto& context = *state.context;
-  if (state.pumpStarted) return context.updater->Restart();
+  if (state.pumpStarted)
+    return context.updater->Restart();
 
   if (!context.networkStarted) {
     foundation::ThreadRegistry::Create();
@@ -192,62 +206,110 @@ bool Init(std::int32_t fieldCount, const PatchClientSettings& settings, std::int
   sessionSettings.agent = state.clientMode == 2 ? "ORVYN-MAC PATCH CLIENT" : "ORVYN PATCH CLIENT";
   sessionSettings.caBundle = state.caBundle;
   if (sessionSettings.caBundle.empty()) {
-    if (const char* file = std::getenv("ORVYN_CA_FILE")) sessionSettings.caBundle = file;
+    if (const char* file = std::getenv("ORVYN_CA_FILE"))
+      sessionSettings.caBundle = file;
   }
   if (!context.session->IsOpen() && !context.session->Open(sessionSettings)) {
     foundation::ErrorBreakHook(nullptr);
     return false;
   }
   context.updater->SetSession(context.session.get());
-  if (!context.updater->Start(0, 0)) return false;
+  if (!context.updater->Start(0, 0))
+    return false;
   state.pumpStarted = true;
   return true;
 }
 
 void Shutdown() {
   auto& state = GetPatchClientState();
-  if (!state.context) return;
+  if (!state.context)
+    return;
   // Jobs first: their requests and callbacks need the session and the pump until they rest.
   DestroyJob(state.bootDownloadJob);
   DestroyJob(state.gameDownloadJob);
-  if (state.extension) state.extension->OnShutdown(state);
+  if (state.extension)
+    state.extension->OnShutdown(state);
   auto& context = *state.context;
   context.updater.reset();
-  if (context.session) context.session->Close();
+  if (context.session)
+    context.session->Close();
   context.session.reset();
   state.context.reset();
   state.pumpStarted = false;
 }
 
-void SetClientMode(std::int32_t mode) { GetPatchClientState().clientMode = mode; }
-bool IsMacMode() { return GetPatchClientState().clientMode == 2; }
-void SetBootVersionCheckPort(std::int32_t port) { GetPatchClientState().bootVersionCheckPort = port; }
-void SetGameSchemeHttp(std::int32_t flag) { GetPatchClientState().gameSchemeHttp = flag; }
-void SetGameVersionCheckPort(std::int32_t port) { GetPatchClientState().gameVersionCheckPort = port; }
-void SetTokenPort(std::int32_t port) { GetPatchClientState().tokenPort = port; }
-void SetRegion(std::int32_t region) { GetPatchClientState().region = region; }
-std::int32_t GetRegion() { return GetPatchClientState().region; }
-void SetSessionId(const Utf8String& sessionId) { GetPatchClientState().sessionId = sessionId; }
-const Utf8String& GetSessionId() { return GetPatchClientState().sessionId; }
-const Utf8String& GetLatestVersion() { return GetPatchClientState().latestVersion; }
-VersionCheckQuery& GetBootVersionCheck() { return GetPatchClientState().bootQuery; }
-VersionCheckQuery& GetGameVersionCheck() { return GetPatchClientState().gameQuery; }
-PatchDownloadQuery& GetPatchDownload() { return GetPatchClientState().gameDownload; }
-BootPatchDownloadRecord& GetBootPatchDownload() { return GetPatchClientState().bootDownload; }
-bool PatchFileExists() { return GetPatchClientState().patchFileExists; }
-void RequestCancel() { GetPatchClientState().downloadCancel.store(true); }
+void SetClientMode(std::int32_t mode) {
+  GetPatchClientState().clientMode = mode;
+}
+bool IsMacMode() {
+  return GetPatchClientState().clientMode == 2;
+}
+void SetBootVersionCheckPort(std::int32_t port) {
+  GetPatchClientState().bootVersionCheckPort = port;
+}
+void SetGameSchemeHttp(std::int32_t flag) {
+  GetPatchClientState().gameSchemeHttp = flag;
+}
+void SetGameVersionCheckPort(std::int32_t port) {
+  GetPatchClientState().gameVersionCheckPort = port;
+}
+void SetTokenPort(std::int32_t port) {
+  GetPatchClientState().tokenPort = port;
+}
+void SetRegion(std::int32_t region) {
+  GetPatchClientState().region = region;
+}
+std::int32_t GetRegion() {
+  return GetPatchClientState().region;
+}
+void SetSessionId(const Utf8String& sessionId) {
+  GetPatchClientState().sessionId = sessionId;
+}
+const Utf8String& GetSessionId() {
+  return GetPatchClientState().sessionId;
+}
+const Utf8String& GetLatestVersion() {
+  return GetPatchClientState().latestVersion;
+}
+VersionCheckQuery& GetBootVersionCheck() {
+  return GetPatchClientState().bootQuery;
+}
+VersionCheckQuery& GetGameVersionCheck() {
+  return GetPatchClientState().gameQuery;
+}
+PatchDownloadQuery& GetPatchDownload() {
+  return GetPatchClientState().gameDownload;
+}
+BootPatchDownloadRecord& GetBootPatchDownload() {
+  return GetPatchClientState().bootDownload;
+}
+bool PatchFileExists() {
+  return GetPatchClientState().patchFileExists;
+}
+void RequestCancel() {
+  GetPatchClientState().downloadCancel.store(true);
+}
 
-void SetCertificateAuthorityFile(const std::string& path) { GetPatchClientState().caBundle = path; }
-void SetProgramFolder(const Utf8String& folder) { GetPatchClientState().programFolder = folder; }
-void SetSleeper(platform::Sleeper* sleeper) { GetPatchClientState().sleeper = sleeper; }
-void SetWallClock(WallClock clock) { GetPatchClientState().wallClock = std::move(clock); }
+void SetCertificateAuthorityFile(const std::string& path) {
+  GetPatchClientState().caBundle = path;
+}
+void SetProgramFolder(const Utf8String& folder) {
+  GetPatchClientState().programFolder = folder;
+}
+void SetSleeper(platform::Sleeper* sleeper) {
+  GetPatchClientState().sleeper = sleeper;
+}
+void SetWallClock(WallClock clock) {
+  GetPatchClientState().wallClock = std::move(clock);
+}
 void SetExtension(std::unique_ptr<PatchClientExtension> extension) {
   GetPatchClientState().extension = std::move(extension);
 }
 
 Utf8String MakeLocalPatchPath(const Utf8String& url, const Utf8String& downloadFolder) {
   Utf8String path;
-  if (!BuildLocalPatchPath(url, downloadFolder, path)) return Utf8String();
+  if (!BuildLocalPatchPath(url, downloadFolder, path))
+    return Utf8String();
   return path;
 }
 
@@ -275,7 +337,8 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
     auto& query = state.bootQuery;
     // Boot patches are code that runs: asked for over verified TLS like the game's.
     query.endpoint = {Utf8String("https"), state.host,
-                      state.bootVersionCheckPort != 0 ? state.bootVersionCheckPort : state.port, Utf8String()};
+                      state.bootVersionCheckPort != 0 ? state.bootVersionCheckPort : state.port,
+                      Utf8String()};
     query.platform = "win32";
     query.urlSegment = state.urlSegment;
     query.repository = state.repositoryPrefix + "_boot";
@@ -285,7 +348,8 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
       Errors::Push(ERR_BOOT_CHECK_START);
       return PATCH_RESULT_FINISHED;
     }
-    while (job.IsBusy()) Sleeper().SleepMs(kCheckPollMs);
+    while (job.IsBusy())
+      Sleeper().SleepMs(kCheckPollMs);
     if (!job.TakeResult()) {
       Errors::Push(ERR_BOOT_CHECK_FAILED);
       return PATCH_RESULT_FAILED;
@@ -297,7 +361,8 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
   auto& query = state.gameQuery;
   query.result.patchList.clear();
   query.endpoint = {Utf8String(state.gameSchemeHttp != 0 ? "http" : "https"), state.host,
-                    state.gameVersionCheckPort != 0 ? state.gameVersionCheckPort : state.port, Utf8String()};
+                    state.gameVersionCheckPort != 0 ? state.gameVersionCheckPort : state.port,
+                    Utf8String()};
   query.platform = "win32";
   query.urlSegment = state.urlSegment;
   if (repositoryMode == 0) {
@@ -314,14 +379,15 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
     query.postBody = modeBody != nullptr ? modeBody : "";
   } else {
     Utf8String line;
-    if (!BuildBootProgramHashLine(Utf8String(bootVersion != nullptr ? bootVersion : ""), ProgramFolder(), line,
-                                  Sleeper())) {
+    if (!BuildBootProgramHashLine(Utf8String(bootVersion != nullptr ? bootVersion : ""),
+                                  ProgramFolder(), line, Sleeper())) {
       return PATCH_RESULT_FAILED;
     }
     query.postBody = line;
   }
   query.expansionVersions.clear();
-  for (std::int32_t n = 1; n <= expansionCount && static_cast<std::size_t>(n) <= state.expansionVersions.size(); ++n) {
+  for (std::int32_t n = 1;
+       n <= expansionCount && static_cast<std::size_t>(n) <= state.expansionVersions.size(); ++n) {
     query.expansionVersions.emplace_back(Utf8String(("ex" + std::to_string(n)).c_str()),
                                          state.expansionVersions[static_cast<std::size_t>(n - 1)]);
   }
@@ -333,7 +399,8 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
     Errors::Push(ERR_GAME_CHECK_START);
     return PATCH_RESULT_FAILED;
   }
-  while (job.IsBusy()) Sleeper().SleepMs(kCheckPollMs);
+  while (job.IsBusy())
+    Sleeper().SleepMs(kCheckPollMs);
   if (!job.TakeResult()) {
     Errors::Push(ERR_GAME_CHECK_FAILED);
     return PATCH_RESULT_FAILED;
@@ -350,9 +417,11 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
 
 std::int32_t StartPatchDownload(const PatchListEntry& entry) {
   auto& state = GetPatchClientState();
-  if (!ClearForDownload(state.gameDownloadJob)) return PATCH_RESULT_FAILED;
+  if (!ClearForDownload(state.gameDownloadJob))
+    return PATCH_RESULT_FAILED;
   auto& query = state.gameDownload;
-  query.tokenEndpoint = {Utf8String("https"), state.host, state.tokenPort != 0 ? state.tokenPort : kHttpsPort,
+  query.tokenEndpoint = {Utf8String("https"), state.host,
+                         state.tokenPort != 0 ? state.tokenPort : kHttpsPort,
                          Utf8String(kTokenPath)};
   query.uniqueId = state.gameQuery.result.uniqueId;
   query.patchUrl = entry.url;
@@ -361,14 +430,16 @@ std::int32_t StartPatchDownload(const PatchListEntry& entry) {
   query.progress = PatchDownloadProgress{};
   const Utf8String local = MakeLocalPatchPath(entry.url, state.downloadFolder);
   state.patchFileExists = !local.IsEmpty() && foundation::FileUtil::IsFile(local);
-  return StartDownloadJob(state.gameDownloadJob,
-                          std::make_unique<GamePatchDownloadJob>(*state.context->session, query, Sleeper(), Clock()),
-                          entry);
+  return StartDownloadJob(
+      state.gameDownloadJob,
+      std::make_unique<GamePatchDownloadJob>(*state.context->session, query, Sleeper(), Clock()),
+      entry);
 }
 
 std::int32_t StartBootPatchDownload(const PatchListEntry& entry) {
   auto& state = GetPatchClientState();
-  if (!ClearForDownload(state.bootDownloadJob)) return PATCH_RESULT_FAILED;
+  if (!ClearForDownload(state.bootDownloadJob))
+    return PATCH_RESULT_FAILED;
   auto& record = state.bootDownload;
   record.request.patchUrl = entry.url;
   record.request.downloadFolder = state.downloadFolder;
@@ -379,8 +450,12 @@ std::int32_t StartBootPatchDownload(const PatchListEntry& entry) {
   return StartDownloadJob(state.bootDownloadJob, std::move(job), entry);
 }
 
-std::int32_t PollPatchDownload() { return PollJob(GetPatchClientState().gameDownloadJob); }
-std::int32_t PollBootPatchDownload() { return PollJob(GetPatchClientState().bootDownloadJob); }
+std::int32_t PollPatchDownload() {
+  return PollJob(GetPatchClientState().gameDownloadJob);
+}
+std::int32_t PollBootPatchDownload() {
+  return PollJob(GetPatchClientState().bootDownloadJob);
+}
 
 }  // namespace PatchClient
 

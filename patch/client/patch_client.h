@@ -2,7 +2,8 @@
 // The one interface through which the launcher, the updater and the boot program talk to the
 // version-check, token and patch servers: free functions over the process-wide state block
 // (patch_client_state.h). Failures are codes on the calling thread's error stack; results are small
-// numbers (patch_client_errors.h). Everything but the cancel requests runs on one controlling thread.
+// numbers (patch_client_errors.h). Everything but the cancel requests runs on one controlling
+// thread.
 
 #include <cstdint>
 #include <string>
@@ -67,8 +68,8 @@ Utf8String MakeLocalPatchPath(const Utf8String& url, const Utf8String& downloadF
 std::int32_t FormatFileHashEntry(const Utf8String& path, Utf8String& out);
 
 // Settings of this port, given before Init: the PEM file of the authorities that sign the servers'
-// certificates (empty: the system's; the ORVYN_CA_FILE environment value when never set), the folder
-// the boot programs are searched upward from (empty: the program's own), and, for tests, the
+// certificates (empty: the system's; the ORVYN_CA_FILE environment value when never set), the
+// folder the boot programs are searched upward from (empty: the program's own), and, for tests, the
 // sleeper of every wait and the wall clock.
 void SetCertificateAuthorityFile(const std::string& path);
 void SetProgramFolder(const Utf8String& folder);

@@ -23,9 +23,12 @@ namespace {
 
 constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return a > kMax64 - b ? kMax64 : a + b; }
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+  return a > kMax64 - b ? kMax64 : a + b;
+}
 std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > kMax64 / a) return kMax64;
+  if (a != 0 && b > kMax64 / a)
+    return kMax64;
   return a * b;
 }
 
@@ -55,16 +58,20 @@ class ExclusiveGuard {
 
 PatchDownloader::PatchDownloader(net::HttpSession& session, WallClock clock, std::size_t pieceSize,
                                  std::size_t bufferSize)
-    : m_session(session), m_clock(std::move(clock)), m_pieceSize(std::max<std::size_t>(pieceSize, 1)) {
+    : m_session(session),
+      m_clock(std::move(clock)),
+      m_pieceSize(std::max<std::size_t>(pieceSize, 1)) {
   // Halved until the allocation succeeds.
   for (std::size_t size = bufferSize; size > 0 && !m_buffer; size /= 2) {
     m_buffer.reset(new (std::nothrow) std::uint8_t[size]);
-    if (m_buffer) m_bufferSize = size;
+    if (m_buffer)
+      m_bufferSize = size;
   }
   m_sha.Reset();
   m_slots = m_bufferSize / m_pieceSize >= 2 ? 2 : 1;
   m_flusher = std::thread([this] { FlushLoop(); });
-  if (m_slots == 2) m_hasher = std::thread([this] { HashLoop(); });
+  if (m_slots == 2)
+    m_hasher = std::thread([this] { HashLoop(); });
 }
 
 PatchDownloader::~PatchDownloader() {
@@ -93,7 +100,8 @@ void PatchDownloader::HashLoop() {
   std::unique_lock lock(m_hashLock);
   for (;;) {
     m_hashWake.wait(lock, [this] { return m_hashData != nullptr || m_hashStop; });
-    if (m_hashData == nullptr) return;
+    if (m_hashData == nullptr)
+      return;
     const std::uint8_t* data = m_hashData;
     const std::uint64_t count = m_hashCount;
     m_hashData = nullptr;
@@ -101,7 +109,8 @@ void PatchDownloader::HashLoop() {
     lock.unlock();
     const bool ok = HashBlocks(data, count);
     lock.lock();
-    if (!ok) m_hashFailed = true;
+    if (!ok)
+      m_hashFailed = true;
     m_hashBusy = false;
     m_hashDone.notify_all();
   }
@@ -120,7 +129,8 @@ bool PatchDownloader::WaitForHashes() {
     failed = m_hashFailed;
     m_hashFailed = false;
   }
-  if (!failed) return true;
+  if (!failed)
+    return true;
   RecordFailedBlock();
   return false;
 }
@@ -129,7 +139,8 @@ void PatchDownloader::FlushLoop() {
   std::unique_lock lock(m_flushLock);
   for (;;) {
     m_flushWake.wait(lock, [this] { return m_flushPending || m_flushStop; });
-    if (!m_flushPending) return;
+    if (!m_flushPending)
+      return;
     const std::uint64_t nextBlock = m_flushNextBlock;
     m_flushPending = false;
     m_flushBusy = true;
@@ -190,14 +201,16 @@ void PatchDownloader::ResetHash() {
 
 void PatchDownloader::ReleaseRequest() {
   std::lock_guard lock(m_requestLock);
-  if (m_request != nullptr) m_session.ReleaseRequest(m_request);
+  if (m_request != nullptr)
+    m_session.ReleaseRequest(m_request);
   m_request = nullptr;
 }
 
 void PatchDownloader::Cancel() {
   m_cancel.exchange(1);
   std::lock_guard lock(m_requestLock);
-  if (m_request != nullptr) m_request->Cancel();
+  if (m_request != nullptr)
+    m_request->Cancel();
 }
 
 void PatchDownloader::GetProgress(PatchDownloadProgress& progress) {
@@ -207,7 +220,8 @@ void PatchDownloader::GetProgress(PatchDownloadProgress& progress) {
   progress.bytesReceived = m_bytesReceived;
 }
 
-bool PatchDownloader::Start(const PatchDownloadRequest& request, bool resume, const DownloadResumeRecord* record) {
+bool PatchDownloader::Start(const PatchDownloadRequest& request, bool resume,
+                            const DownloadResumeRecord* record) {
   Errors::Clear();
   if (IsBusy()) {
     Errors::Push(ERR_DOWNLOAD_BUSY);
@@ -231,8 +245,10 @@ bool PatchDownloader::Start(const PatchDownloadRequest& request, bool resume, co
     PushCode(ERR_DOWNLOAD_CREATE);
     return false;
   }
-  if (!PrepareLocalFile(request, resume)) return false;
-  if (m_alreadyComplete) return true;
+  if (!PrepareLocalFile(request, resume))
+    return false;
+  if (m_alreadyComplete)
+    return true;
 
   ReleaseRequest();
   {
@@ -245,10 +261,12 @@ bool PatchDownloader::Start(const PatchDownloadRequest& request, bool resume, co
     CloseFiles();
     return false;
   }
-  m_request->SetOnHeaders([this](net::HttpRequest&, const net::HttpStatusLine& status,
-                                 const net::HttpHeaderMap& headers) { return OnHeaders(status, headers); });
-  m_request->SetOnData(
-      [this](net::HttpRequest&, const std::uint8_t* data, std::size_t count) { return OnData(data, count); });
+  m_request->SetOnHeaders(
+      [this](net::HttpRequest&, const net::HttpStatusLine& status,
+             const net::HttpHeaderMap& headers) { return OnHeaders(status, headers); });
+  m_request->SetOnData([this](net::HttpRequest&, const std::uint8_t* data, std::size_t count) {
+    return OnData(data, count);
+  });
   m_request->SetOnStateChange([this](net::HttpRequest& request, net::HttpRequestState newState,
                                      net::HttpRequestState) { OnStateChange(request, newState); });
   m_request->SetOnError([this](net::HttpRequest&, int code) { OnFailure(code); });
@@ -295,16 +313,20 @@ void PatchDownloader::SweepPatchFolder() {
   const std::string localName = fs::path(m_localPath.CStr()).filename().string();
   std::error_code error;
   fs::directory_iterator it(fs::path(folder.CStr()), error);
-  if (error) return;
+  if (error)
+    return;
   for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) return;
+    if (error)
+      return;
     const auto& entry = *it;
     std::error_code statusError;
-    if (!entry.is_regular_file(statusError) || entry.is_symlink(statusError)) continue;
+    if (!entry.is_regular_file(statusError) || entry.is_symlink(statusError))
+      continue;
     const std::string name = entry.path().filename().string();
     const auto dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    if ((extension == "patch" || extension == "info") && name != localName && name != localName + ".info") {
+    if ((extension == "patch" || extension == "info") && name != localName &&
+        name != localName + ".info") {
       fs::remove(entry.path(), statusError);
     }
   }
@@ -332,7 +354,8 @@ bool PatchDownloader::PrepareLocalFile(const PatchDownloadRequest& request, bool
   }
   m_currentOffset = 0;
   std::uint64_t localSize = 0;
-  const bool localExists = resume && FileUtil::IsFile(m_localPath) && FileUtil::GetSize(m_localPath, &localSize);
+  const bool localExists =
+      resume && FileUtil::IsFile(m_localPath) && FileUtil::GetSize(m_localPath, &localSize);
   {
     std::lock_guard lock(m_fileLock);
     if (!m_localFile.Open(m_localPath, localExists ? "r+b" : "w+b", 0)) {
@@ -352,14 +375,16 @@ bool PatchDownloader::PrepareLocalFile(const PatchDownloadRequest& request, bool
     if (m_recordFile.Open(m_recordPath, "r+b", 0)) {
       std::uint8_t bytes[DownloadResumeRecord::SIZE];
       std::uint64_t done = 0;
-      if (m_recordFile.ReadAt(bytes, sizeof(bytes), &done, 0) && done == sizeof(bytes) && localExists) {
+      if (m_recordFile.ReadAt(bytes, sizeof(bytes), &done, 0) && done == sizeof(bytes) &&
+          localExists) {
         ok = ApplyResumeRules(DownloadResumeRecord::Deserialize(bytes), localSize);
       }
     }
   } else if (m_recordFile.Open(m_recordPath, "w+b", 0)) {
     WriteRecord();
   }
-  if (!ok) return false;
+  if (!ok)
+    return false;
   m_filePosition = m_currentOffset;
   m_receivedOffset = m_currentOffset;
   m_hashedOffset = m_currentOffset;
@@ -375,12 +400,14 @@ bool PatchDownloader::RecordMatchesEntry(const DownloadResumeRecord& stored) con
   }
   const std::size_t count = static_cast<std::size_t>(m_record.hashCount);
   for (std::size_t i = 0; i < count; ++i) {
-    if (stored.digests[i] != m_record.digests[i]) return false;
+    if (stored.digests[i] != m_record.digests[i])
+      return false;
   }
   return true;
 }
 
-bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored, std::uint64_t localSize) {
+bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored,
+                                       std::uint64_t localSize) {
   const std::uint64_t total = m_record.totalSize;
   const std::uint64_t blockSize = m_record.hashBlockSize;
   const std::uint64_t local = localSize;
@@ -393,20 +420,27 @@ bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored, std::
   m_currentOffset = resumeAt;
 
   const std::int64_t now = m_clock();
-  const std::int64_t age = now - static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                     stored.timeStamp, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+  const std::int64_t age =
+      now -
+      static_cast<std::int64_t>(std::min<std::uint64_t>(
+          stored.timeStamp, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   auto restart = [&] {
-    if (!RestartFile()) return false;
+    if (!RestartFile())
+      return false;
     WriteRecord();
     return true;
   };
   // A record of another patch (or of another list of its blocks) says nothing about this file.
-  if (!RecordMatchesEntry(stored)) return restart();
-  if (age > RECORD_MAX_AGE_SECONDS || m_record.attemptCount > MAX_ATTEMPTS) return restart();
-  if (resumeAt > RESUME_LIMIT || local > RESUME_LIMIT || total < resumeAt || total < local) return restart();
+  if (!RecordMatchesEntry(stored))
+    return restart();
+  if (age > RECORD_MAX_AGE_SECONDS || m_record.attemptCount > MAX_ATTEMPTS)
+    return restart();
+  if (resumeAt > RESUME_LIMIT || local > RESUME_LIMIT || total < resumeAt || total < local)
+    return restart();
   if (stored.lastCode == DownloadResumeRecord::LAST_CODE_BLOCK_FAILED) {
     // The blocks before the failed one must all be in the file, or the gap would pass as verified.
-    if (local < resumeAt) return restart();
+    if (local < resumeAt)
+      return restart();
     m_verifiedOffset = resumeAt;
     WriteRecord();
     return true;
@@ -414,7 +448,8 @@ bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored, std::
   m_verifiedOffset = resumeAt;
   if (local == total) {
     // A file of full length counts only once every block of it has been verified.
-    if (m_record.hasHashes != 1 || m_record.hashCount == 0 || m_record.nextBlock >= m_record.hashCount) {
+    if (m_record.hasHashes != 1 || m_record.hashCount == 0 ||
+        m_record.nextBlock >= m_record.hashCount) {
       m_alreadyComplete = true;
       m_currentOffset = total;
       WriteRecord();
@@ -431,8 +466,10 @@ bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored, std::
     WriteRecord();
     return true;
   }
-  if (local - resumeAt >= blockSize) return restart();
-  if (!ReHash(resumeAt, local, false)) return false;
+  if (local - resumeAt >= blockSize)
+    return restart();
+  if (!ReHash(resumeAt, local, false))
+    return false;
   WriteRecord();
   return true;
 }
@@ -446,8 +483,10 @@ bool PatchDownloader::ReHash(std::uint64_t from, std::uint64_t to, bool checkBlo
   m_filePosition = from;
   std::uint64_t position = from;
   while (position < to) {
-    if (!checkBlocks && m_cancel.exchange(0) != 0) return true;
-    const auto want = static_cast<std::uint32_t>(std::min<std::uint64_t>(to - position, m_bufferSize));
+    if (!checkBlocks && m_cancel.exchange(0) != 0)
+      return true;
+    const auto want =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(to - position, m_bufferSize));
     std::uint64_t done = 0;
     bool read;
     {
@@ -459,7 +498,8 @@ bool PatchDownloader::ReHash(std::uint64_t from, std::uint64_t to, bool checkBlo
       return false;
     }
     if (checkBlocks) {
-      if (!CheckBlockHashes(m_buffer.get(), want)) return false;
+      if (!CheckBlockHashes(m_buffer.get(), want))
+        return false;
     } else {
       m_sha.Input(m_buffer.get(), want);
       m_hashedOffset = SaturatingAdd(m_hashedOffset, want);
@@ -475,7 +515,8 @@ bool PatchDownloader::ReHash(std::uint64_t from, std::uint64_t to, bool checkBlo
 void PatchDownloader::WriteRecord() {
   m_record.timeStamp = static_cast<std::uint64_t>(std::max<std::int64_t>(m_clock(), 0));
   m_record.recordSize = DownloadResumeRecord::SIZE;
-  if (!m_recordFile.IsOpen()) return;
+  if (!m_recordFile.IsOpen())
+    return;
   const auto bytes = m_record.Serialize();
   std::uint64_t done = 0;
   m_recordFile.WriteAt(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &done, 0);
@@ -508,14 +549,16 @@ bool PatchDownloader::RestartFile() {
   return true;
 }
 
-bool PatchDownloader::OnHeaders(const net::HttpStatusLine& status, const net::HttpHeaderMap& headers) {
+bool PatchDownloader::OnHeaders(const net::HttpStatusLine& status,
+                                const net::HttpHeaderMap& headers) {
   const int code = status.GetStatusCode();
   if (code < 200 || code > 299) {
     PushCode(code);
     return false;
   }
   std::string value;
-  const std::uint64_t contentLength = headers.Find("Content-Length", value) ? ReadUnsignedDecimal(value) : 0;
+  const std::uint64_t contentLength =
+      headers.Find("Content-Length", value) ? ReadUnsignedDecimal(value) : 0;
   ExclusiveGuard guard(m_progressLock);
   m_contentLength = contentLength;
   m_expectedEnd = SaturatingAdd(m_resumeOffset, contentLength);
@@ -547,10 +590,12 @@ bool PatchDownloader::OnData(const std::uint8_t* data, std::size_t count) {
     m_receivedOffset = SaturatingAdd(m_receivedOffset, n);
     m_buffered += n;
     if (m_buffered == m_pieceSize || m_receivedOffset >= m_expectedEnd) {
-      if (!WritePiece()) return false;
+      if (!WritePiece())
+        return false;
       // The download is not over before the record counts its last block.
       if (m_receivedOffset >= m_expectedEnd) {
-        if (!WaitForHashes()) return false;
+        if (!WaitForHashes())
+          return false;
         DrainFlushes();
       }
     }
@@ -579,7 +624,8 @@ bool PatchDownloader::WritePiece() {
     return ok;
   }
   // The hasher has finished the other half before this one is handed over.
-  if (!WaitForHashes()) return false;
+  if (!WaitForHashes())
+    return false;
   {
     std::lock_guard lock(m_hashLock);
     m_hashData = Slot();
@@ -592,7 +638,8 @@ bool PatchDownloader::WritePiece() {
 }
 
 bool PatchDownloader::CheckBlockHashes(const std::uint8_t* data, std::uint64_t count) {
-  if (HashBlocks(data, count)) return true;
+  if (HashBlocks(data, count))
+    return true;
   RecordFailedBlock();
   return false;
 }
@@ -605,7 +652,8 @@ void PatchDownloader::RecordFailedBlock() {
 }
 
 bool PatchDownloader::HashBlocks(const std::uint8_t* data, std::uint64_t count) {
-  if (m_record.hasHashes != 1 || m_record.hashCount == 0) return true;
+  if (m_record.hasHashes != 1 || m_record.hashCount == 0)
+    return true;
   const std::uint64_t blockSize = m_record.hashBlockSize;
   std::uint64_t offset = 0;
   while (offset < count) {
@@ -614,14 +662,17 @@ bool PatchDownloader::HashBlocks(const std::uint8_t* data, std::uint64_t count) 
     offset += n;
     m_hashedOffset = SaturatingAdd(m_hashedOffset, n);
     m_bytesInBlock += n;
-    if (m_bytesInBlock < blockSize && m_hashedOffset < m_record.totalSize) continue;
+    if (m_bytesInBlock < blockSize && m_hashedOffset < m_record.totalSize)
+      continue;
     std::uint8_t digest[DownloadResumeRecord::DIGEST_SIZE];
     m_sha.Result(digest);
     m_bytesInBlock = 0;
     const std::uint64_t block = m_hashBlock;
     const bool equal = block < m_record.hashCount &&
-                       std::memcmp(digest, m_record.digests[static_cast<std::size_t>(block)].data(), sizeof(digest)) == 0;
-    if (!equal) return false;
+                       std::memcmp(digest, m_record.digests[static_cast<std::size_t>(block)].data(),
+                                   sizeof(digest)) == 0;
+    if (!equal)
+      return false;
     m_hashBlock += 1;
     RequestFlush(m_hashBlock);
     m_sha.Reset();
@@ -631,7 +682,8 @@ bool PatchDownloader::HashBlocks(const std::uint8_t* data, std::uint64_t count) 
 }
 
 void PatchDownloader::OnStateChange(net::HttpRequest& request, net::HttpRequestState newState) {
-  if (newState != net::HTTP_REQUEST_DONE) return;
+  if (newState != net::HTTP_REQUEST_DONE)
+    return;
   // A failed run still calls OnFailure, which ends the busy time; a clean one ends it here.
   bool success = false;
   if (request.GetResult(success) && success) {
@@ -648,7 +700,8 @@ void PatchDownloader::OnFailure(int code) {
     std::lock_guard lock(m_fileLock);
     CloseFiles();
   }
-  if (code != net::ERR_HTTP_CANCELLED && !m_localPath.IsEmpty()) FileUtil::Delete(m_localPath, false, 10, 1000);
+  if (code != net::ERR_HTTP_CANCELLED && !m_localPath.IsEmpty())
+    FileUtil::Delete(m_localPath, false, 10, 1000);
   Errors::Clear();
   m_active.store(false, std::memory_order_release);
 }
@@ -695,12 +748,14 @@ bool PatchDownloader::Finish(PatchDownloadResult& result) {
   result.success = success;
   result.localFilePath = m_localPath;
   closeAndRelease();
-  if (success) return true;
+  if (success)
+    return true;
   if (Errors::Contains(416)) {
     Errors::Clear();
     return true;
   }
-  if (Errors::Contains(net::ERR_HTTP_CANCELLED)) Errors::Clear();
+  if (Errors::Contains(net::ERR_HTTP_CANCELLED))
+    Errors::Clear();
   return false;
 }
 

@@ -36,7 +36,8 @@ class PatchDownloader {
 
   // pieceSize and bufferSize exist for tests; a buffer that cannot hold one piece refuses Start.
   explicit PatchDownloader(net::HttpSession& session, WallClock clock = SystemWallClock(),
-                           std::size_t pieceSize = PIECE_SIZE, std::size_t bufferSize = BUFFER_SIZE);
+                           std::size_t pieceSize = PIECE_SIZE,
+                           std::size_t bufferSize = BUFFER_SIZE);
   virtual ~PatchDownloader();
   PatchDownloader(const PatchDownloader&) = delete;
   PatchDownloader& operator=(const PatchDownloader&) = delete;

@@ -74,7 +74,11 @@ class BootPatchDownloadJob final : public PatchDownloadJob {
   void Cancel() override { m_downloader.Cancel(); }
   void GetProgress() override { m_downloader.GetProgress(m_record.progress); }
   // Checks the download against this entry's size and block hashes (boot patches are code).
-  void SetEntryCheck(const PatchListEntry* entry) { m_checkEntry = entry != nullptr; if (entry) m_entry = *entry; }
+  void SetEntryCheck(const PatchListEntry* entry) {
+    m_checkEntry = entry != nullptr;
+    if (entry)
+      m_entry = *entry;
+  }
   PatchDownloader& GetDownloader() { return m_downloader; }
 
  private:

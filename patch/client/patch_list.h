@@ -12,7 +12,8 @@ namespace orvyn::patch {
 
 // Appends the entries of the body's first part to result.patchList, in line order. False when the
 // body holds no part (no delimiter, no closing delimiter, or a part too short to have a body).
-bool ParseMultipartPatchList(std::string_view body, std::string_view boundary, VersionCheckResult& result);
+bool ParseMultipartPatchList(std::string_view body, std::string_view boundary,
+                             VersionCheckResult& result);
 
 // Exact, case-sensitive: "ZiPatch" 0, "RTPatch" 1, "VcdPatch" 2, anything else -1.
 std::int32_t ParsePatchType(std::string_view name);

@@ -16,12 +16,12 @@ using foundation::Utf8String;
 // One patch file named by a version-check answer.
 struct PatchListEntry {
   Utf8String url;
-  std::uint64_t patchSize = 0;    // field 0: bytes of the patch file
-  std::uint64_t spaceBytes = 0;   // field 1
-  std::uint64_t spaceUnitsA = 0;  // field 2: 4,096-byte units
-  std::uint64_t spaceUnitsB = 0;  // field 3: 4,096-byte units
-  Utf8String versionName;         // field 4
-  Utf8String text;                // field 5: read by nobody
+  std::uint64_t patchSize = 0;      // field 0: bytes of the patch file
+  std::uint64_t spaceBytes = 0;     // field 1
+  std::uint64_t spaceUnitsA = 0;    // field 2: 4,096-byte units
+  std::uint64_t spaceUnitsB = 0;    // field 3: 4,096-byte units
+  Utf8String versionName;           // field 4
+  Utf8String text;                  // field 5: read by nobody
   std::uint64_t hashBlockSize = 0;  // field 6
   Utf8String hashList;              // field 7: 40-digit SHA-1 texts joined by ','
 };
@@ -35,8 +35,8 @@ struct PatchEndpoint {
 
 // scheme://host:port followed by the path.
 inline std::string EndpointUrl(const PatchEndpoint& endpoint) {
-  return std::string(endpoint.scheme.CStr()) + "://" + endpoint.host.CStr() + ":" + std::to_string(endpoint.port) +
-         endpoint.path.CStr();
+  return std::string(endpoint.scheme.CStr()) + "://" + endpoint.host.CStr() + ":" +
+         std::to_string(endpoint.port) + endpoint.path.CStr();
 }
 
 struct VersionCheckResult {

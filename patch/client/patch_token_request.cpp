@@ -11,11 +11,14 @@ namespace Errors = foundation::ErrorCodeStack;
 PatchTokenRequest::PatchTokenRequest(net::HttpSession& session, const PatchEndpoint& endpoint)
     : m_session(session), m_endpoint(endpoint) {}
 
-PatchTokenRequest::~PatchTokenRequest() { ReleaseRequest(); }
+PatchTokenRequest::~PatchTokenRequest() {
+  ReleaseRequest();
+}
 
 void PatchTokenRequest::ReleaseRequest() {
   std::lock_guard lock(m_requestLock);
-  if (m_request != nullptr) m_session.ReleaseRequest(m_request);
+  if (m_request != nullptr)
+    m_session.ReleaseRequest(m_request);
   m_request = nullptr;
 }
 
@@ -26,7 +29,8 @@ bool PatchTokenRequest::IsBusy() {
 
 void PatchTokenRequest::Cancel() {
   std::lock_guard lock(m_requestLock);
-  if (m_request != nullptr) m_request->Cancel();
+  if (m_request != nullptr)
+    m_request->Cancel();
 }
 
 bool PatchTokenRequest::Send(const PatchTokenRequestData& data) {
@@ -42,14 +46,17 @@ bool PatchTokenRequest::Send(const PatchTokenRequestData& data) {
     return false;
   }
   m_responseBody.clear();
-  request->SetOnHeaders([](net::HttpRequest&, const net::HttpStatusLine& status, const net::HttpHeaderMap&) {
-    const int code = status.GetStatusCode();
-    if (code >= 200 && code <= 299) return true;
-    Errors::Push(code);
-    return false;
-  });
+  request->SetOnHeaders(
+      [](net::HttpRequest&, const net::HttpStatusLine& status, const net::HttpHeaderMap&) {
+        const int code = status.GetStatusCode();
+        if (code >= 200 && code <= 299)
+          return true;
+        Errors::Push(code);
+        return false;
+      });
   request->SetOnData([this](net::HttpRequest&, const std::uint8_t* bytes, std::size_t count) {
-    if (count > MAX_ANSWER_SIZE - m_responseBody.size()) return false;
+    if (count > MAX_ANSWER_SIZE - m_responseBody.size())
+      return false;
     m_responseBody.append(reinterpret_cast<const char*>(bytes), count);
     return true;
   });
@@ -85,12 +92,14 @@ bool PatchTokenRequest::TakeResult(Utf8String& out) {
     finished = m_request != nullptr && m_request->GetResult(success);
   }
   ReleaseRequest();
-  if (!finished) return false;
+  if (!finished)
+    return false;
   if (success) {
     out = Utf8String(m_responseBody.data(), m_responseBody.size());
     return true;
   }
-  if (Errors::Contains(net::ERR_HTTP_CANCELLED)) Errors::Clear();
+  if (Errors::Contains(net::ERR_HTTP_CANCELLED))
+    Errors::Clear();
   return false;
 }
 

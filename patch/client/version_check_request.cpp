@@ -16,12 +16,18 @@ namespace {
 constexpr const char* kBoundaryMarker = "multipart/mixed; boundary=";
 constexpr const char* kZulException = "ZUL Exception";
 
-constexpr VersionCheckCodes kBootCodes{
-    ERR_BOOT_CHECK_BUSY,          ERR_BOOT_CHECK_CREATE, ERR_BOOT_CHECK_OPEN,        ERR_BOOT_CHECK_SEND,
-    ERR_BOOT_CHECK_CLIENT_STATUS, ERR_BOOT_CHECK_PARSE,  ERR_BOOT_CHECK_NO_BOUNDARY, ERR_BOOT_CHECK_TIMEOUT};
-constexpr VersionCheckCodes kGameCodes{
-    ERR_GAME_CHECK_BUSY,          ERR_GAME_CHECK_CREATE, ERR_GAME_CHECK_OPEN, ERR_GAME_CHECK_SEND,
-    ERR_GAME_CHECK_CLIENT_STATUS, ERR_GAME_CHECK_PARSE,  0,                   ERR_GAME_CHECK_TIMEOUT};
+constexpr VersionCheckCodes kBootCodes{ERR_BOOT_CHECK_BUSY,          ERR_BOOT_CHECK_CREATE,
+                                       ERR_BOOT_CHECK_OPEN,          ERR_BOOT_CHECK_SEND,
+                                       ERR_BOOT_CHECK_CLIENT_STATUS, ERR_BOOT_CHECK_PARSE,
+                                       ERR_BOOT_CHECK_NO_BOUNDARY,   ERR_BOOT_CHECK_TIMEOUT};
+constexpr VersionCheckCodes kGameCodes{ERR_GAME_CHECK_BUSY,
+                                       ERR_GAME_CHECK_CREATE,
+                                       ERR_GAME_CHECK_OPEN,
+                                       ERR_GAME_CHECK_SEND,
+                                       ERR_GAME_CHECK_CLIENT_STATUS,
+                                       ERR_GAME_CHECK_PARSE,
+                                       0,
+                                       ERR_GAME_CHECK_TIMEOUT};
 }  // namespace
 
 WallClock SystemWallClock() {
@@ -34,7 +40,8 @@ std::string FormatTimeQueryText(std::int64_t secondsSinceEpoch) {
   gmtime_r(&seconds, &parts);
   char text[64];
   const std::size_t length = std::strftime(text, sizeof(text), "%Y-%m-%d-%H-%M", &parts);
-  if (length == 0) return std::string();
+  if (length == 0)
+    return std::string();
   text[length - 1] = '0';
   return std::string(text, length);
 }
@@ -51,16 +58,22 @@ std::string BuildVersionCheckUrl(const PatchEndpoint& endpoint, const VersionChe
 VersionCheckExchange::VersionCheckExchange(net::HttpSession& session, bool gameCheck)
     : m_session(session), m_gameCheck(gameCheck), m_codes(gameCheck ? kGameCodes : kBootCodes) {}
 
-VersionCheckExchange::~VersionCheckExchange() { ReleaseRequest(); }
+VersionCheckExchange::~VersionCheckExchange() {
+  ReleaseRequest();
+}
 
-bool VersionCheckExchange::IsBusy() const { return m_request != nullptr && m_request->IsInProgress(); }
+bool VersionCheckExchange::IsBusy() const {
+  return m_request != nullptr && m_request->IsInProgress();
+}
 
 void VersionCheckExchange::Cancel() {
-  if (m_request != nullptr) m_request->Cancel();
+  if (m_request != nullptr)
+    m_request->Cancel();
 }
 
 void VersionCheckExchange::ReleaseRequest() {
-  if (m_request != nullptr) m_session.ReleaseRequest(m_request);
+  if (m_request != nullptr)
+    m_session.ReleaseRequest(m_request);
   m_request = nullptr;
 }
 
@@ -79,8 +92,9 @@ bool VersionCheckExchange::BeginRequest() {
   m_responseBody.clear();
   m_boundary.clear();
   m_uniqueId.clear();
-  m_request->SetOnHeaders([this](net::HttpRequest&, const net::HttpStatusLine& status,
-                                 const net::HttpHeaderMap& headers) { return OnHeaders(status, headers); });
+  m_request->SetOnHeaders(
+      [this](net::HttpRequest&, const net::HttpStatusLine& status,
+             const net::HttpHeaderMap& headers) { return OnHeaders(status, headers); });
   m_request->SetOnData([this](net::HttpRequest&, const std::uint8_t* data, std::size_t count) {
     if (count > MAX_ANSWER_SIZE - m_responseBody.size()) {
       Errors::Push(m_codes.parse);
@@ -92,21 +106,23 @@ bool VersionCheckExchange::BeginRequest() {
   return true;
 }
 
-bool VersionCheckExchange::OpenAndSend(const std::string& url, const char* method, const char* header,
-                                       const void* body, std::size_t size) {
+bool VersionCheckExchange::OpenAndSend(const std::string& url, const char* method,
+                                       const char* header, const void* body, std::size_t size) {
   int failure = 0;
   if (!m_request->Open(url.c_str(), method)) {
     failure = m_codes.open;
   } else if (!m_request->Send(header, body, size, size, true)) {
     failure = m_codes.send;
   }
-  if (failure == 0) return true;
+  if (failure == 0)
+    return true;
   ReleaseRequest();
   Errors::Push(failure);
   return false;
 }
 
-bool VersionCheckExchange::OnHeaders(const net::HttpStatusLine& status, const net::HttpHeaderMap& headers) {
+bool VersionCheckExchange::OnHeaders(const net::HttpStatusLine& status,
+                                     const net::HttpHeaderMap& headers) {
   m_boundary.clear();
   const int code = status.GetStatusCode();
   if (code < 200 || code > 299) {
@@ -127,8 +143,10 @@ bool VersionCheckExchange::OnHeaders(const net::HttpStatusLine& status, const ne
     return false;
   }
   std::string value;
-  if (headers.Find("X-Patch-Module", value)) m_patchType = ParsePatchType(value);
-  if (m_gameCheck && headers.Find("X-Patch-Unique-Id", value)) m_uniqueId = value;
+  if (headers.Find("X-Patch-Module", value))
+    m_patchType = ParsePatchType(value);
+  if (m_gameCheck && headers.Find("X-Patch-Unique-Id", value))
+    m_uniqueId = value;
   if (headers.Find("Content-Type", value)) {
     if (const auto at = value.find(kBoundaryMarker); at != std::string::npos) {
       m_boundary = value.substr(at + std::char_traits<char>::length(kBoundaryMarker));
@@ -145,7 +163,8 @@ bool VersionCheckExchange::TakeResult(VersionCheckResult& result) {
   bool success = false;
   const bool finished = m_request->GetResult(success);
   ReleaseRequest();
-  if (!finished) return false;
+  if (!finished)
+    return false;
   if (!success) {
     // The request's codes are on the stack now.
     if (Errors::Contains(net::ERR_HTTP_CANCELLED)) {
@@ -158,11 +177,14 @@ bool VersionCheckExchange::TakeResult(VersionCheckResult& result) {
     }
     return false;
   }
-  if (m_gameCheck) result.uniqueId = Utf8String(m_uniqueId.c_str());
-  if (m_responseBody.empty()) return true;
+  if (m_gameCheck)
+    result.uniqueId = Utf8String(m_uniqueId.c_str());
+  if (m_responseBody.empty())
+    return true;
   if (!m_boundary.empty()) {
     result.patchType = m_patchType;
-    if (ParseMultipartPatchList(m_responseBody, m_boundary, result)) return true;
+    if (ParseMultipartPatchList(m_responseBody, m_boundary, result))
+      return true;
   } else if (m_codes.noBoundary != 0) {
     Errors::Push(m_codes.noBoundary);
   }
@@ -170,26 +192,31 @@ bool VersionCheckExchange::TakeResult(VersionCheckResult& result) {
   return false;
 }
 
-BootVersionCheckRequest::BootVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint,
+BootVersionCheckRequest::BootVersionCheckRequest(net::HttpSession& session,
+                                                 const PatchEndpoint& endpoint,
                                                  std::int32_t timeQuery, WallClock clock)
     : VersionCheckExchange(session, false), m_timeQuery(timeQuery), m_clock(std::move(clock)) {
   m_endpoint = endpoint;
 }
 
 bool BootVersionCheckRequest::Send(const VersionCheckQuery& query) {
-  if (!BeginRequest()) return false;
+  if (!BeginRequest())
+    return false;
   std::string url = BuildVersionCheckUrl(m_endpoint, query);
-  if (m_timeQuery != 0) url += "/?time=" + FormatTimeQueryText(m_clock());
+  if (m_timeQuery != 0)
+    url += "/?time=" + FormatTimeQueryText(m_clock());
   return OpenAndSend(url, "GET", nullptr, nullptr, 0);
 }
 
-GameVersionCheckRequest::GameVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint)
+GameVersionCheckRequest::GameVersionCheckRequest(net::HttpSession& session,
+                                                 const PatchEndpoint& endpoint)
     : VersionCheckExchange(session, true) {
   m_endpoint = endpoint;
 }
 
 bool GameVersionCheckRequest::Send(const Utf8String& sessionId, const VersionCheckQuery& query) {
-  if (!BeginRequest()) return false;
+  if (!BeginRequest())
+    return false;
   // The request sends from this buffer, so it is rebuilt only once no request runs.
   m_postBody.assign(query.postBody.CStr(), query.postBody.ByteLength());
   m_postBody += "\n";

@@ -83,8 +83,8 @@ class VersionCheckExchange {
 
 class BootVersionCheckRequest : public VersionCheckExchange {
  public:
-  BootVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint, std::int32_t timeQuery,
-                          WallClock clock = SystemWallClock());
+  BootVersionCheckRequest(net::HttpSession& session, const PatchEndpoint& endpoint,
+                          std::int32_t timeQuery, WallClock clock = SystemWallClock());
   bool Send(const VersionCheckQuery& query);
 
  private:

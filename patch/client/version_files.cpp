@@ -13,10 +13,10 @@
 
 namespace orvyn::patch {
 
-using foundation::ErrorCodeStack::SetMessage;
 using foundation::FileUtil;
 using foundation::PathUtil;
 using foundation::Win32File;
+using foundation::ErrorCodeStack::SetMessage;
 
 namespace {
 
@@ -31,10 +31,12 @@ constexpr std::size_t kGameFileNameLength = 13;
 bool ReadWholeFile(const Utf8String& path, std::string& out, std::uint64_t limit) {
   Win32File file;
   std::uint64_t size = 0;
-  if (!file.Open(path, "rb", 0) || !file.GetSize(&size) || size > limit) return false;
+  if (!file.Open(path, "rb", 0) || !file.GetSize(&size) || size > limit)
+    return false;
   out.assign(static_cast<std::size_t>(size), '\0');
   std::uint64_t done = 0;
-  if (size > 0 && !file.Read(out.data(), static_cast<std::uint32_t>(size), &done)) return false;
+  if (size > 0 && !file.Read(out.data(), static_cast<std::uint32_t>(size), &done))
+    return false;
   return done == size;
 }
 
@@ -42,16 +44,21 @@ bool ReadWholeFile(const Utf8String& path, std::string& out, std::uint64_t limit
 
 VersionFiles& VersionFiles::Instance() {
   auto& holder = Holder();
-  if (!holder) holder = std::make_unique<VersionFiles>();
+  if (!holder)
+    holder = std::make_unique<VersionFiles>();
   return *holder;
 }
 
-void VersionFiles::Destroy() { Holder().reset(); }
+void VersionFiles::Destroy() {
+  Holder().reset();
+}
 
 bool VersionFiles::CopyText(char* destination, std::size_t destinationSize, const char* text) {
-  if (destination == nullptr || destinationSize == 0 || text == nullptr) return false;
+  if (destination == nullptr || destinationSize == 0 || text == nullptr)
+    return false;
   const std::size_t length = std::strlen(text);
-  if (length + 1 > destinationSize) return false;
+  if (length + 1 > destinationSize)
+    return false;
   std::memcpy(destination, text, length + 1);
   return true;
 }
@@ -77,18 +84,22 @@ bool VersionFiles::SetGameVersion(const char* version) {
 
 void VersionFiles::ClearVersions() {
   m_gameVersion.fill('\0');
-  for (auto& slot : m_expansionVersions) slot.fill('\0');
+  for (auto& slot : m_expansionVersions)
+    slot.fill('\0');
 }
 
 const char* VersionFiles::GetExpansionVersion(int expansion) const {
-  if (expansion < 0 || expansion >= EXPANSION_SLOTS) return "";
+  if (expansion < 0 || expansion >= EXPANSION_SLOTS)
+    return "";
   return m_expansionVersions[static_cast<std::size_t>(expansion)].data();
 }
 
 int VersionFiles::ReadSmallFile(const char* path, char* destination, std::size_t destinationSize) {
-  if (path == nullptr || destination == nullptr || destinationSize == 0) return 1;
+  if (path == nullptr || destination == nullptr || destinationSize == 0)
+    return 1;
   std::string bytes;
-  if (!ReadWholeFile(Utf8String(path), bytes, destinationSize - 1)) return 1;
+  if (!ReadWholeFile(Utf8String(path), bytes, destinationSize - 1))
+    return 1;
   std::memcpy(destination, bytes.data(), bytes.size());
   destination[bytes.size()] = '\0';
   return 0;
@@ -104,7 +115,8 @@ bool VersionFiles::ReadGameVersion() {
 
 bool VersionFiles::ExpansionPath(int expansion, Utf8String& out) const {
   const std::size_t length = std::strlen(m_gameVersionPath.data());
-  if (expansion < 0 || expansion >= EXPANSION_SLOTS || length < kGameFileNameLength) return false;
+  if (expansion < 0 || expansion >= EXPANSION_SLOTS || length < kGameFileNameLength)
+    return false;
   out = Utf8String(m_gameVersionPath.data(), length - kGameFileNameLength);
   if (expansion == 0) {
     out += GAME_VERSION_FILE_NAME;
@@ -118,7 +130,8 @@ bool VersionFiles::ExpansionPath(int expansion, Utf8String& out) const {
 
 bool VersionFiles::ReadExpansionVersion(int expansion) {
   Utf8String path;
-  if (!ExpansionPath(expansion, path)) return true;
+  if (!ExpansionPath(expansion, path))
+    return true;
   auto& slot = m_expansionVersions[static_cast<std::size_t>(expansion)];
   return ReadSmallFile(path.CStr(), slot.data(), slot.size()) != 0;
 }
@@ -132,16 +145,20 @@ bool VersionFiles::GetVersionFilePath(int expansion, char* buffer, std::size_t b
   Utf8String path;
   if (buffer != nullptr && bufferSize > 0) {
     buffer[0] = '\0';
-    if (ExpansionPath(expansion, path)) CopyText(buffer, bufferSize, path.CStr());
+    if (ExpansionPath(expansion, path))
+      CopyText(buffer, bufferSize, path.CStr());
   }
   return true;
 }
 
-bool VersionFiles::WriteVersion(const char* version, const char* backupPath, const char* versionPath) {
+bool VersionFiles::WriteVersion(const char* version, const char* backupPath,
+                                const char* versionPath) {
   // The folder first: the backup lies beside the version file.
   Utf8String folder = PathUtil::GetDirectory(Utf8String(versionPath));
-  if (!folder.IsEmpty() && !FileUtil::IsDirectory(folder)) FileUtil::CreateDirectoryTree(folder);
-  if (!WriteWholeTextFile(version, backupPath)) return true;
+  if (!folder.IsEmpty() && !FileUtil::IsDirectory(folder))
+    FileUtil::CreateDirectoryTree(folder);
+  if (!WriteWholeTextFile(version, backupPath))
+    return true;
   std::string bytes;
   if (!ReadWholeFile(Utf8String(backupPath), bytes, VERSION_FIELD_SIZE) ||
       !foundation::WriteFileReplacing(Utf8String(versionPath), bytes.data(), bytes.size())) {
@@ -160,18 +177,21 @@ bool VersionFiles::WriteGameVersion() {
 }
 
 bool VersionFiles::WriteVersionFile(const char* version, const char* versionFilePath) {
-  if (version == nullptr || versionFilePath == nullptr || *version == '\0' || *versionFilePath == '\0') {
+  if (version == nullptr || versionFilePath == nullptr || *version == '\0' ||
+      *versionFilePath == '\0') {
     return WriteGameVersion();
   }
   std::string backup = versionFilePath;
   const std::size_t dot = backup.rfind('.');
-  if (dot != std::string::npos) backup.resize(dot);
+  if (dot != std::string::npos)
+    backup.resize(dot);
   backup += ".bck";
   return WriteVersion(version, backup.c_str(), versionFilePath);
 }
 
 bool WriteWholeTextFile(const char* text, const char* path) {
-  if (text == nullptr || path == nullptr || *text == '\0' || *path == '\0') return false;
+  if (text == nullptr || path == nullptr || *text == '\0' || *path == '\0')
+    return false;
   return foundation::WriteFileReplacing(Utf8String(path), text, std::strlen(text));
 }
 

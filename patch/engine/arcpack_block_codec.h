@@ -15,11 +15,11 @@ inline constexpr uint32_t BLOCK_ALIGNMENT = 128;
 
 enum BlockCodecResult : int {
   BLOCK_OK = 0,
-  BLOCK_TOO_LARGE = 1,      // compress: more than 16,000 plain bytes
-  BLOCK_EMPTY = 1,          // decompress: plain size 0
-  BLOCK_NO_ROOM = 2,        // compress: capacity too small; decompress: out area too small
-  BLOCK_CODEC_FAILED = 3,   // compressor failure, or data that does not inflate exactly
-  BLOCK_MALFORMED = 4,      // header sizes out of range or running past the bytes given
+  BLOCK_TOO_LARGE = 1,     // compress: more than 16,000 plain bytes
+  BLOCK_EMPTY = 1,         // decompress: plain size 0
+  BLOCK_NO_ROOM = 2,       // compress: capacity too small; decompress: out area too small
+  BLOCK_CODEC_FAILED = 3,  // compressor failure, or data that does not inflate exactly
+  BLOCK_MALFORMED = 4,     // header sizes out of range or running past the bytes given
 };
 
 inline constexpr uint64_t PadToBlockAlignment(uint64_t length) {
@@ -46,8 +46,8 @@ int DecompressBlock(const uint8_t* block, uint64_t available, uint8_t* out, uint
 // Without a buffer: *outLength becomes the total plain length. With one (outCapacity bytes,
 // zeroed first): the blocks are decoded into it. Every block is checked whole: sizes in range,
 // nothing past byteCount, inflate ending exactly at the declared sizes.
-int DecompressBlocks(uint8_t* out, uint64_t outCapacity, uint64_t* outLength,
-                     const uint8_t* blocks, uint64_t byteCount, int platformId);
+int DecompressBlocks(uint8_t* out, uint64_t outCapacity, uint64_t* outLength, const uint8_t* blocks,
+                     uint64_t byteCount, int platformId);
 
 void SwapBlockHeader(uint8_t header[16], int platformId);
 void SwapEmptyBlockHeader(uint8_t header[20], int platformId);

@@ -22,7 +22,8 @@ bool WriteAll(Win32File* file, const uint8_t* bytes, uint32_t count, uint64_t of
 bool WriteZeros(Win32File* file, uint64_t count, uint64_t offset) {
   while (count > 0) {
     uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(count, ZERO_BUFFER_SIZE));
-    if (!WriteAll(file, kZeros, piece, offset)) return false;
+    if (!WriteAll(file, kZeros, piece, offset))
+      return false;
     count -= piece;
     offset += piece;
   }
@@ -40,12 +41,13 @@ void MakeEmptyBlockHeader(uint8_t out[20], uint32_t runLength, int platformId) {
 }
 
 int AddDataBlocks(Win32File* file, const ArpkCommand& command) {
-  if (file == nullptr || !file->IsOpen()) return ERR_ARC_ADD_NOT_OPEN;
+  if (file == nullptr || !file->IsOpen())
+    return ERR_ARC_ADD_NOT_OPEN;
   uint64_t length = uint64_t{command.blockCount} * 128;
   uint64_t offset = uint64_t{command.blockOffset} * 128;
-  if (length > command.dataLength || length > UINT32_MAX) return ERR_ARC_BAD_COMMAND;
-  if (length > 0 &&
-      !WriteAll(file, command.data.get(), static_cast<uint32_t>(length), offset)) {
+  if (length > command.dataLength || length > UINT32_MAX)
+    return ERR_ARC_BAD_COMMAND;
+  if (length > 0 && !WriteAll(file, command.data.get(), static_cast<uint32_t>(length), offset)) {
     return ERR_ARC_SHORT_WRITE;
   }
   if (!WriteZeros(file, uint64_t{command.clearCount} * 128, offset + length)) {
@@ -57,12 +59,15 @@ int AddDataBlocks(Win32File* file, const ArpkCommand& command) {
 int ClearDataBlocks(Win32File* file, const ArpkCommand& command, int platformId,
                     ClearRecord* clearRecord) {
   CloseOutputFile();
-  if (file == nullptr || !file->IsOpen()) return ERR_ARC_CLEAR_NOT_OPEN;
-  if (command.blockCount == 0) return ERR_ARC_BAD_COMMAND;
+  if (file == nullptr || !file->IsOpen())
+    return ERR_ARC_CLEAR_NOT_OPEN;
+  if (command.blockCount == 0)
+    return ERR_ARC_BAD_COMMAND;
   uint64_t offset = uint64_t{command.blockOffset} * 128;
   uint8_t first[128] = {};
   MakeEmptyBlockHeader(first, command.blockCount, platformId);
-  if (!WriteAll(file, first, sizeof first, offset)) return ERR_ARC_SHORT_WRITE;
+  if (!WriteAll(file, first, sizeof first, offset))
+    return ERR_ARC_SHORT_WRITE;
   if (!WriteZeros(file, uint64_t{command.blockCount - 1} * 128, offset + 128)) {
     return ERR_ARC_SHORT_WRITE;
   }
@@ -73,15 +78,20 @@ int ClearDataBlocks(Win32File* file, const ArpkCommand& command, int platformId,
 }
 
 int ExpandDataBlocks(Win32File* file, const ArpkCommand& command, int platformId) {
-  if (file == nullptr || !file->IsOpen()) return ERR_ARC_EXPAND_NOT_OPEN;
-  if (command.blockCount == 0) return ERR_ARC_BAD_COMMAND;
+  if (file == nullptr || !file->IsOpen())
+    return ERR_ARC_EXPAND_NOT_OPEN;
+  if (command.blockCount == 0)
+    return ERR_ARC_BAD_COMMAND;
   uint64_t start = uint64_t{command.blockOffset} * 128;
   uint64_t end = start + uint64_t{command.blockCount} * 128;
   uint64_t size = 0;
-  if (!file->GetSize(&size)) return ERR_ARC_EXPAND_SIZE;
+  if (!file->GetSize(&size))
+    return ERR_ARC_EXPAND_SIZE;
   if (size < end) {
-    if (!WriteZeros(file, end - size, size)) return ERR_ARC_SHORT_WRITE;
-    if (!file->GetSize(&size) || size != end) return ERR_ARC_EXPAND_SIZE;
+    if (!WriteZeros(file, end - size, size))
+      return ERR_ARC_SHORT_WRITE;
+    if (!file->GetSize(&size) || size != end)
+      return ERR_ARC_EXPAND_SIZE;
   }
   uint8_t header[20];
   MakeEmptyBlockHeader(header, command.blockCount, platformId);
@@ -98,8 +108,10 @@ int ExpandDataBlocks(Win32File* file, const ArpkCommand& command, int platformId
 }
 
 int WriteDataFileHeader(Win32File* file, const ArpkCommand& command) {
-  if (file == nullptr || !file->IsOpen()) return ERR_ARC_HEADER_NOT_OPEN;
-  if (command.FileKind() != 'D') return 0;
+  if (file == nullptr || !file->IsOpen())
+    return ERR_ARC_HEADER_NOT_OPEN;
+  if (command.FileKind() != 'D')
+    return 0;
   if (command.size != 1040 || command.dataLength < DATA_FILE_HEADER_SIZE) {
     return ERR_ARC_HEADER_SIZE;
   }

@@ -25,14 +25,18 @@ bool BlockHashMatches(const uint8_t block[1024]) {
   return std::memcmp(digest, block + 960, 20) == 0;
 }
 
-void Reverse(uint8_t* p, size_t n) { std::reverse(p, p + n); }
+void Reverse(uint8_t* p, size_t n) {
+  std::reverse(p, p + n);
+}
 
 void SwapIndexBlock(uint8_t block[1024]) {
-  for (size_t offset : kIndexSwapped) Reverse(block + offset, 4);
+  for (size_t offset : kIndexSwapped)
+    Reverse(block + offset, 4);
 }
 
 void SwapDataBlock(uint8_t block[1024]) {
-  for (size_t offset : kDataSwapped32) Reverse(block + offset, 4);
+  for (size_t offset : kDataSwapped32)
+    Reverse(block + offset, 4);
   Reverse(block + 24, 8);
 }
 
@@ -51,7 +55,8 @@ bool SeekTo(Win32File& file, uint64_t offset) {
 
 ArcPackHashTask::ArcPackHashTask(const Utf8String& fullPath, int32_t prefixLength)
     : FileCheckTask(fullPath, prefixLength) {
-  for (RegionHashInfo& info : m_hashInfo) info.sha.Reset();
+  for (RegionHashInfo& info : m_hashInfo)
+    info.sha.Reset();
 }
 
 ArcPackHashTask::~ArcPackHashTask() = default;
@@ -75,7 +80,8 @@ bool ArcPackHashTask::Run() {
 bool ArcPackHashTask::RunOpen() {
   const char* text = m_fullPath.CStr();
   const char* dot = std::strrchr(text, '.');
-  if (dot == nullptr) return FailRelative(ERR_CHECK_NO_EXTENSION);
+  if (dot == nullptr)
+    return FailRelative(ERR_CHECK_NO_EXTENSION);
   const char* ext = dot + 1;
   if (std::strcmp(ext, "index") == 0 || std::strcmp(ext, "index2") == 0) {
     m_kind = 0;
@@ -88,22 +94,28 @@ bool ArcPackHashTask::RunOpen() {
   if (!m_file.Open(m_fullPath, "rb", 0) || !m_file.GetSize(&m_fileSize)) {
     return FailRelative(ERR_CHECK_OPEN);
   }
-  if (m_kind == 1 && m_fileSize % 128 != 0) return FailRelative(ERR_CHECK_DATA_SIZE);
+  if (m_kind == 1 && m_fileSize % 128 != 0)
+    return FailRelative(ERR_CHECK_DATA_SIZE);
   m_phase = 1;
   return true;
 }
 
 bool ArcPackHashTask::RunHeaders() {
-  if (!ReadFully(m_file, m_firstBlock, 1024)) return FailRelative(ERR_CHECK_FIRST_BLOCK_SHORT);
+  if (!ReadFully(m_file, m_firstBlock, 1024))
+    return FailRelative(ERR_CHECK_FIRST_BLOCK_SHORT);
   m_byteOrder = m_firstBlock[8];
   m_bytesDone += 1024;
-  if (!BlockHashMatches(m_firstBlock)) return FailRelative(ERR_CHECK_FIRST_BLOCK_HASH);
+  if (!BlockHashMatches(m_firstBlock))
+    return FailRelative(ERR_CHECK_FIRST_BLOCK_HASH);
   if (m_kind == 0) {
     bool full = ReadFully(m_file, m_indexBlock, 1024);
     m_bytesDone += 1024;
-    if (!full) return FailRelative(ERR_CHECK_INDEX_BLOCK_SHORT);
-    if (!BlockHashMatches(m_indexBlock)) return FailRelative(ERR_CHECK_INDEX_BLOCK_HASH);
-    if (m_byteOrder == 1) SwapIndexBlock(m_indexBlock);
+    if (!full)
+      return FailRelative(ERR_CHECK_INDEX_BLOCK_SHORT);
+    if (!BlockHashMatches(m_indexBlock))
+      return FailRelative(ERR_CHECK_INDEX_BLOCK_HASH);
+    if (m_byteOrder == 1)
+      SwapIndexBlock(m_indexBlock);
     for (int i = 0; i < 4; ++i) {
       RegionHashInfo& info = m_hashInfo[i];
       const uint8_t* descriptor = m_indexBlock + kIndexDescriptors[i];
@@ -116,9 +128,12 @@ bool ArcPackHashTask::RunHeaders() {
     // A data file too short for its second block cannot hold what its headers claim.
     bool full = ReadFully(m_file, m_dataBlock, 1024);
     m_bytesDone += 1024;
-    if (!full) return FailRelative(ERR_CHECK_INDEX_BLOCK_SHORT);
-    if (!BlockHashMatches(m_dataBlock)) return FailRelative(ERR_CHECK_DATA_BLOCK_HASH);
-    if (m_byteOrder == 1) SwapDataBlock(m_dataBlock);
+    if (!full)
+      return FailRelative(ERR_CHECK_INDEX_BLOCK_SHORT);
+    if (!BlockHashMatches(m_dataBlock))
+      return FailRelative(ERR_CHECK_DATA_BLOCK_HASH);
+    if (m_byteOrder == 1)
+      SwapDataBlock(m_dataBlock);
     RegionHashInfo& info = m_hashInfo[0];
     info.regionStart = info.m_nextReadOffset = uint64_t{LoadLe32(m_dataBlock + 8)} * 128;
     info.regionSize = info.m_remainingSize = uint64_t{LoadLe32(m_dataBlock + 12)} * 128;
@@ -147,7 +162,8 @@ bool ArcPackHashTask::RunRegions() {
   }
   RegionHashInfo& info = m_hashInfo[m_currentRegion];
   bool error = false;
-  if (!GetSha1NonBlocking(info, info.computed, &error)) return true;
+  if (!GetSha1NonBlocking(info, info.computed, &error))
+    return true;
   if (error || std::memcmp(info.computed, info.expected, 20) != 0) {
     // A region that cannot be read whole cannot match its hash either.
     m_file.Close();
@@ -170,8 +186,8 @@ bool ArcPackHashTask::GetSha1NonBlocking(RegionHashInfo& info, uint8_t digest[20
   }
   uint8_t* buffer = ReadBuffer();
   for (int read = 0; read < READS_PER_STEP && info.m_remainingSize != 0; ++read) {
-    uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(info.m_remainingSize,
-                                                              CHECK_READ_PIECE));
+    uint32_t piece =
+        static_cast<uint32_t>(std::min<uint64_t>(info.m_remainingSize, CHECK_READ_PIECE));
     if (!ReadFully(m_file, buffer, piece)) {
       *error = true;
       return true;
@@ -180,7 +196,8 @@ bool ArcPackHashTask::GetSha1NonBlocking(RegionHashInfo& info, uint8_t digest[20
     info.sha.Input(buffer, piece);
     info.m_remainingSize -= piece;
   }
-  if (info.m_remainingSize != 0) return false;
+  if (info.m_remainingSize != 0)
+    return false;
   info.sha.Result(digest);
   return true;
 }
@@ -188,13 +205,16 @@ bool ArcPackHashTask::GetSha1NonBlocking(RegionHashInfo& info, uint8_t digest[20
 bool HashRegion(uint64_t start, uint64_t size, Win32File& file, uint8_t digest[20]) {
   Sha1Context sha;
   sha.Reset();
-  if (!SeekTo(file, start)) return false;
+  if (!SeekTo(file, start))
+    return false;
   std::memset(digest, 0, 20);
-  if (size == 0) return true;
+  if (size == 0)
+    return true;
   auto buffer = std::make_unique<uint8_t[]>(CHECK_READ_PIECE);
   while (size > 0) {
     uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(size, CHECK_READ_PIECE));
-    if (!ReadFully(file, buffer.get(), piece)) return false;
+    if (!ReadFully(file, buffer.get(), piece))
+      return false;
     sha.Input(buffer.get(), piece);
     size -= piece;
   }
@@ -217,14 +237,16 @@ bool VerifyIndexFile(const Utf8String& path) {
   Win32File file;
   uint8_t first[1024];
   uint8_t second[1024];
-  if (!OpenWithHeaders(path, file, first, second)) return false;
+  if (!OpenWithHeaders(path, file, first, second))
+    return false;
   for (size_t descriptor : kIndexDescriptors) {
     uint8_t digest[20];
     if (!HashRegion(LoadLe32(second + descriptor), LoadLe32(second + descriptor + 4), file,
                     digest)) {
       return false;
     }
-    if (std::memcmp(digest, second + descriptor + 8, 20) != 0) return false;
+    if (std::memcmp(digest, second + descriptor + 8, 20) != 0)
+      return false;
   }
   return true;
 }
@@ -233,11 +255,13 @@ bool VerifyDataFile(const Utf8String& path) {
   Win32File file;
   uint8_t first[1024];
   uint8_t second[1024];
-  if (!OpenWithHeaders(path, file, first, second)) return false;
-  if (first[8] == 1) SwapDataBlock(second);
+  if (!OpenWithHeaders(path, file, first, second))
+    return false;
+  if (first[8] == 1)
+    SwapDataBlock(second);
   uint8_t digest[20];
-  if (!HashRegion(uint64_t{LoadLe32(second + 8)} * 128, uint64_t{LoadLe32(second + 12)} * 128,
-                  file, digest)) {
+  if (!HashRegion(uint64_t{LoadLe32(second + 8)} * 128, uint64_t{LoadLe32(second + 12)} * 128, file,
+                  digest)) {
     return false;
   }
   return std::memcmp(digest, second + 32, 20) == 0;

@@ -29,7 +29,8 @@ bool EndsWith(const Utf8String& text, const char* ending) {
 }
 
 Utf8String CutEnding(const Utf8String& text, const char* ending) {
-  if (!EndsWith(text, ending)) return text;
+  if (!EndsWith(text, ending))
+    return text;
   return text.SubstrBytes(0, text.ByteLength() - std::char_traits<char>::length(ending));
 }
 
@@ -56,7 +57,8 @@ Utf8String FileNameOf(const Utf8String& path) {
   const char* text = path.CStr();
   size_t start = 0;
   for (size_t i = 0; i < path.ByteLength(); ++i) {
-    if (text[i] == '/' || text[i] == '\\') start = i + 1;
+    if (text[i] == '/' || text[i] == '\\')
+      start = i + 1;
   }
   return path.SubstrBytes(start);
 }
@@ -66,7 +68,8 @@ Utf8String FileNameOf(const Utf8String& path) {
 namespace ArcPackPaths {
 
 Utf8String FolderWord(uint16_t subId) {
-  if (subId == 0) return Utf8String("orvyn");
+  if (subId == 0)
+    return Utf8String("orvyn");
   return Utf8String::ConstructFormatted("ex%d", subId >> 8);
 }
 
@@ -74,10 +77,9 @@ Utf8String MakeDataFilePath(const Utf8String& gameFolder, uint16_t categoryId, u
                             uint32_t fileNumber, const char* platformWord, int dataFileOption) {
   Utf8String platform = dataFileOption == 1 ? Utf8String::ConstructFormatted("%s.d", platformWord)
                                             : Utf8String(platformWord);
-  return Utf8String::ConstructFormatted("%s/arcpack/%s/%02x%04x.%s.dat%u",
-                                        WithoutTrailingSeparator(gameFolder).CStr(),
-                                        FolderWord(subId).CStr(), categoryId, subId,
-                                        platform.CStr(), fileNumber);
+  return Utf8String::ConstructFormatted(
+      "%s/arcpack/%s/%02x%04x.%s.dat%u", WithoutTrailingSeparator(gameFolder).CStr(),
+      FolderWord(subId).CStr(), categoryId, subId, platform.CStr(), fileNumber);
 }
 
 Utf8String FindDataFile(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId,
@@ -85,13 +87,14 @@ Utf8String FindDataFile(const Utf8String& gameFolder, uint16_t categoryId, uint1
   Utf8String base = WithoutTrailingSeparator(gameFolder);
   Utf8String folder = Utf8String("/") + FolderWord(subId);
   for (const SuffixCandidate& candidate : SuffixCandidates()) {
-    const char* format = secondExtension ? "%s/arcpack%s/%02x%04x%s.dat%u.sdat"
-                                         : "%s/arcpack%s/%02x%04x%s.dat%u";
-    Utf8String probe = Utf8String::ConstructFormatted(format, base.CStr(), folder.CStr(),
-                                                      categoryId, subId,
-                                                      candidate.suffix.CStr(), 0u);
-    if (!FileUtil::IsFile(probe)) continue;
-    if (platformWord != nullptr) *platformWord = candidate.platform;
+    const char* format =
+        secondExtension ? "%s/arcpack%s/%02x%04x%s.dat%u.sdat" : "%s/arcpack%s/%02x%04x%s.dat%u";
+    Utf8String probe = Utf8String::ConstructFormatted(
+        format, base.CStr(), folder.CStr(), categoryId, subId, candidate.suffix.CStr(), 0u);
+    if (!FileUtil::IsFile(probe))
+      continue;
+    if (platformWord != nullptr)
+      *platformWord = candidate.platform;
     return Utf8String::ConstructFormatted(format, base.CStr(), folder.CStr(), categoryId, subId,
                                           candidate.suffix.CStr(), fileNumber);
   }
@@ -103,7 +106,8 @@ namespace {
 // The installed set's data file 0 without its ".sdat" and ".dat0" endings; empty when none.
 Utf8String InstalledSetBase(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId) {
   Utf8String found = FindDataFile(gameFolder, categoryId, subId, 0, nullptr, true);
-  if (found.IsEmpty()) found = FindDataFile(gameFolder, categoryId, subId, 0, nullptr, false);
+  if (found.IsEmpty())
+    found = FindDataFile(gameFolder, categoryId, subId, 0, nullptr, false);
   return CutEnding(CutEnding(found, ".sdat"), ".dat0");
 }
 
@@ -111,17 +115,20 @@ Utf8String InstalledSetBase(const Utf8String& gameFolder, uint16_t categoryId, u
 
 Utf8String FindIndexFile(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId) {
   Utf8String found = InstalledSetBase(gameFolder, categoryId, subId);
-  if (found.IsEmpty()) return found;
+  if (found.IsEmpty())
+    return found;
   return found + ".index";
 }
 
 Utf8String FindDatabaseFile(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId) {
   Utf8String found = InstalledSetBase(gameFolder, categoryId, subId);
-  if (found.IsEmpty()) return found;
+  if (found.IsEmpty())
+    return found;
   found += ".ardb";
   size_t slash = found.ByteLength();
   for (size_t i = 0; i < found.ByteLength(); ++i) {
-    if (found[i] == '/') slash = i;
+    if (found[i] == '/')
+      slash = i;
   }
   if (slash < found.ByteLength() && found[slash + 1] != '_') {
     found = found.SubstrBytes(0, slash) + "/_" + found.SubstrBytes(slash + 1).CStr();
@@ -133,7 +140,8 @@ bool ParseFileName(const Utf8String& path, uint16_t* categoryId, uint32_t* value
   Utf8String name;
   Utf8String full = FileNameOf(path);
   for (size_t i = 0; i < full.ByteLength(); ++i) {
-    if (full[i] != '_') name += full[i];
+    if (full[i] != '_')
+      name += full[i];
   }
   size_t dot = name.FindByte('.');
   if (dot == 6) {
@@ -142,9 +150,12 @@ bool ParseFileName(const Utf8String& path, uint16_t* categoryId, uint32_t* value
     return false;
   }
   int parsed = ParseHex(name);
-  if (parsed < 0) return false;
-  if (categoryId != nullptr) *categoryId = static_cast<uint16_t>((parsed >> 16) & 0xff);
-  if (value != nullptr) *value = static_cast<uint32_t>(parsed);
+  if (parsed < 0)
+    return false;
+  if (categoryId != nullptr)
+    *categoryId = static_cast<uint16_t>((parsed >> 16) & 0xff);
+  if (value != nullptr)
+    *value = static_cast<uint32_t>(parsed);
   return true;
 }
 
@@ -153,11 +164,13 @@ bool PlatformOfName(const Utf8String& path, int* index) {
   for (int i = 0; i < PLATFORM_WORD_COUNT; ++i) {
     Utf8String needle = Utf8String(".") + PLATFORM_WORDS[i];
     if (name.Find(needle) != Utf8String::npos) {
-      if (index != nullptr) *index = i;
+      if (index != nullptr)
+        *index = i;
       return true;
     }
   }
-  if (index != nullptr) *index = -1;
+  if (index != nullptr)
+    *index = -1;
   return false;
 }
 
@@ -183,7 +196,8 @@ bool ParseHexDigits(const char* text, size_t length, uint32_t* value) {
 
 int ParseHex(const Utf8String& text) {
   uint32_t value = 0;
-  if (!ParseHexDigits(text.CStr(), text.ByteLength(), &value)) return -1;
+  if (!ParseHexDigits(text.CStr(), text.ByteLength(), &value))
+    return -1;
   return static_cast<int>(value);
 }
 

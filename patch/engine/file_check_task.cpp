@@ -13,16 +13,19 @@ FileCheckTask::FileCheckTask(const Utf8String& fullPath, int32_t prefixLength)
 FileCheckTask::~FileCheckTask() = default;
 
 uint8_t* FileCheckTask::ReadBuffer() {
-  if (!m_buffer) m_buffer = std::make_unique<uint8_t[]>(CHECK_READ_PIECE);
+  if (!m_buffer)
+    m_buffer = std::make_unique<uint8_t[]>(CHECK_READ_PIECE);
   return m_buffer.get();
 }
 
 bool IsArcPackFile(const Utf8String& path) {
   const char* text = path.CStr();
   const char* dot = std::strrchr(text, '.');
-  if (dot == nullptr) return false;
+  if (dot == nullptr)
+    return false;
   const char* ext = dot + 1;
-  if (std::strcmp(ext, "index") == 0 || std::strcmp(ext, "index2") == 0) return true;
+  if (std::strcmp(ext, "index") == 0 || std::strcmp(ext, "index2") == 0)
+    return true;
   return std::strlen(ext) == 4 && std::strncmp(ext, "dat", 3) == 0 && ext[3] >= '0' &&
          ext[3] <= '7';
 }
@@ -31,7 +34,8 @@ bool IsFileInfoList(const Utf8String& path) {
   const char* text = path.CStr();
   const char* name = text;
   for (const char* p = text; *p != 0; ++p) {
-    if (*p == '/' || *p == '\\') name = p + 1;
+    if (*p == '/' || *p == '\\')
+      name = p + 1;
   }
   return std::strcmp(name, "fileinfo.fiin") == 0;
 }

@@ -25,7 +25,8 @@ FileInfoListTask::FileInfoListTask(const Utf8String& fullPath, int32_t prefixLen
   m_sha.Reset();
   size_t last = 0;
   for (size_t i = 0; i < fullPath.ByteLength(); ++i) {
-    if (fullPath[i] == '/' || fullPath[i] == '\\') last = i;
+    if (fullPath[i] == '/' || fullPath[i] == '\\')
+      last = i;
   }
   m_listFolder = fullPath.SubstrBytes(0, last);
 }
@@ -35,13 +36,15 @@ FileInfoListTask::~FileInfoListTask() = default;
 bool FileInfoListTask::Load() {
   m_entries.clear();
   Win32File file;
-  if (!file.Open(m_fullPath, "rb", 0)) return Fail(ERR_LIST_OPEN, m_relativePath);
+  if (!file.Open(m_fullPath, "rb", 0))
+    return Fail(ERR_LIST_OPEN, m_relativePath);
   uint64_t got = 0;
   if (!file.Read(m_header, sizeof m_header, &got) || got != sizeof m_header) {
     return Fail(ERR_LIST_HEADER_SHORT, m_relativePath);
   }
   bool bigEndian = m_header[16] == 1;
-  if (m_header[17] != 0) return Fail(ERR_LIST_HEADER_FLAG, m_relativePath);
+  if (m_header[17] != 0)
+    return Fail(ERR_LIST_HEADER_FLAG, m_relativePath);
   uint32_t entriesOffset = Field32(m_header + 24, bigEndian);
   uint32_t entriesBytes = Field32(m_header + 28, bigEndian);
   int64_t position = 0;
@@ -49,7 +52,8 @@ bool FileInfoListTask::Load() {
       position != static_cast<int64_t>(entriesOffset)) {
     return Fail(ERR_LIST_SEEK, m_relativePath);
   }
-  if (entriesBytes % FILE_INFO_ENTRY_SIZE != 0) return Fail(ERR_LIST_BAD_ENTRY, m_relativePath);
+  if (entriesBytes % FILE_INFO_ENTRY_SIZE != 0)
+    return Fail(ERR_LIST_BAD_ENTRY, m_relativePath);
   for (uint32_t consumed = 0; consumed < entriesBytes; consumed += FILE_INFO_ENTRY_SIZE) {
     uint8_t raw[FILE_INFO_ENTRY_SIZE];
     if (!file.Read(raw, sizeof raw, &got) || got != sizeof raw) {
@@ -78,7 +82,8 @@ bool FileInfoListTask::Load() {
 
 uint64_t FileInfoListTask::TotalSize() const {
   uint64_t total = 0;
-  for (const auto& [name, entry] : m_entries) total += entry.size;
+  for (const auto& [name, entry] : m_entries)
+    total += entry.size;
   return total;
 }
 
@@ -88,7 +93,8 @@ bool FileInfoListTask::FailEntry(int32_t code) {
 }
 
 bool FileInfoListTask::Run() {
-  if (m_current == m_entries.end()) return false;
+  if (m_current == m_entries.end())
+    return false;
   const FileInfoEntry& entry = m_current->second;
   Utf8String path;
   if (!foundation::JoinContainedPath(m_listFolder, m_current->first, path)) {
@@ -101,29 +107,35 @@ bool FileInfoListTask::Run() {
       if (!empty.Open(path, "rb", 0) || !empty.GetSize(&size)) {
         return FailEntry(ERR_LIST_EMPTY_FILE_OPEN);
       }
-      if (size != 0) return FailEntry(ERR_LIST_EMPTY_FILE_NOT_EMPTY);
+      if (size != 0)
+        return FailEntry(ERR_LIST_EMPTY_FILE_NOT_EMPTY);
       m_sha.Reset();
     } else {
       m_entryFile.Close();
     }
     uint8_t digest[20];
     m_sha.Result(digest);
-    if (std::memcmp(digest, entry.sha1, 20) != 0) return FailEntry(ERR_LIST_FILE_HASH);
+    if (std::memcmp(digest, entry.sha1, 20) != 0)
+      return FailEntry(ERR_LIST_FILE_HASH);
     m_bytesRead = 0;
     m_sha.Reset();
     ++m_current;
     return true;
   }
   if (m_bytesRead == 0) {
-    if (!FileUtil::IsFile(path)) return FailEntry(ERR_LIST_FILE_MISSING);
+    if (!FileUtil::IsFile(path))
+      return FailEntry(ERR_LIST_FILE_MISSING);
     uint64_t size = 0;
-    if (!m_entryFile.Open(path, "rb", 0)) return FailEntry(ERR_LIST_FILE_OPEN);
-    if (!m_entryFile.GetSize(&size)) return FailEntry(ERR_LIST_FILE_OPEN);
-    if (size != entry.size) return FailEntry(ERR_LIST_FILE_SIZE);
+    if (!m_entryFile.Open(path, "rb", 0))
+      return FailEntry(ERR_LIST_FILE_OPEN);
+    if (!m_entryFile.GetSize(&size))
+      return FailEntry(ERR_LIST_FILE_OPEN);
+    if (size != entry.size)
+      return FailEntry(ERR_LIST_FILE_SIZE);
     m_sha.Reset();
   }
-  uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(entry.size - m_bytesRead,
-                                                            CHECK_READ_PIECE));
+  uint32_t piece =
+      static_cast<uint32_t>(std::min<uint64_t>(entry.size - m_bytesRead, CHECK_READ_PIECE));
   uint8_t* buffer = ReadBuffer();
   uint64_t got = 0;
   if (!m_entryFile.Read(buffer, piece, &got) || got != piece) {

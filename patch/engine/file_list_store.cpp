@@ -20,7 +20,8 @@ class FileListVisitor : public foundation::DirectoryVisitor {
 
   bool OnFile(const Utf8String& path, int& count) override {
     ++count;
-    if (path.ByteLength() <= m_prefixLength + 1) return true;
+    if (path.ByteLength() <= m_prefixLength + 1)
+      return true;
     Utf8String relative = path.SubstrBytes(m_prefixLength + 1);
     relative.ReplaceByte('\\', '/');
     m_files.insert(relative);
@@ -52,7 +53,8 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
   FileUtil::WalkDirectory(checkFolder, "*", visitor);
   bool result = true;
   for (const Utf8String& relative : m_allFiles) {
-    if (m_filter && m_filter(relative.CStr()) == 0) continue;
+    if (m_filter && m_filter(relative.CStr()) == 0)
+      continue;
     Utf8String full = checkFolder + "/" + relative.CStr();
     foundation::Win32File file;
     uint64_t size = 0;
@@ -60,7 +62,8 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
       result = false;
       // A file of the check that cannot be read must fail it, not drop out of it: its task
       // meets the same failure and reports it.
-      if (IsArcPackFile(full) || IsFileInfoList(full)) m_filesToCheck.insert(full);
+      if (IsArcPackFile(full) || IsFileInfoList(full))
+        m_filesToCheck.insert(full);
       ecs::Clear();
       continue;
     }
@@ -94,7 +97,8 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
 }
 
 std::unique_ptr<FileCheckTask> FileListStore::MakeTask(const Utf8String& fullPath) {
-  if (IsArcPackFile(fullPath)) return std::make_unique<ArcPackHashTask>(fullPath, m_prefixLength);
+  if (IsArcPackFile(fullPath))
+    return std::make_unique<ArcPackHashTask>(fullPath, m_prefixLength);
   auto list = std::make_unique<FileInfoListTask>(fullPath, m_prefixLength);
   if (!list->Load()) {
     m_failingCode = list->GetResultCode();
@@ -115,13 +119,16 @@ bool FileListStore::Step(uint64_t pair[2]) {
     ecs::Push(m_failingCode);
     return false;
   }
-  if (m_failingCode != 0) return false;
+  if (m_failingCode != 0)
+    return false;
   if (m_startNext && m_currentFile != m_filesToCheck.end()) {
     m_task = MakeTask(*m_currentFile);
-    if (!m_task) return false;
+    if (!m_task)
+      return false;
     m_startNext = false;
   }
-  if (!m_task) return m_currentFile != m_filesToCheck.end();
+  if (!m_task)
+    return m_currentFile != m_filesToCheck.end();
   if (m_task->Run()) {
     m_progress[0] = m_task->GetBytesDone() + m_finishedBytes;
     pair[0] = m_progress[0];

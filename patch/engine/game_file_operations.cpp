@@ -56,7 +56,8 @@ bool EndsWith(const Utf8String& text, const char* ending) {
 // Starts with the prefix as a whole folder name: "arcpack/ex1" matches "arcpack/ex1" and
 // "arcpack/ex1/...", never "arcpack/ex10".
 bool StartsWithFolder(const Utf8String& text, const Utf8String& prefix) {
-  if (!StartsWith(text, prefix)) return false;
+  if (!StartsWith(text, prefix))
+    return false;
   return text.ByteLength() == prefix.ByteLength() || text[prefix.ByteLength()] == '/';
 }
 
@@ -75,18 +76,21 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
     Utf8String relative = Relative(path);
     size_t slash = Utf8String::npos;
     for (size_t i = 0; i < relative.ByteLength(); ++i) {
-      if (relative[i] == '/') slash = i;
+      if (relative[i] == '/')
+        slash = i;
     }
     Utf8String folder = slash == Utf8String::npos ? relative : relative.SubstrBytes(0, slash);
-    if (!Belongs(folder)) return true;
-    static const char* const kKept[] = {".ver", "00000.bk2", "00001.bk2", "00002.bk2",
-                                        "00003.bk2"};
+    if (!Belongs(folder))
+      return true;
+    static const char* const kKept[] = {".ver", "00000.bk2", "00001.bk2", "00002.bk2", "00003.bk2"};
     for (const char* kept : kKept) {
-      if (EndsWith(relative, kept)) return true;
+      if (EndsWith(relative, kept))
+        return true;
     }
     if (!FileUtil::Delete(path, false, 10, 1000)) {
       ++m_failures;
-      if (m_failedPath != nullptr) *m_failedPath = Slashed(path);
+      if (m_failedPath != nullptr)
+        *m_failedPath = Slashed(path);
       return false;
     }
     return true;
@@ -101,9 +105,11 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
       count += FileUtil::WalkDirectory(path, "*", *this);
       return m_failures == 0;
     }
-    if (!Belongs(relative)) return true;
+    if (!Belongs(relative))
+      return true;
     count += FileUtil::WalkDirectory(path, "*", *this);
-    if (m_failures != 0) return false;
+    if (m_failures != 0)
+      return false;
     if (FileUtil::IsDirectoryEmpty(path)) {
       FileUtil::RemoveDirectoryTree(path, false, nullptr, nullptr);
     }
@@ -121,8 +127,7 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
     if (m_expansionId == 0) {
       return !StartsWith(relative, "arcpack/ex") && !StartsWith(relative, "movie/ex");
     }
-    return StartsWithFolder(relative, m_archivePrefix) ||
-           StartsWithFolder(relative, m_moviePrefix);
+    return StartsWithFolder(relative, m_archivePrefix) || StartsWithFolder(relative, m_moviePrefix);
   }
 
   size_t m_folderLength;
@@ -141,12 +146,12 @@ int Fail(int code, const Utf8String& path) {
 int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platformId,
                const uint8_t* content, uint64_t contentLength) {
   uint64_t plainLength = 0;
-  if (DecompressBlocks(nullptr, 0, &plainLength, content, contentLength, platformId) !=
-      BLOCK_OK) {
+  if (DecompressBlocks(nullptr, 0, &plainLength, content, contentLength, platformId) != BLOCK_OK) {
     return Fail(ERR_FILEOP_BAD_CONTENT, fullPath);
   }
   std::unique_ptr<uint8_t[]> plain(new (std::nothrow) uint8_t[plainLength + 1]);
-  if (!plain) return Fail(ERR_FILEOP_NO_MEMORY, fullPath);
+  if (!plain)
+    return Fail(ERR_FILEOP_NO_MEMORY, fullPath);
   uint64_t decoded = 0;
   if (DecompressBlocks(plain.get(), plainLength, &decoded, content, contentLength, platformId) !=
           BLOCK_OK ||
@@ -155,7 +160,8 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
   }
 
   const char* mode = "w+b";
-  if (command.fileOffset != 0 && FileUtil::IsFile(fullPath)) mode = "r+b";
+  if (command.fileOffset != 0 && FileUtil::IsFile(fullPath))
+    mode = "r+b";
 
   OutputFileCache& cache = Cache();
   bool reused = cache.path && cache.file && *cache.path == fullPath;
@@ -163,9 +169,11 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
     cache.file.reset();
     cache.path.reset();
     cache.file.reset(new (std::nothrow) Win32File());
-    if (!cache.file) return Fail(ERR_FILEOP_FILE_OBJECT, fullPath);
+    if (!cache.file)
+      return Fail(ERR_FILEOP_FILE_OBJECT, fullPath);
     cache.path.reset(new (std::nothrow) Utf8String());
-    if (!cache.path) return Fail(ERR_FILEOP_PATH_OBJECT, fullPath);
+    if (!cache.path)
+      return Fail(ERR_FILEOP_PATH_OBJECT, fullPath);
     bool opened = false;
     for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
       if (cache.file->Open(fullPath, mode, 0)) {
@@ -173,7 +181,8 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
         break;
       }
       ecs::Clear();
-      if (attempt + 1 < OPEN_ATTEMPTS) platform::fs::CurrentFileSystem().SleepMs(OPEN_RETRY_MS);
+      if (attempt + 1 < OPEN_ATTEMPTS)
+        platform::fs::CurrentFileSystem().SleepMs(OPEN_RETRY_MS);
     }
     if (!opened) {
       cache.file.reset();
@@ -206,7 +215,9 @@ void CloseOutputFile() {
   cache.path.reset();
 }
 
-uint64_t OutputFileOpenCount() { return Cache().opens; }
+uint64_t OutputFileOpenCount() {
+  return Cache().opens;
+}
 
 int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
                      Utf8String* deletedPath) {
@@ -239,14 +250,18 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
   switch (operation) {
     case 'D': {
       CloseOutputFile();
-      if (!FileUtil::IsFile(fullPath)) return 0;
-      if (!FileUtil::Delete(fullPath, true, 10, 1000)) return Fail(ERR_FILEOP_DELETE, fullPath);
-      if (deletedPath != nullptr) *deletedPath = fullPath;
+      if (!FileUtil::IsFile(fullPath))
+        return 0;
+      if (!FileUtil::Delete(fullPath, true, 10, 1000))
+        return Fail(ERR_FILEOP_DELETE, fullPath);
+      if (deletedPath != nullptr)
+        *deletedPath = fullPath;
       return 0;
     }
     case 'R': {
       CloseOutputFile();
-      if (!FileUtil::IsDirectory(fullPath)) return Fail(ERR_FILEOP_NOT_FOLDER, fullPath);
+      if (!FileUtil::IsDirectory(fullPath))
+        return Fail(ERR_FILEOP_NOT_FOLDER, fullPath);
       Utf8String failed;
       if (RemoveExpansionFiles(fullPath, command.expansionId, &failed) != 0) {
         return Fail(ERR_FILEOP_REMOVE, failed);

@@ -13,8 +13,10 @@ bool ReadTextLine(foundation::StdioFile& file, std::string& line) {
   char c = 0;
   while (file.Read(&c, 1) == 1) {
     any = true;
-    if (c == '\n') return true;
-    if (c != 0) line.push_back(c);
+    if (c == '\n')
+      return true;
+    if (c != 0)
+      line.push_back(c);
   }
   return any;
 }
@@ -26,13 +28,16 @@ bool Read(const Utf8String& path, Map& map) {
   {
     // A list not written yet is the ordinary case: it leaves no code behind.
     foundation::ScopedErrorSuppression quiet;
-    if (!file.Open(path, "rb", 0)) return false;
+    if (!file.Open(path, "rb", 0))
+      return false;
   }
   std::string line;
   while (ReadTextLine(file, line)) {
-    if (line.empty()) break;
+    if (line.empty())
+      break;
     size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
+    if (equals == std::string::npos)
+      continue;
     map[line.substr(0, equals)] = line.substr(equals + 1);
   }
   return true;
@@ -40,16 +45,20 @@ bool Read(const Utf8String& path, Map& map) {
 
 bool Write(const Utf8String& path, const Map& map) {
   std::string text;
-  for (const auto& [name, value] : map) text += name + "=" + value + "\n";
+  for (const auto& [name, value] : map)
+    text += name + "=" + value + "\n";
   return foundation::WriteFileReplacing(path, text.data(), text.size());
 }
 
 bool Get(const Utf8String& path, const std::string& name, std::string* value) {
   Map map;
-  if (!Read(path, map)) return false;
+  if (!Read(path, map))
+    return false;
   auto it = map.find(name);
-  if (it == map.end()) return false;
-  if (value != nullptr) *value = it->second;
+  if (it == map.end())
+    return false;
+  if (value != nullptr)
+    *value = it->second;
   return true;
 }
 

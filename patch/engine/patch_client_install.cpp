@@ -20,7 +20,8 @@ int32_t StartInstall(PatchInstaller& installer, const Utf8String& patchPath) {
   request.targetFolder = state.targetFolder;
   request.dataFileOption = 0;
   request.downloadFolder = state.downloadFolder;
-  if (installer.Start(request)) return INSTALL_RESULT_STARTED;
+  if (installer.Start(request))
+    return INSTALL_RESULT_STARTED;
   foundation::ErrorBreakHook(nullptr);
   return INSTALL_RESULT_FAILED;
 }
@@ -28,17 +29,22 @@ int32_t StartInstall(PatchInstaller& installer, const Utf8String& patchPath) {
 int32_t PollInstall(PatchInstaller& installer) {
   PatchClientState& state = GetPatchClientState();
   if (installer.IsBusy()) {
-    if (state.installCancel.load()) installer.RequestCancel();
+    if (state.installCancel.load())
+      installer.RequestCancel();
     installer.GetProgress(&state.installProgressDone, &state.installProgressTotal);
     return INSTALL_RESULT_RUNNING;
   }
-  if (installer.TakeResult()) return INSTALL_RESULT_DONE;
-  if (state.installCancel.exchange(false)) return INSTALL_RESULT_CANCELLED;
+  if (installer.TakeResult())
+    return INSTALL_RESULT_DONE;
+  if (state.installCancel.exchange(false))
+    return INSTALL_RESULT_CANCELLED;
   foundation::ErrorBreakHook(nullptr);
   return INSTALL_RESULT_FAILED;
 }
 
-bool Contains(const char* text, const char* needle) { return std::strstr(text, needle) != nullptr; }
+bool Contains(const char* text, const char* needle) {
+  return std::strstr(text, needle) != nullptr;
+}
 
 }  // namespace
 
@@ -72,11 +78,17 @@ int32_t StartGameInstall(const Utf8String& patchPath) {
   return StartInstall(AttachEngine().gameInstaller, patchPath);
 }
 
-int32_t PollBootInstall() { return PollInstall(AttachEngine().bootInstaller); }
+int32_t PollBootInstall() {
+  return PollInstall(AttachEngine().bootInstaller);
+}
 
-int32_t PollGameInstall() { return PollInstall(AttachEngine().gameInstaller); }
+int32_t PollGameInstall() {
+  return PollInstall(AttachEngine().gameInstaller);
+}
 
-void RequestInstallCancel() { GetPatchClientState().installCancel.store(true); }
+void RequestInstallCancel() {
+  GetPatchClientState().installCancel.store(true);
+}
 
 void GetInstallProgress(uint64_t* done, uint64_t* total) {
   PatchClientState& state = GetPatchClientState();
@@ -90,7 +102,9 @@ std::unique_ptr<foundation::ErrorCodeList> CopyErrorCodes() {
   return list;
 }
 
-Utf8String GetErrorDetail() { return ecs::GetMessage(); }
+Utf8String GetErrorDetail() {
+  return ecs::GetMessage();
+}
 
 int32_t StartFileCheck(int32_t highestExpansion) {
   PatchEngineExtension& engine = AttachEngine();
@@ -105,7 +119,8 @@ int32_t StartFileCheck(int32_t highestExpansion) {
 
 bool StepFileCheck() {
   PatchEngineExtension& engine = AttachEngine();
-  if (!engine.fileCheck) return false;
+  if (!engine.fileCheck)
+    return false;
   PatchClientState& state = GetPatchClientState();
   uint64_t pair[2] = {0, 0};
   bool more = engine.fileCheck->Step(pair);
@@ -131,14 +146,17 @@ Utf8String GetFileCheckErrorFile() {
 }
 
 int32_t ExpansionOfPath(const char* path) {
-  if (Contains(path, "arcpack/orvyn/") || Contains(path, "movie/orvyn/")) return 0;
+  if (Contains(path, "arcpack/orvyn/") || Contains(path, "movie/orvyn/"))
+    return 0;
   bool archive = Contains(path, "arcpack/ex");
-  if (!archive && !Contains(path, "movie/ex")) return 0;
+  if (!archive && !Contains(path, "movie/ex"))
+    return 0;
   const char* prefix = archive ? "arcpack/ex" : "movie/ex";
   for (int n = 0; n <= 255; ++n) {
     char needle[32];
     std::snprintf(needle, sizeof needle, "%s%d/", prefix, n);
-    if (Contains(path, needle)) return n;
+    if (Contains(path, needle))
+      return n;
   }
   return 0;
 }

@@ -12,13 +12,16 @@ namespace ecs = foundation::ErrorCodeStack;
 PatchInstallImpl::PatchInstallImpl(PatchInstallManager& owner)
     : WorkerThread(false, "PatchInstallImpl", 0), m_owner(owner) {}
 
-PatchInstallImpl::~PatchInstallImpl() { Stop(); }
+PatchInstallImpl::~PatchInstallImpl() {
+  Stop();
+}
 
 bool PatchInstallImpl::MoveState(int32_t from, int32_t to) {
   std::lock_guard<std::mutex> lock(m_mutex);
   int32_t expected = from;
   bool moved = m_state.compare_exchange_strong(expected, to);
-  if (moved) m_changed.notify_all();
+  if (moved)
+    m_changed.notify_all();
   return moved;
 }
 
@@ -27,7 +30,8 @@ bool PatchInstallImpl::WaitToMove(int32_t from, int32_t to) {
   m_changed.wait(lock, [&] { return m_state.load() == from || StopAsked(); });
   int32_t expected = from;
   bool moved = m_state.compare_exchange_strong(expected, to);
-  if (moved) m_changed.notify_all();
+  if (moved)
+    m_changed.notify_all();
   return moved;
 }
 
@@ -68,7 +72,8 @@ bool PatchInstallImpl::Start(const Utf8String& label, const std::vector<PatchIns
     MoveState(LIST_STARTED, LIST_IDLE);
     return false;
   }
-  if (runAsynchronously) return true;
+  if (runAsynchronously)
+    return true;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [&] {
@@ -87,7 +92,8 @@ bool PatchInstallImpl::Start(const Utf8String& label, const std::vector<PatchIns
 bool PatchInstallImpl::Init() {
   foundation::ThreadRegistry::SetCurrentThreadAffinityMask(1);
   double sum = 0;
-  for (const PatchInstallFile& entry : m_entries) sum += static_cast<double>(entry.size);
+  for (const PatchInstallFile& entry : m_entries)
+    sum += static_cast<double>(entry.size);
   m_weights.clear();
   for (const PatchInstallFile& entry : m_entries) {
     m_weights.push_back(sum > 0 ? static_cast<float>(static_cast<double>(entry.size) / sum) : 0.f);
@@ -110,8 +116,7 @@ bool PatchInstallImpl::StopCheck() {
     m_changed.wait(lock, [&] { return m_state.load() != LIST_PAUSED || StopAsked(); });
   }
   int32_t expected = RUN_CANCEL_REQUESTED;
-  if (m_runWord.compare_exchange_strong(expected, RUN_CANCELLED) ||
-      StopAsked()) {
+  if (m_runWord.compare_exchange_strong(expected, RUN_CANCELLED) || StopAsked()) {
     ecs::ClearAndPush(ERR_INSTALL_CANCELLED);
     return true;
   }
@@ -135,9 +140,9 @@ bool PatchInstallImpl::OnItemValue(uint64_t value) {
 
 void PatchInstallImpl::OnItemEvent(const Utf8String& name, bool closed) {
   ++m_itemsDone;
-  m_filePercent = m_itemCount > 0 ? static_cast<float>(m_itemsDone) /
-                                        static_cast<float>(m_itemCount) * 100.f
-                                  : 0.f;
+  m_filePercent = m_itemCount > 0
+                      ? static_cast<float>(m_itemsDone) / static_cast<float>(m_itemCount) * 100.f
+                      : 0.f;
   float before = 0;
   for (uint64_t i = 0; i < m_currentIndex && i < m_weights.size(); ++i) {
     before += m_weights[i] * 100.f;
@@ -161,13 +166,16 @@ int32_t PatchInstallImpl::Fail() {
 
 int32_t PatchInstallImpl::Finish() {
   // A paused list finishes once it is resumed.
-  if (!WaitToMove(LIST_RUNNING, LIST_FINISHED)) return Fail();
+  if (!WaitToMove(LIST_RUNNING, LIST_FINISHED))
+    return Fail();
   return 1;
 }
 
 int32_t PatchInstallImpl::Step() {
-  if (!WaitToMove(LIST_STARTED, LIST_RUNNING)) return Fail();
-  if (m_entries.empty()) return Finish();
+  if (!WaitToMove(LIST_STARTED, LIST_RUNNING))
+    return Fail();
+  if (m_entries.empty())
+    return Finish();
   for (m_currentIndex = 0; m_currentIndex < m_entries.size(); m_currentIndex.fetch_add(1)) {
     m_itemCount = 0;
     m_itemsDone = 0;
@@ -202,14 +210,15 @@ int32_t PatchInstallImpl::Step() {
       ecs::ClearAndPush(ERR_INSTALL_OPEN_ITEMS);
       success = false;
     }
-    bool goOn = !m_owner.OnFileDone ||
-                m_owner.OnFileDone(m_label, entry, m_currentIndex, success);
+    bool goOn = !m_owner.OnFileDone || m_owner.OnFileDone(m_label, entry, m_currentIndex, success);
     if (!goOn) {
-      if (ecs::IsEmpty()) ecs::Push(ERR_INSTALL_FILE_DONE_REFUSED);
+      if (ecs::IsEmpty())
+        ecs::Push(ERR_INSTALL_FILE_DONE_REFUSED);
       return Fail();
     }
     if (!applied) {
-      if (ecs::IsEmpty()) ecs::Push(ERR_INSTALL_FAILED);
+      if (ecs::IsEmpty())
+        ecs::Push(ERR_INSTALL_FAILED);
       return Fail();
     }
     if (!m_openItems.empty() && m_currentIndex + 1 == m_entries.size()) {
@@ -224,8 +233,10 @@ int32_t PatchInstallImpl::Step() {
 
 void PatchInstallImpl::Exit() {
   m_applier.reset();
-  if (m_state.load() == LIST_FINISHED) return;
-  if (ecs::IsEmpty()) ecs::Push(ERR_INSTALL_FAILED);
+  if (m_state.load() == LIST_FINISHED)
+    return;
+  if (ecs::IsEmpty())
+    ecs::Push(ERR_INSTALL_FAILED);
   m_errors.clear();
   ecs::CopyToList(m_errors);
   MoveState(m_state.load(), LIST_FINISHED);
@@ -233,8 +244,10 @@ void PatchInstallImpl::Exit() {
 
 bool PatchInstallImpl::Cancel(bool noWait) {
   int32_t expected = RUN_RUNNING;
-  if (!m_runWord.compare_exchange_strong(expected, RUN_CANCEL_REQUESTED)) return false;
-  if (noWait) return true;
+  if (!m_runWord.compare_exchange_strong(expected, RUN_CANCEL_REQUESTED))
+    return false;
+  if (noWait)
+    return true;
   MoveState(LIST_PAUSED, m_resumeState);
   Join();
   return true;
@@ -242,7 +255,8 @@ bool PatchInstallImpl::Cancel(bool noWait) {
 
 bool PatchInstallImpl::Pause(bool pause) {
   if (pause) {
-    if (MoveState(LIST_RUNNING, LIST_PAUSED)) m_resumeState = LIST_RUNNING;
+    if (MoveState(LIST_RUNNING, LIST_PAUSED))
+      m_resumeState = LIST_RUNNING;
     return true;
   }
   return MoveState(LIST_PAUSED, m_resumeState);
@@ -259,7 +273,8 @@ bool PatchInstallImpl::TakeResult(bool* success) {
     return false;
   }
   *success = m_errors.empty();
-  if (!m_errors.empty()) ecs::ReplaceWithList(m_errors);
+  if (!m_errors.empty())
+    ecs::ReplaceWithList(m_errors);
   return true;
 }
 
@@ -310,7 +325,8 @@ bool PatchInstallManager::Start(const Utf8String& label,
 void PatchInstallManager::GetByteProgress(int32_t* state, uint64_t* index, uint64_t* done,
                                           uint64_t* total) const {
   m_impl->GetByteProgress(state, index, done, total);
-  if (*index < m_startOffsets.size()) *done += m_startOffsets[*index];
+  if (*index < m_startOffsets.size())
+    *done += m_startOffsets[*index];
   *total = m_totalSize;
 }
 

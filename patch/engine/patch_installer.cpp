@@ -11,7 +11,9 @@ namespace ecs = foundation::ErrorCodeStack;
 
 PatchInstaller::PatchInstaller() : WorkerThread(false, "PatchInstaller", 0) {}
 
-PatchInstaller::~PatchInstaller() { Stop(); }
+PatchInstaller::~PatchInstaller() {
+  Stop();
+}
 
 bool PatchInstaller::Start(const PatchInstallRequest& request) {
   int32_t state = m_installState.load();

@@ -41,13 +41,15 @@ std::string RestoreWord(const char* masked) {
 
 uint32_t IdOf(const RepositoryEntry& entry, const std::string& name) {
   char text[256];
-  int length = std::snprintf(text, sizeof text, "%s/%s/%s/%s", RestoreWord(entry.maskedWord).c_str(),
-                             "win32", entry.branch, name.c_str());
+  int length =
+      std::snprintf(text, sizeof text, "%s/%s/%s/%s", RestoreWord(entry.maskedWord).c_str(),
+                    "win32", entry.branch, name.c_str());
   return foundation::Crc32Hasher(text, static_cast<uint32_t>(length)).GetValue();
 }
 
 std::string NameAt(int index) {
-  if (index == 0) return "game";
+  if (index == 0)
+    return "game";
   char text[8];
   std::snprintf(text, sizeof text, "ex%d", index);
   return text;
@@ -57,16 +59,21 @@ std::string NameAt(int index) {
 
 bool RepositoryNameForId(uint32_t id, std::string* name, bool* recordFlag) {
   if (id == 0xFFFFFFFFu) {
-    if (name != nullptr) name->clear();
-    if (recordFlag != nullptr) *recordFlag = false;
+    if (name != nullptr)
+      name->clear();
+    if (recordFlag != nullptr)
+      *recordFlag = false;
     return false;
   }
   for (int n = 0; n < 32; ++n) {
     std::string candidate = NameAt(n);
     for (const RepositoryEntry& entry : kRepositories) {
-      if (IdOf(entry, candidate) != id) continue;
-      if (name != nullptr) *name = candidate;
-      if (recordFlag != nullptr) *recordFlag = entry.recordFlag;
+      if (IdOf(entry, candidate) != id)
+        continue;
+      if (name != nullptr)
+        *name = candidate;
+      if (recordFlag != nullptr)
+        *recordFlag = entry.recordFlag;
       return true;
     }
   }
@@ -74,7 +81,8 @@ bool RepositoryNameForId(uint32_t id, std::string* name, bool* recordFlag) {
 }
 
 int64_t RepositoryIdFor(int entryIndex, const std::string& name) {
-  if (entryIndex < 0 || entryIndex >= REPOSITORY_ENTRY_COUNT) return -1;
+  if (entryIndex < 0 || entryIndex >= REPOSITORY_ENTRY_COUNT)
+    return -1;
   return IdOf(kRepositories[entryIndex], name);
 }
 

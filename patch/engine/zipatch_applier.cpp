@@ -36,7 +36,8 @@ Utf8String Slashed(const Utf8String& path) {
 Utf8String FileNameOf(const Utf8String& path) {
   size_t start = 0;
   for (size_t i = 0; i < path.ByteLength(); ++i) {
-    if (path[i] == '/' || path[i] == '\\') start = i + 1;
+    if (path[i] == '/' || path[i] == '\\')
+      start = i + 1;
   }
   return path.SubstrBytes(start);
 }
@@ -44,7 +45,8 @@ Utf8String FileNameOf(const Utf8String& path) {
 Utf8String FolderOf(const Utf8String& path) {
   size_t last = 0;
   for (size_t i = 0; i < path.ByteLength(); ++i) {
-    if (path[i] == '/' || path[i] == '\\') last = i;
+    if (path[i] == '/' || path[i] == '\\')
+      last = i;
   }
   return path.SubstrBytes(0, last);
 }
@@ -53,9 +55,8 @@ Utf8String FolderOf(const Utf8String& path) {
 
 ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& targetFolder,
                                int flagA, int flagB, const Utf8String& deleteListPath,
-                               int platformId, bool indexCallbackFlag,
-                               IndexCallback indexCallback, void* userData,
-                               uint64_t windowCapacity)
+                               int platformId, bool indexCallbackFlag, IndexCallback indexCallback,
+                               void* userData, uint64_t windowCapacity)
     : PatchConsumer(patchPath, targetFolder, flagA, flagB),
       m_reader(windowCapacity),
       m_platformId(platformId),
@@ -74,16 +75,20 @@ ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& ta
   };
   m_reader.OnApfs = [](uint64_t, uint64_t, CancelRecord*) { return 0; };
   m_reader.OnAplyOption1 = [this](bool value, CancelRecord*) {
-    if (m_flagA == -1) m_flagA = value ? 1 : 0;
+    if (m_flagA == -1)
+      m_flagA = value ? 1 : 0;
     return 0;
   };
   m_reader.OnAplyOption2 = [this](bool value, CancelRecord*) {
-    if (m_flagB == -1) m_flagB = value ? 1 : 0;
+    if (m_flagB == -1)
+      m_flagB = value ? 1 : 0;
     return 0;
   };
   m_reader.OnAplyDone = [this](CancelRecord*) {
-    if (m_flagA == -1) m_flagA = 0;
-    if (m_flagB == -1) m_flagB = 0;
+    if (m_flagA == -1)
+      m_flagA = 0;
+    if (m_flagB == -1)
+      m_flagB = 0;
     return 0;
   };
   m_reader.OnAdir = [this](const Utf8String& path, CancelRecord*) { return HandleAdir(path); };
@@ -99,7 +104,8 @@ ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& ta
     return HandleFileOperation(command);
   };
   m_reader.OnCommandT = [this](std::unique_ptr<ArpkCommand>& command, ClearRecord*) {
-    if (m_platformId == -1) m_platformId = command->platformId;
+    if (m_platformId == -1)
+      m_platformId = command->platformId;
     return 0;
   };
   m_reader.OnCommandI = [](std::unique_ptr<ArpkCommand>&, ClearRecord*) { return 0; };
@@ -142,11 +148,13 @@ bool ZiPatchApplier::PreCheck() {
 }
 
 bool ZiPatchApplier::RunIndexCallbacks() {
-  if (!m_indexCallbackFlag || !m_indexCallback) return true;
+  if (!m_indexCallbackFlag || !m_indexCallback)
+    return true;
   std::vector<Utf8String> files;
   FileUtil::ListFilesRecursive(files, m_targetFolder, "*.index");
   for (const Utf8String& file : files) {
-    if (!m_indexCallback(Slashed(file), m_patchPath, 0)) return false;
+    if (!m_indexCallback(Slashed(file), m_patchPath, 0))
+      return false;
   }
   return true;
 }
@@ -162,7 +170,8 @@ bool ZiPatchApplier::Walk(int mode) {
     m_measuring = false;
     return m_reader.Parse(m_patchPath, m_user);
   }
-  if (mode != 1) return false;
+  if (mode != 1)
+    return false;
   m_measuring = true;
   bool ok = m_reader.Parse(m_patchPath, m_user);
   m_measuring = false;
@@ -172,7 +181,8 @@ bool ZiPatchApplier::Walk(int mode) {
   report.growth = m_record.growth;
   report.peakGrowth = m_record.peakGrowth;
   if (!ok) {
-    if (ecs::IsEmpty()) ecs::Push(ERR_APPLY_MEASURE_FAILED);
+    if (ecs::IsEmpty())
+      ecs::Push(ERR_APPLY_MEASURE_FAILED);
     return false;
   }
   if (m_record.peakGrowth > m_freeSpace) {
@@ -182,10 +192,12 @@ bool ZiPatchApplier::Walk(int mode) {
   }
   bool goOn = OnSpaceReport(report, m_user);
   if (!goOn) {
-    if (ecs::IsEmpty()) ecs::Push(ERR_APPLY_SPACE_REFUSED);
+    if (ecs::IsEmpty())
+      ecs::Push(ERR_APPLY_SPACE_REFUSED);
     return false;
   }
-  if (!report.ok) return false;
+  if (!report.ok)
+    return false;
   return m_reader.Parse(m_patchPath, m_user);
 }
 
@@ -193,8 +205,10 @@ void ZiPatchApplier::RecordRepository() {
   foundation::ScopedErrorSuppression quiet;
   std::string name;
   bool recordFlag = false;
-  if (!RepositoryNameForId(m_repositoryId, &name, &recordFlag) || !recordFlag) return;
-  if (!m_deleteListPath.IsEmpty()) return;
+  if (!RepositoryNameForId(m_repositoryId, &name, &recordFlag) || !recordFlag)
+    return;
+  if (!m_deleteListPath.IsEmpty())
+    return;
   char value[16];
   std::snprintf(value, sizeof value, "%08x", m_repositoryId);
   KeyValueFile::Set(m_repositoryListPath, name, value);
@@ -214,10 +228,12 @@ bool ZiPatchApplier::RefreshDatabaseFiles() {
   for (const Utf8String& file : shipped) {
     uint16_t category = 0;
     uint32_t value = 0;
-    if (!ArcPackPaths::ParseFileName(file, &category, &value)) continue;
+    if (!ArcPackPaths::ParseFileName(file, &category, &value))
+      continue;
     Utf8String place = ArcPackPaths::FindDatabaseFile(m_targetFolder, category,
                                                       static_cast<uint16_t>(value & 0xffff));
-    if (place.IsEmpty()) continue;
+    if (place.IsEmpty())
+      continue;
     FileUtil::CreateDirectoryTree(FolderOf(place));
     if (!FileUtil::Copy(file, place)) {
       ecs::Push(ERR_APPLY_DATABASE_FILES);
@@ -229,23 +245,31 @@ bool ZiPatchApplier::RefreshDatabaseFiles() {
 
 bool ZiPatchApplier::Apply(int mode, CancelRecord* user) {
   ecs::Clear();
-  if (mode != 2 && mode != 3 && !PreCheck()) return false;
-  if (!RunIndexCallbacks()) return false;
+  if (mode != 2 && mode != 3 && !PreCheck())
+    return false;
+  if (!RunIndexCallbacks())
+    return false;
   if (!m_deleteListPath.IsEmpty()) {
-    if (!m_deleteList.Open(m_deleteListPath, "wb", 0)) return false;
-    if (!WriteDeleteList("<DeleteList>\n")) return false;
+    if (!m_deleteList.Open(m_deleteListPath, "wb", 0))
+      return false;
+    if (!WriteDeleteList("<DeleteList>\n"))
+      return false;
   }
   m_applyMode = mode;
   m_user = user;
   bool result = Walk(mode);
   // The list records what is installed: a walk that failed part-way must not claim the patch.
-  if (result) RecordRepository();
-  if (!RefreshDatabaseFiles()) result = false;
+  if (result)
+    RecordRepository();
+  if (!RefreshDatabaseFiles())
+    result = false;
   if (!m_deleteListPath.IsEmpty()) {
-    if (!WriteDeleteList("</DeleteList>\n")) return false;
+    if (!WriteDeleteList("</DeleteList>\n"))
+      return false;
     m_deleteList.Close();
   }
-  if (!RunIndexCallbacks()) return false;
+  if (!RunIndexCallbacks())
+    return false;
   return result;
 }
 
@@ -282,7 +306,8 @@ int ZiPatchApplier::HandleFhdr(const ZiPatchHeader& header) {
 }
 
 bool ZiPatchApplier::JoinTarget(const Utf8String& path, Utf8String* out) {
-  if (foundation::JoinContainedPath(m_targetFolder, path, *out)) return true;
+  if (foundation::JoinContainedPath(m_targetFolder, path, *out))
+    return true;
   ecs::Push(ERR_FILEOP_BAD_PATH);
   ecs::SetMessage(path);
   return false;
@@ -291,17 +316,19 @@ bool ZiPatchApplier::JoinTarget(const Utf8String& path, Utf8String* out) {
 void ZiPatchApplier::Grow(int64_t bytes) {
   m_record.growth += bytes;
   if (m_record.growth > 0) {
-    m_record.peakGrowth = std::max<uint64_t>(m_record.peakGrowth,
-                                              static_cast<uint64_t>(m_record.growth));
+    m_record.peakGrowth =
+        std::max<uint64_t>(m_record.peakGrowth, static_cast<uint64_t>(m_record.growth));
   }
 }
 
 int ZiPatchApplier::HandleAdir(const Utf8String& path) {
   Utf8String folder;
-  if (!JoinTarget(path, &folder)) return -1;
+  if (!JoinTarget(path, &folder))
+    return -1;
   if (!FileUtil::IsDirectory(folder)) {
     Grow(static_cast<int64_t>(m_clusterSize));
-    if (m_measuring || FileUtil::CreateDirectoryTree(folder)) ++m_record.foldersMade;
+    if (m_measuring || FileUtil::CreateDirectoryTree(folder))
+      ++m_record.foldersMade;
   }
   ecs::Clear();
   return 0;
@@ -309,7 +336,8 @@ int ZiPatchApplier::HandleAdir(const Utf8String& path) {
 
 int ZiPatchApplier::HandleDeld(const Utf8String& path) {
   Utf8String folder;
-  if (!JoinTarget(path, &folder)) return -1;
+  if (!JoinTarget(path, &folder))
+    return -1;
   if (FileUtil::IsDirectory(folder)) {
     Grow(-static_cast<int64_t>(m_clusterSize));
     if (m_measuring || FileUtil::RemoveDirectoryTree(folder, false, nullptr, nullptr)) {
@@ -320,16 +348,17 @@ int ZiPatchApplier::HandleDeld(const Utf8String& path) {
   return 0;
 }
 
-Win32File* ZiPatchApplier::OpenDataFile(uint16_t categoryId, uint16_t subId,
-                                        uint32_t fileNumber) {
+Win32File* ZiPatchApplier::OpenDataFile(uint16_t categoryId, uint16_t subId, uint32_t fileNumber) {
   DataFileKey key{categoryId, subId, fileNumber};
   auto it = m_dataFiles.find(key);
-  if (it != m_dataFiles.end()) return it->second.get();
+  if (it != m_dataFiles.end())
+    return it->second.get();
   Utf8String path = ArcPackPaths::MakeDataFilePath(m_targetFolder, categoryId, subId, fileNumber,
                                                    "win32", m_dataFileOption);
   auto file = std::make_unique<Win32File>();
   const char* mode = FileUtil::IsFile(path) ? "r+b" : "w+b";
-  if (!file->Open(path, mode, 0)) return nullptr;
+  if (!file->Open(path, mode, 0))
+    return nullptr;
   Win32File* raw = file.get();
   m_dataFiles.emplace(key, std::move(file));
   ++m_dataFileOpens;
@@ -344,14 +373,16 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
                                       ClearRecord* clearRecord) {
   const ArpkCommand& c = *command;
   // The measuring walk only counts: it opens and creates nothing.
-  if (m_measuring) return 0;
-  if (c.letter == 'H' && c.FileKind() != 'D') return 0;
+  if (m_measuring)
+    return 0;
+  if (c.letter == 'H' && c.FileKind() != 'D')
+    return 0;
   Win32File* file = OpenDataFile(c.categoryId, c.subId, c.fileNumber);
   if (file == nullptr) {
     if (c.letter == 'A' || c.letter == 'D') {
       ecs::Push(ERR_APPLY_DATA_FILE_OPEN);
-      ecs::SetMessage(Utf8String::ConstructFormatted("ArcPack:0x%0x-0x%x-%d", c.categoryId,
-                                                     c.subId, static_cast<int>(c.fileNumber)));
+      ecs::SetMessage(Utf8String::ConstructFormatted("ArcPack:0x%0x-0x%x-%d", c.categoryId, c.subId,
+                                                     static_cast<int>(c.fileNumber)));
     }
     return -1;
   }
@@ -383,7 +414,8 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
           m_targetFolder[m_targetFolder.ByteLength() - 1] == '\\')) {
     m_targetFolder = m_targetFolder.SubstrBytes(0, m_targetFolder.ByteLength() - 1);
   }
-  if (m_measuring) return 0;
+  if (m_measuring)
+    return 0;
   CloseAllDataFiles();
   Utf8String deleted;
   int code = RunFileOperation(m_targetFolder, *command, m_platformId, &deleted);
@@ -391,7 +423,8 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
     ecs::Push(code);
     return -1;
   }
-  if (m_deleteListPath.IsEmpty() || deleted.IsEmpty()) return 0;
+  if (m_deleteListPath.IsEmpty() || deleted.IsEmpty())
+    return 0;
   std::string lines = "\t<File>" + std::string(deleted.CStr()) + "</File>\n";
   size_t length = deleted.ByteLength();
   if (length > 6 && std::strcmp(deleted.CStr() + length - 6, ".index") == 0) {

@@ -6,8 +6,8 @@
 
 namespace orvyn::patch {
 
-inline constexpr uint8_t ZIPATCH_MAGIC[12] = {0x91, 'Z', 'I', 'P', 'A', 'T', 'C', 'H',
-                                              0x0D, 0x0A, 0x1A, 0x0A};
+inline constexpr uint8_t ZIPATCH_MAGIC[12] = {0x91, 'Z', 'I',  'P',  'A',  'T',
+                                              'C',  'H', 0x0D, 0x0A, 0x1A, 0x0A};
 inline constexpr uint32_t ZIPATCH_HEADER_SIZE = 244;
 inline constexpr uint32_t ZIPATCH_MAX_PATH = 3145728;
 
@@ -27,7 +27,7 @@ struct ZiPatchHeader {
 // One ARPK command with its header fields in host order and its data. Fields that a letter
 // does not carry stay zero.
 struct ArpkCommand {
-  uint32_t size = 0;       // S: the whole command, prefix included
+  uint32_t size = 0;  // S: the whole command, prefix included
   char letter = 0;
   uint8_t stored[3] = {};  // bytes 5-7: F operation letter; H file kind, header kind
   uint32_t headerSize = 0;

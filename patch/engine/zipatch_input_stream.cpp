@@ -34,25 +34,27 @@ void ZiPatchInputStream::ResetState() {
 }
 
 void ZiPatchInputStream::Deliver(const void* bytes, uint64_t count) {
-  if (count == 0) return;
+  if (count == 0)
+    return;
   m_bytesRead += count;
   m_crc.Update(bytes, static_cast<uint32_t>(count));
 }
 
 bool ZiPatchInputStream::Seek(int64_t offset, int origin, int64_t* newPosition) {
-  if (origin == SEEK_ORIGIN_CURRENT) m_bytesWritten += static_cast<uint64_t>(offset);
+  if (origin == SEEK_ORIGIN_CURRENT)
+    m_bytesWritten += static_cast<uint64_t>(offset);
   return Win32File::Seek(offset, origin, newPosition);
 }
 
 bool ZiPatchInputStream::Read(void* buffer, uint32_t count, uint64_t* done) {
   bool ok = Win32File::Read(buffer, count, done);
-  if (ok && !m_rawRead) Deliver(buffer, *done);
+  if (ok && !m_rawRead)
+    Deliver(buffer, *done);
   return ok;
 }
 
 // The file layer's positioned read goes through Read; these reads must not count twice.
-bool ZiPatchInputStream::RawReadAt(void* buffer, uint32_t count, uint64_t* done,
-                                   uint64_t offset) {
+bool ZiPatchInputStream::RawReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t offset) {
   m_rawRead = true;
   bool ok = Win32File::ReadAt(buffer, count, done, offset);
   m_rawRead = false;
@@ -63,8 +65,10 @@ bool ZiPatchInputStream::Write(const void* buffer, uint32_t count, uint64_t* don
   uint64_t written = 0;
   bool ok = Win32File::Write(buffer, count, &written);
   m_bytesWritten += written;
-  if (ok) m_crc.Update(buffer, static_cast<uint32_t>(written));
-  if (done != nullptr) *done = written;
+  if (ok)
+    m_crc.Update(buffer, static_cast<uint32_t>(written));
+  if (done != nullptr)
+    *done = written;
   return ok;
 }
 
@@ -75,7 +79,8 @@ bool ZiPatchInputStream::Peek(void* buffer, uint32_t count, uint64_t* done, uint
 bool ZiPatchInputStream::ReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t offset) {
   *done = 0;
   if (!m_buffer) {
-    if (!RawReadAt(buffer, count, done, offset)) return false;
+    if (!RawReadAt(buffer, count, done, offset))
+      return false;
     Deliver(buffer, *done);
     return true;
   }
@@ -86,7 +91,8 @@ bool ZiPatchInputStream::ReadAt(void* buffer, uint32_t count, uint64_t* done, ui
     Deliver(buffer, count);
     return true;
   }
-  if (offset >= m_fileSize) return true;
+  if (offset >= m_fileSize)
+    return true;
   // Only what the file still holds can be asked for, so a size field read from the file never
   // makes the window larger than the file.
   uint64_t wanted = std::min<uint64_t>(count, m_fileSize - offset);

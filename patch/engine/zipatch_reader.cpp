@@ -21,10 +21,13 @@ constexpr uint32_t LOOK_AHEAD_RECORD = 2048;
 constexpr uint32_t SKIP_PIECE = 65536;
 
 void PushIfEmpty(int code) {
-  if (ecs::IsEmpty()) ecs::Push(code);
+  if (ecs::IsEmpty())
+    ecs::Push(code);
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
 
 }  // namespace
 
@@ -62,9 +65,12 @@ ZiPatchReader::ReadOutcome ZiPatchReader::ReadRaw(void* buffer, uint32_t count) 
   bool ok = m_stream.ReadAt(buffer, count, &got, m_position);
   m_position += got;
   bool goOn = ReportProgress();
-  if (!goOn) return ReadOutcome::STOP;
-  if (!ok) return ReadOutcome::FAILED;
-  if (got != count) return ReadOutcome::SHORT;
+  if (!goOn)
+    return ReadOutcome::STOP;
+  if (!ok)
+    return ReadOutcome::FAILED;
+  if (got != count)
+    return ReadOutcome::SHORT;
   return ReadOutcome::OK;
 }
 
@@ -90,7 +96,8 @@ bool ZiPatchReader::SkipExact(uint64_t count) {
   uint8_t piece[SKIP_PIECE];
   while (count > 0) {
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, sizeof piece));
-    if (!ReadExact(piece, n)) return false;
+    if (!ReadExact(piece, n))
+      return false;
     count -= n;
   }
   return true;
@@ -98,7 +105,8 @@ bool ZiPatchReader::SkipExact(uint64_t count) {
 
 bool ZiPatchReader::ReadU32(uint32_t* value) {
   uint8_t bytes[4];
-  if (!ReadExact(bytes, 4)) return false;
+  if (!ReadExact(bytes, 4))
+    return false;
   *value = LoadBe32(bytes);
   return true;
 }
@@ -183,7 +191,8 @@ bool ZiPatchReader::CheckChunkCrc() {
 
 bool ZiPatchReader::ReadPath(Utf8String* path, uint32_t* bytesUsed) {
   uint32_t length = 0;
-  if (!ReadU32(&length)) return false;
+  if (!ReadU32(&length))
+    return false;
   if (length > ZIPATCH_MAX_PATH || length > BytesLeft()) {
     ecs::Push(ERR_ZIP_PATH_TOO_LONG);
     return false;
@@ -192,7 +201,8 @@ bool ZiPatchReader::ReadPath(Utf8String* path, uint32_t* bytesUsed) {
   uint32_t left = length;
   while (left > 0) {
     uint32_t n = std::min(left, PATH_PIECE);
-    if (!ReadExact(piece, n)) return false;
+    if (!ReadExact(piece, n))
+      return false;
     path->AppendBytes(piece, n);
     left -= n;
   }
@@ -204,7 +214,8 @@ int ZiPatchReader::PeekTag(char tag[4]) {
   uint8_t bytes[8];
   uint64_t got = 0;
   if (!m_stream.Peek(bytes, 8, &got, m_position)) {
-    if (ecs::Last() == ERR_ZIP_END_OF_FILE) return 1;
+    if (ecs::Last() == ERR_ZIP_END_OF_FILE)
+      return 1;
     ecs::Push(ERR_ZIP_PEEK);
     return -1;
   }
@@ -224,7 +235,8 @@ int ZiPatchReader::PeekTag(char tag[4]) {
 bool ZiPatchReader::PeekChunkSize(uint32_t* size) {
   uint8_t bytes[8];
   uint64_t got = 0;
-  if (!m_stream.Peek(bytes, 8, &got, m_position)) return false;
+  if (!m_stream.Peek(bytes, 8, &got, m_position))
+    return false;
   if (got == 0) {
     ecs::ClearAndPush(ERR_ZIP_END_OF_FILE);
     return false;
@@ -253,7 +265,8 @@ const uint8_t* ZiPatchReader::BorrowBytes(uint32_t count) {
     ecs::Push(ERR_ZIP_WINDOW_ALLOC);
     return nullptr;
   }
-  if (!ReadExact(m_borrowed.get(), count)) return nullptr;
+  if (!ReadExact(m_borrowed.get(), count))
+    return nullptr;
   return m_borrowed.get();
 }
 
@@ -318,7 +331,8 @@ bool ZiPatchReader::ReadMagic() {
     ecs::Push(ERR_ZIP_MAGIC_WRONG);
     // A file that is not a patch at all may be anything the caller pointed at; only a download
     // of ours is thrown away.
-    if (InDownloadFolder()) DeletePatchFile();
+    if (InDownloadFolder())
+      DeletePatchFile();
     return false;
   }
   return true;
@@ -349,7 +363,8 @@ bool ZiPatchReader::ReadHeaderChunk() {
   }
   ZiPatchHeader header;
   std::memcpy(header.leading, payload, sizeof header.leading);
-  for (int i = 0; i < 59; ++i) header.numbers[i] = LoadBe32(payload + 8 + 4 * i);
+  for (int i = 0; i < 59; ++i)
+    header.numbers[i] = LoadBe32(payload + 8 + 4 * i);
   m_header = header;
   if (header.Version() < 1 || header.Version() > 3) {
     ecs::ClearAndPush(ERR_ZIP_BAD_VERSION);
@@ -366,8 +381,10 @@ bool ZiPatchReader::ReadHeaderChunk() {
 bool ZiPatchReader::ReadApfsChunk() {
   char tag[4];
   int peeked = PeekTag(tag);
-  if (peeked != 0) return peeked == 1;
-  if (std::memcmp(tag, "APFS", 4) != 0) return true;
+  if (peeked != 0)
+    return peeked == 1;
+  if (std::memcmp(tag, "APFS", 4) != 0)
+    return true;
   ChunkHead head;
   if (!ReadChunkHeader(&head)) {
     ecs::Push(ERR_ZIP_CHUNK_HEADER);
@@ -401,8 +418,10 @@ bool ZiPatchReader::ReadAplyChunks() {
   for (;;) {
     char tag[4];
     int peeked = PeekTag(tag);
-    if (peeked < 0) return false;
-    if (peeked == 1 || std::memcmp(tag, "APLY", 4) != 0) break;
+    if (peeked < 0)
+      return false;
+    if (peeked == 1 || std::memcmp(tag, "APLY", 4) != 0)
+      break;
     ChunkHead head;
     if (!ReadChunkHeader(&head)) {
       ecs::Push(ERR_ZIP_CHUNK_HEADER);
@@ -584,14 +603,40 @@ bool ZiPatchReader::DispatchArpkCommand(const ChunkHead& head) {
   ClearRecord* record = nullptr;
   int failCode = 0;
   switch (command->letter) {
-    case 'A': slot = &OnCommandA; record = &clearRecord; failCode = ERR_ZIP_COMMAND_A; break;
-    case 'D': slot = &OnCommandD; record = &clearRecord; failCode = ERR_ZIP_COMMAND_D; break;
-    case 'E': slot = &OnCommandE; failCode = ERR_ZIP_COMMAND_E; break;
-    case 'F': slot = &OnCommandF; failCode = ERR_ZIP_COMMAND_F; break;
-    case 'H': slot = &OnCommandH; failCode = ERR_ZIP_COMMAND_H; break;
-    case 'I': slot = &OnCommandI; failCode = ERR_ZIP_COMMAND_I; break;
-    case 'T': slot = &OnCommandT; failCode = ERR_ZIP_COMMAND_T; break;
-    default: slot = &OnCommandX; failCode = ERR_ZIP_COMMAND_X; break;
+    case 'A':
+      slot = &OnCommandA;
+      record = &clearRecord;
+      failCode = ERR_ZIP_COMMAND_A;
+      break;
+    case 'D':
+      slot = &OnCommandD;
+      record = &clearRecord;
+      failCode = ERR_ZIP_COMMAND_D;
+      break;
+    case 'E':
+      slot = &OnCommandE;
+      failCode = ERR_ZIP_COMMAND_E;
+      break;
+    case 'F':
+      slot = &OnCommandF;
+      failCode = ERR_ZIP_COMMAND_F;
+      break;
+    case 'H':
+      slot = &OnCommandH;
+      failCode = ERR_ZIP_COMMAND_H;
+      break;
+    case 'I':
+      slot = &OnCommandI;
+      failCode = ERR_ZIP_COMMAND_I;
+      break;
+    case 'T':
+      slot = &OnCommandT;
+      failCode = ERR_ZIP_COMMAND_T;
+      break;
+    default:
+      slot = &OnCommandX;
+      failCode = ERR_ZIP_COMMAND_X;
+      break;
   }
   int result = (*slot)(command, record);
   command.reset();
@@ -632,21 +677,27 @@ bool ZiPatchReader::ReadEofChunk(const ChunkHead& head) {
 
 void ZiPatchReader::DeletePatchFile() {
   m_stream.Close();
-  if (!FileUtil::IsFile(m_patchPath)) return;
+  if (!FileUtil::IsFile(m_patchPath))
+    return;
   if (!FileUtil::Delete(m_patchPath, true, 10, 1000)) {
     ecs::Push(ERR_ZIP_DELETE_FAILED);
     return;
   }
   Utf8String record = m_patchPath + ".info";
-  if (FileUtil::IsFile(record)) FileUtil::Delete(record, true, 0, 0);
+  if (FileUtil::IsFile(record))
+    FileUtil::Delete(record, true, 0, 0);
 }
 
 bool ZiPatchReader::InDownloadFolder() const {
   size_t length = m_downloadFolder.ByteLength();
-  while (length > 0 && IsSeparator(m_downloadFolder[length - 1])) --length;
-  if (length == 0 || m_patchPath.ByteLength() <= length + 1) return false;
-  if (std::memcmp(m_patchPath.CStr(), m_downloadFolder.CStr(), length) != 0) return false;
-  if (!IsSeparator(m_patchPath[length])) return false;
+  while (length > 0 && IsSeparator(m_downloadFolder[length - 1]))
+    --length;
+  if (length == 0 || m_patchPath.ByteLength() <= length + 1)
+    return false;
+  if (std::memcmp(m_patchPath.CStr(), m_downloadFolder.CStr(), length) != 0)
+    return false;
+  if (!IsSeparator(m_patchPath[length]))
+    return false;
   return m_patchPath.Find(Utf8String("..")) == Utf8String::npos;
 }
 
@@ -663,7 +714,8 @@ bool ZiPatchReader::LookAhead() {
       ecs::Push(ERR_ZIP_CHUNK_HEADER);
       return false;
     }
-    if (head.Is("EOF_")) return true;
+    if (head.Is("EOF_"))
+      return true;
     if (!head.Is("ARPK")) {
       m_position += uint64_t{head.size} + 4;
       continue;
@@ -692,7 +744,8 @@ bool ZiPatchReader::LookAhead() {
 }
 
 bool ZiPatchReader::Verify() {
-  if (!OpenStream()) return false;
+  if (!OpenStream())
+    return false;
   bool ok = ReadMagic() && ReadHeaderChunks() && LookAhead();
   m_stream.SetBytesRead(0);
   m_stream.Close();
@@ -769,8 +822,10 @@ bool ZiPatchReader::Parse(const Utf8String& patchPath, CancelRecord* user) {
     OnEnd(0);
     return false;
   }
-  if (OnEnd(0) != 0) return false;
-  if (!ok && ecs::IsEmpty()) ecs::Push(ERR_ZIP_SHORT_READ);
+  if (OnEnd(0) != 0)
+    return false;
+  if (!ok && ecs::IsEmpty())
+    ecs::Push(ERR_ZIP_SHORT_READ);
   if (!ReportProgress()) {
     ecs::Push(ERR_ZIP_STOP_REQUESTED);
     return false;

@@ -31,12 +31,15 @@ size_t DecodeStrict(const uint8_t* p, const uint8_t* end, uint32_t& cp) noexcept
   } else {
     return 0;
   }
-  if (static_cast<size_t>(end - p) < len) return 0;
+  if (static_cast<size_t>(end - p) < len)
+    return 0;
   for (size_t i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
+    if ((p[i] & 0xC0) != 0x80)
+      return 0;
     cp = (cp << 6) | (p[i] & 0x3Fu);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
   return len;
 }
 
@@ -61,7 +64,8 @@ void AppendUtf8(uint32_t cp, std::string& out) {
 }  // namespace
 
 bool AnsiToUtf16(const char* bytes, size_t length, bool strict, Utf16String& out) {
-  if (length == static_cast<size_t>(-1)) length = std::strlen(bytes);
+  if (length == static_cast<size_t>(-1))
+    length = std::strlen(bytes);
   const auto* p = reinterpret_cast<const uint8_t*>(bytes);
   const uint8_t* end = p + length;
   Utf16String result;
@@ -70,7 +74,8 @@ bool AnsiToUtf16(const char* bytes, size_t length, bool strict, Utf16String& out
     uint32_t cp = 0;
     const size_t len = DecodeStrict(p, end, cp);
     if (len == 0) {
-      if (strict) return false;
+      if (strict)
+        return false;
       result.push_back(REPLACEMENT_CHARACTER);
       ++p;
       continue;
@@ -98,7 +103,8 @@ bool Utf16ToAnsi(Utf16View utf16, bool strict, std::string& out) {
       AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u), result);
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
-      if (strict) return false;
+      if (strict)
+        return false;
       AppendUtf8(REPLACEMENT_CHARACTER, result);
     } else {
       AppendUtf8(u, result);

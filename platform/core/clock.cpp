@@ -35,9 +35,13 @@ void SystemSleeper::SleepMs(uint32_t milliseconds) {
 ManualClock::ManualClock(uint32_t startTick, uint64_t startMicroseconds) noexcept
     : m_tick(startTick), m_microseconds(startMicroseconds) {}
 
-uint32_t ManualClock::TickCount() const { return m_tick.load(); }
+uint32_t ManualClock::TickCount() const {
+  return m_tick.load();
+}
 
-uint64_t ManualClock::MicrosecondCounter() const { return m_microseconds.load(); }
+uint64_t ManualClock::MicrosecondCounter() const {
+  return m_microseconds.load();
+}
 
 void ManualClock::AdvanceMs(uint32_t milliseconds) noexcept {
   m_tick.fetch_add(milliseconds);  // unsigned: wraps like the real tick
@@ -63,10 +67,16 @@ Clock& CurrentClock() noexcept {
   return clock != nullptr ? *clock : DefaultSystemClock();
 }
 
-void SetCurrentClock(Clock* clock) noexcept { g_currentClock.store(clock, std::memory_order_release); }
+void SetCurrentClock(Clock* clock) noexcept {
+  g_currentClock.store(clock, std::memory_order_release);
+}
 
-uint32_t GetTickCount32() noexcept { return CurrentClock().TickCount(); }
+uint32_t GetTickCount32() noexcept {
+  return CurrentClock().TickCount();
+}
 
-uint64_t QueryMicroseconds() noexcept { return CurrentClock().MicrosecondCounter(); }
+uint64_t QueryMicroseconds() noexcept {
+  return CurrentClock().MicrosecondCounter();
+}
 
 }  // namespace orvyn::platform

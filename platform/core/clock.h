@@ -12,8 +12,8 @@ inline constexpr uint64_t MICROSECOND_COUNTER_FREQUENCY = 1000000;
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual uint32_t TickCount() const = 0;             // ms since boot, truncated to 32 bits
-  virtual uint64_t MicrosecondCounter() const = 0;    // monotonic µs
+  virtual uint32_t TickCount() const = 0;           // ms since boot, truncated to 32 bits
+  virtual uint64_t MicrosecondCounter() const = 0;  // monotonic µs
 };
 
 class Sleeper {
@@ -57,7 +57,7 @@ SystemSleeper& DefaultSystemSleeper() noexcept;
 Clock& CurrentClock() noexcept;
 void SetCurrentClock(Clock* clock) noexcept;
 
-uint32_t GetTickCount32() noexcept;      // CurrentClock().TickCount()
-uint64_t QueryMicroseconds() noexcept;   // CurrentClock().MicrosecondCounter()
+uint32_t GetTickCount32() noexcept;     // CurrentClock().TickCount()
+uint64_t QueryMicroseconds() noexcept;  // CurrentClock().MicrosecondCounter()
 
 }  // namespace orvyn::platform

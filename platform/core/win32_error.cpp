@@ -44,9 +44,11 @@ constexpr ErrnoMapping kErrnoTable[] = {
 }  // namespace
 
 int Win32ErrorFromErrno(int errnoValue) noexcept {
-  if (errnoValue == 0) return ERROR_SUCCESS;
+  if (errnoValue == 0)
+    return ERROR_SUCCESS;
   for (const ErrnoMapping& m : kErrnoTable) {
-    if (m.errnoValue == errnoValue) return m.win32Error;
+    if (m.errnoValue == errnoValue)
+      return m.win32Error;
   }
   return ERROR_GEN_FAILURE;
 }

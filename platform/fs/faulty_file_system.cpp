@@ -16,40 +16,47 @@ class FaultyFileHandle final : public FileHandle {
   int Read(void* buffer, size_t count, size_t& done) override {
     done = 0;
     auto decision = m_owner.Decide(FsOp::Read, m_path);
-    if (decision.error != 0) return decision.error;
+    if (decision.error != 0)
+      return decision.error;
     return m_inner->Read(buffer, std::min(count, decision.maxBytes), done);
   }
 
   int Write(const void* buffer, size_t count, size_t& done) override {
     done = 0;
     auto decision = m_owner.Decide(FsOp::Write, m_path);
-    if (decision.error != 0) return decision.error;
+    if (decision.error != 0)
+      return decision.error;
     size_t wanted = std::min(count, decision.maxBytes);
     size_t allowed = m_owner.TakeWriteBudget(wanted);
-    if (allowed == 0 && wanted > 0) return ENOSPC;
+    if (allowed == 0 && wanted > 0)
+      return ENOSPC;
     return m_inner->Write(buffer, allowed, done);
   }
 
   int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {
     auto decision = m_owner.Decide(FsOp::Seek, m_path);
-    if (decision.error != 0) return decision.error;
+    if (decision.error != 0)
+      return decision.error;
     return m_inner->Seek(offset, origin, position);
   }
 
   int Sync() override {
     auto decision = m_owner.Decide(FsOp::Sync, m_path);
-    if (decision.error != 0) return decision.error;
+    if (decision.error != 0)
+      return decision.error;
     return m_inner->Sync();
   }
 
   int GetSize(uint64_t& size) override {
     auto decision = m_owner.Decide(FsOp::GetSize, m_path);
-    if (decision.error != 0) return decision.error;
+    if (decision.error != 0)
+      return decision.error;
     return m_inner->GetSize(size);
   }
 
   int Close() override {
-    if (m_closed) return 0;
+    if (m_closed)
+      return 0;
     m_closed = true;
     int rc = m_inner->Close();
     auto decision = m_owner.Decide(FsOp::Close, m_path);
@@ -113,11 +120,15 @@ FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& 
   Decision decision;
   for (auto& active : m_rules) {
     const FaultRule& rule = active.rule;
-    if (rule.op != op) continue;
-    if (!rule.pathContains.empty() && path.find(rule.pathContains) == std::string::npos) continue;
+    if (rule.op != op)
+      continue;
+    if (!rule.pathContains.empty() && path.find(rule.pathContains) == std::string::npos)
+      continue;
     int index = active.seen++;
-    if (index < rule.skip) continue;
-    if (rule.times >= 0 && index - rule.skip >= rule.times) continue;
+    if (index < rule.skip)
+      continue;
+    if (rule.times >= 0 && index - rule.skip >= rule.times)
+      continue;
     if (rule.error != 0) {
       decision.error = rule.error;
       return decision;
@@ -129,7 +140,8 @@ FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& 
 
 size_t FaultyFileSystem::TakeWriteBudget(size_t wanted) {
   std::lock_guard lock(m_mutex);
-  if (!m_writeBudget) return wanted;
+  if (!m_writeBudget)
+    return wanted;
   size_t allowed = static_cast<size_t>(std::min<uint64_t>(*m_writeBudget, wanted));
   *m_writeBudget -= allowed;
   return allowed;
@@ -138,10 +150,12 @@ size_t FaultyFileSystem::TakeWriteBudget(size_t wanted) {
 bool FaultyFileSystem::IsEnforcedReadOnly(const std::string& path) {
   {
     std::lock_guard lock(m_mutex);
-    if (!m_enforceReadOnly) return false;
+    if (!m_enforceReadOnly)
+      return false;
   }
   FileStatus status;
-  if (m_base.Status(path, false, status) != 0) return false;
+  if (m_base.Status(path, false, status) != 0)
+    return false;
   return status.kind == EntryKind::Regular && (status.mode & kOwnerWrite) == 0;
 }
 
@@ -149,11 +163,14 @@ int FaultyFileSystem::Open(const std::string& path, Access access, Disposition d
                            std::unique_ptr<FileHandle>& out) {
   out.reset();
   auto decision = Decide(FsOp::Open, path);
-  if (decision.error != 0) return decision.error;
-  if (access != Access::Read && IsEnforcedReadOnly(path)) return EACCES;
+  if (decision.error != 0)
+    return decision.error;
+  if (access != Access::Read && IsEnforcedReadOnly(path))
+    return EACCES;
   std::unique_ptr<FileHandle> inner;
   int rc = m_base.Open(path, access, disposition, inner);
-  if (rc != 0) return rc;
+  if (rc != 0)
+    return rc;
   out = std::make_unique<FaultyFileHandle>(*this, path, std::move(inner));
   return 0;
 }
@@ -179,15 +196,19 @@ int FaultyFileSystem::SetTimes(const std::string& path, int64_t accessTime, int6
 
 int FaultyFileSystem::Unlink(const std::string& path) {
   auto decision = Decide(FsOp::Unlink, path);
-  if (decision.error != 0) return decision.error;
-  if (IsEnforcedReadOnly(path)) return EACCES;
+  if (decision.error != 0)
+    return decision.error;
+  if (IsEnforcedReadOnly(path))
+    return EACCES;
   return m_base.Unlink(path);
 }
 
 int FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
   auto decision = Decide(FsOp::Rename, from + "\n" + to);
-  if (decision.error != 0) return decision.error;
-  if (IsEnforcedReadOnly(to)) return EACCES;
+  if (decision.error != 0)
+    return decision.error;
+  if (IsEnforcedReadOnly(to))
+    return EACCES;
   return m_base.Rename(from, to);
 }
 

@@ -16,19 +16,37 @@
 namespace orvyn::platform::fs {
 
 enum class FsOp {
-  Open, Read, Write, Seek, Sync, GetSize, Close,
-  Status, SetMode, SetTimes, Unlink, Rename, RenameNoReplace, MakeDirectory, RemoveDirectory,
-  ListDirectory, SyncDirectory, ChangeDirectory, ReadLink, CreateSymlink, QueryVolume,
+  Open,
+  Read,
+  Write,
+  Seek,
+  Sync,
+  GetSize,
+  Close,
+  Status,
+  SetMode,
+  SetTimes,
+  Unlink,
+  Rename,
+  RenameNoReplace,
+  MakeDirectory,
+  RemoveDirectory,
+  ListDirectory,
+  SyncDirectory,
+  ChangeDirectory,
+  ReadLink,
+  CreateSymlink,
+  QueryVolume,
 };
 
 struct FaultRule {
   FsOp op = FsOp::Open;
   // Empty: any path. Handle operations match the path opened; renames match either path.
   std::string pathContains;
-  int error = 0;                // errno to fail with; 0 lets the call through (maybe shortened)
-  int skip = 0;                 // matching calls let through before the rule applies
-  int times = -1;               // matching calls the rule applies to after the skipped ones; -1: all
-  size_t maxBytes = std::numeric_limits<size_t>::max();   // Read/Write move at most this many
+  int error = 0;   // errno to fail with; 0 lets the call through (maybe shortened)
+  int skip = 0;    // matching calls let through before the rule applies
+  int times = -1;  // matching calls the rule applies to after the skipped ones; -1: all
+  size_t maxBytes = std::numeric_limits<size_t>::max();  // Read/Write move at most this many
 
   static FaultRule Fail(FsOp op, int error, std::string pathContains = {}, int times = -1,
                         int skip = 0) {
@@ -76,7 +94,9 @@ class FaultyFileSystem final : public FileSystem {
   };
   Decision Decide(FsOp op, const std::string& path);
   size_t TakeWriteBudget(size_t wanted);
-  FileSystem& Base() { return m_base; }
+  FileSystem& Base() {
+    return m_base;
+  }
 
  private:
   struct ActiveRule {

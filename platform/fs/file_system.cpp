@@ -24,6 +24,8 @@ FileSystem& CurrentFileSystem() {
 ScopedFileSystem::ScopedFileSystem(FileSystem& replacement)
     : m_previous(g_current.exchange(&replacement, std::memory_order_acq_rel)) {}
 
-ScopedFileSystem::~ScopedFileSystem() { g_current.store(m_previous, std::memory_order_release); }
+ScopedFileSystem::~ScopedFileSystem() {
+  g_current.store(m_previous, std::memory_order_release);
+}
 
 }  // namespace orvyn::platform::fs

@@ -20,23 +20,23 @@ enum class EntryKind { Missing, Regular, Directory, Symlink, Other };
 
 struct FileStatus {
   EntryKind kind = EntryKind::Missing;
-  uint32_t mode = 0;           // permission bits (07777)
+  uint32_t mode = 0;  // permission bits (07777)
   uint64_t size = 0;
-  int64_t accessTime = 0;      // seconds since 1970
-  int64_t modifiedTime = 0;    // seconds since 1970
+  int64_t accessTime = 0;    // seconds since 1970
+  int64_t modifiedTime = 0;  // seconds since 1970
 };
 
 struct DirEntry {
   std::string name;
-  EntryKind kind = EntryKind::Other;   // of the entry itself: links are reported as links
+  EntryKind kind = EntryKind::Other;  // of the entry itself: links are reported as links
   uint64_t size = 0;
 };
 
 struct VolumeInfo {
-  uint64_t available = 0;      // bytes the calling user may still write
+  uint64_t available = 0;  // bytes the calling user may still write
   uint64_t total = 0;
   uint64_t totalFree = 0;
-  uint64_t blockSize = 0;      // allocation unit (fragment size)
+  uint64_t blockSize = 0;  // allocation unit (fragment size)
   uint64_t freeBlocks = 0;
   uint64_t totalBlocks = 0;
 };
@@ -44,17 +44,17 @@ struct VolumeInfo {
 enum class Access { Read, Write, ReadWrite };
 
 enum class Disposition {
-  OpenExisting,   // fails when missing
-  CreateAlways,   // creates or truncates
-  OpenAlways,     // creates when missing, keeps the contents otherwise
-  CreateNew,      // fails when it exists
+  OpenExisting,  // fails when missing
+  CreateAlways,  // creates or truncates
+  OpenAlways,    // creates when missing, keeps the contents otherwise
+  CreateNew,     // fails when it exists
 };
 
 enum class SeekOrigin { Begin, Current, End };
 
 class FileHandle {
  public:
-  virtual ~FileHandle() = default;   // closes the descriptor when still open
+  virtual ~FileHandle() = default;  // closes the descriptor when still open
   FileHandle() = default;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -64,7 +64,7 @@ class FileHandle {
   virtual int Seek(int64_t offset, SeekOrigin origin, int64_t& position) = 0;
   virtual int Sync() = 0;
   virtual int GetSize(uint64_t& size) = 0;
-  virtual int Close() = 0;           // reports what a deferred write error the close met
+  virtual int Close() = 0;  // reports what a deferred write error the close met
 };
 
 class FileSystem {

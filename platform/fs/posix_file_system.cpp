@@ -15,12 +15,17 @@
 namespace orvyn::platform::fs {
 namespace {
 
-int LastError() { return errno != 0 ? errno : EIO; }
+int LastError() {
+  return errno != 0 ? errno : EIO;
+}
 
 EntryKind KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::Regular;
-  if (S_ISDIR(mode)) return EntryKind::Directory;
-  if (S_ISLNK(mode)) return EntryKind::Symlink;
+  if (S_ISREG(mode))
+    return EntryKind::Regular;
+  if (S_ISDIR(mode))
+    return EntryKind::Directory;
+  if (S_ISLNK(mode))
+    return EntryKind::Symlink;
   return EntryKind::Other;
 }
 
@@ -37,7 +42,8 @@ class PosixFileHandle final : public FileHandle {
         done = static_cast<size_t>(n);
         return 0;
       }
-      if (errno != EINTR) return LastError();
+      if (errno != EINTR)
+        return LastError();
     }
   }
 
@@ -49,20 +55,24 @@ class PosixFileHandle final : public FileHandle {
     while (done < count) {
       ssize_t n = ::write(m_fd, bytes + done, count - done);
       if (n < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR)
+          continue;
         return LastError();
       }
-      if (n == 0) break;
+      if (n == 0)
+        break;
       done += static_cast<size_t>(n);
     }
     return 0;
   }
 
   int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {
-    int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR
-                                                                                        : SEEK_END;
+    int whence = origin == SeekOrigin::Begin     ? SEEK_SET
+                 : origin == SeekOrigin::Current ? SEEK_CUR
+                                                 : SEEK_END;
     off_t result = ::lseek(m_fd, static_cast<off_t>(offset), whence);
-    if (result < 0) return LastError();
+    if (result < 0)
+      return LastError();
     position = static_cast<int64_t>(result);
     return 0;
   }
@@ -71,17 +81,20 @@ class PosixFileHandle final : public FileHandle {
 
   int GetSize(uint64_t& size) override {
     struct stat st {};
-    if (::fstat(m_fd, &st) != 0) return LastError();
+    if (::fstat(m_fd, &st) != 0)
+      return LastError();
     size = static_cast<uint64_t>(st.st_size);
     return 0;
   }
 
   int Close() override {
-    if (m_fd < 0) return 0;
+    if (m_fd < 0)
+      return 0;
     int fd = m_fd;
     m_fd = -1;
     // A close interrupted on Linux has still released the descriptor; retrying would be wrong.
-    if (::close(fd) != 0 && errno != EINTR) return LastError();
+    if (::close(fd) != 0 && errno != EINTR)
+      return LastError();
     return 0;
   }
 
@@ -97,17 +110,25 @@ int PosixFileSystem::Open(const std::string& path, Access access, Disposition di
   int flags = O_CLOEXEC;
   flags |= access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
   switch (disposition) {
-    case Disposition::OpenExisting: break;
-    case Disposition::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
-    case Disposition::OpenAlways: flags |= O_CREAT; break;
-    case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
+    case Disposition::OpenExisting:
+      break;
+    case Disposition::CreateAlways:
+      flags |= O_CREAT | O_TRUNC;
+      break;
+    case Disposition::OpenAlways:
+      flags |= O_CREAT;
+      break;
+    case Disposition::CreateNew:
+      flags |= O_CREAT | O_EXCL;
+      break;
   }
   // Opened without blocking so that a pipe met in a folder cannot hang the caller.
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return LastError();
+  if (fd < 0)
+    return LastError();
   // A folder opens for reading under POSIX; as a file it is not one.
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -115,7 +136,8 @@ int PosixFileSystem::Open(const std::string& path, Access access, Disposition di
     return EISDIR;
   }
   int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  if (status >= 0)
+    ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   out = std::make_unique<PosixFileHandle>(fd);
   return 0;
 }
@@ -124,7 +146,8 @@ int PosixFileSystem::Status(const std::string& path, bool followLinks, FileStatu
   out = FileStatus{};
   struct stat st {};
   int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  if (rc != 0) return LastError();
+  if (rc != 0)
+    return LastError();
   out.kind = KindOf(st.st_mode);
   out.mode = static_cast<uint32_t>(st.st_mode & 07777);
   out.size = static_cast<uint64_t>(st.st_size);
@@ -153,17 +176,22 @@ int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
   int error = LastError();
-  if (error != EINVAL && error != ENOSYS) return error;
+  if (error != EINVAL && error != ENOSYS)
+    return error;
   // Some file systems lack the flag; a hard link gives the same no-replace guarantee for files.
   struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0) return LastError();
+  if (::lstat(from.c_str(), &st) != 0)
+    return LastError();
   if (S_ISDIR(st.st_mode)) {
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (::lstat(to.c_str(), &st) == 0)
+      return EEXIST;
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
   }
-  if (::link(from.c_str(), to.c_str()) != 0) return LastError();
+  if (::link(from.c_str(), to.c_str()) != 0)
+    return LastError();
   if (::unlink(from.c_str()) != 0) {
     int unlinkError = LastError();
     ::unlink(to.c_str());
@@ -183,7 +211,8 @@ int PosixFileSystem::RemoveDirectory(const std::string& path) {
 int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry>& out) {
   out.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  if (fd < 0)
+    return LastError();
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     int error = LastError();
@@ -195,11 +224,13 @@ int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry
     errno = 0;
     struct dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
-      if (errno != 0) error = errno;
+      if (errno != 0)
+        error = errno;
       break;
     }
     std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == "..")
+      continue;
     DirEntry item;
     item.name = name;
     struct stat st {};
@@ -207,9 +238,9 @@ int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry
       item.kind = KindOf(st.st_mode);
       item.size = static_cast<uint64_t>(st.st_size);
     } else if (errno == ENOENT) {
-      continue;   // gone between the listing and the look
+      continue;  // gone between the listing and the look
     } else {
-      item.kind = entry->d_type == DT_DIR ? EntryKind::Directory
+      item.kind = entry->d_type == DT_DIR   ? EntryKind::Directory
                   : entry->d_type == DT_LNK ? EntryKind::Symlink
                                             : EntryKind::Regular;
     }
@@ -221,7 +252,8 @@ int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry
 
 int PosixFileSystem::SyncDirectory(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastError();
+  if (fd < 0)
+    return LastError();
   int rc = ::fsync(fd) == 0 ? 0 : LastError();
   ::close(fd);
   // Some file systems refuse to sync a folder; the rename is still in place.
@@ -237,12 +269,14 @@ int PosixFileSystem::ReadLink(const std::string& path, std::string& target) {
   std::string buffer(256, '\0');
   for (;;) {
     ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return LastError();
+    if (n < 0)
+      return LastError();
     if (static_cast<size_t>(n) < buffer.size()) {
       target.assign(buffer.data(), static_cast<size_t>(n));
       return 0;
     }
-    if (buffer.size() >= (1u << 20)) return ENAMETOOLONG;
+    if (buffer.size() >= (1u << 20))
+      return ENAMETOOLONG;
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -254,7 +288,8 @@ int PosixFileSystem::CreateSymlink(const std::string& target, const std::string&
 int PosixFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
   out = VolumeInfo{};
   struct statvfs vfs {};
-  if (::statvfs(path.c_str(), &vfs) != 0) return LastError();
+  if (::statvfs(path.c_str(), &vfs) != 0)
+    return LastError();
   uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
   out.blockSize = unit;
   out.freeBlocks = vfs.f_bfree;

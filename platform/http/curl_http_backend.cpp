@@ -33,7 +33,9 @@ constexpr long kCurlBufferSize = 256L * 1024L;
 constexpr std::size_t kMaxHeadBytes = 256u * 1024u;
 
 void EnsureCurlGlobal() {
-  static const bool initialised = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+  static const bool initialised = [] {
+    return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  }();
   (void)initialised;
 }
 
@@ -110,13 +112,15 @@ struct Session {
   std::vector<std::shared_ptr<Request>> live;
 
   ~Session() {
-    if (multi != nullptr) curl_multi_cleanup(multi);
+    if (multi != nullptr)
+      curl_multi_cleanup(multi);
   }
 
   bool Post(std::function<void()> command) {
     {
       std::lock_guard lock(mutex);
-      if (!accepting) return false;
+      if (!accepting)
+        return false;
       commands.push_back(std::move(command));
     }
     curl_multi_wakeup(multi);
@@ -145,12 +149,14 @@ void Notify(Request& request, std::uint32_t status, const void* info, std::uint3
     context = request.context;
     mask = request.mask;
   }
-  if (request.closed || callback == nullptr || (mask & status) == 0) return;
+  if (request.closed || callback == nullptr || (mask & status) == 0)
+    return;
   callback(request.handle, context, status, info, length);
 }
 
 void ReportError(Request& request, std::uint64_t api) {
-  if (request.errorReported) return;
+  if (request.errorReported)
+    return;
   request.errorReported = true;
   HttpAsyncResult result;
   result.api = api;
@@ -160,25 +166,30 @@ void ReportError(Request& request, std::uint64_t api) {
 }
 
 void UpdatePause(Request& request) {
-  if (request.easy == nullptr || !request.inMulti) return;
-  int bits = (request.receivePaused ? CURLPAUSE_RECV : 0) | (request.uploadPaused ? CURLPAUSE_SEND : 0);
+  if (request.easy == nullptr || !request.inMulti)
+    return;
+  int bits =
+      (request.receivePaused ? CURLPAUSE_RECV : 0) | (request.uploadPaused ? CURLPAUSE_SEND : 0);
   curl_easy_pause(request.easy, bits);
 }
 
 // Moves a request along: every pending operation whose outcome is known is completed.
 void Advance(Request& request) {
-  if (request.closed || request.errorReported) return;
+  if (request.closed || request.errorReported)
+    return;
   const bool failed = request.finished && request.result != CURLE_OK;
 
   if (request.sendCompletePending) {
-    if (failed) return ReportError(request, HTTP_API_SEND_REQUEST);
+    if (failed)
+      return ReportError(request, HTTP_API_SEND_REQUEST);
     if (request.UploadDrained() || request.finished) {
       request.sendCompletePending = false;
       Notify(request, HTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE, nullptr, 0);
     }
   }
   if (request.writeCompletePending) {
-    if (failed) return ReportError(request, HTTP_API_WRITE_DATA);
+    if (failed)
+      return ReportError(request, HTTP_API_WRITE_DATA);
     if (request.UploadDrained() || request.finished) {
       request.writeCompletePending = false;
       Notify(request, HTTP_CALLBACK_STATUS_WRITE_COMPLETE, nullptr, 0);
@@ -234,14 +245,16 @@ size_t OnCurlHeader(char* data, size_t size, size_t count, void* user) {
   auto& request = *static_cast<Request*>(user);
   const size_t bytes = size * count;
   std::string line(data, bytes);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+    line.pop_back();
   std::lock_guard lock(request.session->mutex);
   if (line.compare(0, 5, "HTTP/") == 0) {
     // A new status line starts a new head: interim (1xx) heads are dropped.
     request.rawHead = line + "\r\n";
     request.headDone = false;
     const auto blank = line.find(' ');
-    request.informational = blank != std::string::npos && blank + 1 < line.size() && line[blank + 1] == '1';
+    request.informational =
+        blank != std::string::npos && blank + 1 < line.size() && line[blank + 1] == '1';
     return bytes;
   }
   if (line.empty()) {
@@ -251,7 +264,8 @@ size_t OnCurlHeader(char* data, size_t size, size_t count, void* user) {
     }
     return bytes;
   }
-  if (request.rawHead.size() + line.size() > kMaxHeadBytes) return 0;
+  if (request.rawHead.size() + line.size() > kMaxHeadBytes)
+    return 0;
   request.rawHead += line;
   request.rawHead += "\r\n";
   return bytes;
@@ -280,7 +294,8 @@ size_t OnCurlRead(char* buffer, size_t size, size_t count, void* user) {
   const size_t room = size * count;
   const size_t available = request.upload.size() - request.uploadOffset;
   if (available == 0) {
-    if (request.uploadGiven >= request.uploadTotal) return 0;
+    if (request.uploadGiven >= request.uploadTotal)
+      return 0;
     request.uploadPaused = true;
     return CURL_READFUNC_PAUSE;
   }
@@ -299,7 +314,8 @@ size_t OnCurlRead(char* buffer, size_t size, size_t count, void* user) {
 
 void ReleaseEasy(Session& session, Request& request) {
   if (request.easy != nullptr) {
-    if (request.inMulti) curl_multi_remove_handle(session.multi, request.easy);
+    if (request.inMulti)
+      curl_multi_remove_handle(session.multi, request.easy);
     curl_easy_cleanup(request.easy);
     request.easy = nullptr;
     request.inMulti = false;
@@ -322,16 +338,19 @@ void RunSession(const std::shared_ptr<Session>& session) {
         break;
       }
     }
-    for (auto& command : batch) command();
+    for (auto& command : batch)
+      command();
 
     int running = 0;
     curl_multi_perform(session->multi, &running);
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(session->multi, &left)) {
-      if (message->msg != CURLMSG_DONE) continue;
+      if (message->msg != CURLMSG_DONE)
+        continue;
       Request* request = nullptr;
       curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-      if (request == nullptr) continue;
+      if (request == nullptr)
+        continue;
       request->finished = true;
       request->result = message->data.result;
       curl_multi_remove_handle(session->multi, request->easy);
@@ -339,16 +358,19 @@ void RunSession(const std::shared_ptr<Session>& session) {
     }
     // Advance works on a copy: a notification may close a request and shrink the list.
     auto live = session->live;
-    for (auto& request : live) Advance(*request);
+    for (auto& request : live)
+      Advance(*request);
 
     bool more;
     {
       std::lock_guard lock(session->mutex);
       more = !session->commands.empty();
     }
-    if (!more) curl_multi_poll(session->multi, nullptr, 0, 100, nullptr);
+    if (!more)
+      curl_multi_poll(session->multi, nullptr, 0, 100, nullptr);
   }
-  for (auto& request : session->live) ReleaseEasy(*session, *request);
+  for (auto& request : session->live)
+    ReleaseEasy(*session, *request);
   session->live.clear();
   session->exited = true;
 }
@@ -356,7 +378,8 @@ void RunSession(const std::shared_ptr<Session>& session) {
 bool ContainsHeader(const std::vector<std::string>& lines, const char* name) {
   const size_t length = std::strlen(name);
   for (const auto& line : lines) {
-    if (line.size() > length && line[length] == ':' && strncasecmp(line.c_str(), name, length) == 0) return true;
+    if (line.size() > length && line[length] == ':' && strncasecmp(line.c_str(), name, length) == 0)
+      return true;
   }
   return false;
 }
@@ -364,7 +387,8 @@ bool ContainsHeader(const std::vector<std::string>& lines, const char* name) {
 // Builds the easy handle of a request that is being sent. Runs on the backend thread.
 bool SetUpTransfer(Session& session, Request& request, const std::vector<std::string>& lines) {
   request.easy = curl_easy_init();
-  if (request.easy == nullptr) return false;
+  if (request.easy == nullptr)
+    return false;
   CURL* easy = request.easy;
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
@@ -378,7 +402,8 @@ bool SetUpTransfer(Session& session, Request& request, const std::vector<std::st
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, session.timeouts.lowSpeedSeconds);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT, 0L);
   curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
+  if (!session.agent.empty())
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
   // An empty proxy text also keeps the environment's proxy settings out.
   const bool useProxy = !session.proxy.empty() && !request.bypassProxy;
   curl_easy_setopt(easy, CURLOPT_PROXY, useProxy ? session.proxy.c_str() : "");
@@ -386,7 +411,8 @@ bool SetUpTransfer(Session& session, Request& request, const std::vector<std::st
   curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!session.params.caBundle.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, session.params.caBundle.c_str());
+  if (!session.params.caBundle.empty())
+    curl_easy_setopt(easy, CURLOPT_CAINFO, session.params.caBundle.c_str());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnCurlHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnCurlWrite);
@@ -397,7 +423,8 @@ bool SetUpTransfer(Session& session, Request& request, const std::vector<std::st
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
   } else if (request.uploadTotal > 0 || request.method == "POST" || request.method == "PUT") {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.uploadTotal));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.uploadTotal));
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, &OnCurlRead);
     curl_easy_setopt(easy, CURLOPT_READDATA, &request);
   } else {
@@ -405,22 +432,27 @@ bool SetUpTransfer(Session& session, Request& request, const std::vector<std::st
   }
   curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
 
-  for (const auto& line : lines) request.headerList = curl_slist_append(request.headerList, line.c_str());
+  for (const auto& line : lines)
+    request.headerList = curl_slist_append(request.headerList, line.c_str());
   // libcurl's own defaults that the service we stand in for never sends.
-  if (!ContainsHeader(lines, "Accept")) request.headerList = curl_slist_append(request.headerList, "Accept:");
-  if (!ContainsHeader(lines, "Expect")) request.headerList = curl_slist_append(request.headerList, "Expect:");
+  if (!ContainsHeader(lines, "Accept"))
+    request.headerList = curl_slist_append(request.headerList, "Accept:");
+  if (!ContainsHeader(lines, "Expect"))
+    request.headerList = curl_slist_append(request.headerList, "Expect:");
   if (!ContainsHeader(lines, "Content-Type")) {
     request.headerList = curl_slist_append(request.headerList, "Content-Type:");
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList);
 
-  if (curl_multi_add_handle(session.multi, easy) != CURLM_OK) return false;
+  if (curl_multi_add_handle(session.multi, easy) != CURLM_OK)
+    return false;
   request.inMulti = true;
   return true;
 }
 
 bool IsToken(const std::string& text) {
-  if (text.empty()) return false;
+  if (text.empty())
+    return false;
   return std::all_of(text.begin(), text.end(), [](char c) {
     auto u = static_cast<unsigned char>(c);
     return u > 0x20 && u < 0x7F && std::strchr("()<>@,;:\\\"/[]?={}", c) == nullptr;
@@ -432,30 +464,36 @@ std::vector<std::string> SplitHeaderLines(const std::string& text) {
   std::string current;
   for (char c : text) {
     if (c == '\r' || c == '\n') {
-      if (!current.empty()) lines.push_back(current);
+      if (!current.empty())
+        lines.push_back(current);
       current.clear();
     } else {
       current.push_back(c);
     }
   }
-  if (!current.empty()) lines.push_back(current);
+  if (!current.empty())
+    lines.push_back(current);
   return lines;
 }
 
 class CurlHttpBackend final : public HttpBackend {
  public:
-  explicit CurlHttpBackend(const HttpTimeouts& timeouts) : m_timeouts(timeouts) { EnsureCurlGlobal(); }
+  explicit CurlHttpBackend(const HttpTimeouts& timeouts) : m_timeouts(timeouts) {
+    EnsureCurlGlobal();
+  }
 
   ~CurlHttpBackend() override {
     std::vector<std::shared_ptr<Session>> sessions;
     {
       std::lock_guard lock(m_mutex);
       for (auto& [handle, object] : m_handles) {
-        if (auto* session = std::get_if<std::shared_ptr<Session>>(&object)) sessions.push_back(*session);
+        if (auto* session = std::get_if<std::shared_ptr<Session>>(&object))
+          sessions.push_back(*session);
       }
       m_handles.clear();
     }
-    for (auto& session : sessions) StopSession(session);
+    for (auto& session : sessions)
+      StopSession(session);
   }
 
   HttpHandle Open(const HttpOpenParams& params) override {
@@ -466,7 +504,8 @@ class CurlHttpBackend final : public HttpBackend {
     auto session = std::make_shared<Session>();
     session->params = params;
     session->agent = HttpUtf16ToUtf8(params.agent);
-    if (params.accessType == HTTP_ACCESS_TYPE_NAMED_PROXY) session->proxy = HttpUtf16ToUtf8(params.proxy);
+    if (params.accessType == HTTP_ACCESS_TYPE_NAMED_PROXY)
+      session->proxy = HttpUtf16ToUtf8(params.proxy);
     session->bypassLocal = params.bypass.find(u"<local>") != std::u16string::npos;
     session->timeouts = m_timeouts;
     session->heldPeak = m_heldPeak;
@@ -480,9 +519,11 @@ class CurlHttpBackend final : public HttpBackend {
     return Add(session);
   }
 
-  HttpHandle Connect(HttpHandle sessionHandle, const std::u16string& host, std::uint16_t port) override {
+  HttpHandle Connect(HttpHandle sessionHandle, const std::u16string& host,
+                     std::uint16_t port) override {
     auto session = Find<Session>(sessionHandle);
-    if (!session) return kNullHttpHandle;
+    if (!session)
+      return kNullHttpHandle;
     std::string hostText = HttpUtf16ToUtf8(host);
     if (hostText.empty()) {
       HttpSetLastError(HTTP_ERROR_INVALID_URL);
@@ -495,10 +536,11 @@ class CurlHttpBackend final : public HttpBackend {
     return Add(connection);
   }
 
-  HttpHandle OpenRequest(HttpHandle connectionHandle, const std::u16string& method, const std::u16string& path,
-                         std::uint32_t flags) override {
+  HttpHandle OpenRequest(HttpHandle connectionHandle, const std::u16string& method,
+                         const std::u16string& path, std::uint32_t flags) override {
     auto connection = Find<Connection>(connectionHandle);
-    if (!connection) return kNullHttpHandle;
+    if (!connection)
+      return kNullHttpHandle;
     auto request = std::make_shared<Request>();
     request->session = connection->session;
     request->method = method.empty() ? "GET" : HttpUtf16ToUtf8(method);
@@ -507,32 +549,38 @@ class CurlHttpBackend final : public HttpBackend {
       return kNullHttpHandle;
     }
     std::string object = HttpUtf16ToUtf8(path);
-    if (object.empty() || object[0] != '/') object.insert(object.begin(), '/');
+    if (object.empty() || object[0] != '/')
+      object.insert(object.begin(), '/');
     const bool secure = (flags & HTTP_FLAG_SECURE) != 0;
     std::string url = secure ? "https://" : "http://";
     url += connection->host;
-    if (connection->port != 0) url += ":" + std::to_string(connection->port);
+    if (connection->port != 0)
+      url += ":" + std::to_string(connection->port);
     url += object;
     if (!IsValidUrl(url)) {
       HttpSetLastError(HTTP_ERROR_INVALID_URL);
       return kNullHttpHandle;
     }
     request->url = url;
-    request->bypassProxy = connection->session->bypassLocal && connection->host.find('.') == std::string::npos;
+    request->bypassProxy =
+        connection->session->bypassLocal && connection->host.find('.') == std::string::npos;
     return Add(request);
   }
 
   bool SetContextValue(HttpHandle handle, void* context) override {
     auto request = Find<Request>(handle);
-    if (!request) return false;
+    if (!request)
+      return false;
     std::lock_guard lock(request->session->mutex);
     request->context = context;
     return true;
   }
 
-  bool SetStatusCallback(HttpHandle handle, HttpStatusCallback callback, std::uint32_t mask) override {
+  bool SetStatusCallback(HttpHandle handle, HttpStatusCallback callback,
+                         std::uint32_t mask) override {
     auto request = Find<Request>(handle);
-    if (!request) return false;
+    if (!request)
+      return false;
     std::lock_guard lock(request->session->mutex);
     request->callback = callback;
     request->mask = mask;
@@ -540,9 +588,11 @@ class CurlHttpBackend final : public HttpBackend {
   }
 
   bool SendRequest(HttpHandle handle, const std::u16string& headers, const void* optional,
-                   std::uint32_t optionalLength, std::uint64_t totalLength, void* context) override {
+                   std::uint32_t optionalLength, std::uint64_t totalLength,
+                   void* context) override {
     auto request = Find<Request>(handle);
-    if (!request) return false;
+    if (!request)
+      return false;
     if (optionalLength > totalLength || (optional == nullptr && optionalLength > 0)) {
       HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
       return false;
@@ -563,18 +613,20 @@ class CurlHttpBackend final : public HttpBackend {
       body.assign(bytes, bytes + optionalLength);
     }
     auto session = request->session;
-    bool posted = session->Post([session, request, lines = std::move(lines), body = std::move(body), totalLength] {
-      if (request->closed) return;
-      request->upload = body;
-      request->uploadTotal = totalLength;
-      request->sendCompletePending = true;
-      session->live.push_back(request);
-      if (!SetUpTransfer(*session, *request, lines)) {
-        ReleaseEasy(*session, *request);
-        request->finished = true;
-        request->result = CURLE_FAILED_INIT;
-      }
-    });
+    bool posted = session->Post(
+        [session, request, lines = std::move(lines), body = std::move(body), totalLength] {
+          if (request->closed)
+            return;
+          request->upload = body;
+          request->uploadTotal = totalLength;
+          request->sendCompletePending = true;
+          session->live.push_back(request);
+          if (!SetUpTransfer(*session, *request, lines)) {
+            ReleaseEasy(*session, *request);
+            request->finished = true;
+            request->result = CURLE_FAILED_INIT;
+          }
+        });
     if (!posted) {
       HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
       return false;
@@ -584,12 +636,14 @@ class CurlHttpBackend final : public HttpBackend {
 
   bool WriteData(HttpHandle handle, const void* data, std::uint32_t length) override {
     auto request = Find<Request>(handle);
-    if (!request) return false;
+    if (!request)
+      return false;
     if (data == nullptr && length > 0) {
       HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
       return false;
     }
-    std::vector<char> bytes(static_cast<const char*>(data), static_cast<const char*>(data) + length);
+    std::vector<char> bytes(static_cast<const char*>(data),
+                            static_cast<const char*>(data) + length);
     return PostOrFail(request, [request, bytes = std::move(bytes)] {
       request->upload.insert(request->upload.end(), bytes.begin(), bytes.end());
       request->writeCompletePending = true;
@@ -602,19 +656,22 @@ class CurlHttpBackend final : public HttpBackend {
 
   bool ReceiveResponse(HttpHandle handle) override {
     auto request = Find<Request>(handle);
-    if (!request) return false;
+    if (!request)
+      return false;
     return PostOrFail(request, [request] { request->receiveRequested = true; });
   }
 
   bool QueryDataAvailable(HttpHandle handle) override {
     auto request = Find<Request>(handle);
-    if (!request) return false;
+    if (!request)
+      return false;
     return PostOrFail(request, [request] { request->queryOutstanding = true; });
   }
 
   bool ReadData(HttpHandle handle, void* buffer, std::uint32_t length) override {
     auto request = Find<Request>(handle);
-    if (!request) return false;
+    if (!request)
+      return false;
     if (buffer == nullptr || length == 0) {
       HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
       return false;
@@ -628,7 +685,8 @@ class CurlHttpBackend final : public HttpBackend {
 
   bool QueryRawHeaders(HttpHandle handle, char16_t* buffer, std::uint32_t* lengthInBytes) override {
     auto request = Find<Request>(handle);
-    if (!request) return false;
+    if (!request)
+      return false;
     if (lengthInBytes == nullptr) {
       HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
       return false;
@@ -679,7 +737,8 @@ class CurlHttpBackend final : public HttpBackend {
  private:
   static bool IsValidUrl(const std::string& url) {
     CURLU* parsed = curl_url();
-    if (parsed == nullptr) return false;
+    if (parsed == nullptr)
+      return false;
     const bool valid = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
     curl_url_cleanup(parsed);
     return valid;
@@ -691,7 +750,8 @@ class CurlHttpBackend final : public HttpBackend {
       session->stopping = true;
     }
     curl_multi_wakeup(session->multi);
-    if (!session->thread.joinable()) return;
+    if (!session->thread.joinable())
+      return;
     if (std::this_thread::get_id() == session->threadId) {
       session->thread.detach();  // the thread keeps the session alive until it ends
     } else {
@@ -708,9 +768,11 @@ class CurlHttpBackend final : public HttpBackend {
       Notify(*request, HTTP_CALLBACK_STATUS_HANDLE_CLOSING, &request->handle, sizeof(HttpHandle));
       request->closed = true;
     };
-    if (session->Post(close)) return;
+    if (session->Post(close))
+      return;
     // The session's thread has stopped (or is stopping): once it is gone, close here.
-    while (!session->exited.load()) std::this_thread::yield();
+    while (!session->exited.load())
+      std::this_thread::yield();
     close();
   }
 
@@ -726,11 +788,13 @@ class CurlHttpBackend final : public HttpBackend {
     // data-available notification, the first query after the head): done at once, so the
     // request moves on in the same pass instead of waiting for another turn of the loop.
     if (tBackendSession == request->session.get()) {
-      if (!request->closed) command();
+      if (!request->closed)
+        command();
       return true;
     }
     auto wrapped = [request, command = std::move(command)] {
-      if (!request->closed) command();
+      if (!request->closed)
+        command();
     };
     if (!request->session->Post(std::move(wrapped))) {
       HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
@@ -743,7 +807,8 @@ class CurlHttpBackend final : public HttpBackend {
   HttpHandle Add(std::shared_ptr<T> object) {
     std::lock_guard lock(m_mutex);
     HttpHandle handle = ++m_nextHandle;
-    if constexpr (std::is_same_v<T, Request>) object->handle = handle;
+    if constexpr (std::is_same_v<T, Request>)
+      object->handle = handle;
     m_handles.emplace(handle, std::move(object));
     return handle;
   }
@@ -753,14 +818,16 @@ class CurlHttpBackend final : public HttpBackend {
     std::lock_guard lock(m_mutex);
     auto it = m_handles.find(handle);
     if (it != m_handles.end()) {
-      if (auto* object = std::get_if<std::shared_ptr<T>>(&it->second)) return *object;
+      if (auto* object = std::get_if<std::shared_ptr<T>>(&it->second))
+        return *object;
     }
     HttpSetLastError(HTTP_ERROR_INVALID_HANDLE);
     return nullptr;
   }
 
   HttpTimeouts m_timeouts;
-  std::shared_ptr<std::atomic<std::size_t>> m_heldPeak = std::make_shared<std::atomic<std::size_t>>(0);
+  std::shared_ptr<std::atomic<std::size_t>> m_heldPeak =
+      std::make_shared<std::atomic<std::size_t>>(0);
   std::mutex m_mutex;
   std::map<HttpHandle, HandleObject> m_handles;
   HttpHandle m_nextHandle = 0;

@@ -24,8 +24,8 @@ std::vector<FakeHttpBackend::Call> FakeHttpBackend::Calls() const {
 
 int FakeHttpBackend::CountCalls(const std::string& name) const {
   std::lock_guard lock(m_mutex);
-  return static_cast<int>(
-      std::count_if(m_calls.begin(), m_calls.end(), [&](const Call& call) { return call.name == name; }));
+  return static_cast<int>(std::count_if(m_calls.begin(), m_calls.end(),
+                                        [&](const Call& call) { return call.name == name; }));
 }
 
 HttpHandle FakeHttpBackend::LastRequest() const {
@@ -41,13 +41,16 @@ std::uint32_t FakeHttpBackend::RequestFlags(HttpHandle request) const {
 
 bool FakeHttpBackend::Fails(const std::string& operation) {
   auto it = m_failures.find(operation);
-  if (it == m_failures.end()) return false;
+  if (it == m_failures.end())
+    return false;
   HttpSetLastError(it->second);
   m_failures.erase(it);
   return true;
 }
 
-void FakeHttpBackend::Record(Call call) { m_calls.push_back(std::move(call)); }
+void FakeHttpBackend::Record(Call call) {
+  m_calls.push_back(std::move(call));
+}
 
 FakeHttpBackend::Handle* FakeHttpBackend::Get(HttpHandle handle, char kind) {
   auto it = m_handles.find(handle);
@@ -58,29 +61,35 @@ FakeHttpBackend::Handle* FakeHttpBackend::Get(HttpHandle handle, char kind) {
   return &it->second;
 }
 
-void FakeHttpBackend::Notify(HttpHandle request, std::uint32_t status, const void* info, std::uint32_t length) {
+void FakeHttpBackend::Notify(HttpHandle request, std::uint32_t status, const void* info,
+                             std::uint32_t length) {
   HttpStatusCallback callback = nullptr;
   void* context = nullptr;
   {
     std::lock_guard lock(m_mutex);
     auto it = m_handles.find(request);
-    if (it == m_handles.end() || it->second.closed || (it->second.mask & status) == 0) return;
+    if (it == m_handles.end() || it->second.closed || (it->second.mask & status) == 0)
+      return;
     callback = it->second.callback;
     context = it->second.context;
   }
-  if (callback != nullptr) callback(request, context, status, info, length);
+  if (callback != nullptr)
+    callback(request, context, status, info, length);
 }
 
 void FakeHttpBackend::SendComplete(HttpHandle request) {
   Notify(request, HTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE);
 }
 
-void FakeHttpBackend::WriteComplete(HttpHandle request) { Notify(request, HTTP_CALLBACK_STATUS_WRITE_COMPLETE); }
+void FakeHttpBackend::WriteComplete(HttpHandle request) {
+  Notify(request, HTTP_CALLBACK_STATUS_WRITE_COMPLETE);
+}
 
 void FakeHttpBackend::HeadersAvailable(HttpHandle request, std::string_view rawHead) {
   {
     std::lock_guard lock(m_mutex);
-    if (auto* handle = Get(request, 'r')) handle->rawHead = HttpUtf8ToUtf16(rawHead);
+    if (auto* handle = Get(request, 'r'))
+      handle->rawHead = HttpUtf8ToUtf16(rawHead);
   }
   Notify(request, HTTP_CALLBACK_STATUS_HEADERS_AVAILABLE);
 }
@@ -95,7 +104,8 @@ void FakeHttpBackend::CompleteRead(HttpHandle request, std::string_view bytes) {
   {
     std::lock_guard lock(m_mutex);
     auto* handle = Get(request, 'r');
-    if (handle == nullptr || handle->readBuffer == nullptr) return;
+    if (handle == nullptr || handle->readBuffer == nullptr)
+      return;
     buffer = handle->readBuffer;
     length = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), handle->readLength));
     handle->readBuffer = nullptr;
@@ -115,14 +125,16 @@ void FakeHttpBackend::DeliverClosing(HttpHandle request) {
   {
     std::lock_guard lock(m_mutex);
     auto it = m_handles.find(request);
-    if (it == m_handles.end() || it->second.closed) return;
+    if (it == m_handles.end() || it->second.closed)
+      return;
     it->second.closed = true;
     if ((it->second.mask & HTTP_CALLBACK_STATUS_HANDLE_CLOSING) != 0) {
       callback = it->second.callback;
       context = it->second.context;
     }
   }
-  if (callback != nullptr) callback(request, context, HTTP_CALLBACK_STATUS_HANDLE_CLOSING, &request, sizeof(request));
+  if (callback != nullptr)
+    callback(request, context, HTTP_CALLBACK_STATUS_HANDLE_CLOSING, &request, sizeof(request));
 }
 
 bool FakeHttpBackend::HasOutstandingRead(HttpHandle request) const {
@@ -145,10 +157,12 @@ HttpHandle FakeHttpBackend::Open(const HttpOpenParams& params) {
   return handle;
 }
 
-HttpHandle FakeHttpBackend::Connect(HttpHandle session, const std::u16string& host, std::uint16_t port) {
+HttpHandle FakeHttpBackend::Connect(HttpHandle session, const std::u16string& host,
+                                    std::uint16_t port) {
   std::lock_guard lock(m_mutex);
   Record({"Connect", session, HttpUtf16ToUtf8(host), port});
-  if (Get(session, 's') == nullptr || Fails("Connect")) return kNullHttpHandle;
+  if (Get(session, 's') == nullptr || Fails("Connect"))
+    return kNullHttpHandle;
   if (host.empty()) {
     HttpSetLastError(HTTP_ERROR_INVALID_URL);
     return kNullHttpHandle;
@@ -162,7 +176,8 @@ HttpHandle FakeHttpBackend::OpenRequest(HttpHandle connection, const std::u16str
                                         const std::u16string& path, std::uint32_t flags) {
   std::lock_guard lock(m_mutex);
   Record({"OpenRequest", connection, HttpUtf16ToUtf8(method) + " " + HttpUtf16ToUtf8(path), flags});
-  if (Get(connection, 'c') == nullptr || Fails("OpenRequest")) return kNullHttpHandle;
+  if (Get(connection, 'c') == nullptr || Fails("OpenRequest"))
+    return kNullHttpHandle;
   HttpHandle handle = ++m_next;
   auto& request = m_handles[handle];
   request.kind = 'r';
@@ -175,29 +190,35 @@ bool FakeHttpBackend::SetContextValue(HttpHandle request, void* context) {
   std::lock_guard lock(m_mutex);
   Record({"SetContextValue", request, {}, 0});
   auto* handle = Get(request, 'r');
-  if (handle == nullptr || Fails("SetContextValue")) return false;
+  if (handle == nullptr || Fails("SetContextValue"))
+    return false;
   handle->context = context;
   return true;
 }
 
-bool FakeHttpBackend::SetStatusCallback(HttpHandle request, HttpStatusCallback callback, std::uint32_t mask) {
+bool FakeHttpBackend::SetStatusCallback(HttpHandle request, HttpStatusCallback callback,
+                                        std::uint32_t mask) {
   std::lock_guard lock(m_mutex);
   Record({"SetStatusCallback", request, {}, mask});
   auto* handle = Get(request, 'r');
-  if (handle == nullptr || Fails("SetStatusCallback")) return false;
+  if (handle == nullptr || Fails("SetStatusCallback"))
+    return false;
   handle->callback = callback;
   handle->mask = mask;
   return true;
 }
 
-bool FakeHttpBackend::SendRequest(HttpHandle request, const std::u16string& headers, const void* optional,
-                                  std::uint32_t optionalLength, std::uint64_t totalLength, void* context) {
+bool FakeHttpBackend::SendRequest(HttpHandle request, const std::u16string& headers,
+                                  const void* optional, std::uint32_t optionalLength,
+                                  std::uint64_t totalLength, void* context) {
   std::lock_guard lock(m_mutex);
   std::string text = HttpUtf16ToUtf8(headers);
-  if (optionalLength > 0) text += "|" + std::string(static_cast<const char*>(optional), optionalLength);
+  if (optionalLength > 0)
+    text += "|" + std::string(static_cast<const char*>(optional), optionalLength);
   Record({"SendRequest", request, text, totalLength});
   auto* handle = Get(request, 'r');
-  if (handle == nullptr || Fails("SendRequest")) return false;
+  if (handle == nullptr || Fails("SendRequest"))
+    return false;
   handle->context = context;
   return true;
 }
@@ -224,16 +245,19 @@ bool FakeHttpBackend::ReadData(HttpHandle request, void* buffer, std::uint32_t l
   std::lock_guard lock(m_mutex);
   Record({"ReadData", request, {}, length});
   auto* handle = Get(request, 'r');
-  if (handle == nullptr || Fails("ReadData")) return false;
+  if (handle == nullptr || Fails("ReadData"))
+    return false;
   handle->readBuffer = buffer;
   handle->readLength = length;
   return true;
 }
 
-bool FakeHttpBackend::QueryRawHeaders(HttpHandle request, char16_t* buffer, std::uint32_t* lengthInBytes) {
+bool FakeHttpBackend::QueryRawHeaders(HttpHandle request, char16_t* buffer,
+                                      std::uint32_t* lengthInBytes) {
   std::lock_guard lock(m_mutex);
   auto* handle = Get(request, 'r');
-  if (handle == nullptr || Fails("QueryRawHeaders")) return false;
+  if (handle == nullptr || Fails("QueryRawHeaders"))
+    return false;
   const auto needed = static_cast<std::uint32_t>(handle->rawHead.size() * sizeof(char16_t));
   if (buffer == nullptr || *lengthInBytes < needed + sizeof(char16_t)) {
     *lengthInBytes = needed;
@@ -258,7 +282,8 @@ bool FakeHttpBackend::CloseHandle(HttpHandle handle) {
     }
     deliver = it->second.kind == 'r' && !m_deferClosing;
   }
-  if (deliver) DeliverClosing(handle);
+  if (deliver)
+    DeliverClosing(handle);
   return true;
 }
 

@@ -16,9 +16,10 @@ namespace orvyn::platform {
 class FakeHttpBackend final : public HttpBackend {
  public:
   struct Call {
-    std::string name;       // "Open", "Connect", "OpenRequest", "SendRequest", "WriteData", ...
-    HttpHandle handle = kNullHttpHandle;  // the handle the call was made on (or returned, for Open*)
-    std::string text;       // host, "METHOD path", headers, written bytes, agent|proxy|bypass
+    std::string name;  // "Open", "Connect", "OpenRequest", "SendRequest", "WriteData", ...
+    HttpHandle handle =
+        kNullHttpHandle;       // the handle the call was made on (or returned, for Open*)
+    std::string text;          // host, "METHOD path", headers, written bytes, agent|proxy|bypass
     std::uint64_t number = 0;  // port, flags, total length, read length
   };
 
@@ -34,7 +35,8 @@ class FakeHttpBackend final : public HttpBackend {
   std::uint32_t RequestFlags(HttpHandle request) const;
 
   // Playing the platform. Each calls the request's status callback on the calling thread.
-  void Notify(HttpHandle request, std::uint32_t status, const void* info = nullptr, std::uint32_t length = 0);
+  void Notify(HttpHandle request, std::uint32_t status, const void* info = nullptr,
+              std::uint32_t length = 0);
   void SendComplete(HttpHandle request);
   void WriteComplete(HttpHandle request);
   void HeadersAvailable(HttpHandle request, std::string_view rawHead);
@@ -47,10 +49,11 @@ class FakeHttpBackend final : public HttpBackend {
 
   HttpHandle Open(const HttpOpenParams& params) override;
   HttpHandle Connect(HttpHandle session, const std::u16string& host, std::uint16_t port) override;
-  HttpHandle OpenRequest(HttpHandle connection, const std::u16string& method, const std::u16string& path,
-                         std::uint32_t flags) override;
+  HttpHandle OpenRequest(HttpHandle connection, const std::u16string& method,
+                         const std::u16string& path, std::uint32_t flags) override;
   bool SetContextValue(HttpHandle request, void* context) override;
-  bool SetStatusCallback(HttpHandle request, HttpStatusCallback callback, std::uint32_t mask) override;
+  bool SetStatusCallback(HttpHandle request, HttpStatusCallback callback,
+                         std::uint32_t mask) override;
   bool SendRequest(HttpHandle request, const std::u16string& headers, const void* optional,
                    std::uint32_t optionalLength, std::uint64_t totalLength, void* context) override;
   bool WriteData(HttpHandle request, const void* data, std::uint32_t length) override;

@@ -84,7 +84,7 @@ struct HttpOpenParams {
   std::u16string proxy;   // for HTTP_ACCESS_TYPE_NAMED_PROXY
   std::u16string bypass;  // "<local>": host names without a dot go around the proxy
   std::uint32_t flags = HTTP_FLAG_ASYNC;
-  std::string caBundle;   // PEM file of trusted authorities; empty = the system's
+  std::string caBundle;  // PEM file of trusted authorities; empty = the system's
 };
 
 // The per-thread last error of the seam, set by every failing call.
@@ -98,7 +98,8 @@ class HttpBackend {
   virtual ~HttpBackend() = default;
 
   virtual HttpHandle Open(const HttpOpenParams& params) = 0;
-  virtual HttpHandle Connect(HttpHandle session, const std::u16string& host, std::uint16_t port) = 0;
+  virtual HttpHandle Connect(HttpHandle session, const std::u16string& host,
+                             std::uint16_t port) = 0;
   virtual HttpHandle OpenRequest(HttpHandle connection, const std::u16string& method,
                                  const std::u16string& path, std::uint32_t flags) = 0;
   virtual bool SetContextValue(HttpHandle request, void* context) = 0;

@@ -6,7 +6,7 @@ namespace orvyn::platform {
 
 // SocketApi over POSIX sockets and poll(2).
 class PosixSocketApi final : public SocketApi {
-public:
+ public:
 #include "platform/sockets/socket_api_overrides.inc"
 };
 

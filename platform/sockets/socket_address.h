@@ -11,15 +11,15 @@ inline constexpr std::uint16_t ADDRESS_FAMILY_IPV4 = 2;
 // The 16-byte IPv4 address record of the socket layer: family, port and address in network byte
 // order, eight zero bytes. Kept as plain bytes so its layout never depends on the host's headers.
 struct SocketAddress {
-    std::uint16_t family = 0;
-    std::uint8_t port[2] = {0, 0};
-    std::uint8_t address[4] = {0, 0, 0, 0};
-    std::uint8_t zero[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  std::uint16_t family = 0;
+  std::uint8_t port[2] = {0, 0};
+  std::uint8_t address[4] = {0, 0, 0, 0};
+  std::uint8_t zero[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
-    static SocketAddress FromHostOrder(std::uint32_t address, std::uint16_t port);
-    std::uint16_t PortHostOrder() const;
-    std::uint32_t AddressHostOrder() const;
-    bool SameAddressAndPort(const SocketAddress& other) const;
+  static SocketAddress FromHostOrder(std::uint32_t address, std::uint16_t port);
+  std::uint16_t PortHostOrder() const;
+  std::uint32_t AddressHostOrder() const;
+  bool SameAddressAndPort(const SocketAddress& other) const;
 };
 static_assert(sizeof(SocketAddress) == 16);
 

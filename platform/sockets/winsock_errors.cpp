@@ -7,8 +7,8 @@ namespace orvyn::platform {
 namespace {
 
 struct ErrnoMapping {
-    int errnoValue;
-    int winsock;
+  int errnoValue;
+  int winsock;
 };
 
 constexpr ErrnoMapping kErrnoTable[] = {
@@ -55,15 +55,21 @@ thread_local int t_lastSocketError = 0;
 }  // namespace
 
 int WinsockErrorFromErrno(int errnoValue) {
-    if (errnoValue == 0) return 0;
-    for (const ErrnoMapping& m : kErrnoTable) {
-        if (m.errnoValue == errnoValue) return m.winsock;
-    }
-    return WSA_UNMAPPED;
+  if (errnoValue == 0)
+    return 0;
+  for (const ErrnoMapping& m : kErrnoTable) {
+    if (m.errnoValue == errnoValue)
+      return m.winsock;
+  }
+  return WSA_UNMAPPED;
 }
 
-int GetLastSocketError() { return t_lastSocketError; }
+int GetLastSocketError() {
+  return t_lastSocketError;
+}
 
-void SetLastSocketError(int code) { t_lastSocketError = code; }
+void SetLastSocketError(int code) {
+  t_lastSocketError = code;
+}
 
 }  // namespace orvyn::platform

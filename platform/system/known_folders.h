@@ -13,7 +13,8 @@ namespace orvyn::platform {
 std::optional<std::string> GetDocumentsFolder();
 
 // Reads one XDG_DOCUMENTS_DIR line set of a user-dirs.dirs text, with "$HOME" expanded.
-std::optional<std::string> ParseUserDirsDocuments(std::string_view userDirsText, std::string_view home);
+std::optional<std::string> ParseUserDirsDocuments(std::string_view userDirsText,
+                                                  std::string_view home);
 
 // The running program's file (/proc/self/exe).
 std::optional<std::string> GetModuleFileName();

@@ -15,48 +15,57 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsValidComponent(std::string_view part) {
-    if (part.empty() || part == "." || part == "..") return false;
-    for (unsigned char c : part) {
-        if (c < 0x20 || c == 0x7F || c == '/') return false;
-    }
-    return true;
+  if (part.empty() || part == "." || part == "..")
+    return false;
+  for (unsigned char c : part) {
+    if (c < 0x20 || c == 0x7F || c == '/')
+      return false;
+  }
+  return true;
 }
 
-const char* RootFolder(RegistryRoot root) { return root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU"; }
+const char* RootFolder(RegistryRoot root) {
+  return root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU";
+}
 
 const char* TypeSuffix(RegistryValueType type) {
-    return type == RegistryValueType::Dword ? ".REG_DWORD" : ".REG_SZ";
+  return type == RegistryValueType::Dword ? ".REG_DWORD" : ".REG_SZ";
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad())
+    return std::nullopt;
+  return bytes;
 }
 
 // Values are replaced whole: a temporary file beside the value, flushed, then renamed over it.
 bool WriteWholeFile(const fs::path& file, std::string_view bytes) {
-    fs::path temp = file;
-    temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
+  fs::path temp = file;
+  temp += ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return false;
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ok = false;
+      break;
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok)
+    ok = ::rename(temp.c_str(), file.c_str()) == 0;
+  if (!ok)
+    ::unlink(temp.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -64,137 +73,156 @@ bool WriteWholeFile(const fs::path& file, std::string_view bytes) {
 Registry::Registry(fs::path base) : m_base(std::move(base)) {}
 
 Registry Registry::Default() {
-    fs::path config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        config = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        config = fs::path(home) / ".config";
-    } else {
-        config = "/tmp";
-    }
-    return Registry(config / "halcyon-registry");
+  fs::path config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
+    config = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    config = fs::path(home) / ".config";
+  } else {
+    config = "/tmp";
+  }
+  return Registry(config / "halcyon-registry");
 }
 
 std::optional<fs::path> Registry::KeyFolder(RegistryRoot root, std::string_view keyPath) const {
-    fs::path folder = m_base / RootFolder(root);
-    size_t start = 0;
-    while (start <= keyPath.size()) {
-        size_t end = keyPath.find_first_of("\\/", start);
-        if (end == std::string_view::npos) end = keyPath.size();
-        std::string_view part = keyPath.substr(start, end - start);
-        if (!part.empty()) {
-            if (!IsValidComponent(part)) return std::nullopt;
-            folder /= std::string(part);
-        }
-        start = end + 1;
+  fs::path folder = m_base / RootFolder(root);
+  size_t start = 0;
+  while (start <= keyPath.size()) {
+    size_t end = keyPath.find_first_of("\\/", start);
+    if (end == std::string_view::npos)
+      end = keyPath.size();
+    std::string_view part = keyPath.substr(start, end - start);
+    if (!part.empty()) {
+      if (!IsValidComponent(part))
+        return std::nullopt;
+      folder /= std::string(part);
     }
-    return folder;
+    start = end + 1;
+  }
+  return folder;
 }
 
-std::optional<fs::path> Registry::ValueFile(RegistryRoot root, std::string_view keyPath, std::string_view name,
-                                            RegistryValueType type) const {
-    auto folder = KeyFolder(root, keyPath);
-    if (!folder) return std::nullopt;
-    // The unnamed (default) value is stored as "@".
-    std::string file = name.empty() ? std::string("@") : std::string(name);
-    if (!IsValidComponent(file) || file.find('\\') != std::string::npos) return std::nullopt;
-    return *folder / (file + TypeSuffix(type));
+std::optional<fs::path> Registry::ValueFile(RegistryRoot root, std::string_view keyPath,
+                                            std::string_view name, RegistryValueType type) const {
+  auto folder = KeyFolder(root, keyPath);
+  if (!folder)
+    return std::nullopt;
+  // The unnamed (default) value is stored as "@".
+  std::string file = name.empty() ? std::string("@") : std::string(name);
+  if (!IsValidComponent(file) || file.find('\\') != std::string::npos)
+    return std::nullopt;
+  return *folder / (file + TypeSuffix(type));
 }
 
 bool Registry::KeyExists(RegistryRoot root, std::string_view keyPath) const {
-    auto folder = KeyFolder(root, keyPath);
-    std::error_code ec;
-    return folder && fs::is_directory(fs::symlink_status(*folder, ec));
+  auto folder = KeyFolder(root, keyPath);
+  std::error_code ec;
+  return folder && fs::is_directory(fs::symlink_status(*folder, ec));
 }
 
 bool Registry::CreateKey(RegistryRoot root, std::string_view keyPath) {
-    auto folder = KeyFolder(root, keyPath);
-    if (!folder) return false;
-    std::error_code ec;
-    fs::create_directories(*folder, ec);
-    return fs::is_directory(fs::symlink_status(*folder, ec));
+  auto folder = KeyFolder(root, keyPath);
+  if (!folder)
+    return false;
+  std::error_code ec;
+  fs::create_directories(*folder, ec);
+  return fs::is_directory(fs::symlink_status(*folder, ec));
 }
 
 bool Registry::DeleteKey(RegistryRoot root, std::string_view keyPath) {
-    auto folder = KeyFolder(root, keyPath);
-    if (!folder || !KeyExists(root, keyPath) || !ListSubkeys(root, keyPath).empty()) return false;
-    std::error_code ec;
-    return fs::remove_all(*folder, ec) != static_cast<std::uintmax_t>(-1) && !ec;
+  auto folder = KeyFolder(root, keyPath);
+  if (!folder || !KeyExists(root, keyPath) || !ListSubkeys(root, keyPath).empty())
+    return false;
+  std::error_code ec;
+  return fs::remove_all(*folder, ec) != static_cast<std::uintmax_t>(-1) && !ec;
 }
 
 std::vector<std::string> Registry::ListSubkeys(RegistryRoot root, std::string_view keyPath) const {
-    std::vector<std::string> names;
-    auto folder = KeyFolder(root, keyPath);
-    std::error_code ec;
-    if (!folder) return names;
-    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec)) names.push_back(it->path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+  std::vector<std::string> names;
+  auto folder = KeyFolder(root, keyPath);
+  std::error_code ec;
+  if (!folder)
     return names;
+  for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::optional<RegistryValueType> Registry::GetValueType(RegistryRoot root, std::string_view keyPath,
                                                         std::string_view name) const {
-    for (RegistryValueType type : {RegistryValueType::Dword, RegistryValueType::String}) {
-        auto file = ValueFile(root, keyPath, name, type);
-        std::error_code ec;
-        if (file && fs::is_regular_file(fs::symlink_status(*file, ec))) return type;
-    }
-    return std::nullopt;
+  for (RegistryValueType type : {RegistryValueType::Dword, RegistryValueType::String}) {
+    auto file = ValueFile(root, keyPath, name, type);
+    std::error_code ec;
+    if (file && fs::is_regular_file(fs::symlink_status(*file, ec)))
+      return type;
+  }
+  return std::nullopt;
 }
 
 std::optional<uint32_t> Registry::ReadDword(RegistryRoot root, std::string_view keyPath,
                                             std::string_view name) const {
-    auto file = ValueFile(root, keyPath, name, RegistryValueType::Dword);
-    if (!file) return std::nullopt;
-    auto text = ReadWholeFile(*file);
-    if (!text || text->empty() || text->size() > 10) return std::nullopt;
-    uint64_t value = 0;
-    for (char c : *text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-    return static_cast<uint32_t>(value);
+  auto file = ValueFile(root, keyPath, name, RegistryValueType::Dword);
+  if (!file)
+    return std::nullopt;
+  auto text = ReadWholeFile(*file);
+  if (!text || text->empty() || text->size() > 10)
+    return std::nullopt;
+  uint64_t value = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > 0xFFFFFFFFu)
+    return std::nullopt;
+  return static_cast<uint32_t>(value);
 }
 
 std::optional<std::string> Registry::ReadString(RegistryRoot root, std::string_view keyPath,
                                                 std::string_view name) const {
-    auto file = ValueFile(root, keyPath, name, RegistryValueType::String);
-    if (!file) return std::nullopt;
-    return ReadWholeFile(*file);
+  auto file = ValueFile(root, keyPath, name, RegistryValueType::String);
+  if (!file)
+    return std::nullopt;
+  return ReadWholeFile(*file);
 }
 
 bool Registry::WriteValue(RegistryRoot root, std::string_view keyPath, std::string_view name,
                           RegistryValueType type, std::string_view bytes) {
-    RegistryValueType other = type == RegistryValueType::Dword ? RegistryValueType::String : RegistryValueType::Dword;
-    auto file = ValueFile(root, keyPath, name, type);
-    auto otherFile = ValueFile(root, keyPath, name, other);
-    if (!file || !CreateKey(root, keyPath)) return false;
-    if (!WriteWholeFile(*file, bytes)) return false;
-    std::error_code ec;
-    fs::remove(*otherFile, ec);
-    return true;
+  RegistryValueType other =
+      type == RegistryValueType::Dword ? RegistryValueType::String : RegistryValueType::Dword;
+  auto file = ValueFile(root, keyPath, name, type);
+  auto otherFile = ValueFile(root, keyPath, name, other);
+  if (!file || !CreateKey(root, keyPath))
+    return false;
+  if (!WriteWholeFile(*file, bytes))
+    return false;
+  std::error_code ec;
+  fs::remove(*otherFile, ec);
+  return true;
 }
 
-bool Registry::WriteDword(RegistryRoot root, std::string_view keyPath, std::string_view name, uint32_t value) {
-    return WriteValue(root, keyPath, name, RegistryValueType::Dword, std::to_string(value));
+bool Registry::WriteDword(RegistryRoot root, std::string_view keyPath, std::string_view name,
+                          uint32_t value) {
+  return WriteValue(root, keyPath, name, RegistryValueType::Dword, std::to_string(value));
 }
 
 bool Registry::WriteString(RegistryRoot root, std::string_view keyPath, std::string_view name,
                            std::string_view value) {
-    return WriteValue(root, keyPath, name, RegistryValueType::String, value);
+  return WriteValue(root, keyPath, name, RegistryValueType::String, value);
 }
 
 bool Registry::DeleteValue(RegistryRoot root, std::string_view keyPath, std::string_view name) {
-    bool removed = false;
-    for (RegistryValueType type : {RegistryValueType::Dword, RegistryValueType::String}) {
-        auto file = ValueFile(root, keyPath, name, type);
-        std::error_code ec;
-        if (file && fs::remove(*file, ec)) removed = true;
-    }
-    return removed;
+  bool removed = false;
+  for (RegistryValueType type : {RegistryValueType::Dword, RegistryValueType::String}) {
+    auto file = ValueFile(root, keyPath, name, type);
+    std::error_code ec;
+    if (file && fs::remove(*file, ec))
+      removed = true;
+  }
+  return removed;
 }
 
 }  // namespace orvyn::platform

@@ -16,38 +16,44 @@ enum class RegistryRoot { LocalMachine, CurrentUser };
 enum class RegistryValueType : uint32_t { String = 1, Dword = 4 };
 
 class Registry {
-public:
-    // The store lives below `base`; the default is $XDG_CONFIG_HOME (else $HOME/.config)/halcyon-registry.
-    explicit Registry(std::filesystem::path base);
-    static Registry Default();
+ public:
+  // The store lives below `base`; the default is $XDG_CONFIG_HOME (else
+  // $HOME/.config)/halcyon-registry.
+  explicit Registry(std::filesystem::path base);
+  static Registry Default();
 
-    // Key paths use '\' (or '/') between components; empty components are ignored. A component of
-    // "." or "..", or one with a control character, makes the key invalid: every operation on it fails.
-    bool KeyExists(RegistryRoot root, std::string_view keyPath) const;
-    bool CreateKey(RegistryRoot root, std::string_view keyPath);
-    // Deletes a key that has no sub-keys, with its values (as the system call does).
-    bool DeleteKey(RegistryRoot root, std::string_view keyPath);
-    std::vector<std::string> ListSubkeys(RegistryRoot root, std::string_view keyPath) const;
+  // Key paths use '\' (or '/') between components; empty components are ignored. A component of
+  // "." or "..", or one with a control character, makes the key invalid: every operation on it
+  // fails.
+  bool KeyExists(RegistryRoot root, std::string_view keyPath) const;
+  bool CreateKey(RegistryRoot root, std::string_view keyPath);
+  // Deletes a key that has no sub-keys, with its values (as the system call does).
+  bool DeleteKey(RegistryRoot root, std::string_view keyPath);
+  std::vector<std::string> ListSubkeys(RegistryRoot root, std::string_view keyPath) const;
 
-    std::optional<RegistryValueType> GetValueType(RegistryRoot root, std::string_view keyPath,
-                                                  std::string_view name) const;
-    // Answers nothing when the key or the value is missing or the value has the other type.
-    std::optional<uint32_t> ReadDword(RegistryRoot root, std::string_view keyPath, std::string_view name) const;
-    std::optional<std::string> ReadString(RegistryRoot root, std::string_view keyPath,
-                                          std::string_view name) const;
-    // Writing creates the key; a value of the other type under the same name is replaced.
-    bool WriteDword(RegistryRoot root, std::string_view keyPath, std::string_view name, uint32_t value);
-    bool WriteString(RegistryRoot root, std::string_view keyPath, std::string_view name, std::string_view value);
-    bool DeleteValue(RegistryRoot root, std::string_view keyPath, std::string_view name);
+  std::optional<RegistryValueType> GetValueType(RegistryRoot root, std::string_view keyPath,
+                                                std::string_view name) const;
+  // Answers nothing when the key or the value is missing or the value has the other type.
+  std::optional<uint32_t> ReadDword(RegistryRoot root, std::string_view keyPath,
+                                    std::string_view name) const;
+  std::optional<std::string> ReadString(RegistryRoot root, std::string_view keyPath,
+                                        std::string_view name) const;
+  // Writing creates the key; a value of the other type under the same name is replaced.
+  bool WriteDword(RegistryRoot root, std::string_view keyPath, std::string_view name,
+                  uint32_t value);
+  bool WriteString(RegistryRoot root, std::string_view keyPath, std::string_view name,
+                   std::string_view value);
+  bool DeleteValue(RegistryRoot root, std::string_view keyPath, std::string_view name);
 
-private:
-    std::optional<std::filesystem::path> KeyFolder(RegistryRoot root, std::string_view keyPath) const;
-    std::optional<std::filesystem::path> ValueFile(RegistryRoot root, std::string_view keyPath,
-                                                   std::string_view name, RegistryValueType type) const;
-    bool WriteValue(RegistryRoot root, std::string_view keyPath, std::string_view name, RegistryValueType type,
-                    std::string_view bytes);
+ private:
+  std::optional<std::filesystem::path> KeyFolder(RegistryRoot root, std::string_view keyPath) const;
+  std::optional<std::filesystem::path> ValueFile(RegistryRoot root, std::string_view keyPath,
+                                                 std::string_view name,
+                                                 RegistryValueType type) const;
+  bool WriteValue(RegistryRoot root, std::string_view keyPath, std::string_view name,
+                  RegistryValueType type, std::string_view bytes);
 
-    std::filesystem::path m_base;
+  std::filesystem::path m_base;
 };
 
 }  // namespace orvyn::platform

@@ -4,32 +4,33 @@
 
 namespace orvyn::platform {
 
-ManualResetEvent::ManualResetEvent(bool initially_set) : set_(initially_set) {}
+ManualResetEvent::ManualResetEvent(bool initially_set) : m_set(initially_set) {}
 
 void ManualResetEvent::Set() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    set_ = true;
-    changed_.notify_all();
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_set = true;
+  m_changed.notify_all();
 }
 
 void ManualResetEvent::Reset() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    set_ = false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_set = false;
 }
 
 void ManualResetEvent::Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return set_; });
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_set; });
 }
 
 bool ManualResetEvent::WaitFor(uint32_t milliseconds) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return set_; });
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                            [this] { return m_set; });
 }
 
 bool ManualResetEvent::IsSet() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return set_;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_set;
 }
 
 }  // namespace orvyn::platform

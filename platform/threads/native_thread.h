@@ -26,39 +26,38 @@ int ThreadPriorityFromNice(int nice);
 // that was never resumed ends without running its entry); destroyed on its own thread, the
 // object lets the thread go on by itself.
 class NativeThread {
-public:
-    using Entry = void (*)(void* argument);
+ public:
+  using Entry = void (*)(void* argument);
 
-    // Null when no thread could be created. A stack size of 0 takes the platform default; a
-    // smaller size than the default is raised to it, since on Linux the size is a hard limit.
-    static std::unique_ptr<NativeThread> CreateSuspended(size_t stack_size, Entry entry,
-                                                         void* argument, const std::string& name);
-    ~NativeThread();
+  // Null when no thread could be created. A stack size of 0 takes the platform default; a
+  // smaller size than the default is raised to it, since on Linux the size is a hard limit.
+  static std::unique_ptr<NativeThread> CreateSuspended(size_t stack_size, Entry entry,
+                                                       void* argument, const std::string& name);
+  ~NativeThread();
 
-    NativeThread(const NativeThread&) = delete;
-    NativeThread& operator=(const NativeThread&) = delete;
+  NativeThread(const NativeThread&) = delete;
+  NativeThread& operator=(const NativeThread&) = delete;
 
-    void Resume();
-    uint32_t GetId() const { return id_; }
-    size_t GetStackSize() const { return stack_size_; }
+  void Resume();
+  uint32_t GetId() const { return m_id; }
+  size_t GetStackSize() const { return m_stackSize; }
 
-    // Both are no-ops that return false once the thread has ended.
-    bool SetAffinityMask(uint64_t mask);
-    bool SetPriority(int priority);
-    // kThreadPriorityErrorReturn once the thread has ended.
-    int GetPriority();
+  // Both are no-ops that return false once the thread has ended.
+  bool SetAffinityMask(uint64_t mask);
+  bool SetPriority(int priority);
+  // kThreadPriorityErrorReturn once the thread has ended.
+  int GetPriority();
 
-    struct Control;
-    struct Key {
-        explicit Key() = default;
-    };
-    NativeThread(Key, std::shared_ptr<Control> control, uint32_t id, size_t stack_size);
+  struct Control;
+  struct Key {
+    explicit Key() = default;
+  };
+  NativeThread(Key, std::shared_ptr<Control> control, uint32_t id, size_t stack_size);
 
-private:
-
-    std::shared_ptr<Control> control_;
-    uint32_t id_;
-    size_t stack_size_;
+ private:
+  std::shared_ptr<Control> m_control;
+  uint32_t m_id;
+  size_t m_stackSize;
 };
 
 // Makes the next count thread creations fail, as when the system is out of threads.

@@ -60,15 +60,18 @@ void* ResourceFileSource::Allocate(size_t size, size_t /*alignment*/) {
   return std::malloc(size == 0 ? 1 : size);
 }
 
-void ResourceFileSource::Free(void* block) { std::free(block); }
+void ResourceFileSource::Free(void* block) {
+  std::free(block);
+}
 
 SheetLoadedFile* ResourceFileSource::OpenFile(const std::string& name,
-                                              SheetFileCompletionTarget* target,
-                                              uintptr_t context, uintptr_t /*reserved1*/,
-                                              uintptr_t /*reserved2*/, bool /*urgent*/) {
+                                              SheetFileCompletionTarget* target, uintptr_t context,
+                                              uintptr_t /*reserved1*/, uintptr_t /*reserved2*/,
+                                              bool /*urgent*/) {
   auto request = std::make_unique<ResourceRequest>(name, context);
   for (const FileEntry& entry : GetFileTable()) {
-    if (name != entry.fileName) continue;
+    if (name != entry.fileName)
+      continue;
     if (auto bytes = platform::FindEmbeddedResource(entry.resourceType, kResourceId)) {
       request->SetData(bytes->data(), bytes->size());
     }
@@ -87,7 +90,8 @@ SheetLoadedFile* ResourceFileSource::OpenFile(const std::string& name,
 void ResourceFileSource::ReleaseFile(SheetLoadedFile* file) {
   auto it = std::find_if(m_requests.begin(), m_requests.end(),
                          [file](const auto& request) { return request.get() == file; });
-  if (it != m_requests.end()) m_requests.erase(it);
+  if (it != m_requests.end())
+    m_requests.erase(it);
 }
 
 }  // namespace orvyn::sheets

@@ -67,7 +67,8 @@ std::unique_ptr<Sheet> Sheet::Create(int language, const SheetHeader& header,
     }
     sheet->SetPageCache(cacheCount, urgent, false);
     for (const auto& page : sheet->m_pages) {
-      if (page->IsFailed()) sheet->m_failedPage = true;
+      if (page->IsFailed())
+        sheet->m_failedPage = true;
     }
   }
   return sheet;
@@ -97,7 +98,8 @@ Sheet::Sheet(const ConstructionKey&, int language, const SheetHeader& header,
     uint32_t offset = 0;
     for (uint16_t type : kVersion2TypeOrder) {
       for (Column& column : m_columns) {
-        if (column.type != type) continue;
+        if (column.type != type)
+          continue;
         column.offset = static_cast<uint16_t>(offset);
         offset += SheetVersion2MemoryWidth(type);
       }
@@ -131,7 +133,8 @@ void Sheet::TrimCache() {
 }
 
 const Sheet::Column* Sheet::GetColumn(int column) const {
-  if (column < 0 || static_cast<size_t>(column) >= m_columns.size()) return nullptr;
+  if (column < 0 || static_cast<size_t>(column) >= m_columns.size())
+    return nullptr;
   return &m_columns[column];
 }
 
@@ -189,7 +192,8 @@ void Sheet::SetPageCache(int count, bool urgent, bool force) {
 }
 
 int Sheet::GetRowCapacity() const {
-  if (m_cache != nullptr) return m_cacheCount;
+  if (m_cache != nullptr)
+    return m_cacheCount;
   return m_store ? m_store->GetRowCount() : 0;
 }
 
@@ -202,7 +206,8 @@ void Sheet::ClearCache() {
 
 SheetPage* Sheet::FindPageFor(uint32_t rowId) {
   for (auto& page : m_pages) {
-    if (page->Covers(rowId)) return page.get();
+    if (page->Covers(rowId))
+      return page.get();
   }
   return nullptr;
 }
@@ -222,11 +227,13 @@ SheetRowHandlePtr Sheet::LookUp(const SheetRowKey& key, int* status, bool startL
     } else if (m_cache != nullptr && key.IsValid()) {
       if (SheetPage* page = FindPageFor(key.GetRowId())) {
         result = kSheetRowLoading;
-        if (startLoad) page->RequestRow(key, false);
+        if (startLoad)
+          page->RequestRow(key, false);
       }
     }
   }
-  if (status != nullptr) *status = result;
+  if (status != nullptr)
+    *status = result;
   return handle;
 }
 
@@ -251,18 +258,23 @@ SheetRowHandlePtr Sheet::FindRowByText(int column, std::string_view text, SheetR
   for (int position = 0;; ++position) {
     SheetRowKey key;
     SheetRowHandlePtr handle = m_table->GetRowByPosition(position, &key);
-    if (!handle) return nullptr;
+    if (!handle)
+      return nullptr;
     const SheetRow* row = handle->GetRow();
-    if (row == nullptr || !row->IsLoaded()) continue;
+    if (row == nullptr || !row->IsLoaded())
+      continue;
     const uint8_t* cell = row->GetData() + c->offset;
     if (m_version >= 3) {
-      if ((LoadUnaligned<uint32_t>(cell) >> 24) != (hash & 0xFFu)) continue;
+      if ((LoadUnaligned<uint32_t>(cell) >> 24) != (hash & 0xFFu))
+        continue;
     } else {
       const uint8_t* block = LoadUnaligned<const uint8_t*>(cell);
-      if (block == nullptr || LoadUnaligned<uint32_t>(block) != hash) continue;
+      if (block == nullptr || LoadUnaligned<uint32_t>(block) != hash)
+        continue;
     }
     if (std::string_view(row->GetText(column)) == text) {
-      if (keyOut != nullptr) *keyOut = key;
+      if (keyOut != nullptr)
+        *keyOut = key;
       return handle;
     }
   }
@@ -271,13 +283,15 @@ SheetRowHandlePtr Sheet::FindRowByText(int column, std::string_view text, SheetR
 SheetRowHandlePtr Sheet::FindRowIdByText(int column, std::string_view text, uint32_t* rowId) {
   SheetRowKey key;
   SheetRowHandlePtr handle = FindRowByText(column, text, &key);
-  if (handle && rowId != nullptr) *rowId = key.GetRowId();
+  if (handle && rowId != nullptr)
+    *rowId = key.GetRowId();
   return handle;
 }
 
 const std::string* Sheet::GetProperty(std::string_view name) const {
   for (const auto& property : m_properties) {
-    if (property.first == name) return &property.second;
+    if (property.first == name)
+      return &property.second;
   }
   return nullptr;
 }
@@ -285,21 +299,26 @@ const std::string* Sheet::GetProperty(std::string_view name) const {
 SheetRowHandlePtr Sheet::GetRowByPosition(int position, int64_t* rowId) {
   SheetRowKey key;
   SheetRowHandlePtr handle = GetRowByPositionWithKey(position, &key);
-  if (rowId != nullptr) *rowId = handle ? static_cast<int64_t>(key.GetRowId()) : -1;
+  if (rowId != nullptr)
+    *rowId = handle ? static_cast<int64_t>(key.GetRowId()) : -1;
   return handle;
 }
 
 SheetRowHandlePtr Sheet::GetRowByPositionWithKey(int position, SheetRowKey* keyOut) {
-  if (m_table == nullptr) return nullptr;
+  if (m_table == nullptr)
+    return nullptr;
   SheetRowKey key;
   SheetRowHandlePtr handle = m_table->GetRowByPosition(position, &key);
-  if (!handle || handle->GetRow() == nullptr || !handle->GetRow()->IsLoaded()) return nullptr;
-  if (keyOut != nullptr) *keyOut = key;
+  if (!handle || handle->GetRow() == nullptr || !handle->GetRow()->IsLoaded())
+    return nullptr;
+  if (keyOut != nullptr)
+    *keyOut = key;
   return handle;
 }
 
 void Sheet::ForEachRow(const SheetRowVisitor& visitor) {
-  if (m_store) m_store->ForEachRow(visitor);
+  if (m_store)
+    m_store->ForEachRow(visitor);
 }
 
 // ---- page deliveries and decoding ----
@@ -311,13 +330,15 @@ bool Sheet::OnWholePageLoaded(SheetPage& page, const uint8_t* data, size_t size,
     ok = file.Open(data, size, static_cast<uint16_t>(m_subKeyCount), m_fixedRowSize) &&
          DecodeWholePage(page, file);
   }
-  if (!ok) MarkPageFailed();
+  if (!ok)
+    MarkPageFailed();
   return ok;
 }
 
 void Sheet::MarkPageFailed() {
   m_failedPage = true;
-  if (m_onPageFailed) m_onPageFailed();
+  if (m_onPageFailed)
+    m_onPageFailed();
 }
 
 bool Sheet::OnRowPageLoaded(SheetPage& /*page*/, const SheetRowKey& key, const uint8_t* data,
@@ -328,13 +349,15 @@ bool Sheet::OnRowPageLoaded(SheetPage& /*page*/, const SheetRowKey& key, const u
     ok = file.Open(data, size, static_cast<uint16_t>(m_subKeyCount), m_fixedRowSize);
   }
   if (!ok || !m_store) {
-    if (!ok) MarkPageFailed();
+    if (!ok)
+      MarkPageFailed();
     // Requests waiting for this key still hear that it will not come.
     TellKey(key);
     return ok;
   }
   ok = key.IsAllSubRows() ? DecodeAllSubRows(file, key) : DecodeOneRow(file, key);
-  if (!ok) MarkPageFailed();
+  if (!ok)
+    MarkPageFailed();
   return ok;
 }
 
@@ -344,13 +367,15 @@ bool Sheet::DecodeWholePage(const SheetPage& page, const SheetPageFile& file) {
   const size_t stride = m_fixedRowSize + 2u * static_cast<size_t>(m_subKeyCount);
   SheetPageRowView view;
   for (size_t i = 0; i < file.GetRowCount(); ++i) {
-    if (!file.GetRow(i, view)) return false;
+    if (!file.GetRow(i, view))
+      return false;
     total += view.GetSubRowCount();
     subRowBytes += stride * view.GetSubRowCount();
   }
   // Rows never share bytes, so together their sub-rows fit in the row area; an index whose
   // entries name one row many times would otherwise make the table far larger than the file.
-  if (subRowBytes > file.GetRowAreaSize()) return false;
+  if (subRowBytes > file.GetRowAreaSize())
+    return false;
   if (!m_table->StartPageEntry(total, page.GetFirstRowId(), page.GetEndRowId())) {
     return false;
   }
@@ -358,7 +383,8 @@ bool Sheet::DecodeWholePage(const SheetPage& page, const SheetPageFile& file) {
     file.GetRow(i, view);
     for (uint16_t s = 0; s < view.GetSubRowCount(); ++s) {
       SheetRow* row = DecodeSubRow(view, s);
-      if (row == nullptr) return false;
+      if (row == nullptr)
+        return false;
       if (!m_table->AddRow(MakeSubRowKey(view, s), row)) {
         ReleasePooledRow(row);
         return false;
@@ -378,17 +404,21 @@ bool Sheet::DecodeOneRow(const SheetPageFile& file, const SheetRowKey& key) {
 bool Sheet::StoreMatchingSubRow(const SheetPageFile& file, const SheetRowKey& key) {
   SheetPageRowView view;
   bool found = false;
-  if (!LocateRow(file, key.GetRowId(), view, found)) return false;
+  if (!LocateRow(file, key.GetRowId(), view, found))
+    return false;
   const int wanted = key.GetSubKeyCount();
-  if (!found || wanted > m_subKeyCount) return true;
+  if (!found || wanted > m_subKeyCount)
+    return true;
   for (uint16_t s = 0; s < view.GetSubRowCount(); ++s) {
     bool match = true;
     for (int k = 0; match && k < wanted; ++k) {
       match = view.GetSubKey(s, static_cast<uint16_t>(k)) == key.GetSubKey(k);
     }
-    if (!match) continue;
+    if (!match)
+      continue;
     SheetRow* row = DecodeSubRow(view, s);
-    if (row == nullptr) return false;
+    if (row == nullptr)
+      return false;
     m_store->AddRow(MakeSubRowKey(view, s), row);
     return true;
   }
@@ -434,7 +464,8 @@ SheetRowKey Sheet::MakeSubRowKey(const SheetPageRowView& row, uint16_t subRow) c
 
 SheetRow* Sheet::DecodeSubRow(const SheetPageRowView& row, uint16_t subRow) {
   uint8_t* data = m_version >= 3 ? DecodeVersion3(row, subRow) : DecodeVersion2(row, subRow);
-  if (data == nullptr) return nullptr;
+  if (data == nullptr)
+    return nullptr;
   SheetRow* result = SheetRowPool::Instance().Take();
   result->Assign(this, data);
   return result;
@@ -445,25 +476,32 @@ uint8_t* Sheet::DecodeVersion3(const SheetPageRowView& row, uint16_t subRow) {
   std::vector<std::string_view> texts;
   size_t total = m_fixedRowSize;
   for (const Column& column : m_columns) {
-    if (column.type != kColumnText) continue;
+    if (column.type != kColumnText)
+      continue;
     std::string_view text;
-    if (!row.GetTextAt(ReadBe32(fixed + column.fileOffset), text)) return nullptr;
+    if (!row.GetTextAt(ReadBe32(fixed + column.fileOffset), text))
+      return nullptr;
     texts.push_back(text);
     total += text.size() + 1;
   }
-  if (m_provider == nullptr) return nullptr;
+  if (m_provider == nullptr)
+    return nullptr;
   auto* data = static_cast<uint8_t*>(m_provider->Allocate(std::max<size_t>(total, 1), 8));
-  if (data == nullptr) return nullptr;
-  if (m_fixedRowSize > 0) std::memcpy(data, fixed, m_fixedRowSize);
+  if (data == nullptr)
+    return nullptr;
+  if (m_fixedRowSize > 0)
+    std::memcpy(data, fixed, m_fixedRowSize);
   // Numbers first, texts last: a numeric cell that overlaps a text cell must not spoil the
   // distance the text cell ends up holding.
   for (const Column& column : m_columns) {
-    if (column.type != kColumnText) SwapCell(column.type, data + column.offset);
+    if (column.type != kColumnText)
+      SwapCell(column.type, data + column.offset);
   }
   size_t position = m_fixedRowSize;
   size_t textIndex = 0;
   for (const Column& column : m_columns) {
-    if (column.type != kColumnText) continue;
+    if (column.type != kColumnText)
+      continue;
     const std::string_view text = texts[textIndex++];
     std::memcpy(data + position, text.data(), text.size());
     data[position + text.size()] = 0;
@@ -481,9 +519,11 @@ uint8_t* Sheet::DecodeVersion3(const SheetPageRowView& row, uint16_t subRow) {
 }
 
 uint8_t* Sheet::DecodeVersion2(const SheetPageRowView& row, uint16_t subRow) {
-  if (m_provider == nullptr) return nullptr;
+  if (m_provider == nullptr)
+    return nullptr;
   auto* data = static_cast<uint8_t*>(m_provider->Allocate(std::max<uint32_t>(m_rowSize, 1), 8));
-  if (data == nullptr) return nullptr;
+  if (data == nullptr)
+    return nullptr;
   std::memset(data, 0, std::max<uint32_t>(m_rowSize, 1));
   const uint8_t* fixed = row.GetFixedPart(subRow);
   for (const Column& column : m_columns) {
@@ -512,11 +552,13 @@ uint8_t* Sheet::DecodeVersion2(const SheetPageRowView& row, uint16_t subRow) {
 }
 
 void Sheet::FreeBlock(void* block) {
-  if (block != nullptr && m_provider != nullptr) m_provider->Free(block);
+  if (block != nullptr && m_provider != nullptr)
+    m_provider->Free(block);
 }
 
 void Sheet::FreeRowData(uint8_t* data) {
-  if (data == nullptr) return;
+  if (data == nullptr)
+    return;
   if (m_version < 3) {
     for (const Column& column : m_columns) {
       if (column.type == kColumnText) {
@@ -546,8 +588,10 @@ bool Sheet::IsRegistered(const SheetRowRequest* request) const {
 
 void Sheet::Unreference(SheetRowRequest* request) {
   for (auto it = m_rowRequests.begin(); it != m_rowRequests.end(); ++it) {
-    if (it->request != request) continue;
-    if (--it->references <= 0) m_rowRequests.erase(it);
+    if (it->request != request)
+      continue;
+    if (--it->references <= 0)
+      m_rowRequests.erase(it);
     return;
   }
 }
@@ -566,38 +610,46 @@ void Sheet::ForgetRowHolder(SheetRowRequest* request) {
 void Sheet::DetachRowHolders() {
   std::vector<SheetRowRequest*> holders;
   holders.swap(m_rowHolders);
-  for (SheetRowRequest* request : holders) request->DetachFromSheet();
+  for (SheetRowRequest* request : holders)
+    request->DetachFromSheet();
 }
 
-void Sheet::RemoveRowRequest(SheetRowRequest& request) { Unreference(&request); }
+void Sheet::RemoveRowRequest(SheetRowRequest& request) {
+  Unreference(&request);
+}
 
 std::vector<SheetRowRequest*> Sheet::SnapshotRequests() const {
   std::vector<SheetRowRequest*> requests;
-  for (const RequestNode& node : m_rowRequests) requests.push_back(node.request);
+  for (const RequestNode& node : m_rowRequests)
+    requests.push_back(node.request);
   return requests;
 }
 
 void Sheet::TellKey(const SheetRowKey& key) {
   for (SheetRowRequest* request : SnapshotRequests()) {
-    if (IsRegistered(request) && request->CompleteOnKey(*this, key)) Unreference(request);
+    if (IsRegistered(request) && request->CompleteOnKey(*this, key))
+      Unreference(request);
   }
 }
 
 void Sheet::TellResize(uint32_t rowId, uint32_t count) {
   for (SheetRowRequest* request : SnapshotRequests()) {
-    if (IsRegistered(request)) request->Resize(rowId, count);
+    if (IsRegistered(request))
+      request->Resize(rowId, count);
   }
 }
 
 void Sheet::TellCollect(const SheetRowKey& key) {
   for (SheetRowRequest* request : SnapshotRequests()) {
-    if (IsRegistered(request)) request->Collect(*this, key);
+    if (IsRegistered(request))
+      request->Collect(*this, key);
   }
 }
 
 void Sheet::TellRowComplete(uint32_t rowId) {
   for (SheetRowRequest* request : SnapshotRequests()) {
-    if (IsRegistered(request) && request->CompleteOnRow(rowId)) Unreference(request);
+    if (IsRegistered(request) && request->CompleteOnRow(rowId))
+      Unreference(request);
   }
 }
 
@@ -617,7 +669,8 @@ bool Sheet::AddRowRequestById(SheetRowRequest& request, uint32_t rowId) {
   // Registered before the load starts, so a provider that delivers at once still reaches it.
   Register(request);
   if (status == kSheetRowLoading) {
-    if (SheetPage* page = FindPageFor(rowId)) page->RequestRow(key, false);
+    if (SheetPage* page = FindPageFor(rowId))
+      page->RequestRow(key, false);
   }
   return true;
 }
@@ -634,14 +687,16 @@ bool Sheet::AddRowRequest(SheetRowRequest& request) {
     lastStatus = status;
     if (handle) {
       handle.reset();
-      if (request.CompleteOnKey(*this, key)) return true;
+      if (request.CompleteOnKey(*this, key))
+        return true;
       continue;
     }
     if (status == kSheetRowAbsent) {
       request.AddMissing();
     } else {
       ++pending;
-      if (status == kSheetRowLoading) toLoad.push_back(key);
+      if (status == kSheetRowLoading)
+        toLoad.push_back(key);
     }
   }
   if (request.GetKeyCount() == 0 || lastStatus == kSheetRowAbsent) {
@@ -654,7 +709,8 @@ bool Sheet::AddRowRequest(SheetRowRequest& request) {
   }
   Register(request);
   for (const SheetRowKey& key : toLoad) {
-    if (SheetPage* page = FindPageFor(key.GetRowId())) page->RequestRow(key, false);
+    if (SheetPage* page = FindPageFor(key.GetRowId()))
+      page->RequestRow(key, false);
   }
   return true;
 }

@@ -27,10 +27,10 @@ class SheetRowCache;
 
 // Status of a row look-up.
 enum SheetRowStatus : int {
-  kSheetRowFound = 0,       // held and loaded
-  kSheetRowLoading = 1,     // not held; the load of its page was started
-  kSheetRowNotLoaded = 2,   // held but without data
-  kSheetRowAbsent = 3,      // not held and not loadable
+  kSheetRowFound = 0,      // held and loaded
+  kSheetRowLoading = 1,    // not held; the load of its page was started
+  kSheetRowNotLoaded = 2,  // held but without data
+  kSheetRowAbsent = 3,     // not held and not loadable
 };
 
 inline constexpr uint16_t kInvalidColumnType = 0xFFFF;
@@ -123,7 +123,6 @@ class Sheet {
   SheetFileProvider* GetProvider() const { return m_provider; }
 
  private:
-
   void MarkPageFailed();
   SheetRowHandlePtr LookUp(const SheetRowKey& key, int* status, bool startLoad);
   SheetPage* FindPageFor(uint32_t rowId);

@@ -5,8 +5,12 @@ namespace {
 SheetFileProvider* g_provider = nullptr;
 }
 
-SheetFileProvider* GetSheetFileProvider() { return g_provider; }
+SheetFileProvider* GetSheetFileProvider() {
+  return g_provider;
+}
 
-void SetSheetFileProvider(SheetFileProvider* provider) { g_provider = provider; }
+void SetSheetFileProvider(SheetFileProvider* provider) {
+  g_provider = provider;
+}
 
 }  // namespace orvyn::sheets

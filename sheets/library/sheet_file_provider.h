@@ -45,8 +45,8 @@ class SheetFileRequester {
   // completed inside the call returns null). Without a target the caller owns the returned
   // request and releases it.
   virtual SheetLoadedFile* RequestFile(const std::string& name, SheetFileCompletionTarget* target,
-                                       uintptr_t context, uintptr_t reserved1,
-                                       uintptr_t reserved2, bool urgent) = 0;
+                                       uintptr_t context, uintptr_t reserved1, uintptr_t reserved2,
+                                       bool urgent) = 0;
   virtual void ReleaseFile(SheetLoadedFile* file) = 0;
 };
 
@@ -75,10 +75,12 @@ void SetSheetFileProvider(SheetFileProvider* provider);
 class SheetProviderLock {
  public:
   explicit SheetProviderLock(SheetFileProvider* provider) : m_provider(provider) {
-    if (m_provider != nullptr) m_provider->Lock();
+    if (m_provider != nullptr)
+      m_provider->Lock();
   }
   ~SheetProviderLock() {
-    if (m_provider != nullptr) m_provider->Unlock();
+    if (m_provider != nullptr)
+      m_provider->Unlock();
   }
   SheetProviderLock(const SheetProviderLock&) = delete;
   SheetProviderLock& operator=(const SheetProviderLock&) = delete;

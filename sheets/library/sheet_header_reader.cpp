@@ -101,12 +101,14 @@ bool ReadSheetHeader(const uint8_t* data, size_t size, SheetHeader& out) {
     // overlap would spoil each other's pointer.
     std::vector<uint16_t> textOffsets;
     for (const auto& column : out.columns) {
-      if (column.type == kColumnText) textOffsets.push_back(column.offset);
+      if (column.type == kColumnText)
+        textOffsets.push_back(column.offset);
     }
     std::sort(textOffsets.begin(), textOffsets.end());
     for (size_t i = 1; i < textOffsets.size(); ++i) {
       const uint32_t gap = textOffsets[i] - textOffsets[i - 1];
-      if (gap != 0 && gap < 4) return false;
+      if (gap != 0 && gap < 4)
+        return false;
     }
   }
 

@@ -122,9 +122,13 @@ bool ReadBinaryList(const uint8_t* data, size_t size, SheetList& out) {
 
 }  // namespace
 
-bool IsTextSheetList(const uint8_t* data, size_t size) { return StartsWith(data, size, "EXLT"); }
+bool IsTextSheetList(const uint8_t* data, size_t size) {
+  return StartsWith(data, size, "EXLT");
+}
 
-bool IsBinarySheetList(const uint8_t* data, size_t size) { return StartsWith(data, size, "EXLF"); }
+bool IsBinarySheetList(const uint8_t* data, size_t size) {
+  return StartsWith(data, size, "EXLF");
+}
 
 bool ReadSheetList(const uint8_t* data, size_t size, SheetList& out) {
   out = SheetList{};

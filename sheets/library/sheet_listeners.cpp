@@ -5,15 +5,18 @@
 namespace orvyn::sheets {
 
 SheetLanguageListener::~SheetLanguageListener() {
-  if (m_manager != nullptr) m_manager->RemoveListener(this);
+  if (m_manager != nullptr)
+    m_manager->RemoveListener(this);
 }
 
 SheetReloadListener::~SheetReloadListener() {
-  if (m_manager != nullptr) m_manager->RemoveListener(this);
+  if (m_manager != nullptr)
+    m_manager->RemoveListener(this);
 }
 
 SheetLoadWaiter::~SheetLoadWaiter() {
-  if (m_manager != nullptr) m_manager->RemoveLoadWaiter(this);
+  if (m_manager != nullptr)
+    m_manager->RemoveLoadWaiter(this);
 }
 
 }  // namespace orvyn::sheets

@@ -45,7 +45,8 @@ class SheetManager::FileTarget : public OrphanableFileTarget {
       m_manager->OnFileLoaded(file);
     }
     SheetFileProvider* provider = m_provider != nullptr ? m_provider : GetSheetFileProvider();
-    if (provider != nullptr) provider->ReleaseFile(&file);
+    if (provider != nullptr)
+      provider->ReleaseFile(&file);
   }
   bool HasLoadsInFlight() const override { return m_inFlight > 0; }
 
@@ -71,9 +72,12 @@ SheetManager::~SheetManager() {
   }
   m_sheetCount = 0;
   m_idTable.clear();
-  for (SheetLanguageListener* listener : m_languageListeners) listener->m_manager = nullptr;
-  for (SheetReloadListener* listener : m_reloadListeners) listener->m_manager = nullptr;
-  for (SheetLoadWaiter* waiter : m_waiters) waiter->m_manager = nullptr;
+  for (SheetLanguageListener* listener : m_languageListeners)
+    listener->m_manager = nullptr;
+  for (SheetReloadListener* listener : m_reloadListeners)
+    listener->m_manager = nullptr;
+  for (SheetLoadWaiter* waiter : m_waiters)
+    waiter->m_manager = nullptr;
   m_languageListeners.clear();
   m_reloadListeners.clear();
   m_waiters.clear();
@@ -87,7 +91,8 @@ SheetManager::~SheetManager() {
 
 Sheet* SheetManager::Find(const SheetNameKey& key) const {
   for (const auto& sheet : m_buckets[(key.GetHash() >> 1) & (kBucketCount - 1)]) {
-    if (sheet->GetNameKey() == key) return sheet.get();
+    if (sheet->GetNameKey() == key)
+      return sheet.get();
   }
   return nullptr;
 }
@@ -96,7 +101,8 @@ Sheet* SheetManager::GetSheetById(int id) {
   if (!m_hasIdTable) {
     return GetSheetByOrdinal(id);
   }
-  if (id < 0 || static_cast<size_t>(id) >= m_idTable.size()) return nullptr;
+  if (id < 0 || static_cast<size_t>(id) >= m_idTable.size())
+    return nullptr;
   return m_idTable[id];
 }
 
@@ -108,7 +114,8 @@ Sheet* SheetManager::GetSheet(const std::string& name) {
   if (m_synchronous && m_opened) {
     // Guards the second look-up against a provider that delivers from another thread.
     SheetProviderLock lock(GetSheetFileProvider());
-    if (Sheet* sheet = Find(key)) return sheet;
+    if (Sheet* sheet = Find(key))
+      return sheet;
     RequestSheet(name, false, false);
     return Find(key);
   }
@@ -120,17 +127,20 @@ bool SheetManager::IsSheetLoaded(const std::string& name) const {
   const SheetNameKey key(name);
   for (const auto& bucket : m_buckets) {
     for (const auto& sheet : bucket) {
-      if (sheet->GetNameKey() == key) return true;
+      if (sheet->GetNameKey() == key)
+        return true;
     }
   }
   return false;
 }
 
 Sheet* SheetManager::GetSheetByOrdinal(int n) {
-  if (n < 0 || static_cast<size_t>(n) >= m_sheetCount) return nullptr;
+  if (n < 0 || static_cast<size_t>(n) >= m_sheetCount)
+    return nullptr;
   size_t remaining = static_cast<size_t>(n);
   for (auto& bucket : m_buckets) {
-    if (remaining < bucket.size()) return bucket[remaining].get();
+    if (remaining < bucket.size())
+      return bucket[remaining].get();
     remaining -= bucket.size();
   }
   return nullptr;
@@ -199,7 +209,8 @@ void SheetManager::ReadList(const uint8_t* data, size_t size) {
     m_hasIdTable = true;
     m_idTable.assign(list.idTableSize, nullptr);
     for (const SheetListEntry& entry : list.entries) {
-      if (entry.id >= 0) m_listedIds[entry.name] = static_cast<int>(entry.id);
+      if (entry.id >= 0)
+        m_listedIds[entry.name] = static_cast<int>(entry.id);
     }
     // Sheets already built keep their slots in the new table.
     for (auto& bucket : m_buckets) {
@@ -227,16 +238,19 @@ bool SheetManager::ReadHeader(const std::string& fileName, const uint8_t* data, 
   const SheetNameKey key(fileName.substr(0, fileName.find('.')));
   Sheet* built = nullptr;
   for (const SheetHeaderLanguage& language : header.languages) {
-    if (language.language != 0 && language.language != m_language) continue;
+    if (language.language != 0 && language.language != m_language)
+      continue;
     int id = -1;
     if (Sheet* old = Find(key)) {
       for (size_t i = 0; i < m_idTable.size(); ++i) {
-        if (m_idTable[i] == old) id = static_cast<int>(i);
+        if (m_idTable[i] == old)
+          id = static_cast<int>(i);
       }
       Unlink(old);  // deleted here
     }
     auto listed = m_listedIds.find(key.GetText());
-    if (listed != m_listedIds.end()) id = listed->second;
+    if (listed != m_listedIds.end())
+      id = listed->second;
 
     const int pageCacheSize = (context & kContextAllPages) != 0 ? 0 : m_pageCacheSize;
     std::unique_ptr<Sheet> sheet =
@@ -250,7 +264,8 @@ bool SheetManager::ReadHeader(const std::string& fileName, const uint8_t* data, 
     File(std::move(sheet));
     TellLoadWaiters(built);
     // A waiter may have unloaded it again.
-    if (Find(key) != built) built = nullptr;
+    if (Find(key) != built)
+      built = nullptr;
   }
   return built != nullptr && !built->HasFailedPage();
 }
@@ -258,7 +273,8 @@ bool SheetManager::ReadHeader(const std::string& fileName, const uint8_t* data, 
 std::unique_ptr<Sheet> SheetManager::Unlink(Sheet* sheet) {
   for (auto& bucket : m_buckets) {
     for (auto it = bucket.begin(); it != bucket.end(); ++it) {
-      if (it->get() != sheet) continue;
+      if (it->get() != sheet)
+        continue;
       std::unique_ptr<Sheet> owned = std::move(*it);
       bucket.erase(it);
       --m_sheetCount;
@@ -278,7 +294,8 @@ void SheetManager::File(std::unique_ptr<Sheet> sheet) {
 void SheetManager::TellLoadWaiters(Sheet* sheet) {
   for (auto it = m_waiters.begin(); it != m_waiters.end(); ++it) {
     SheetLoadWaiter* waiter = *it;
-    if (!(waiter->GetNameKey() == sheet->GetNameKey())) continue;
+    if (!(waiter->GetNameKey() == sheet->GetNameKey()))
+      continue;
     m_waiters.erase(it);
     waiter->m_manager = nullptr;
     waiter->OnSheetLoaded(sheet, waiter->GetUserValue());
@@ -352,7 +369,8 @@ bool SheetManager::Reload(const std::string* name, bool urgent, bool allPages) {
   }
   m_reloadPending = true;
   for (SheetReloadListener* listener : Snapshot(m_reloadListeners)) {
-    if (Contains(m_reloadListeners, listener)) listener->OnReloadStarting();
+    if (Contains(m_reloadListeners, listener))
+      listener->OnReloadStarting();
   }
   UnloadAll();
   m_success = true;
@@ -361,7 +379,8 @@ bool SheetManager::Reload(const std::string* name, bool urgent, bool allPages) {
   m_closing = false;
   m_opened = true;
   for (SheetReloadListener* listener : Snapshot(m_reloadListeners)) {
-    if (Contains(m_reloadListeners, listener)) listener->OnReloadRequested();
+    if (Contains(m_reloadListeners, listener))
+      listener->OnReloadRequested();
   }
   return m_success;
 }
@@ -372,7 +391,8 @@ void SheetManager::Tick() {
   }
   m_reloadPending = false;
   for (SheetReloadListener* listener : Snapshot(m_reloadListeners)) {
-    if (Contains(m_reloadListeners, listener)) listener->OnReloadFinished();
+    if (Contains(m_reloadListeners, listener))
+      listener->OnReloadFinished();
   }
 }
 
@@ -398,7 +418,8 @@ bool SheetManager::Open(SheetFileProvider* provider, const std::string* listFile
 
 template <typename Node>
 bool SheetManager::AddNode(std::list<Node*> SheetManager::*list, Node* node) {
-  if (node == nullptr || Contains(this->*list, node)) return false;
+  if (node == nullptr || Contains(this->*list, node))
+    return false;
   if (node->m_manager != nullptr && node->m_manager != this) {
     node->m_manager->RemoveNode(list, node);
   }
@@ -409,7 +430,8 @@ bool SheetManager::AddNode(std::list<Node*> SheetManager::*list, Node* node) {
 
 template <typename Node>
 bool SheetManager::RemoveNode(std::list<Node*> SheetManager::*list, Node* node) {
-  if (node == nullptr || !Contains(this->*list, node)) return false;
+  if (node == nullptr || !Contains(this->*list, node))
+    return false;
   (this->*list).remove(node);
   node->m_manager = nullptr;
   return true;

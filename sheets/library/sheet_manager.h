@@ -16,7 +16,6 @@
 
 namespace orvyn::sheets {
 
-
 // Sheet language numbers.
 enum SheetLanguage : int {
   kSheetLanguageNeutral = 0,
@@ -88,8 +87,7 @@ class SheetManager {
   bool RequestFile(const std::string& name, uintptr_t context, bool urgent);
   bool RequestList();
   void ReadList(const uint8_t* data, size_t size);
-  bool ReadHeader(const std::string& fileName, const uint8_t* data, size_t size,
-                  uintptr_t context);
+  bool ReadHeader(const std::string& fileName, const uint8_t* data, size_t size, uintptr_t context);
   Sheet* Find(const SheetNameKey& key) const;
   std::unique_ptr<Sheet> Unlink(Sheet* sheet);
   void File(std::unique_ptr<Sheet> sheet);

@@ -13,7 +13,9 @@ uint16_t SheetNameHash(std::string_view text) {
   return static_cast<uint16_t>(hash);
 }
 
-SheetNameKey::SheetNameKey(std::string text) { Set(std::move(text)); }
+SheetNameKey::SheetNameKey(std::string text) {
+  Set(std::move(text));
+}
 
 void SheetNameKey::Set(std::string text) {
   m_text = std::move(text);

@@ -6,18 +6,24 @@ namespace orvyn::sheets {
 
 const char* SheetLanguageSuffix(int language) {
   switch (language) {
-    case 1: return "ja";
-    case 2: return "en";
-    case 3: return "de";
-    case 4: return "fr";
-    case 5: return "chs";
-    case 7: return "ko";
-    default: return "";
+    case 1:
+      return "ja";
+    case 2:
+      return "en";
+    case 3:
+      return "de";
+    case 4:
+      return "fr";
+    case 5:
+      return "chs";
+    case 7:
+      return "ko";
+    default:
+      return "";
   }
 }
 
-std::string MakeSheetPageFileName(const std::string& sheetName, uint32_t firstRowId,
-                                  int language) {
+std::string MakeSheetPageFileName(const std::string& sheetName, uint32_t firstRowId, int language) {
   std::string name = sheetName + "_" + std::to_string(static_cast<int32_t>(firstRowId));
   if (language != 0) {
     name += "_";
@@ -41,15 +47,19 @@ std::string SheetPage::GetFileName() const {
 
 bool SheetPage::HasPendingRequest(const SheetRowKey& key) const {
   for (const auto& pending : m_pending) {
-    if (pending.key.Matches(key)) return true;
+    if (pending.key.Matches(key))
+      return true;
   }
   return false;
 }
 
-void SheetPage::RequestWholePage(bool urgent) { Request(SheetRowKey{}, urgent); }
+void SheetPage::RequestWholePage(bool urgent) {
+  Request(SheetRowKey{}, urgent);
+}
 
 void SheetPage::RequestRow(const SheetRowKey& key, bool urgent) {
-  if (HasPendingRequest(key)) return;
+  if (HasPendingRequest(key))
+    return;
   Request(key, urgent);
 }
 
@@ -88,7 +98,8 @@ void SheetPage::OnFileLoaded(SheetLoadedFile& file) {
   }
   if (known) {
     --m_loadsInFlight;
-    if (!ok) m_failed = true;
+    if (!ok)
+      m_failed = true;
   }
   m_provider->ReleaseFile(&file);
 }

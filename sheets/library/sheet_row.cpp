@@ -6,15 +6,18 @@
 namespace orvyn::sheets {
 
 const uint8_t* SheetRow::CellPointer(int column) const {
-  if (m_data == nullptr || m_sheet == nullptr) return nullptr;
+  if (m_data == nullptr || m_sheet == nullptr)
+    return nullptr;
   const Sheet::Column* c = m_sheet->GetColumn(column);
   return c == nullptr ? nullptr : m_data + c->offset;
 }
 
 const char* SheetRow::GetText(int column) const {
-  if (m_data == nullptr || m_sheet == nullptr) return "";
+  if (m_data == nullptr || m_sheet == nullptr)
+    return "";
   const Sheet::Column* c = m_sheet->GetColumn(column);
-  if (c == nullptr || c->type != kColumnText) return "";
+  if (c == nullptr || c->type != kColumnText)
+    return "";
   const uint8_t* cell = m_data + c->offset;
   if (m_sheet->GetVersion() < 3) {
     const uint8_t* block = LoadUnaligned<const uint8_t*>(cell);

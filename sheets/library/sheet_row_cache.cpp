@@ -4,7 +4,9 @@
 
 namespace orvyn::sheets {
 
-SheetRowCache::~SheetRowCache() { Clear(); }
+SheetRowCache::~SheetRowCache() {
+  Clear();
+}
 
 bool SheetRowCache::AddRow(const SheetRowKey& key, SheetRow* row) {
   for (Entry& entry : m_entries) {
@@ -50,11 +52,13 @@ SheetRowHandlePtr SheetRowCache::FindRow(const SheetRowKey& key) {
 }
 
 SheetRowHandlePtr SheetRowCache::GetRowByPosition(int position, SheetRowKey* keyOut) {
-  if (position < 0) return nullptr;
+  if (position < 0)
+    return nullptr;
   for (Entry& entry : m_entries) {
     if (position-- == 0) {
       ++entry.pins;
-      if (keyOut != nullptr) *keyOut = entry.key;
+      if (keyOut != nullptr)
+        *keyOut = entry.key;
       return SheetRowHandlePtr(&entry);
     }
   }
@@ -63,7 +67,8 @@ SheetRowHandlePtr SheetRowCache::GetRowByPosition(int position, SheetRowKey* key
 
 void SheetRowCache::ForEachRow(const SheetRowVisitor& visitor) {
   for (Entry& entry : m_entries) {
-    if (!visitor(entry.key, *entry.row)) return;
+    if (!visitor(entry.key, *entry.row))
+      return;
   }
 }
 

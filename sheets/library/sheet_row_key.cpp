@@ -5,7 +5,8 @@ namespace orvyn::sheets {
 void SheetRowKey::Set(uint32_t rowId, const uint16_t* subKeys, int count) {
   m_rowId = rowId;
   m_hash = static_cast<uint16_t>(rowId & 0xFFFFu);
-  for (auto& k : m_subKeys) k = 0;
+  for (auto& k : m_subKeys)
+    k = 0;
   if (count == kAllSubRows) {
     m_subKeyCount = kAllSubRows;
     return;
@@ -33,7 +34,8 @@ bool SheetRowKey::Matches(const SheetRowKey& other) const {
   }
   const int count = GetSubKeyCount();
   for (int i = 0; i < count; ++i) {
-    if (m_subKeys[i] != other.m_subKeys[i]) return false;
+    if (m_subKeys[i] != other.m_subKeys[i])
+      return false;
   }
   return true;
 }

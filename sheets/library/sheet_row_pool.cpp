@@ -42,10 +42,12 @@ SheetRow* SheetRowPool::Take() {
 }
 
 void SheetRowPool::GiveBack(SheetRow* row) {
-  if (row == nullptr) return;
+  if (row == nullptr)
+    return;
   for (auto it = m_chunks.begin(); it != m_chunks.end(); ++it) {
     Chunk& chunk = **it;
-    if (!chunk.Contains(row)) continue;
+    if (!chunk.Contains(row))
+      continue;
     *row = SheetRow{};
     chunk.freeList.push_back(row);
     if (++chunk.freeCount == kBlocksPerChunk) {
@@ -56,7 +58,8 @@ void SheetRowPool::GiveBack(SheetRow* row) {
 }
 
 void ReleasePooledRow(SheetRow* row) {
-  if (row == nullptr) return;
+  if (row == nullptr)
+    return;
   row->Release();
   SheetRowPool::Instance().GiveBack(row);
 }

@@ -11,7 +11,8 @@ SheetRowRequest::SheetRowRequest(const std::vector<SheetRowKey>& keys, uintptr_t
 
 SheetRowRequest::~SheetRowRequest() {
   ReleaseRows();
-  if (m_holder != nullptr) m_holder->ForgetRowHolder(this);
+  if (m_holder != nullptr)
+    m_holder->ForgetRowHolder(this);
 }
 
 void SheetRowRequest::DetachFromSheet() {
@@ -67,7 +68,8 @@ bool SheetRowRequest::CompleteOnKey(Sheet& sheet, const SheetRowKey& key) {
   }
   for (size_t i = 0; i < m_slots.size(); ++i) {
     KeySlot& slot = m_slots[i];
-    if (slot.handle || !slot.key.Matches(key)) continue;
+    if (slot.handle || !slot.key.Matches(key))
+      continue;
     slot.handle = HoldRow(sheet, slot.key);
     if (slot.handle) {
       m_results[i] = slot.handle->GetRow();
@@ -77,7 +79,8 @@ bool SheetRowRequest::CompleteOnKey(Sheet& sheet, const SheetRowKey& key) {
   }
   uint32_t unresolved = 0;
   for (const KeySlot& slot : m_slots) {
-    if (slot.key.IsValid() && !slot.handle) ++unresolved;
+    if (slot.key.IsValid() && !slot.handle)
+      ++unresolved;
   }
   if (unresolved != m_missing) {
     return false;
@@ -89,7 +92,8 @@ bool SheetRowRequest::CompleteOnKey(Sheet& sheet, const SheetRowKey& key) {
 void SheetRowRequest::Collect(Sheet& sheet, const SheetRowKey& key) {
   for (size_t i = 0; i < m_slots.size(); ++i) {
     KeySlot& slot = m_slots[i];
-    if (slot.key.IsValid()) continue;
+    if (slot.key.IsValid())
+      continue;
     slot.key = key;
     slot.handle = HoldRow(sheet, key);
     m_results[i] = slot.handle ? slot.handle->GetRow() : nullptr;

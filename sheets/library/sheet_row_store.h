@@ -20,7 +20,8 @@ class SheetRowHandle {
 
 struct SheetRowHandleReleaser {
   void operator()(SheetRowHandle* handle) const {
-    if (handle != nullptr) handle->Release();
+    if (handle != nullptr)
+      handle->Release();
   }
 };
 using SheetRowHandlePtr = std::unique_ptr<SheetRowHandle, SheetRowHandleReleaser>;

@@ -6,7 +6,9 @@ namespace orvyn::sheets {
 
 SheetRowTable::SheetRowTable(size_t pageCount) : m_entries(pageCount) {}
 
-SheetRowTable::~SheetRowTable() { Clear(); }
+SheetRowTable::~SheetRowTable() {
+  Clear();
+}
 
 bool SheetRowTable::StartPageEntry(size_t subRowTotal, uint32_t firstId, uint64_t endId) {
   if (m_entriesInUse >= m_entries.size()) {
@@ -82,7 +84,8 @@ SheetRowHandlePtr SheetRowTable::GetRowByPosition(int position, SheetRowKey* key
   for (size_t i = 0; i < m_entriesInUse; ++i) {
     PageEntry& entry = m_entries[i];
     if (n < entry.slotsInUse) {
-      if (keyOut != nullptr) *keyOut = entry.slots[n].key;
+      if (keyOut != nullptr)
+        *keyOut = entry.slots[n].key;
       return SheetRowHandlePtr(&entry.slots[n]);
     }
     n -= entry.slotsInUse;
@@ -94,7 +97,8 @@ void SheetRowTable::ForEachRow(const SheetRowVisitor& visitor) {
   for (size_t i = 0; i < m_entriesInUse; ++i) {
     PageEntry& entry = m_entries[i];
     for (size_t s = 0; s < entry.slotsInUse; ++s) {
-      if (!visitor(entry.slots[s].key, *entry.slots[s].row)) return;
+      if (!visitor(entry.slots[s].key, *entry.slots[s].row))
+        return;
     }
   }
 }

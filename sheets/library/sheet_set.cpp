@@ -9,13 +9,16 @@ constexpr int kPageCacheSize = 32;
 bool SetLanguageAndWait(SheetManager& manager, int language, uint32_t maxWaitMs,
                         const platform::Clock& clock, platform::Sleeper& sleeper) {
   const bool accepted = manager.SetLanguage(language);
-  if (!accepted) return false;
+  if (!accepted)
+    return false;
   const uint32_t start = clock.TickCount();
   for (;;) {
     manager.Tick();
-    if (!manager.IsLoading()) return accepted;
+    if (!manager.IsLoading())
+      return accepted;
     // Unsigned difference: correct across a wrap of the tick.
-    if (clock.TickCount() - start >= maxWaitMs) return false;
+    if (clock.TickCount() - start >= maxWaitMs)
+      return false;
     sleeper.SleepMs(1);
   }
 }
@@ -39,15 +42,21 @@ bool SheetSet::Open(const std::string& listFileName, int language) {
   return m_manager->Open(m_source.get(), &listFileName, true, language, kPageCacheSize);
 }
 
-bool SheetSet::UnloadAll() { return m_manager->UnloadAll(); }
+bool SheetSet::UnloadAll() {
+  return m_manager->UnloadAll();
+}
 
-void SheetSet::Tick() { m_manager->Tick(); }
+void SheetSet::Tick() {
+  m_manager->Tick();
+}
 
 bool SheetSet::SetLanguageAndWait(int language, uint32_t maxWaitMs, const platform::Clock& clock,
                                   platform::Sleeper& sleeper) {
   return sheets::SetLanguageAndWait(*m_manager, language, maxWaitMs, clock, sleeper);
 }
 
-bool SheetSet::Reload() { return m_manager->Reload(nullptr, false, true); }
+bool SheetSet::Reload() {
+  return m_manager->Reload(nullptr, false, true);
+}
 
 }  // namespace orvyn::sheets

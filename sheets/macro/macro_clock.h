@@ -9,9 +9,9 @@ struct MacroClockTime {
   int minute = 0;
   int hour = 0;
   int dayOfMonth = 0;
-  int month = 0;            // 0-11
+  int month = 0;  // 0-11
   int yearsSince1900 = 0;
-  int weekday = 0;          // 0 = Sunday
+  int weekday = 0;  // 0 = Sunday
   int dayOfYear = 0;
   int daylight = 0;
 };

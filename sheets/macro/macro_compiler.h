@@ -97,12 +97,10 @@ class MacroCompiler {
 
   int CompileAtDepth(foundation::Utf8String& out, std::string_view text, int depth);
   int CompileTextLevel(foundation::Utf8String& out, std::string_view text, int depth);
-  int CompileTagAt(foundation::Utf8String& out, std::string_view text, size_t& position,
-                   int depth);
+  int CompileTagAt(foundation::Utf8String& out, std::string_view text, size_t& position, int depth);
   int ParseTag(std::string_view text, size_t& position, ParsedTag& tag);
   int CopyNestedTag(std::string_view text, size_t& position, std::string& parameter);
-  int ParseCondition(std::string_view text, size_t& position,
-                     std::vector<std::string>& parameters);
+  int ParseCondition(std::string_view text, size_t& position, std::vector<std::string>& parameters);
   int CompileParameter(foundation::Utf8String& out, const std::string& parameter, char type,
                        int depth);
   int SetError(int code, std::string message);

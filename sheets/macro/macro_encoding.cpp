@@ -90,7 +90,9 @@ bool IsTextExpressionStart(uint8_t byte) noexcept {
   return byte == EXPR_LSTR || byte == EXPR_GSTR || byte == EXPR_STRING;
 }
 
-bool IsStackColorMarker(uint8_t byte) noexcept { return byte == EXPR_STACKCOLOR; }
+bool IsStackColorMarker(uint8_t byte) noexcept {
+  return byte == EXPR_STACKCOLOR;
+}
 
 TextUnitKind ClassifyTextUnit(ByteView text, size_t& size, uint8_t& character,
                               std::string_view separators) noexcept {
@@ -141,8 +143,7 @@ TextUnitKind ReadWord(ByteView text, foundation::Utf8String& word, size_t& size,
     uint8_t character = 0;
     const TextUnitKind kind =
         ClassifyTextUnit(text.subspan(position), unitSize, character, separators);
-    const bool take =
-        kind == TEXT_UNIT_ORDINARY || (kind == TEXT_UNIT_SEPARATOR && keepSeparators);
+    const bool take = kind == TEXT_UNIT_ORDINARY || (kind == TEXT_UNIT_SEPARATOR && keepSeparators);
     if (!take) {
       return kind;
     }

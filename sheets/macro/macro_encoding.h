@@ -109,8 +109,10 @@ struct MacroFrame {
   uint8_t code = 0;
   size_t payloadOffset = 0;  // from the 0x02
   size_t payloadLength = 0;
-  size_t size = 0;           // 0x02 to 0x03 inclusive
-  ByteView Payload(ByteView text) const noexcept { return text.subspan(payloadOffset, payloadLength); }
+  size_t size = 0;  // 0x02 to 0x03 inclusive
+  ByteView Payload(ByteView text) const noexcept {
+    return text.subspan(payloadOffset, payloadLength);
+  }
 };
 
 // Reads the frame that starts at text[0] (which must be 0x02). False when the code is missing or

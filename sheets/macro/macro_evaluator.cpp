@@ -14,7 +14,9 @@ MacroEvaluator::DepthGuard::DepthGuard(const MacroEvaluator& evaluator) noexcept
   ++m_evaluator.m_depth;
 }
 
-MacroEvaluator::DepthGuard::~DepthGuard() { --m_evaluator.m_depth; }
+MacroEvaluator::DepthGuard::~DepthGuard() {
+  --m_evaluator.m_depth;
+}
 
 bool MacroEvaluator::DepthGuard::TooDeep() const noexcept {
   return m_evaluator.m_depth > MAX_DEPTH;
@@ -97,7 +99,8 @@ int MacroEvaluator::EvaluateComparison(ByteView position, const MessageArgumentL
   Utf8String rightText;
   int32_t leftNumber = 0;
   int32_t rightNumber = 0;
-  const int leftSize = EvaluateOperand(position.subspan(1), local, leftIsText, leftText, leftNumber);
+  const int leftSize =
+      EvaluateOperand(position.subspan(1), local, leftIsText, leftText, leftNumber);
   if (leftSize == 0) {
     return 0;
   }
@@ -117,12 +120,24 @@ int MacroEvaluator::EvaluateComparison(ByteView position, const MessageArgumentL
   }
   bool result = false;
   switch (op) {
-    case EXPR_GTEQ: result = comparison >= 0; break;
-    case EXPR_GT: result = comparison > 0; break;
-    case EXPR_LTEQ: result = comparison <= 0; break;
-    case EXPR_LT: result = comparison < 0; break;
-    case EXPR_EQ: result = comparison == 0; break;
-    default: result = comparison != 0; break;
+    case EXPR_GTEQ:
+      result = comparison >= 0;
+      break;
+    case EXPR_GT:
+      result = comparison > 0;
+      break;
+    case EXPR_LTEQ:
+      result = comparison <= 0;
+      break;
+    case EXPR_LT:
+      result = comparison < 0;
+      break;
+    case EXPR_EQ:
+      result = comparison == 0;
+      break;
+    default:
+      result = comparison != 0;
+      break;
   }
   value = result ? 1 : 0;
   return static_cast<int>(rightStart) + rightSize;
@@ -149,13 +164,27 @@ int MacroEvaluator::EvaluateNumber(ByteView position, const MessageArgumentList&
     }
     const MacroClockTime clock = GetMacroClock();
     switch (byte) {
-      case EXPR_TIME_SEC: value = clock.second; break;
-      case EXPR_TIME_MIN: value = clock.minute; break;
-      case EXPR_TIME_HOUR: value = clock.hour; break;
-      case EXPR_TIME_DAY: value = clock.dayOfMonth; break;
-      case EXPR_TIME_WDAY: value = clock.weekday + 1; break;
-      case EXPR_TIME_MON: value = clock.month + 1; break;
-      default: value = clock.yearsSince1900 + 1900; break;
+      case EXPR_TIME_SEC:
+        value = clock.second;
+        break;
+      case EXPR_TIME_MIN:
+        value = clock.minute;
+        break;
+      case EXPR_TIME_HOUR:
+        value = clock.hour;
+        break;
+      case EXPR_TIME_DAY:
+        value = clock.dayOfMonth;
+        break;
+      case EXPR_TIME_WDAY:
+        value = clock.weekday + 1;
+        break;
+      case EXPR_TIME_MON:
+        value = clock.month + 1;
+        break;
+      default:
+        value = clock.yearsSince1900 + 1900;
+        break;
     }
     return 1;
   }
@@ -354,9 +383,9 @@ int MacroEvaluator::EvaluateAndEmitNumber(ByteView payload, const MessageArgumen
   return size;
 }
 
-#define ORVYN_BASE_HANDLER(name)                                                   \
+#define ORVYN_BASE_HANDLER(name)                                                \
   int MacroEvaluator::name(ByteView, const MessageArgumentList&, Utf8String&) { \
-    return 0;                                                                      \
+    return 0;                                                                   \
   }
 ORVYN_BASE_HANDLER(HandleSetTime)
 ORVYN_BASE_HANDLER(HandleIf)

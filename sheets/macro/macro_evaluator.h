@@ -43,8 +43,8 @@ class MacroEvaluator {
   int EvaluateNumber(ByteView position, const MessageArgumentList& local, int32_t& value,
                      bool allowText);
   // Appends the text to out (callers pass a fresh text).
-  int EvaluateText(ByteView position, const MessageArgumentList& local,
-                   foundation::Utf8String& out, bool allowNumber);
+  int EvaluateText(ByteView position, const MessageArgumentList& local, foundation::Utf8String& out,
+                   bool allowNumber);
   // Turns the expressions of run into elements appended to list; stops at a byte that starts no
   // expression. Returns the bytes consumed.
   int EvaluateArguments(ByteView run, const MessageArgumentList& local, MessageArgumentList& list);

@@ -16,7 +16,9 @@ MacroSheetCache::MacroSheetCache(SheetManager& manager) : m_manager(manager) {
 // The listeners leave the manager's lists in their own destructors.
 MacroSheetCache::~MacroSheetCache() = default;
 
-void MacroSheetCache::ClearCache() { m_formatters.clear(); }
+void MacroSheetCache::ClearCache() {
+  m_formatters.clear();
+}
 
 bool MacroSheetCache::OpenAttributive() {
   return m_manager.GetSheet(ATTRIBUTIVE_SHEET_NAME) != nullptr;
@@ -29,9 +31,10 @@ bool MacroSheetCache::FormatNoun(const NounRequest& request, Utf8String& out) {
     if (m_manager.GetSheet(name) == nullptr || !OpenAttributive()) {
       return false;
     }
-    found = m_formatters
-                .emplace(request.sheetName, MakeNounFormatter(m_manager.GetLanguage(), m_manager, name))
-                .first;
+    found =
+        m_formatters
+            .emplace(request.sheetName, MakeNounFormatter(m_manager.GetLanguage(), m_manager, name))
+            .first;
   }
   return found->second->Format(request, out);
 }

@@ -2,7 +2,9 @@
 
 namespace orvyn::sheets {
 
-MessageArgument::MessageArgument(const MessageArgument& source) { *this = source; }
+MessageArgument::MessageArgument(const MessageArgument& source) {
+  *this = source;
+}
 
 MessageArgument& MessageArgument::operator=(const MessageArgument& source) {
   if (this == &source) {

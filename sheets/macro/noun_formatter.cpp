@@ -94,9 +94,8 @@ int ParseNounToken(const Utf8String& text, int32_t& number, int32_t& count) {
   }
   const int32_t value = fields[1].ToInt(10);
   number = fields[1].ByteLength() > 0 && fields[1].ByteAt(0) == '=' ? ~value : value;
-  count = fields.size() == 3
-              ? static_cast<int32_t>(static_cast<uint32_t>(fields[2].ToInt(10)) - 1u)
-              : 0;
+  count = fields.size() == 3 ? static_cast<int32_t>(static_cast<uint32_t>(fields[2].ToInt(10)) - 1u)
+                             : 0;
   for (size_t i = 0; i < NAMES.size(); ++i) {
     if (fields[0] == NAMES[i]) {
       return static_cast<int>(i);

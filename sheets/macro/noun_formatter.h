@@ -20,9 +20,9 @@ struct NounRequest {
   foundation::Utf8String sheetName;  // the noun sheet
   int32_t caseIndex = 0;             // 0-based; every formatter has only case 0
   int32_t nounRow = 0;
-  int32_t count = 1;                 // printed in place of "[n]"
-  int32_t attributiveRow = 0;        // row of "Attributive" with the article texts
-  int32_t extra = 0;                 // German grammatical case, 0-based
+  int32_t count = 1;           // printed in place of "[n]"
+  int32_t attributiveRow = 0;  // row of "Attributive" with the article texts
+  int32_t extra = 0;           // German grammatical case, 0-based
 };
 
 // A row looked up for the length of one call.

@@ -160,9 +160,8 @@ bool NounFormatterDe::Format(const NounRequest& request, Utf8String& out) {
 
   bool result = false;
   const HeldRow endingsPa = GetAttributiveRow(GERMAN_ENDING_ROW_PA);
-  const HeldRow endingsA = GetAttributiveRow(request.attributiveRow == 2
-                                                 ? GERMAN_ENDING_ROW_A_FOR_ROW_2
-                                                 : GERMAN_ENDING_ROW_A);
+  const HeldRow endingsA = GetAttributiveRow(
+      request.attributiveRow == 2 ? GERMAN_ENDING_ROW_A_FOR_ROW_2 : GERMAN_ENDING_ROW_A);
   if (endingsPa.IsValid() && endingsA.IsValid() &&
       GetAttributiveRow(GERMAN_ENDING_ROW_A_FOR_ROW_2).IsValid() &&
       GetAttributiveRow(GERMAN_ENDING_ROW_A).IsValid()) {

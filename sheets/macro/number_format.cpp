@@ -10,7 +10,9 @@ namespace {
 
 using foundation::Utf8String;
 
-std::string Decimal(int64_t value) { return std::to_string(value); }
+std::string Decimal(int64_t value) {
+  return std::to_string(value);
+}
 
 std::string ZeroPadded(uint64_t value, size_t width) {
   std::string digits = std::to_string(value);
@@ -121,7 +123,9 @@ std::string FixedPoint(int32_t value, int32_t divisor, std::string_view separato
          ZeroPadded(remainderMagnitude, digits);
 }
 
-Utf8String FromBytes(const std::string& bytes) { return Utf8String(bytes.data(), bytes.size()); }
+Utf8String FromBytes(const std::string& bytes) {
+  return Utf8String(bytes.data(), bytes.size());
+}
 
 }  // namespace
 

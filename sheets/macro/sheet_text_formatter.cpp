@@ -125,12 +125,22 @@ int SheetTextFormatter::FormatCell(const Utf8String& sheetName, uint32_t rowId, 
       const Utf8String text(row->GetText(index));
       return FormatText(text, arguments, out);
     }
-    case kColumnInt8: value = static_cast<int8_t>(cell[0]); break;
-    case kColumnUInt8: value = cell[0]; break;
-    case kColumnInt16: value = ReadCell<int16_t>(cell); break;
-    case kColumnUInt16: value = ReadCell<uint16_t>(cell); break;
+    case kColumnInt8:
+      value = static_cast<int8_t>(cell[0]);
+      break;
+    case kColumnUInt8:
+      value = cell[0];
+      break;
+    case kColumnInt16:
+      value = ReadCell<int16_t>(cell);
+      break;
+    case kColumnUInt16:
+      value = ReadCell<uint16_t>(cell);
+      break;
     case kColumnInt32:
-    case kColumnUInt32: value = ReadCell<int32_t>(cell); break;
+    case kColumnUInt32:
+      value = ReadCell<int32_t>(cell);
+      break;
     default:
       return FORMAT_CELL_NO_TEXT_FORM;
   }
@@ -153,8 +163,7 @@ Utf8String& SheetTextFormatter::CompileTag(Utf8String& out, const Utf8String& te
   return out;
 }
 
-bool SheetTextFormatter::FormatNoun(const Utf8String& sheetName, uint32_t rowId,
-                                    Utf8String& out) {
+bool SheetTextFormatter::FormatNoun(const Utf8String& sheetName, uint32_t rowId, Utf8String& out) {
   if (m_manager.GetLanguage() == kSheetLanguageGerman) {
     NounRequest request;
     request.sheetName = sheetName;
@@ -424,17 +433,15 @@ int SheetTextFormatter::HandleString(ByteView payload, const MessageArgumentList
 
 int SheetTextFormatter::HandleCaps(ByteView payload, const MessageArgumentList& local,
                                    Utf8String& out) {
-  return AppendText(payload, local, out, [](Utf8String& text) {
-    text.ToUpperCase(false, false, false, nullptr);
-  });
+  return AppendText(payload, local, out,
+                    [](Utf8String& text) { text.ToUpperCase(false, false, false, nullptr); });
 }
 
 int SheetTextFormatter::HandleHead(ByteView payload, const MessageArgumentList& local,
                                    Utf8String& out) {
   const bool french = m_manager.GetLanguage() == kSheetLanguageFrench;
-  return AppendText(payload, local, out, [french](Utf8String& text) {
-    text.ToUpperCase(true, false, french, nullptr);
-  });
+  return AppendText(payload, local, out,
+                    [french](Utf8String& text) { text.ToUpperCase(true, false, french, nullptr); });
 }
 
 int SheetTextFormatter::HandleHeadAll(ByteView payload, const MessageArgumentList& local,

@@ -52,8 +52,7 @@ class SheetTextFormatter : public MacroEvaluator, public TextFormatter {
                    size_t byteLimit) override;
   void SetPhraseProvider(PhraseProvider* provider) override { m_phraseProvider = provider; }
 
-  int RenderText(ByteView text, const MessageArgumentList& arguments,
-                 foundation::Utf8String& out);
+  int RenderText(ByteView text, const MessageArgumentList& arguments, foundation::Utf8String& out);
   // The noun macros: payload = noun sheet, Attributive row, noun row, count, [extra,] case,
   // then arguments for the noun text.
   int FormatNounMacro(ByteView payload, const MessageArgumentList& arguments, bool extraNumber,
@@ -112,8 +111,8 @@ class SheetTextFormatter : public MacroEvaluator, public TextFormatter {
   bool ReadText(ByteView payload, size_t& position, const MessageArgumentList& local,
                 foundation::Utf8String& text);
   int FormatNumberMacro(ByteView payload, const MessageArgumentList& local,
-                        foundation::Utf8String& out, int32_t divisor, int style,
-                        bool withSeparator, bool withDivisor);
+                        foundation::Utf8String& out, int32_t divisor, int style, bool withSeparator,
+                        bool withDivisor);
   // Reads the payload's text and appends it, changed in place by `change` when one is given.
   int AppendText(ByteView payload, const MessageArgumentList& local, foundation::Utf8String& out,
                  const std::function<void(foundation::Utf8String&)>& change);

@@ -43,7 +43,9 @@ bool BootMessages::Destroy() {
   return true;
 }
 
-BootMessages* BootMessages::Get() noexcept { return Instance().get(); }
+BootMessages* BootMessages::Get() noexcept {
+  return Instance().get();
+}
 
 BootMessages::BootMessages(const ConstructionKey&, SheetManager& manager)
     : m_formatter(std::make_unique<SheetTextFormatter>(manager)), m_manager(manager) {}
@@ -60,7 +62,8 @@ void BootMessages::SetLanguage(int languageIndex) {
 Utf8String BootMessages::FormatRow(const char* sheetName, int32_t rowId,
                                    const MessageArgumentList* arguments) {
   Sheet* sheet = m_manager.GetSheet(sheetName);
-  if (sheet == nullptr || rowId < 0) return Utf8String();
+  if (sheet == nullptr || rowId < 0)
+    return Utf8String();
   SheetRowHandlePtr handle = sheet->GetRow(static_cast<uint32_t>(rowId));
   if (!handle || handle->GetRow() == nullptr || !handle->GetRow()->IsLoaded()) {
     return Utf8String();
@@ -89,7 +92,8 @@ Utf8String BootMessages::GetErrorText(int32_t rowId, const MessageArgumentList* 
 Utf8String BootMessages::Compose(ErrorCodeList& codes, int32_t messageId,
                                  const MessageArgumentList* arguments, bool& newestTaken) {
   newestTaken = false;
-  if (codes.empty()) return GetErrorText(messageId, arguments);
+  if (codes.empty())
+    return GetErrorText(messageId, arguments);
 
   // A 409 or 410 anywhere decides the text before the sequence table is consulted.
   const auto decider = std::find_if(codes.begin(), codes.end(), [](int32_t code) {
@@ -118,7 +122,8 @@ Utf8String BootMessages::Compose(ErrorCodeList& codes, int32_t messageId,
         break;
       }
     }
-    if (text.IsEmpty()) text = GetErrorText(messageId, arguments);
+    if (text.IsEmpty())
+      text = GetErrorText(messageId, arguments);
   }
 
   text += "\n[";
@@ -137,7 +142,8 @@ Utf8String BootMessages::ComposeErrorText(int32_t messageId, const MessageArgume
   ErrorCodeStack::CopyToList(codes);
   bool newestTaken = false;
   Utf8String text = Compose(codes, messageId, arguments, newestTaken);
-  if (newestTaken) ErrorCodeStack::Pop();
+  if (newestTaken)
+    ErrorCodeStack::Pop();
   return text;
 }
 
@@ -152,7 +158,8 @@ Utf8String BootMessages::ComposeErrorTextFromCodes(const ErrorCodeList& list, in
   ErrorCodeStack::CopyToList(codes);
   codes.insert(codes.end(), list.begin(), list.end());
   // What the thread's stack would hold after pushing the list: its newest codes.
-  while (codes.size() > static_cast<size_t>(foundation::MAX_ERROR_CODES)) codes.pop_front();
+  while (codes.size() > static_cast<size_t>(foundation::MAX_ERROR_CODES))
+    codes.pop_front();
   bool newestTaken = false;
   return Compose(codes, messageId, arguments, newestTaken);
 }

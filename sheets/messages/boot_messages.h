@@ -37,8 +37,7 @@ class BootMessages {
   foundation::Utf8String GetMessageText(int32_t rowId,
                                         const MessageArgumentList* arguments = nullptr);
   std::u16string GetMessageTextW(int32_t rowId, const MessageArgumentList* arguments = nullptr);
-  std::u16string GetMessageTextWide(int32_t rowId,
-                                    const MessageArgumentList* arguments = nullptr) {
+  std::u16string GetMessageTextWide(int32_t rowId, const MessageArgumentList* arguments = nullptr) {
     return GetMessageTextW(rowId, arguments);
   }
   // The same for a BootupError row.

@@ -36,7 +36,8 @@ std::span<const ErrorPairRow> ErrorPairTable() {
 
 const ErrorSequenceRow* FindSequenceRow(const foundation::ErrorCodeList& codes) {
   for (const ErrorSequenceRow& row : ErrorSequenceTable()) {
-    if (std::equal(row.codes.begin(), row.codes.end(), codes.begin(), codes.end())) return &row;
+    if (std::equal(row.codes.begin(), row.codes.end(), codes.begin(), codes.end()))
+      return &row;
   }
   return nullptr;
 }

@@ -10,7 +10,7 @@
 namespace orvyn::sheets {
 
 inline constexpr int32_t ERROR_CODE_BAD_PROGRAM_FILES = 409;  // selects row 11041
-inline constexpr int32_t ERROR_CODE_VERSION_MISMATCH = 410;    // selects row 11042
+inline constexpr int32_t ERROR_CODE_VERSION_MISMATCH = 410;   // selects row 11042
 inline constexpr int32_t ERROR_ROW_BAD_PROGRAM_FILES = 11041;
 inline constexpr int32_t ERROR_ROW_INCONSISTENT_VERSIONS = 11042;
 

@@ -6,11 +6,14 @@ namespace {
 
 Sheet* FindSheet(SheetSet& sheets, const std::string& sheetName, bool onlyWhenLoaded,
                  Sheet** sheetOut) {
-  if (sheetOut != nullptr) *sheetOut = nullptr;
+  if (sheetOut != nullptr)
+    *sheetOut = nullptr;
   SheetManager& manager = sheets.GetManager();
-  if (onlyWhenLoaded && manager.IsLoading()) return nullptr;
+  if (onlyWhenLoaded && manager.IsLoading())
+    return nullptr;
   Sheet* sheet = manager.GetSheet(sheetName);
-  if (sheetOut != nullptr) *sheetOut = sheet;
+  if (sheetOut != nullptr)
+    *sheetOut = sheet;
   return sheet;
 }
 
@@ -22,8 +25,8 @@ SheetRowHandlePtr GetSheetRow(SheetSet& sheets, const std::string& sheetName, ui
   return sheet != nullptr ? sheet->GetRow(rowId) : nullptr;
 }
 
-SheetRowHandlePtr GetLoadedSheetRow(SheetSet& sheets, const std::string& sheetName,
-                                    uint32_t rowId, Sheet** sheetOut) {
+SheetRowHandlePtr GetLoadedSheetRow(SheetSet& sheets, const std::string& sheetName, uint32_t rowId,
+                                    Sheet** sheetOut) {
   Sheet* sheet = FindSheet(sheets, sheetName, true, sheetOut);
   return sheet != nullptr ? sheet->GetRow(rowId) : nullptr;
 }
@@ -31,31 +34,36 @@ SheetRowHandlePtr GetLoadedSheetRow(SheetSet& sheets, const std::string& sheetNa
 SheetRowHandlePtr GetLoadedSheetSubRow(SheetSet& sheets, const std::string& sheetName,
                                        uint32_t rowId, uint16_t subKey, Sheet** sheetOut) {
   Sheet* sheet = FindSheet(sheets, sheetName, true, sheetOut);
-  if (sheet == nullptr) return nullptr;
+  if (sheet == nullptr)
+    return nullptr;
   SheetRowKey key;
   key.Set(rowId, &subKey, 1);
   return sheet->GetRowByKey(key);
 }
 
-SheetRowHandlePtr GetLoadedSheetRowAt(SheetSet& sheets, const std::string& sheetName,
-                                      int position, int64_t* rowIdOut, Sheet** sheetOut) {
-  if (rowIdOut != nullptr) *rowIdOut = -1;
+SheetRowHandlePtr GetLoadedSheetRowAt(SheetSet& sheets, const std::string& sheetName, int position,
+                                      int64_t* rowIdOut, Sheet** sheetOut) {
+  if (rowIdOut != nullptr)
+    *rowIdOut = -1;
   Sheet* sheet = FindSheet(sheets, sheetName, true, sheetOut);
-  if (sheet == nullptr) return nullptr;
+  if (sheet == nullptr)
+    return nullptr;
   int64_t rowId = -1;
   SheetRowHandlePtr row = sheet->GetRowByPosition(position, &rowId);
-  if (rowIdOut != nullptr) *rowIdOut = rowId;
+  if (rowIdOut != nullptr)
+    *rowIdOut = rowId;
   return row;
 }
 
 SheetRowHandlePtr FindSheetRowByText(SheetSet& sheets, const std::string& sheetName, int column,
-                                     std::string_view text, uint32_t* rowIdOut,
-                                     Sheet** sheetOut) {
+                                     std::string_view text, uint32_t* rowIdOut, Sheet** sheetOut) {
   Sheet* sheet = FindSheet(sheets, sheetName, false, sheetOut);
-  if (sheet == nullptr) return nullptr;
+  if (sheet == nullptr)
+    return nullptr;
   uint32_t rowId = 0;
   SheetRowHandlePtr row = sheet->FindRowIdByText(column, text, &rowId);
-  if (row && rowIdOut != nullptr) *rowIdOut = rowId;
+  if (row && rowIdOut != nullptr)
+    *rowIdOut = rowId;
   return row;
 }
 

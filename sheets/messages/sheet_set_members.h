@@ -16,16 +16,14 @@ namespace orvyn::sheets {
 // while the manager has loads pending.
 SheetRowHandlePtr GetSheetRow(SheetSet& sheets, const std::string& sheetName, uint32_t rowId,
                               Sheet** sheetOut = nullptr);
-SheetRowHandlePtr GetLoadedSheetRow(SheetSet& sheets, const std::string& sheetName,
-                                    uint32_t rowId, Sheet** sheetOut = nullptr);
+SheetRowHandlePtr GetLoadedSheetRow(SheetSet& sheets, const std::string& sheetName, uint32_t rowId,
+                                    Sheet** sheetOut = nullptr);
 // The sub-row of a row with one sub-key.
 SheetRowHandlePtr GetLoadedSheetSubRow(SheetSet& sheets, const std::string& sheetName,
-                                       uint32_t rowId, uint16_t subKey,
-                                       Sheet** sheetOut = nullptr);
+                                       uint32_t rowId, uint16_t subKey, Sheet** sheetOut = nullptr);
 // The row at a position of the sheet's row order; its id goes to rowIdOut (-1 when none).
-SheetRowHandlePtr GetLoadedSheetRowAt(SheetSet& sheets, const std::string& sheetName,
-                                      int position, int64_t* rowIdOut,
-                                      Sheet** sheetOut = nullptr);
+SheetRowHandlePtr GetLoadedSheetRowAt(SheetSet& sheets, const std::string& sheetName, int position,
+                                      int64_t* rowIdOut, Sheet** sheetOut = nullptr);
 // The first row whose text in the column equals text (compared as stored); its id goes to
 // rowIdOut.
 SheetRowHandlePtr FindSheetRowByText(SheetSet& sheets, const std::string& sheetName, int column,

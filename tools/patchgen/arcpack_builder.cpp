@@ -68,7 +68,8 @@ Bytes MakeIndexFile(const std::vector<Bytes>& regions) {
   uint32_t offset = 2048;
   Bytes body;
   for (size_t i = 0; i < regions.size() && i < 4; ++i) {
-    if (regions[i].empty()) continue;
+    if (regions[i].empty())
+      continue;
     StoreLe32(second.data() + kDescriptor[i], offset);
     StoreLe32(second.data() + kDescriptor[i] + 4, static_cast<uint32_t>(regions[i].size()));
     Sha1Digest digest = Sha1Of(regions[i]);

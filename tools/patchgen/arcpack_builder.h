@@ -13,7 +13,9 @@ namespace orvyn::tools {
 using Sha1Digest = std::array<uint8_t, 20>;
 
 Sha1Digest Sha1Of(const uint8_t* data, size_t length);
-inline Sha1Digest Sha1Of(const Bytes& data) { return Sha1Of(data.data(), data.size()); }
+inline Sha1Digest Sha1Of(const Bytes& data) {
+  return Sha1Of(data.data(), data.size());
+}
 
 // The two 1,024-byte header blocks of a data file whose data region (blocks, a multiple of 128
 // bytes) starts at 2,048.

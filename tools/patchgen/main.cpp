@@ -70,13 +70,15 @@ int main(int argc, char** argv) {
     const orvyn::foundation::Utf8String game(argv[3]);
     auto place = [&](const std::string& relative, orvyn::foundation::Utf8String& full) {
       const orvyn::foundation::Utf8String path(relative.c_str());
-      if (orvyn::foundation::JoinContainedPath(game, path, full)) return true;
+      if (orvyn::foundation::JoinContainedPath(game, path, full))
+        return true;
       std::fprintf(stderr, "%s lies outside the game folder\n", relative.c_str());
       return false;
     };
     for (const std::string& folder : generated.folders) {
       orvyn::foundation::Utf8String full;
-      if (!place(folder, full)) return 1;
+      if (!place(folder, full))
+        return 1;
       if (!orvyn::foundation::FileUtil::CreateDirectoryTree(full)) {
         std::fprintf(stderr, "cannot make %s\n", full.CStr());
         return 1;
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& [path, content] : generated.files) {
       orvyn::foundation::Utf8String full;
-      if (!place(path, full)) return 1;
+      if (!place(path, full))
+        return 1;
       const std::string text = full.CStr();
       const orvyn::foundation::Utf8String parent(text.substr(0, text.rfind('/')).c_str());
       if (!orvyn::foundation::FileUtil::CreateDirectoryTree(parent) ||

@@ -16,7 +16,8 @@ void AppendBe16(Bytes& out, uint16_t v) {
   out.push_back(static_cast<uint8_t>(v));
 }
 void AppendBe32(Bytes& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+  for (int s = 24; s >= 0; s -= 8)
+    out.push_back(static_cast<uint8_t>(v >> s));
 }
 void AppendBe64(Bytes& out, uint64_t v) {
   AppendBe32(out, static_cast<uint32_t>(v >> 32));
@@ -79,8 +80,12 @@ static Bytes PathPayload(const std::string& path) {
   return payload;
 }
 
-ZiPatchBuilder& ZiPatchBuilder::Adir(const std::string& path) { return Raw("ADIR", PathPayload(path)); }
-ZiPatchBuilder& ZiPatchBuilder::Deld(const std::string& path) { return Raw("DELD", PathPayload(path)); }
+ZiPatchBuilder& ZiPatchBuilder::Adir(const std::string& path) {
+  return Raw("ADIR", PathPayload(path));
+}
+ZiPatchBuilder& ZiPatchBuilder::Deld(const std::string& path) {
+  return Raw("DELD", PathPayload(path));
+}
 
 ZiPatchBuilder& ZiPatchBuilder::Command(char letter, const Bytes& headerAfterPrefix,
                                         const Bytes& data, const uint8_t stored[3]) {
@@ -88,14 +93,15 @@ ZiPatchBuilder& ZiPatchBuilder::Command(char letter, const Bytes& headerAfterPre
   uint32_t size = static_cast<uint32_t>(8 + headerAfterPrefix.size() + data.size());
   AppendBe32(payload, size);
   payload.push_back(static_cast<uint8_t>(letter));
-  for (int i = 0; i < 3; ++i) payload.push_back(stored == nullptr ? 0 : stored[i]);
+  for (int i = 0; i < 3; ++i)
+    payload.push_back(stored == nullptr ? 0 : stored[i]);
   payload.insert(payload.end(), headerAfterPrefix.begin(), headerAfterPrefix.end());
   payload.insert(payload.end(), data.begin(), data.end());
   return Raw("ARPK", payload);
 }
 
-static Bytes BlockHeader(uint16_t category, uint16_t sub, uint32_t fileNumber,
-                         uint32_t blockOffset, uint32_t blockCount, uint32_t clearCount) {
+static Bytes BlockHeader(uint16_t category, uint16_t sub, uint32_t fileNumber, uint32_t blockOffset,
+                         uint32_t blockCount, uint32_t clearCount) {
   Bytes h;
   AppendBe16(h, category);
   AppendBe16(h, sub);
@@ -185,7 +191,9 @@ ZiPatchBuilder& ZiPatchBuilder::Target(int16_t platformId, uint64_t extraProgres
   return Command('T', h, {});
 }
 
-ZiPatchBuilder& ZiPatchBuilder::Eof() { return Raw("EOF_", Bytes(4, 0)); }
+ZiPatchBuilder& ZiPatchBuilder::Eof() {
+  return Raw("EOF_", Bytes(4, 0));
+}
 
 Bytes ZiPatchBuilder::Build() const {
   Bytes out(patch::ZIPATCH_MAGIC, patch::ZIPATCH_MAGIC + sizeof patch::ZIPATCH_MAGIC);

@@ -30,8 +30,8 @@ class ZiPatchBuilder {
   ZiPatchBuilder& ExpandData(uint16_t category, uint16_t sub, uint32_t fileNumber,
                              uint32_t blockOffset, uint32_t blockCount);
   // 'H' with 1,024 header bytes; headerKind 'V' (offset 0) or 'D' (offset 1,024).
-  ZiPatchBuilder& DataHeader(uint16_t category, uint16_t sub, uint32_t fileNumber,
-                             char headerKind, const Bytes& header, char fileKind = 'D');
+  ZiPatchBuilder& DataHeader(uint16_t category, uint16_t sub, uint32_t fileNumber, char headerKind,
+                             const Bytes& header, char fileKind = 'D');
   // 'F' add of plain bytes at a file offset, encoded as ArcPack blocks.
   ZiPatchBuilder& FileAdd(const std::string& path, uint64_t offset, const Bytes& plain,
                           int platformId = -1);

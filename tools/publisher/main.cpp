@@ -14,7 +14,9 @@
 int main(int argc, char** argv) {
   orvyn::tools::PublisherOptions options;
   std::vector<std::string> faults;
-  auto port = [](const char* text) { return static_cast<std::uint16_t>(std::strtoul(text, nullptr, 10)); };
+  auto port = [](const char* text) {
+    return static_cast<std::uint16_t>(std::strtoul(text, nullptr, 10));
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -35,10 +37,11 @@ int main(int argc, char** argv) {
     } else if (argument == "--fault" && hasValue) {
       faults.emplace_back(argv[++i]);
     } else {
-      std::fprintf(stderr,
-                   "usage: %s --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]\n"
-                   "          [--boot-programs DIR --boot-version TEXT] [--fault NAME]...\n",
-                   argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]\n"
+          "          [--boot-programs DIR --boot-version TEXT] [--fault NAME]...\n",
+          argv[0]);
       return 2;
     }
   }
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
   auto show = [&] {
     const auto checks = server.CheckRequests();
     for (; shownChecks < checks.size(); ++shownChecks) {
-      std::printf("%s %s\n", checks[shownChecks].method.c_str(), checks[shownChecks].target.c_str());
+      std::printf("%s %s\n", checks[shownChecks].method.c_str(),
+                  checks[shownChecks].target.c_str());
     }
     const auto files = server.FileRequests();
     for (; shownFiles < files.size(); ++shownFiles) {

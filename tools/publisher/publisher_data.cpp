@@ -11,10 +11,11 @@ namespace orvyn::tools {
 namespace {
 
 bool IsPlainName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  if (name.empty() || name == "." || name == "..")
+    return false;
   for (char c : name) {
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-          c == '-')) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+          c == '_' || c == '-')) {
       return false;
     }
   }
@@ -37,9 +38,11 @@ std::string HexDigest(foundation::Sha1Context& sha) {
 
 bool PublisherData::HashFile(const std::string& path, std::uint64_t blockSize, std::uint64_t& size,
                              std::string& hashList) {
-  if (blockSize == 0) return false;
+  if (blockSize == 0)
+    return false;
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  if (!file)
+    return false;
   hashList.clear();
   size = 0;
   std::vector<char> buffer(1 << 20);
@@ -50,19 +53,22 @@ bool PublisherData::HashFile(const std::string& path, std::uint64_t blockSize, s
     const std::uint64_t want = std::min<std::uint64_t>(buffer.size(), blockSize - inBlock);
     file.read(buffer.data(), static_cast<std::streamsize>(want));
     const auto got = static_cast<std::uint64_t>(file.gcount());
-    if (got == 0) break;
+    if (got == 0)
+      break;
     sha.Input(buffer.data(), static_cast<std::uint32_t>(got));
     size += got;
     inBlock += got;
     if (inBlock == blockSize) {
-      if (!hashList.empty()) hashList += ",";
+      if (!hashList.empty())
+        hashList += ",";
       hashList += HexDigest(sha);
       sha.Reset();
       inBlock = 0;
     }
   }
   if (inBlock > 0 || size == 0) {
-    if (!hashList.empty()) hashList += ",";
+    if (!hashList.empty())
+      hashList += ",";
     hashList += HexDigest(sha);
   }
   return true;
@@ -70,7 +76,8 @@ bool PublisherData::HashFile(const std::string& path, std::uint64_t blockSize, s
 
 bool PublisherData::FileHashEntry(const std::string& path, std::string& out) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  if (!file)
+    return false;
   std::ostringstream bytes;
   bytes << file.rdbuf();
   const std::string content = bytes.str();
@@ -78,8 +85,8 @@ bool PublisherData::FileHashEntry(const std::string& path, std::string& out) {
   sha.Reset();
   sha.Input(content.data(), static_cast<std::uint32_t>(content.size()));
   const auto slash = path.find_last_of('/');
-  out = (slash == std::string::npos ? path : path.substr(slash + 1)) + "/" + std::to_string(content.size()) + "/" +
-        HexDigest(sha);
+  out = (slash == std::string::npos ? path : path.substr(slash + 1)) + "/" +
+        std::to_string(content.size()) + "/" + HexDigest(sha);
   return true;
 }
 
@@ -95,11 +102,14 @@ bool PublisherData::Load(const std::string& folder, std::string& error) {
   int number = 0;
   while (std::getline(list, line)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.empty() || line[0] == '#')
+      continue;
     std::vector<std::string> fields;
     std::stringstream stream(line);
-    for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
+    for (std::string field; std::getline(stream, field, '\t');)
+      fields.push_back(field);
     if (fields.size() != 4) {
       error = "line " + std::to_string(number) + ": four tab-separated fields expected";
       return false;
@@ -112,7 +122,8 @@ bool PublisherData::Load(const std::string& folder, std::string& error) {
     const auto slash = patch.relativePath.find('/');
     if (slash == std::string::npos || !IsPlainName(patch.relativePath.substr(0, slash)) ||
         !IsPlainName(patch.relativePath.substr(slash + 1))) {
-      error = "line " + std::to_string(number) + ": the path must be <folder>/<file> of plain names";
+      error =
+          "line " + std::to_string(number) + ": the path must be <folder>/<file> of plain names";
       return false;
     }
     if (!HashFile(folder + "/" + patch.relativePath, patch.blockSize, patch.size, patch.hashList)) {
@@ -124,20 +135,24 @@ bool PublisherData::Load(const std::string& folder, std::string& error) {
   return true;
 }
 
-std::vector<PublishedPatch> PublisherData::Needed(const std::string& repository, const std::string& version) const {
+std::vector<PublishedPatch> PublisherData::Needed(const std::string& repository,
+                                                  const std::string& version) const {
   std::vector<PublishedPatch> chain;
   for (const auto& patch : m_patches) {
-    if (patch.repository == repository) chain.push_back(patch);
+    if (patch.repository == repository)
+      chain.push_back(patch);
   }
   for (std::size_t i = 0; i < chain.size(); ++i) {
-    if (chain[i].version == version) return std::vector<PublishedPatch>(chain.begin() + static_cast<long>(i) + 1, chain.end());
+    if (chain[i].version == version)
+      return std::vector<PublishedPatch>(chain.begin() + static_cast<long>(i) + 1, chain.end());
   }
   return chain;
 }
 
 const PublishedPatch* PublisherData::Find(const std::string& relativePath) const {
   for (const auto& patch : m_patches) {
-    if (patch.relativePath == relativePath) return &patch;
+    if (patch.relativePath == relativePath)
+      return &patch;
   }
   return nullptr;
 }

@@ -26,11 +26,13 @@ class PublisherData {
   const std::vector<PublishedPatch>& Patches() const { return m_patches; }
   // The patches a deliverable at `version` still needs, in order: those after the one that brings
   // `version`, or all of them when no patch brings it.
-  std::vector<PublishedPatch> Needed(const std::string& repository, const std::string& version) const;
+  std::vector<PublishedPatch> Needed(const std::string& repository,
+                                     const std::string& version) const;
   const PublishedPatch* Find(const std::string& relativePath) const;
 
   // SHA-1 texts of the file's consecutive blocks; false when unreadable or blockSize is 0.
-  static bool HashFile(const std::string& path, std::uint64_t blockSize, std::uint64_t& size, std::string& hashList);
+  static bool HashFile(const std::string& path, std::uint64_t blockSize, std::uint64_t& size,
+                       std::string& hashList);
   // "<file name>/<size>/<sha1>" as the game check sends it for one boot program.
   static bool FileHashEntry(const std::string& path, std::string& out);
 

@@ -2,8 +2,8 @@
 
 #include <fstream>
 #include <optional>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 namespace orvyn::tools {
 
@@ -11,15 +11,17 @@ namespace {
 
 constexpr const char* kBoundary = "orvyn-patch-list-3f9c";
 
-const char* const kBootPrograms[] = {"orvynboot.exe",     "orvynboot64.exe",  "orvynlauncher.exe",
-                                     "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"};
+const char* const kBootPrograms[] = {"orvynboot.exe",     "orvynboot64.exe",
+                                     "orvynlauncher.exe", "orvynlauncher64.exe",
+                                     "orvynupdater.exe",  "orvynupdater64.exe"};
 
 std::vector<std::string> SplitTarget(const std::string& target) {
   std::vector<std::string> segments;
   std::size_t start = target.empty() || target[0] != '/' ? 0 : 1;
   while (start <= target.size()) {
     std::size_t end = target.find('/', start);
-    if (end == std::string::npos) end = target.size();
+    if (end == std::string::npos)
+      end = target.size();
     segments.push_back(target.substr(start, end - start));
     start = end + 1;
   }
@@ -28,7 +30,8 @@ std::vector<std::string> SplitTarget(const std::string& target) {
 
 const std::string* FindHeader(const RecordedRequest& request, const std::string& name) {
   for (const auto& [key, value] : request.headers) {
-    if (key == name) return &value;
+    if (key == name)
+      return &value;
   }
   return nullptr;
 }
@@ -44,10 +47,13 @@ TestResponse Status(int status, const std::string& reason) {
 
 PublisherServer::PublisherServer(PublisherOptions options) : m_options(std::move(options)) {}
 
-PublisherServer::~PublisherServer() { Stop(); }
+PublisherServer::~PublisherServer() {
+  Stop();
+}
 
 bool PublisherServer::Start(std::string& error) {
-  if (!m_data.Load(m_options.dataFolder, error)) return false;
+  if (!m_data.Load(m_options.dataFolder, error))
+    return false;
   if (!m_options.bootProgramsFolder.empty()) {
     m_expectedHashLine = ExpectedHashLine();
     if (m_expectedHashLine.empty()) {
@@ -55,7 +61,9 @@ bool PublisherServer::Start(std::string& error) {
       return false;
     }
   }
-  auto handler = [this](const RecordedRequest& request) { return std::optional<TestResponse>(Answer(request)); };
+  auto handler = [this](const RecordedRequest& request) {
+    return std::optional<TestResponse>(Answer(request));
+  };
   TestServerOptions tls;
   tls.tls = true;
   m_https = std::make_unique<TestServer>(tls);
@@ -83,15 +91,26 @@ bool PublisherServer::Start(std::string& error) {
 
 void PublisherServer::Stop() {
   m_stopping.store(true);
-  if (m_https) m_https->Stop();
-  if (m_http) m_http->Stop();
-  if (m_files) m_files->Stop();
+  if (m_https)
+    m_https->Stop();
+  if (m_http)
+    m_http->Stop();
+  if (m_files)
+    m_files->Stop();
 }
 
-std::uint16_t PublisherServer::HttpsPort() const { return m_https ? m_https->Port() : 0; }
-std::uint16_t PublisherServer::HttpPort() const { return m_http ? m_http->Port() : 0; }
-std::uint16_t PublisherServer::FilesPort() const { return m_files ? m_files->Port() : 0; }
-std::string PublisherServer::FilesBaseUrl() const { return m_files ? m_files->BaseUrl() : std::string(); }
+std::uint16_t PublisherServer::HttpsPort() const {
+  return m_https ? m_https->Port() : 0;
+}
+std::uint16_t PublisherServer::HttpPort() const {
+  return m_http ? m_http->Port() : 0;
+}
+std::uint16_t PublisherServer::FilesPort() const {
+  return m_files ? m_files->Port() : 0;
+}
+std::string PublisherServer::FilesBaseUrl() const {
+  return m_files ? m_files->BaseUrl() : std::string();
+}
 
 void PublisherServer::SetCheckFault(CheckFault fault) {
   std::lock_guard lock(m_mutex);
@@ -113,7 +132,8 @@ void PublisherServer::SetTokenDelay(std::chrono::milliseconds delay) {
   m_tokenDelay = delay;
 }
 
-void PublisherServer::SetDownloadFault(const std::string& relativePath, DownloadFault fault, std::uint64_t offset) {
+void PublisherServer::SetDownloadFault(const std::string& relativePath, DownloadFault fault,
+                                       std::uint64_t offset) {
   const std::string file = m_options.dataFolder + "/" + relativePath;
   TestResponse response;
   response.bodyFile = file;
@@ -130,9 +150,15 @@ void PublisherServer::SetDownloadFault(const std::string& relativePath, Download
       response.body = bytes.str() + "!";
       break;
     }
-    case DownloadFault::CorruptBlock: response.corruptOffset = offset; break;
-    case DownloadFault::Stall: response.stallAfter = offset; break;
-    case DownloadFault::Reset: response.resetAfter = offset; break;
+    case DownloadFault::CorruptBlock:
+      response.corruptOffset = offset;
+      break;
+    case DownloadFault::Stall:
+      response.stallAfter = offset;
+      break;
+    case DownloadFault::Reset:
+      response.resetAfter = offset;
+      break;
     case DownloadFault::RangeNotSatisfiable:
       response = TestResponse{};
       response.status = 416;
@@ -159,16 +185,17 @@ std::string PublisherServer::PatchListLines(const std::vector<PublishedPatch>& p
   std::string lines;
   for (const auto& patch : patches) {
     // size, space bytes, two counts of 4,096-byte units, version, text, block size, hashes, URL
-    lines += std::to_string(patch.size) + "\t" + std::to_string(patch.size * 2) + "\t1\t1\t" + patch.version +
-             "\t" + patch.relativePath + "\t" + std::to_string(patch.blockSize) + "\t" + patch.hashList + "\t" +
-             FilesBaseUrl() + "/" + patch.relativePath + "\r\n";
+    lines += std::to_string(patch.size) + "\t" + std::to_string(patch.size * 2) + "\t1\t1\t" +
+             patch.version + "\t" + patch.relativePath + "\t" + std::to_string(patch.blockSize) +
+             "\t" + patch.hashList + "\t" + FilesBaseUrl() + "/" + patch.relativePath + "\r\n";
   }
   return lines;
 }
 
 std::string PublisherServer::NewUniqueId() {
   std::lock_guard lock(m_mutex);
-  std::string id = "u" + std::to_string(++m_counter) + "x" + std::to_string(reinterpret_cast<std::uintptr_t>(this) % 99991);
+  std::string id = "u" + std::to_string(++m_counter) + "x" +
+                   std::to_string(reinterpret_cast<std::uintptr_t>(this) % 99991);
   m_uniqueIds.insert(id);
   return id;
 }
@@ -177,8 +204,10 @@ std::string PublisherServer::ExpectedHashLine() const {
   std::string line = m_options.bootVersion + "=";
   for (std::size_t i = 0; i < std::size(kBootPrograms); ++i) {
     std::string entry;
-    if (!PublisherData::FileHashEntry(m_options.bootProgramsFolder + "/" + kBootPrograms[i], entry)) return std::string();
-    if (i > 0) line += ",";
+    if (!PublisherData::FileHashEntry(m_options.bootProgramsFolder + "/" + kBootPrograms[i], entry))
+      return std::string();
+    if (i > 0)
+      line += ",";
     line += entry;
   }
   return line;
@@ -186,13 +215,16 @@ std::string PublisherServer::ExpectedHashLine() const {
 
 TestResponse PublisherServer::Answer(const RecordedRequest& request) {
   const std::string path = request.target.substr(0, request.target.find('?'));
-  if (path == "/gen_token") return AnswerToken(request);
+  if (path == "/gen_token")
+    return AnswerToken(request);
   const auto segments = SplitTarget(request.target);
-  if (segments.size() >= 4 && segments[1] == "win32") return AnswerCheck(request, segments);
+  if (segments.size() >= 4 && segments[1] == "win32")
+    return AnswerCheck(request, segments);
   return Status(404, "Not Found");
 }
 
-TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request, const std::vector<std::string>& segments) {
+TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request,
+                                          const std::vector<std::string>& segments) {
   const std::string& repository = segments[2];
   const std::string& version = segments[3];
   const bool game = request.method == "POST";
@@ -202,8 +234,10 @@ TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request, const 
     fault = m_checkFault;
   }
   switch (fault) {
-    case CheckFault::BadRequest: return Status(400, "Bad Request");
-    case CheckFault::NotFound: return Status(404, "Not Found");
+    case CheckFault::BadRequest:
+      return Status(400, "Bad Request");
+    case CheckFault::NotFound:
+      return Status(404, "Not Found");
     case CheckFault::Redirect: {
       auto answer = Status(302, "Found");
       answer.headers.emplace_back("Location", "https://127.0.0.1/elsewhere");
@@ -220,7 +254,8 @@ TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request, const 
       answer.headers.emplace_back("X-Patch-Error-Name", "ZUL Exception");
       return answer;
     }
-    default: break;
+    default:
+      break;
   }
   if (game) {
     const std::string* hashCheck = FindHeader(request, "X-Hash-Check");
@@ -233,25 +268,30 @@ TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request, const 
     }
   }
   TestResponse answer;
-  if (game) answer.headers.emplace_back("X-Patch-Unique-Id", NewUniqueId());
+  if (game)
+    answer.headers.emplace_back("X-Patch-Unique-Id", NewUniqueId());
   const auto needed = m_data.Needed(repository, version);
-  if (needed.empty()) return answer;
+  if (needed.empty())
+    return answer;
   answer.headers.emplace_back("X-Patch-Module", "ZiPatch");
   std::string boundary = kBoundary;
   if (fault == CheckFault::QuotedBoundary) {
-    answer.headers.emplace_back("Content-Type", std::string("multipart/mixed; boundary=\"") + kBoundary + "\"");
+    answer.headers.emplace_back("Content-Type",
+                                std::string("multipart/mixed; boundary=\"") + kBoundary + "\"");
   } else if (fault == CheckFault::OtherContentType) {
     answer.headers.emplace_back("Content-Type", "text/plain");
   } else {
-    answer.headers.emplace_back("Content-Type", std::string("multipart/mixed; boundary=") + kBoundary);
+    answer.headers.emplace_back("Content-Type",
+                                std::string("multipart/mixed; boundary=") + kBoundary);
   }
-  answer.body = "--" + boundary + "\r\nContent-Type: application/octet-stream\r\n\r\n" + PatchListLines(needed) +
-                "\r\n--" + boundary + "--\r\n";
+  answer.body = "--" + boundary + "\r\nContent-Type: application/octet-stream\r\n\r\n" +
+                PatchListLines(needed) + "\r\n--" + boundary + "--\r\n";
   return answer;
 }
 
 TestResponse PublisherServer::AnswerToken(const RecordedRequest& request) {
-  if (request.method != "POST") return Status(405, "Method Not Allowed");
+  if (request.method != "POST")
+    return Status(405, "Method Not Allowed");
   int tokenStatus;
   bool known;
   std::string suffix;
@@ -269,10 +309,13 @@ TestResponse PublisherServer::AnswerToken(const RecordedRequest& request) {
        std::chrono::steady_clock::now() < end && !m_stopping.load();) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (tokenStatus != 0) return Status(tokenStatus, "Token Fault");
-  if (!known) return Status(403, "Forbidden");
+  if (tokenStatus != 0)
+    return Status(tokenStatus, "Token Fault");
+  if (!known)
+    return Status(403, "Forbidden");
   const std::string prefix = FilesBaseUrl() + "/";
-  if (request.body.compare(0, prefix.size(), prefix) != 0 || m_data.Find(request.body.substr(prefix.size())) == nullptr) {
+  if (request.body.compare(0, prefix.size(), prefix) != 0 ||
+      m_data.Find(request.body.substr(prefix.size())) == nullptr) {
     return Status(404, "Not Found");
   }
   TestResponse answer;
@@ -284,7 +327,8 @@ namespace {
 
 // A whole decimal number, or nothing.
 std::optional<std::uint64_t> ReadNumber(const std::string& text) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
   return std::strtoull(text.c_str(), nullptr, 10);
 }
 
@@ -292,10 +336,14 @@ std::optional<std::uint64_t> ReadNumber(const std::string& text) {
 
 bool ApplyFaultText(PublisherServer& server, const std::string& text) {
   static const std::map<std::string, CheckFault> kChecks = {
-      {"check:none", CheckFault::None},        {"check:400", CheckFault::BadRequest},
-      {"check:404", CheckFault::NotFound},     {"check:500", CheckFault::ServerError},
-      {"check:503", CheckFault::ServerException}, {"check:302", CheckFault::Redirect},
-      {"check:quoted", CheckFault::QuotedBoundary}, {"check:type", CheckFault::OtherContentType}};
+      {"check:none", CheckFault::None},
+      {"check:400", CheckFault::BadRequest},
+      {"check:404", CheckFault::NotFound},
+      {"check:500", CheckFault::ServerError},
+      {"check:503", CheckFault::ServerException},
+      {"check:302", CheckFault::Redirect},
+      {"check:quoted", CheckFault::QuotedBoundary},
+      {"check:type", CheckFault::OtherContentType}};
   if (const auto it = kChecks.find(text); it != kChecks.end()) {
     server.SetCheckFault(it->second);
     return true;
@@ -306,32 +354,41 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
   }
   if (text.rfind("token:delay@", 0) == 0) {
     const auto delay = ReadNumber(text.substr(12));
-    if (!delay) return false;
+    if (!delay)
+      return false;
     server.SetTokenDelay(std::chrono::milliseconds(*delay));
     return true;
   }
   if (text.rfind("token:", 0) == 0) {
     const auto status = ReadNumber(text.substr(6));
-    if (!status || *status < 100 || *status > 599) return false;
+    if (!status || *status < 100 || *status > 599)
+      return false;
     server.SetTokenStatus(static_cast<int>(*status));
     return true;
   }
   const auto colon = text.rfind(':');
-  if (colon == std::string::npos) return false;
+  if (colon == std::string::npos)
+    return false;
   const std::string path = text.substr(0, colon);
   std::string kind = text.substr(colon + 1);
   std::uint64_t offset = 0;
   if (const auto at = kind.find('@'); at != std::string::npos) {
     const auto number = ReadNumber(kind.substr(at + 1));
-    if (!number) return false;
+    if (!number)
+      return false;
     offset = *number;
     kind.resize(at);
   }
   static const std::map<std::string, DownloadFault> kDownloads = {
-      {"none", DownloadFault::None},   {"length", DownloadFault::WrongLength}, {"corrupt", DownloadFault::CorruptBlock},
-      {"stall", DownloadFault::Stall}, {"reset", DownloadFault::Reset},        {"416", DownloadFault::RangeNotSatisfiable}};
+      {"none", DownloadFault::None},
+      {"length", DownloadFault::WrongLength},
+      {"corrupt", DownloadFault::CorruptBlock},
+      {"stall", DownloadFault::Stall},
+      {"reset", DownloadFault::Reset},
+      {"416", DownloadFault::RangeNotSatisfiable}};
   const auto it = kDownloads.find(kind);
-  if (it == kDownloads.end() || server.Data().Find(path) == nullptr) return false;
+  if (it == kDownloads.end() || server.Data().Find(path) == nullptr)
+    return false;
   server.SetDownloadFault(path, it->second, offset);
   return true;
 }

@@ -21,21 +21,21 @@ namespace orvyn::tools {
 
 enum class CheckFault {
   None,
-  BadRequest,       // 400
-  NotFound,         // 404
-  ServerError,      // 500 with X-Patch-Error-Code
-  ServerException,  // 503 with X-Patch-Error-Code and X-Patch-Error-Name "ZUL Exception"
-  Redirect,         // 302
-  QuotedBoundary,   // boundary="..." in the Content-Type
-  OtherContentType, // a body without a multipart Content-Type
+  BadRequest,        // 400
+  NotFound,          // 404
+  ServerError,       // 500 with X-Patch-Error-Code
+  ServerException,   // 503 with X-Patch-Error-Code and X-Patch-Error-Name "ZUL Exception"
+  Redirect,          // 302
+  QuotedBoundary,    // boundary="..." in the Content-Type
+  OtherContentType,  // a body without a multipart Content-Type
 };
 
 enum class DownloadFault {
   None,
-  WrongLength,   // one byte more than the patch list says
-  CorruptBlock,  // the byte at the offset goes out flipped
-  Stall,         // silence after the offset
-  Reset,         // connection reset after the offset
+  WrongLength,          // one byte more than the patch list says
+  CorruptBlock,         // the byte at the offset goes out flipped
+  Stall,                // silence after the offset
+  Reset,                // connection reset after the offset
   RangeNotSatisfiable,  // 416
 };
 
@@ -75,7 +75,8 @@ class PublisherServer {
   // Appended to every token answer (a stray line end, say), and a wait before each token answer.
   void SetTokenAnswerSuffix(const std::string& suffix);
   void SetTokenDelay(std::chrono::milliseconds delay);
-  void SetDownloadFault(const std::string& relativePath, DownloadFault fault, std::uint64_t offset = 0);
+  void SetDownloadFault(const std::string& relativePath, DownloadFault fault,
+                        std::uint64_t offset = 0);
 
   std::vector<RecordedRequest> CheckRequests() const;  // both check ports and the token service
   std::vector<RecordedRequest> FileRequests() const;
@@ -85,7 +86,8 @@ class PublisherServer {
 
  private:
   TestResponse Answer(const RecordedRequest& request);
-  TestResponse AnswerCheck(const RecordedRequest& request, const std::vector<std::string>& segments);
+  TestResponse AnswerCheck(const RecordedRequest& request,
+                           const std::vector<std::string>& segments);
   TestResponse AnswerToken(const RecordedRequest& request);
   std::string ExpectedHashLine() const;
   std::string NewUniqueId();
@@ -107,7 +109,8 @@ class PublisherServer {
 };
 
 // "--fault" names of the program: check:400, check:404, check:500, check:503, check:302,
-// check:quoted, check:type, token:<status>, token:crlf, token:delay@<ms>, and <folder>/<file>:length|corrupt@N|stall@N|reset@N|416.
+// check:quoted, check:type, token:<status>, token:crlf, token:delay@<ms>, and
+// <folder>/<file>:length|corrupt@N|stall@N|reset@N|416.
 bool ApplyFaultText(PublisherServer& server, const std::string& text);
 
 }  // namespace orvyn::tools

@@ -31,7 +31,8 @@ class FaultList {
   bool Empty() const { return m_faults.empty(); }
   [[noreturn]] void Throw() const {
     std::string all;
-    for (const std::string& fault : m_faults) all += fault + "\n";
+    for (const std::string& fault : m_faults)
+      all += fault + "\n";
     throw SheetBuildError(all);
   }
 
@@ -42,7 +43,8 @@ class FaultList {
 std::string EscapeValue(const std::string& value) {
   std::string escaped;
   for (char c : value) {
-    if (c == '<' || c == '>' || c == '\\') escaped.push_back('\\');
+    if (c == '<' || c == '>' || c == '\\')
+      escaped.push_back('\\');
     escaped.push_back(c);
   }
   return escaped;
@@ -55,8 +57,10 @@ bool IsPlaceholderChar(char c, bool first) {
 // Length of the name of an @NAME@ placeholder whose '@' is at text[at], or 0 when none is there.
 size_t PlaceholderNameLength(const std::string& text, size_t at) {
   size_t end = at + 1;
-  while (end < text.size() && IsPlaceholderChar(text[end], end == at + 1)) ++end;
-  if (end == at + 1 || end >= text.size() || text[end] != '@') return 0;
+  while (end < text.size() && IsPlaceholderChar(text[end], end == at + 1))
+    ++end;
+  if (end == at + 1 || end >= text.size() || text[end] != '@')
+    return 0;
   return end - at - 1;
 }
 
@@ -88,8 +92,10 @@ ArgumentSet ArgumentsOf(const std::vector<std::string>& cells) {
     for (const char* kind : kKinds) {
       for (size_t at = cell.find(kind); at != std::string::npos; at = cell.find(kind, at + 1)) {
         size_t end = at + 4;
-        while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9') ++end;
-        if (end > at + 4) arguments.insert(cell.substr(at, end - at));
+        while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9')
+          ++end;
+        if (end > at + 4)
+          arguments.insert(cell.substr(at, end - at));
       }
     }
   }
@@ -97,9 +103,11 @@ ArgumentSet ArgumentsOf(const std::vector<std::string>& cells) {
 }
 
 std::string Describe(const ArgumentSet& arguments) {
-  if (arguments.empty()) return "none";
+  if (arguments.empty())
+    return "none";
   std::string text;
-  for (const std::string& argument : arguments) text += (text.empty() ? "" : ",") + argument;
+  for (const std::string& argument : arguments)
+    text += (text.empty() ? "" : ",") + argument;
   return text;
 }
 
@@ -126,8 +134,8 @@ LanguagePage ReadPage(const ManifestSheet& sheet, const ManifestLanguage& langua
       const int result = compiler.Compile(out, row.cells[column]);
       if (result != sheets::MACRO_COMPILE_OK) {
         faults.Add(where + ": column " + std::to_string(column) + " of row " +
-                   std::to_string(row.id) + " does not compile cleanly (" +
-                   std::to_string(result) + "): " +
+                   std::to_string(row.id) + " does not compile cleanly (" + std::to_string(result) +
+                   "): " +
                    (result == sheets::MACRO_COMPILE_WARNING ? std::string(out.CStr())
                                                             : compiler.ErrorText().CStr()));
       }
@@ -148,7 +156,8 @@ void CheckLanguagesAgree(const SheetManifest& manifest, const ManifestSheet& she
   const LanguagePage& reference = pages.front();
   for (size_t p = 1; p < pages.size(); ++p) {
     const LanguagePage& page = pages[p];
-    if (page.rows.size() != reference.rows.size()) continue;  // already reported
+    if (page.rows.size() != reference.rows.size())
+      continue;  // already reported
     for (size_t i = 0; i < page.rows.size(); ++i) {
       if (page.rows[i].id != reference.rows[i].id) {
         faults.Add(page.sourceName + ":" + std::to_string(page.rows[i].line) + ": row " +
@@ -163,14 +172,16 @@ void CheckLanguagesAgree(const SheetManifest& manifest, const ManifestSheet& she
     const uint32_t id = reference.rows[i].id;
     const LanguagePage* first = nullptr;
     for (const LanguagePage& page : pages) {
-      if (i >= page.rows.size() || page.rows[i].id != id) continue;
-      if (manifest.IsArgumentException(sheet.name, id, page.language->suffix)) continue;
+      if (i >= page.rows.size() || page.rows[i].id != id)
+        continue;
+      if (manifest.IsArgumentException(sheet.name, id, page.language->suffix))
+        continue;
       if (first == nullptr) {
         first = &page;
       } else if (page.arguments[i] != first->arguments[i]) {
         faults.Add(page.sourceName + ":" + std::to_string(page.rows[i].line) + ": row " +
-                   std::to_string(id) + " uses arguments " + Describe(page.arguments[i]) +
-                   ", " + first->sourceName + " uses " + Describe(first->arguments[i]));
+                   std::to_string(id) + " uses arguments " + Describe(page.arguments[i]) + ", " +
+                   first->sourceName + " uses " + Describe(first->arguments[i]));
       }
     }
   }
@@ -215,7 +226,8 @@ std::vector<SheetBuildOutput> BuildSheets(const SheetManifest& manifest,
         faults.Add(error.what());
       }
     }
-    if (pages.size() != manifest.languages.size()) continue;
+    if (pages.size() != manifest.languages.size())
+      continue;
     CheckLanguagesAgree(manifest, sheet, pages, faults);
     for (const LanguagePage& page : pages) {
       try {
@@ -226,7 +238,8 @@ std::vector<SheetBuildOutput> BuildSheets(const SheetManifest& manifest,
       }
     }
   }
-  if (!faults.Empty()) faults.Throw();
+  if (!faults.Empty())
+    faults.Throw();
   return outputs;
 }
 

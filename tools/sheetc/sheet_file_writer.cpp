@@ -58,13 +58,13 @@ std::vector<uint8_t> WriteSheetHeader(const SheetHeaderFacts& facts) {
   }
   std::vector<uint8_t> out;
   PutText(out, "EXHF");
-  PutU16(out, 3);                                   // version
-  PutU16(out, facts.columnCount * kTextCellSize);   // fixed row size
+  PutU16(out, 3);                                  // version
+  PutU16(out, facts.columnCount * kTextCellSize);  // fixed row size
   PutU16(out, facts.columnCount);
-  PutU16(out, 1);                                   // page count
+  PutU16(out, 1);  // page count
   PutU16(out, static_cast<uint32_t>(facts.languages.size()));
-  PutU16(out, 0);                                   // paging word: no paging
-  PutU16(out, 1);                                   // key count: no sub-keys
+  PutU16(out, 0);  // paging word: no paging
+  PutU16(out, 1);  // key count: no sub-keys
   PutU16(out, 0);
   PutU32(out, facts.rowCount);
   PutU32(out, 0);

@@ -17,7 +17,8 @@ class LineContext {
   }
   uint32_t Number(std::string_view text, const char* what) const {
     uint32_t value = 0;
-    if (!ParseDecimal(text, value)) Fail(std::string(what) + " is not a decimal number");
+    if (!ParseDecimal(text, value))
+      Fail(std::string(what) + " is not a decimal number");
     return value;
   }
 
@@ -29,13 +30,15 @@ class LineContext {
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   for (std::string_view field : SplitFields(line, ' ')) {
-    if (!field.empty()) words.push_back(field);
+    if (!field.empty())
+      words.push_back(field);
   }
   return words;
 }
 
 ManifestSheet ParseSheet(const std::vector<std::string_view>& words, const LineContext& context) {
-  if (words.size() != 8) context.Fail("a sheet statement has a name and six facts");
+  if (words.size() != 8)
+    context.Fail("a sheet statement has a name and six facts");
   ManifestSheet sheet;
   sheet.name = std::string(words[1]);
   if (sheet.name.find_first_of(",/\\") != std::string::npos) {
@@ -45,23 +48,34 @@ ManifestSheet ParseSheet(const std::vector<std::string_view>& words, const LineC
   for (size_t i = 0; i < 6; ++i) {
     const std::string_view word = words[i + 2];
     const std::string prefix = std::string(keys[i]) + "=";
-    if (word.substr(0, prefix.size()) != prefix) context.Fail("expected " + prefix);
+    if (word.substr(0, prefix.size()) != prefix)
+      context.Fail("expected " + prefix);
     const std::string_view value = word.substr(prefix.size());
     switch (i) {
-      case 0: sheet.id = static_cast<int>(context.Number(value, "id")); break;
+      case 0:
+        sheet.id = static_cast<int>(context.Number(value, "id"));
+        break;
       case 1: {
         const uint32_t columns = context.Number(value, "columns");
-        if (columns == 0 || columns > 16) context.Fail("a sheet has 1 to 16 text columns");
+        if (columns == 0 || columns > 16)
+          context.Fail("a sheet has 1 to 16 text columns");
         sheet.columns = static_cast<uint16_t>(columns);
         break;
       }
-      case 2: sheet.firstRowId = context.Number(value, "first"); break;
-      case 3: sheet.span = context.Number(value, "span"); break;
-      case 4: sheet.rowCount = context.Number(value, "rows"); break;
+      case 2:
+        sheet.firstRowId = context.Number(value, "first");
+        break;
+      case 3:
+        sheet.span = context.Number(value, "span");
+        break;
+      case 4:
+        sheet.rowCount = context.Number(value, "rows");
+        break;
       default:
         for (std::string_view item : SplitFields(value, ',')) {
           const uint32_t language = context.Number(item, "header language");
-          if (language > 255) context.Fail("header language above 255");
+          if (language > 255)
+            context.Fail("header language above 255");
           sheet.headerLanguages.push_back(static_cast<uint8_t>(language));
         }
         break;
@@ -88,20 +102,25 @@ SheetManifest ParseSheetManifest(std::string_view text, const std::string& fileN
   for (const SourceLine& line : ContentLines(text)) {
     const LineContext context(fileName, line.number);
     const std::vector<std::string_view> words = Words(line.text);
-    if (words.empty()) continue;
+    if (words.empty())
+      continue;
     const std::string_view keyword = words[0];
     if (keyword == "list") {
-      if (words.size() != 2) context.Fail("list takes one file name");
+      if (words.size() != 2)
+        context.Fail("list takes one file name");
       manifest.listFileName = std::string(words[1]);
     } else if (keyword == "language") {
-      if (words.size() != 3) context.Fail("language takes a suffix and a number");
+      if (words.size() != 3)
+        context.Fail("language takes a suffix and a number");
       const uint32_t number = context.Number(words[2], "language number");
-      if (number < 1 || number > 7) context.Fail("language number outside 1-7");
+      if (number < 1 || number > 7)
+        context.Fail("language number outside 1-7");
       manifest.languages.push_back({std::string(words[1]), static_cast<int>(number)});
     } else if (keyword == "sheet") {
       manifest.sheets.push_back(ParseSheet(words, context));
     } else if (keyword == "argument-exception") {
-      if (words.size() != 4) context.Fail("argument-exception takes a sheet, a row and a suffix");
+      if (words.size() != 4)
+        context.Fail("argument-exception takes a sheet, a row and a suffix");
       manifest.argumentExceptions.push_back(
           {std::string(words[1]), context.Number(words[2], "row id"), std::string(words[3])});
     } else {

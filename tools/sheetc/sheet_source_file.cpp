@@ -20,7 +20,8 @@ std::vector<SheetSourceRow> ParseSheetSource(std::string_view text, const std::s
     const std::vector<std::string_view> fields = SplitFields(line.text, '\t');
     SheetSourceRow row;
     row.line = line.number;
-    if (!ParseDecimal(fields[0], row.id)) fail("a row starts with its decimal id");
+    if (!ParseDecimal(fields[0], row.id))
+      fail("a row starts with its decimal id");
     if (fields.size() - 1 > columns) {
       fail("row " + std::to_string(row.id) + " has more than " + std::to_string(columns) +
            " column(s)");

@@ -11,9 +11,11 @@ std::vector<SourceLine> ContentLines(std::string_view text) {
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
+    if (end == std::string_view::npos)
+      end = text.size();
     std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
     ++number;
     if (!line.empty() && line.front() != '#') {
       lines.push_back({number, line});
@@ -38,10 +40,12 @@ std::vector<std::string_view> SplitFields(std::string_view line, char separator)
 }
 
 bool ParseDecimal(std::string_view text, uint32_t& value) {
-  if (text.empty() || text.size() > 9) return false;
+  if (text.empty() || text.size() > 9)
+    return false;
   uint32_t result = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9')
+      return false;
     result = result * 10 + static_cast<uint32_t>(c - '0');
   }
   value = result;

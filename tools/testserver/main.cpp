@@ -28,13 +28,15 @@ int main(int argc, char** argv) {
   const orvyn::tools::StopSignals stopSignals;
 
   orvyn::tools::TestServer server(options);
-  if (!root.empty()) server.SetFileRoot(root);
+  if (!root.empty())
+    server.SetFileRoot(root);
   if (!server.Start(port)) {
     std::fprintf(stderr, "cannot start the server\n");
     return 1;
   }
   std::printf("%s\n", server.BaseUrl().c_str());
-  if (options.tls) std::printf("ca %s\n", orvyn::tools::TestCaCertificate().c_str());
+  if (options.tls)
+    std::printf("ca %s\n", orvyn::tools::TestCaCertificate().c_str());
   std::fflush(stdout);
 
   std::size_t shown = 0;

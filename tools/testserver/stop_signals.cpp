@@ -13,7 +13,8 @@ StopSignals::StopSignals() {
 
 void StopSignals::Wait(const std::function<void()>& poll) const {
   const timespec pause{0, 200 * 1000 * 1000};
-  while (sigtimedwait(&m_signals, nullptr, &pause) < 0) poll();
+  while (sigtimedwait(&m_signals, nullptr, &pause) < 0)
+    poll();
 }
 
 }  // namespace orvyn::tools

@@ -10,12 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "tools/testserver/test_ca_paths.h"
 
@@ -28,20 +28,23 @@ constexpr std::size_t kMaxRequestBody = 64 * 1024 * 1024;
 constexpr auto kIoTimeout = std::chrono::seconds(10);
 
 std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
 std::string Trim(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
+  if (first == std::string::npos)
+    return {};
   const auto last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
 }
 
 const std::string* FindHeader(const HeaderList& headers, const std::string& name) {
   for (const auto& [key, value] : headers) {
-    if (Lower(key) == Lower(name)) return &value;
+    if (Lower(key) == Lower(name))
+      return &value;
   }
   return nullptr;
 }
@@ -54,11 +57,14 @@ bool SafeRelativePath(const std::string& path) {
   std::size_t start = 1;
   while (start <= path.size()) {
     auto end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
+    if (end == std::string::npos)
+      end = path.size();
     const std::string segment = path.substr(start, end - start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
+    if (segment.empty() || segment == "." || segment == "..")
+      return false;
     for (char c : segment) {
-      if (static_cast<unsigned char>(c) < 0x20) return false;
+      if (static_cast<unsigned char>(c) < 0x20)
+        return false;
     }
     start = end + 1;
   }
@@ -74,20 +80,26 @@ struct TestServer::Connection {
   std::atomic<bool> done{false};  // its thread has nothing left to do
 
   ~Connection() {
-    if (ssl != nullptr) SSL_free(ssl);
-    if (fd >= 0) ::close(fd);
+    if (ssl != nullptr)
+      SSL_free(ssl);
+    if (fd >= 0)
+      ::close(fd);
   }
 
   // Waits (bounded, interruptible) until the socket is ready for `events`.
   bool WaitReady(short events) {
     const auto deadline = std::chrono::steady_clock::now() + kIoTimeout;
     while (!stop.load()) {
-      if (ssl != nullptr && (events & POLLIN) != 0 && SSL_pending(ssl) > 0) return true;
+      if (ssl != nullptr && (events & POLLIN) != 0 && SSL_pending(ssl) > 0)
+        return true;
       pollfd entry{fd, events, 0};
       int ready = ::poll(&entry, 1, 50);
-      if (ready > 0) return true;
-      if (ready < 0 && errno != EINTR) return false;
-      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (ready > 0)
+        return true;
+      if (ready < 0 && errno != EINTR)
+        return false;
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
     }
     return false;
   }
@@ -95,28 +107,35 @@ struct TestServer::Connection {
   // Bytes read, 0 at end of stream, -1 on failure.
   long Read(char* buffer, std::size_t size) {
     for (;;) {
-      if (!WaitReady(POLLIN)) return -1;
+      if (!WaitReady(POLLIN))
+        return -1;
       if (ssl != nullptr) {
         int got = SSL_read(ssl, buffer, static_cast<int>(size));
-        if (got > 0) return got;
+        if (got > 0)
+          return got;
         int error = SSL_get_error(ssl, got);
-        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) continue;
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+          continue;
         return error == SSL_ERROR_ZERO_RETURN ? 0 : -1;
       }
       ssize_t got = ::recv(fd, buffer, size, 0);
-      if (got >= 0) return static_cast<long>(got);
-      if (errno != EINTR && errno != EAGAIN) return -1;
+      if (got >= 0)
+        return static_cast<long>(got);
+      if (errno != EINTR && errno != EAGAIN)
+        return -1;
     }
   }
 
   bool Write(const char* data, std::size_t size) {
     while (size > 0) {
-      if (!WaitReady(POLLOUT)) return false;
+      if (!WaitReady(POLLOUT))
+        return false;
       if (ssl != nullptr) {
         int sent = SSL_write(ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)));
         if (sent <= 0) {
           int error = SSL_get_error(ssl, sent);
-          if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) continue;
+          if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+            continue;
           return false;
         }
         data += sent;
@@ -125,7 +144,8 @@ struct TestServer::Connection {
       }
       ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
       if (sent < 0) {
-        if (errno == EINTR || errno == EAGAIN) continue;
+        if (errno == EINTR || errno == EAGAIN)
+          continue;
         return false;
       }
       data += sent;
@@ -144,7 +164,8 @@ struct TestServer::Connection {
       int ready = ::poll(&entry, 1, 50);
       if (ready > 0) {
         ssize_t got = ::recv(fd, scratch, sizeof(scratch), 0);
-        if (got <= 0) return;
+        if (got <= 0)
+          return;
       }
     }
   }
@@ -155,7 +176,8 @@ struct TestServer::Connection {
       SSL_free(ssl);
       ssl = nullptr;
     }
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0)
+      ::close(fd);
     fd = -1;
   }
 
@@ -174,16 +196,20 @@ TestServer::TestServer(TestServerOptions options) : m_options(std::move(options)
 
 TestServer::~TestServer() {
   Stop();
-  if (m_tlsContext != nullptr) SSL_CTX_free(static_cast<SSL_CTX*>(m_tlsContext));
+  if (m_tlsContext != nullptr)
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_tlsContext));
 }
 
 bool TestServer::Start(std::uint16_t port) {
-  if (m_listenFd >= 0) return false;
+  if (m_listenFd >= 0)
+    return false;
   if (m_options.tls) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (context == nullptr) return false;
+    if (context == nullptr)
+      return false;
     m_tlsContext = context;
-    const std::string cert = m_options.certificateFile.empty() ? TestServerCertificate() : m_options.certificateFile;
+    const std::string cert =
+        m_options.certificateFile.empty() ? TestServerCertificate() : m_options.certificateFile;
     const std::string key = m_options.keyFile.empty() ? TestServerKey() : m_options.keyFile;
     if (SSL_CTX_use_certificate_chain_file(context, cert.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context, key.c_str(), SSL_FILETYPE_PEM) != 1) {
@@ -191,7 +217,8 @@ bool TestServer::Start(std::uint16_t port) {
     }
   }
   m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (m_listenFd < 0) return false;
+  if (m_listenFd < 0)
+    return false;
   int yes = 1;
   ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   sockaddr_in address{};
@@ -217,21 +244,25 @@ bool TestServer::Start(std::uint16_t port) {
 }
 
 void TestServer::Stop() {
-  if (m_listenFd < 0) return;
+  if (m_listenFd < 0)
+    return;
   std::vector<std::thread> threads;
   {
     std::lock_guard lock(m_mutex);
     m_stopping = true;
-    for (auto& connection : m_connections) connection->stop = true;
+    for (auto& connection : m_connections)
+      connection->stop = true;
   }
   char wake = 1;
   (void)!::write(m_wakePipe[1], &wake, 1);
-  if (m_acceptThread.joinable()) m_acceptThread.join();
+  if (m_acceptThread.joinable())
+    m_acceptThread.join();
   {
     std::lock_guard lock(m_mutex);
     threads.swap(m_threads);
   }
-  for (auto& thread : threads) thread.join();
+  for (auto& thread : threads)
+    thread.join();
   {
     std::lock_guard lock(m_mutex);
     m_connections.clear();
@@ -283,7 +314,8 @@ char TestServer::PatternByte(std::uint64_t offset) {
 
 std::string TestServer::PatternBody(std::uint64_t size, std::uint64_t offset) {
   std::string body(size, '\0');
-  for (std::uint64_t i = 0; i < size; ++i) body[i] = PatternByte(offset + i);
+  for (std::uint64_t i = 0; i < size; ++i)
+    body[i] = PatternByte(offset + i);
   return body;
 }
 
@@ -291,18 +323,22 @@ void TestServer::AcceptLoop() {
   for (;;) {
     pollfd entries[2] = {{m_listenFd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
     if (::poll(entries, 2, -1) < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return;
     }
-    if (entries[1].revents != 0) return;
+    if (entries[1].revents != 0)
+      return;
     int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) continue;
+    if (fd < 0)
+      continue;
     int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
     std::lock_guard lock(m_mutex);
-    if (m_stopping) return;
+    if (m_stopping)
+      return;
     JoinFinishedThreads();
     m_connections.push_back(connection);
     m_threads.emplace_back([this, connection] { Serve(connection); });
@@ -329,16 +365,19 @@ TestResponse TestServer::Lookup(const RecordedRequest& request) {
     handler = m_handler;
   }
   if (handler) {
-    if (auto answer = handler(request)) return std::move(*answer);
+    if (auto answer = handler(request))
+      return std::move(*answer);
   }
   const std::string& target = request.target;
   std::lock_guard lock(m_mutex);
-  if (auto it = m_responses.find(target); it != m_responses.end()) return it->second;
+  if (auto it = m_responses.find(target); it != m_responses.end())
+    return it->second;
   const std::string path = target.substr(0, target.find('?'));
-  if (auto it = m_responses.find(path); it != m_responses.end()) return it->second;
+  if (auto it = m_responses.find(path); it != m_responses.end())
+    return it->second;
   if (!m_fileRoot.empty() && SafeRelativePath(path)) {
     const std::string file = m_fileRoot + path;
-    struct stat info{};
+    struct stat info {};
     if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
       TestResponse response;
       response.bodyFile = file;
@@ -368,8 +407,10 @@ class BodySource {
   }
   std::uint64_t Size() const { return m_size; }
   std::string Read(std::uint64_t offset, std::size_t count) {
-    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_size - std::min(offset, m_size)));
-    if (m_response.patternSize) return TestServer::PatternBody(count, offset);
+    count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count, m_size - std::min(offset, m_size)));
+    if (m_response.patternSize)
+      return TestServer::PatternBody(count, offset);
     if (!m_response.bodyFile.empty()) {
       std::string bytes(count, '\0');
       m_file.seekg(static_cast<std::streamoff>(offset));
@@ -385,16 +426,19 @@ class BodySource {
   std::uint64_t m_size = 0;
 };
 
-bool ParseRange(const std::string& value, std::uint64_t size, std::uint64_t& first, std::uint64_t& last,
-                bool& unsatisfiable) {
+bool ParseRange(const std::string& value, std::uint64_t size, std::uint64_t& first,
+                std::uint64_t& last, bool& unsatisfiable) {
   unsatisfiable = false;
-  if (value.compare(0, 6, "bytes=") != 0) return false;
+  if (value.compare(0, 6, "bytes=") != 0)
+    return false;
   const std::string bounds = value.substr(6);
   const auto dash = bounds.find('-');
-  if (dash == std::string::npos || dash == 0 || bounds.find(',') != std::string::npos) return false;
+  if (dash == std::string::npos || dash == 0 || bounds.find(',') != std::string::npos)
+    return false;
   try {
     first = std::stoull(bounds.substr(0, dash));
-    last = dash + 1 < bounds.size() ? std::stoull(bounds.substr(dash + 1)) : (size == 0 ? 0 : size - 1);
+    last = dash + 1 < bounds.size() ? std::stoull(bounds.substr(dash + 1))
+                                    : (size == 0 ? 0 : size - 1);
   } catch (...) {
     return false;
   }
@@ -402,7 +446,8 @@ bool ParseRange(const std::string& value, std::uint64_t size, std::uint64_t& fir
     unsatisfiable = true;
     return true;
   }
-  if (last < first) return false;
+  if (last < first)
+    return false;
   last = std::min(last, size - 1);
   return true;
 }
@@ -415,18 +460,22 @@ void TestServer::Serve(std::shared_ptr<Connection> connection) {
   connection->done = true;
 }
 
-void TestServer::Answer(Connection& connection_) {
-  Connection* connection = &connection_;
+void TestServer::Answer(Connection& connection_ref) {
+  Connection* connection = &connection_ref;
   if (m_tlsContext != nullptr) {
     connection->ssl = SSL_new(static_cast<SSL_CTX*>(m_tlsContext));
-    if (connection->ssl == nullptr) return;
+    if (connection->ssl == nullptr)
+      return;
     SSL_set_fd(connection->ssl, connection->fd);
     for (;;) {
       int result = SSL_accept(connection->ssl);
-      if (result == 1) break;
+      if (result == 1)
+        break;
       int error = SSL_get_error(connection->ssl, result);
-      if (error == SSL_ERROR_WANT_READ && connection->WaitReady(POLLIN)) continue;
-      if (error == SSL_ERROR_WANT_WRITE && connection->WaitReady(POLLOUT)) continue;
+      if (error == SSL_ERROR_WANT_READ && connection->WaitReady(POLLIN))
+        continue;
+      if (error == SSL_ERROR_WANT_WRITE && connection->WaitReady(POLLOUT))
+        continue;
       return;  // the client refused our certificate, or went away
     }
   }
@@ -436,9 +485,11 @@ void TestServer::Answer(Connection& connection_) {
   std::size_t headEnd;
   char buffer[16384];
   while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
-    if (data.size() > kMaxRequestHead) return;
+    if (data.size() > kMaxRequestHead)
+      return;
     long got = connection->Read(buffer, sizeof(buffer));
-    if (got <= 0) return;
+    if (got <= 0)
+      return;
     data.append(buffer, static_cast<std::size_t>(got));
   }
   RecordedRequest request;
@@ -449,7 +500,8 @@ void TestServer::Answer(Connection& connection_) {
     const std::string line = request.rawHead.substr(0, lineEnd);
     const auto first = line.find(' ');
     const auto second = line.find(' ', first == std::string::npos ? first : first + 1);
-    if (first == std::string::npos || second == std::string::npos) return;
+    if (first == std::string::npos || second == std::string::npos)
+      return;
     request.method = line.substr(0, first);
     request.target = line.substr(first + 1, second - first - 1);
     request.version = line.substr(second + 1);
@@ -458,7 +510,8 @@ void TestServer::Answer(Connection& connection_) {
       std::size_t end = request.rawHead.find("\r\n", start);
       const std::string header = request.rawHead.substr(start, end - start);
       const auto colon = header.find(':');
-      if (colon != std::string::npos) request.headers.emplace_back(header.substr(0, colon), Trim(header.substr(colon + 1)));
+      if (colon != std::string::npos)
+        request.headers.emplace_back(header.substr(0, colon), Trim(header.substr(colon + 1)));
       start = end + 2;
     }
   }
@@ -470,13 +523,16 @@ void TestServer::Answer(Connection& connection_) {
       return;
     }
   }
-  if (contentLength > kMaxRequestBody) return;
+  if (contentLength > kMaxRequestBody)
+    return;
   while (body.size() < contentLength) {
     long got = connection->Read(buffer, sizeof(buffer));
-    if (got <= 0) break;
+    if (got <= 0)
+      break;
     body.append(buffer, static_cast<std::size_t>(got));
   }
-  request.body = body.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(body.size(), contentLength)));
+  request.body =
+      body.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(body.size(), contentLength)));
 
   {
     std::lock_guard lock(m_mutex);
@@ -489,7 +545,8 @@ void TestServer::Answer(Connection& connection_) {
     return value != nullptr ? *value : std::string();
   }();
 
-  if (response.closeWithoutResponse) return;
+  if (response.closeWithoutResponse)
+    return;
   const auto delayEnd = std::chrono::steady_clock::now() + response.headDelay;
   while (std::chrono::steady_clock::now() < delayEnd && !connection->stop.load()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -505,7 +562,8 @@ void TestServer::Answer(Connection& connection_) {
     headers.emplace_back("Accept-Ranges", "bytes");
     std::uint64_t last = 0;
     bool unsatisfiable = false;
-    if (!rangeHeader.empty() && ParseRange(rangeHeader, source.Size(), first, last, unsatisfiable)) {
+    if (!rangeHeader.empty() &&
+        ParseRange(rangeHeader, source.Size(), first, last, unsatisfiable)) {
       if (unsatisfiable) {
         status = 416;
         reason = "Range Not Satisfiable";
@@ -515,7 +573,8 @@ void TestServer::Answer(Connection& connection_) {
       } else {
         status = 206;
         reason = "Partial Content";
-        headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+        headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                  std::to_string(last) + "/" +
                                                   std::to_string(source.Size()));
         count = last - first + 1;
       }
@@ -527,23 +586,34 @@ void TestServer::Answer(Connection& connection_) {
     head = *response.rawHead;
   } else {
     head = "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n";
-    for (const auto& [name, value] : headers) head += name + ": " + value + "\r\n";
-    head += response.chunked ? "Transfer-Encoding: chunked\r\n" : "Content-Length: " + std::to_string(count) + "\r\n";
+    for (const auto& [name, value] : headers)
+      head += name + ": " + value + "\r\n";
+    head += response.chunked ? "Transfer-Encoding: chunked\r\n"
+                             : "Content-Length: " + std::to_string(count) + "\r\n";
     head += "Connection: close\r\n\r\n";
   }
-  if (!connection->Write(head)) return;
+  if (!connection->Write(head))
+    return;
 
-  const std::size_t piece = response.chunked ? std::max<std::size_t>(response.chunkSize, 1) : 64 * 1024;
+  const std::size_t piece =
+      response.chunked ? std::max<std::size_t>(response.chunkSize, 1) : 64 * 1024;
   std::uint64_t sent = 0;
   while (sent < count && !connection->stop.load()) {
     std::uint64_t limit = count;
-    if (response.stallAfter) limit = std::min(limit, *response.stallAfter);
-    if (response.resetAfter) limit = std::min(limit, *response.resetAfter);
-    if (sent >= limit) break;
-    std::string bytes = source.Read(first + sent, static_cast<std::size_t>(std::min<std::uint64_t>(piece, limit - sent)));
-    if (bytes.empty()) break;
-    if (response.corruptOffset && *response.corruptOffset >= sent && *response.corruptOffset < sent + bytes.size()) {
-      bytes[*response.corruptOffset - sent] = static_cast<char>(~bytes[*response.corruptOffset - sent]);
+    if (response.stallAfter)
+      limit = std::min(limit, *response.stallAfter);
+    if (response.resetAfter)
+      limit = std::min(limit, *response.resetAfter);
+    if (sent >= limit)
+      break;
+    std::string bytes = source.Read(
+        first + sent, static_cast<std::size_t>(std::min<std::uint64_t>(piece, limit - sent)));
+    if (bytes.empty())
+      break;
+    if (response.corruptOffset && *response.corruptOffset >= sent &&
+        *response.corruptOffset < sent + bytes.size()) {
+      bytes[*response.corruptOffset - sent] =
+          static_cast<char>(~bytes[*response.corruptOffset - sent]);
     }
     const std::size_t taken = bytes.size();
     if (response.chunked) {
@@ -551,22 +621,37 @@ void TestServer::Answer(Connection& connection_) {
       std::snprintf(size, sizeof(size), "%zx\r\n", bytes.size());
       bytes = size + bytes + "\r\n";
     }
-    if (!connection->Write(bytes)) return;
+    if (!connection->Write(bytes))
+      return;
     sent += taken;
   }
-  if (response.resetAfter && sent >= *response.resetAfter && sent < count) return connection->Reset();
-  if (response.stallAfter && sent >= *response.stallAfter && sent < count) return connection->Stall();
-  if (response.chunked && !connection->Write("0\r\n\r\n")) return;
-  if (connection->ssl != nullptr) SSL_shutdown(connection->ssl);
+  if (response.resetAfter && sent >= *response.resetAfter && sent < count)
+    return connection->Reset();
+  if (response.stallAfter && sent >= *response.stallAfter && sent < count)
+    return connection->Stall();
+  if (response.chunked && !connection->Write("0\r\n\r\n"))
+    return;
+  if (connection->ssl != nullptr)
+    SSL_shutdown(connection->ssl);
   ::shutdown(connection->fd, SHUT_WR);
   // Let the client read to the end before the socket goes (closing with unread input would reset).
   connection->Stall();
 }
 
-std::string TestCaCertificate() { return ORVYN_TEST_CA_DIR "/ca.pem"; }
-std::string TestServerCertificate() { return ORVYN_TEST_CA_DIR "/server.pem"; }
-std::string TestServerKey() { return ORVYN_TEST_CA_DIR "/server.key"; }
-std::string UntrustedServerCertificate() { return ORVYN_TEST_CA_DIR "/untrusted.pem"; }
-std::string UntrustedServerKey() { return ORVYN_TEST_CA_DIR "/untrusted.key"; }
+std::string TestCaCertificate() {
+  return ORVYN_TEST_CA_DIR "/ca.pem";
+}
+std::string TestServerCertificate() {
+  return ORVYN_TEST_CA_DIR "/server.pem";
+}
+std::string TestServerKey() {
+  return ORVYN_TEST_CA_DIR "/server.key";
+}
+std::string UntrustedServerCertificate() {
+  return ORVYN_TEST_CA_DIR "/untrusted.pem";
+}
+std::string UntrustedServerKey() {
+  return ORVYN_TEST_CA_DIR "/untrusted.key";
+}
 
 }  // namespace orvyn::tools

@@ -40,11 +40,11 @@ struct TestResponse {
   // beyond the end.
   bool honourRanges = false;
 
-  std::chrono::milliseconds headDelay{0};          // wait before anything is sent
-  std::optional<std::uint64_t> stallAfter;         // send this many body bytes, then go silent
-  std::optional<std::uint64_t> resetAfter;         // send this many body bytes, then reset
-  std::optional<std::uint64_t> corruptOffset;      // this body byte goes out with its bits flipped
-  bool closeWithoutResponse = false;               // read the request, then close
+  std::chrono::milliseconds headDelay{0};      // wait before anything is sent
+  std::optional<std::uint64_t> stallAfter;     // send this many body bytes, then go silent
+  std::optional<std::uint64_t> resetAfter;     // send this many body bytes, then reset
+  std::optional<std::uint64_t> corruptOffset;  // this body byte goes out with its bits flipped
+  bool closeWithoutResponse = false;           // read the request, then close
 };
 
 struct RecordedRequest {

@@ -13,127 +13,127 @@ namespace orvyn::foundation {
 namespace {
 
 TEST(Crc32Hasher, StandardCheckValueWholeAndInPieces) {
-    const std::string message = "123456789";
-    struct Case {
-        std::vector<size_t> pieces;
-    };
-    const Case cases[] = {{{9}}, {{1, 8}}, {{4, 0, 5}}, {{1, 1, 1, 1, 1, 1, 1, 1, 1}}, {{8, 1}}};
-    for (const Case& c : cases) {
-        Crc32Hasher hasher;
-        size_t offset = 0;
-        uint32_t last = 0;
-        for (size_t piece : c.pieces) {
-            last = hasher.Update(message.data() + offset, static_cast<uint32_t>(piece));
-            offset += piece;
-        }
-        EXPECT_EQ(last, 0xCBF43926u);
-        EXPECT_EQ(hasher.GetValue(), 0xCBF43926u);
+  const std::string message = "123456789";
+  struct Case {
+    std::vector<size_t> pieces;
+  };
+  const Case cases[] = {{{9}}, {{1, 8}}, {{4, 0, 5}}, {{1, 1, 1, 1, 1, 1, 1, 1, 1}}, {{8, 1}}};
+  for (const Case& c : cases) {
+    Crc32Hasher hasher;
+    size_t offset = 0;
+    uint32_t last = 0;
+    for (size_t piece : c.pieces) {
+      last = hasher.Update(message.data() + offset, static_cast<uint32_t>(piece));
+      offset += piece;
     }
-    EXPECT_EQ(Crc32Hasher(message.data(), 9).GetValue(), 0xCBF43926u);
-    EXPECT_EQ(Crc32Hasher(nullptr, 9).GetValue(), 0u);
+    EXPECT_EQ(last, 0xCBF43926u);
+    EXPECT_EQ(hasher.GetValue(), 0xCBF43926u);
+  }
+  EXPECT_EQ(Crc32Hasher(message.data(), 9).GetValue(), 0xCBF43926u);
+  EXPECT_EQ(Crc32Hasher(nullptr, 9).GetValue(), 0u);
 }
 
 TEST(Crc32Hasher, ResetAndNullStartAgainFromZero) {
-    Crc32Hasher hasher("xyz", 3);
-    ASSERT_NE(hasher.GetValue(), 0u);
-    hasher.Reset();
-    EXPECT_EQ(hasher.Update("123456789", 9), 0xCBF43926u);
-    EXPECT_EQ(hasher.Update(nullptr, 4), 0u);
-    EXPECT_EQ(hasher.GetValue(), 0u);
-    EXPECT_EQ(hasher.Update("123456789", 9), 0xCBF43926u);
+  Crc32Hasher hasher("xyz", 3);
+  ASSERT_NE(hasher.GetValue(), 0u);
+  hasher.Reset();
+  EXPECT_EQ(hasher.Update("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(hasher.Update(nullptr, 4), 0u);
+  EXPECT_EQ(hasher.GetValue(), 0u);
+  EXPECT_EQ(hasher.Update("123456789", 9), 0xCBF43926u);
 }
 
 std::vector<uint8_t> FromHex(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
 }
 
 // Published vectors have big-endian halves; ours are little-endian.
 std::vector<uint8_t> SwapHalves(std::vector<uint8_t> block) {
-    std::reverse(block.begin(), block.begin() + 4);
-    std::reverse(block.begin() + 4, block.begin() + 8);
-    return block;
+  std::reverse(block.begin(), block.begin() + 4);
+  std::reverse(block.begin() + 4, block.begin() + 8);
+  return block;
 }
 
 TEST(BlowfishContext, PublishedVectorsWithReversedHalves) {
-    struct Case {
-        const char* key;
-        const char* plain;
-        const char* cipher;
-    };
-    const Case cases[] = {
-        {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
-        {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
-        {"3000000000000000", "1000000000000001", "7D856F9A613063F2"},
-        {"1111111111111111", "1111111111111111", "2466DD878B963C9D"},
-        {"0123456789ABCDEF", "1111111111111111", "61F9C3802281B096"},
-        {"FEDCBA9876543210", "0123456789ABCDEF", "0ACEAB0FC6A0A28D"},
-        {"7CA110454A1A6E57", "01A1D6D039776742", "59C68245EB05282B"},
-        // Keys of one and eight bytes, used cyclically.
-        {"F0", "FEDCBA9876543210", "F9AD597C49DB005E"},
-        {"F0E1D2C3B4A59687", "FEDCBA9876543210", "E87A244E2CC85E82"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        const std::vector<uint8_t> key = FromHex(c.key);
-        const std::vector<uint8_t> plain = SwapHalves(FromHex(c.plain));
-        const std::vector<uint8_t> cipher = SwapHalves(FromHex(c.cipher));
-        BlowfishContext context;
-        BlowfishContext::Init(&context, key.data(), key.size());
-        std::vector<uint8_t> out(8);
-        BlowfishContext::EncryptBlocks(&context, plain.data(), out.data(), 8);
-        EXPECT_EQ(out, cipher);
-        BlowfishContext::DecryptBlocks(&context, out.data(), out.data(), 8);
-        EXPECT_EQ(out, plain);
-    }
+  struct Case {
+    const char* key;
+    const char* plain;
+    const char* cipher;
+  };
+  const Case cases[] = {
+      {"0000000000000000", "0000000000000000", "4EF997456198DD78"},
+      {"FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFF", "51866FD5B85ECB8A"},
+      {"3000000000000000", "1000000000000001", "7D856F9A613063F2"},
+      {"1111111111111111", "1111111111111111", "2466DD878B963C9D"},
+      {"0123456789ABCDEF", "1111111111111111", "61F9C3802281B096"},
+      {"FEDCBA9876543210", "0123456789ABCDEF", "0ACEAB0FC6A0A28D"},
+      {"7CA110454A1A6E57", "01A1D6D039776742", "59C68245EB05282B"},
+      // Keys of one and eight bytes, used cyclically.
+      {"F0", "FEDCBA9876543210", "F9AD597C49DB005E"},
+      {"F0E1D2C3B4A59687", "FEDCBA9876543210", "E87A244E2CC85E82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::vector<uint8_t> key = FromHex(c.key);
+    const std::vector<uint8_t> plain = SwapHalves(FromHex(c.plain));
+    const std::vector<uint8_t> cipher = SwapHalves(FromHex(c.cipher));
+    BlowfishContext context;
+    BlowfishContext::Init(&context, key.data(), key.size());
+    std::vector<uint8_t> out(8);
+    BlowfishContext::EncryptBlocks(&context, plain.data(), out.data(), 8);
+    EXPECT_EQ(out, cipher);
+    BlowfishContext::DecryptBlocks(&context, out.data(), out.data(), 8);
+    EXPECT_EQ(out, plain);
+  }
 }
 
 TEST(BlowfishContext, DecryptUndoesEncryptForAnyKeyLength) {
-    std::mt19937 random(99);
-    std::vector<uint8_t> message(64);
-    for (uint8_t& byte : message) {
-        byte = static_cast<uint8_t>(random());
+  std::mt19937 random(99);
+  std::vector<uint8_t> message(64);
+  for (uint8_t& byte : message) {
+    byte = static_cast<uint8_t>(random());
+  }
+  for (size_t key_length : {1u, 3u, 5u, 8u, 16u, 56u, 72u}) {
+    std::vector<uint8_t> key(key_length);
+    for (uint8_t& byte : key) {
+      byte = static_cast<uint8_t>(random());
     }
-    for (size_t key_length : {1u, 3u, 5u, 8u, 16u, 56u, 72u}) {
-        std::vector<uint8_t> key(key_length);
-        for (uint8_t& byte : key) {
-            byte = static_cast<uint8_t>(random());
-        }
-        BlowfishContext context;
-        BlowfishContext::Init(&context, key.data(), key.size());
-        std::vector<uint8_t> buffer = message;
-        BlowfishContext::EncryptBlocks(&context, buffer.data(), buffer.data(), buffer.size());
-        EXPECT_NE(buffer, message);
-        BlowfishContext::DecryptBlocks(&context, buffer.data(), buffer.data(), buffer.size());
-        EXPECT_EQ(buffer, message) << key_length;
-    }
+    BlowfishContext context;
+    BlowfishContext::Init(&context, key.data(), key.size());
+    std::vector<uint8_t> buffer = message;
+    BlowfishContext::EncryptBlocks(&context, buffer.data(), buffer.data(), buffer.size());
+    EXPECT_NE(buffer, message);
+    BlowfishContext::DecryptBlocks(&context, buffer.data(), buffer.data(), buffer.size());
+    EXPECT_EQ(buffer, message) << key_length;
+  }
 }
 
 TEST(BlowfishContext, TailShorterThanABlockIsCopiedUnchanged) {
-    const uint8_t key[] = {'k', 'e', 'y'};
-    BlowfishContext context;
-    BlowfishContext::Init(&context, key, sizeof key);
-    const std::array<uint8_t, 13> source = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  const uint8_t key[] = {'k', 'e', 'y'};
+  BlowfishContext context;
+  BlowfishContext::Init(&context, key, sizeof key);
+  const std::array<uint8_t, 13> source = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
-    std::array<uint8_t, 8> first_block{};
-    BlowfishContext::EncryptBlocks(&context, source.data(), first_block.data(), 8);
+  std::array<uint8_t, 8> first_block{};
+  BlowfishContext::EncryptBlocks(&context, source.data(), first_block.data(), 8);
 
-    std::array<uint8_t, 13> copied{};
-    BlowfishContext::EncryptBlocks(&context, source.data(), copied.data(), copied.size());
-    std::array<uint8_t, 13> in_place = source;
-    BlowfishContext::EncryptBlocks(&context, in_place.data(), in_place.data(), in_place.size());
-    for (const auto& out : {copied, in_place}) {
-        EXPECT_EQ(0, std::memcmp(out.data(), first_block.data(), 8));
-        EXPECT_EQ(0, std::memcmp(out.data() + 8, source.data() + 8, 5));
-    }
+  std::array<uint8_t, 13> copied{};
+  BlowfishContext::EncryptBlocks(&context, source.data(), copied.data(), copied.size());
+  std::array<uint8_t, 13> in_place = source;
+  BlowfishContext::EncryptBlocks(&context, in_place.data(), in_place.data(), in_place.size());
+  for (const auto& out : {copied, in_place}) {
+    EXPECT_EQ(0, std::memcmp(out.data(), first_block.data(), 8));
+    EXPECT_EQ(0, std::memcmp(out.data() + 8, source.data() + 8, 5));
+  }
 
-    std::array<uint8_t, 5> short_only = {9, 8, 7, 6, 5};
-    const auto before = short_only;
-    BlowfishContext::DecryptBlocks(&context, short_only.data(), short_only.data(), short_only.size());
-    EXPECT_EQ(short_only, before);
+  std::array<uint8_t, 5> short_only = {9, 8, 7, 6, 5};
+  const auto before = short_only;
+  BlowfishContext::DecryptBlocks(&context, short_only.data(), short_only.data(), short_only.size());
+  EXPECT_EQ(short_only, before);
 }
 
 }  // namespace

@@ -13,151 +13,153 @@ namespace orvyn::foundation {
 namespace {
 
 std::string Hex(const uint8_t* bytes, size_t count) {
-    std::string text;
-    char pair[3];
-    for (size_t i = 0; i < count; ++i) {
-        std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
+  std::string text;
+  char pair[3];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+    text += pair;
+  }
+  return text;
 }
 
 std::string DigestOf(const std::string& message, const std::vector<size_t>& pieces = {}) {
-    Sha1Context context;
-    context.Reset();
-    size_t offset = 0;
-    for (size_t i = 0; offset < message.size(); ++i) {
-        const size_t piece = pieces.empty() ? message.size() : pieces[i % pieces.size()];
-        const size_t take = std::min(piece, message.size() - offset);
-        EXPECT_EQ(context.Input(message.data() + offset, static_cast<uint32_t>(take)), SHA1_SUCCESS);
-        offset += take;
-    }
-    uint8_t digest[kSha1DigestSize];
-    EXPECT_EQ(context.Result(digest), SHA1_SUCCESS);
-    return Hex(digest, sizeof digest);
+  Sha1Context context;
+  context.Reset();
+  size_t offset = 0;
+  for (size_t i = 0; offset < message.size(); ++i) {
+    const size_t piece = pieces.empty() ? message.size() : pieces[i % pieces.size()];
+    const size_t take = std::min(piece, message.size() - offset);
+    EXPECT_EQ(context.Input(message.data() + offset, static_cast<uint32_t>(take)), SHA1_SUCCESS);
+    offset += take;
+  }
+  uint8_t digest[kSha1DigestSize];
+  EXPECT_EQ(context.Result(digest), SHA1_SUCCESS);
+  return Hex(digest, sizeof digest);
 }
 
 std::string Repeat(const std::string& text, size_t times) {
-    std::string out;
-    out.reserve(text.size() * times);
-    for (size_t i = 0; i < times; ++i) {
-        out += text;
-    }
-    return out;
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) {
+    out += text;
+  }
+  return out;
 }
 
 struct Vector {
-    const char* label;
-    std::string message;
-    const char* digest;
+  const char* label;
+  std::string message;
+  const char* digest;
 };
 
 const std::vector<Vector>& Vectors() {
-    static const std::vector<Vector> vectors = {
-        {"empty", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-        {"abc", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-        {"55 bytes pad in one block", std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
-        {"56 bytes need a second block", std::string(56, 'a'),
-         "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
-        {"63 bytes", std::string(63, 'a'), "03f09f5b158a7a8cdad920bddc29b81c18a551f5"},
-        {"64 bytes", std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
-        {"119 bytes", std::string(119, 'a'), "ee971065aaa017e0632a8ca6c77bb3bf8b1dfc56"},
-        {"120 bytes", std::string(120, 'a'), "f34c1488385346a55709ba056ddd08280dd4c6d6"},
-        {"ten times 64 bytes",
-         Repeat("0123456701234567012345670123456701234567012345670123456701234567", 10),
-         "dea356a2cddd90c7a7ecedc5ebb563934f460452"},
-        {"a million a", std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-    };
-    return vectors;
+  static const std::vector<Vector> vectors = {
+      {"empty", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abc", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {"55 bytes pad in one block", std::string(55, 'a'),
+       "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
+      {"56 bytes need a second block", std::string(56, 'a'),
+       "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
+      {"63 bytes", std::string(63, 'a'), "03f09f5b158a7a8cdad920bddc29b81c18a551f5"},
+      {"64 bytes", std::string(64, 'a'), "0098ba824b5c16427bd7a1122a5a442a25ec644d"},
+      {"119 bytes", std::string(119, 'a'), "ee971065aaa017e0632a8ca6c77bb3bf8b1dfc56"},
+      {"120 bytes", std::string(120, 'a'), "f34c1488385346a55709ba056ddd08280dd4c6d6"},
+      {"ten times 64 bytes",
+       Repeat("0123456701234567012345670123456701234567012345670123456701234567", 10),
+       "dea356a2cddd90c7a7ecedc5ebb563934f460452"},
+      {"a million a", std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+  };
+  return vectors;
 }
 
 TEST(Sha1Context, PublishedDigestsWholeAndInOddPieces) {
-    const std::vector<std::vector<size_t>> feeds = {
-        {}, {1}, {7, 63, 64, 65, 1000, 4097}, {3, 61}, {55, 9, 128}};
-    for (const Vector& v : Vectors()) {
-        for (const std::vector<size_t>& feed : feeds) {
-            if (feed.size() == 1 && v.message.size() > 100000) {
-                continue;  // byte by byte is covered by the shorter messages
-            }
-            EXPECT_EQ(DigestOf(v.message, feed), v.digest) << v.label << ", " << feed.size() << " piece sizes";
-        }
+  const std::vector<std::vector<size_t>> feeds = {
+      {}, {1}, {7, 63, 64, 65, 1000, 4097}, {3, 61}, {55, 9, 128}};
+  for (const Vector& v : Vectors()) {
+    for (const std::vector<size_t>& feed : feeds) {
+      if (feed.size() == 1 && v.message.size() > 100000) {
+        continue;  // byte by byte is covered by the shorter messages
+      }
+      EXPECT_EQ(DigestOf(v.message, feed), v.digest)
+          << v.label << ", " << feed.size() << " piece sizes";
     }
+  }
 }
 
 TEST(Sha1Context, ResultIsStableAndLateInputIsAStateError) {
-    Sha1Context context;
-    context.Reset();
-    ASSERT_EQ(context.Input("abc", 3), SHA1_SUCCESS);
-    uint8_t first[kSha1DigestSize];
-    uint8_t second[kSha1DigestSize];
-    ASSERT_EQ(context.Result(first), SHA1_SUCCESS);
-    ASSERT_EQ(context.Result(second), SHA1_SUCCESS);
-    EXPECT_EQ(Hex(first, 20), Hex(second, 20));
+  Sha1Context context;
+  context.Reset();
+  ASSERT_EQ(context.Input("abc", 3), SHA1_SUCCESS);
+  uint8_t first[kSha1DigestSize];
+  uint8_t second[kSha1DigestSize];
+  ASSERT_EQ(context.Result(first), SHA1_SUCCESS);
+  ASSERT_EQ(context.Result(second), SHA1_SUCCESS);
+  EXPECT_EQ(Hex(first, 20), Hex(second, 20));
 
-    EXPECT_EQ(context.Input(nullptr, 0), SHA1_SUCCESS) << "empty input is never looked at";
-    EXPECT_EQ(context.Input("d", 1), SHA1_STATE_ERROR);
-    EXPECT_EQ(context.Result(second), SHA1_STATE_ERROR) << "the error sticks";
-    EXPECT_EQ(context.Input("d", 1), SHA1_STATE_ERROR);
+  EXPECT_EQ(context.Input(nullptr, 0), SHA1_SUCCESS) << "empty input is never looked at";
+  EXPECT_EQ(context.Input("d", 1), SHA1_STATE_ERROR);
+  EXPECT_EQ(context.Result(second), SHA1_STATE_ERROR) << "the error sticks";
+  EXPECT_EQ(context.Input("d", 1), SHA1_STATE_ERROR);
 
-    context.Reset();
-    ASSERT_EQ(context.Input("abc", 3), SHA1_SUCCESS);
-    ASSERT_EQ(context.Result(second), SHA1_SUCCESS);
-    EXPECT_EQ(Hex(second, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  context.Reset();
+  ASSERT_EQ(context.Input("abc", 3), SHA1_SUCCESS);
+  ASSERT_EQ(context.Result(second), SHA1_SUCCESS);
+  EXPECT_EQ(Hex(second, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
 TEST(Sha1Context, NullArguments) {
-    Sha1Context context;
-    context.Reset();
-    EXPECT_EQ(context.Input(nullptr, 0), SHA1_SUCCESS);
-    EXPECT_EQ(context.Input(nullptr, 1), SHA1_NULL);
-    EXPECT_EQ(context.Result(nullptr), SHA1_NULL);
-    uint8_t digest[kSha1DigestSize];
-    EXPECT_EQ(context.Result(digest), SHA1_SUCCESS) << "a null argument does not corrupt";
-    EXPECT_EQ(Hex(digest, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+  Sha1Context context;
+  context.Reset();
+  EXPECT_EQ(context.Input(nullptr, 0), SHA1_SUCCESS);
+  EXPECT_EQ(context.Input(nullptr, 1), SHA1_NULL);
+  EXPECT_EQ(context.Result(nullptr), SHA1_NULL);
+  uint8_t digest[kSha1DigestSize];
+  EXPECT_EQ(context.Result(digest), SHA1_SUCCESS) << "a null argument does not corrupt";
+  EXPECT_EQ(Hex(digest, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
 // A bit count that passes 2^64 takes the byte that reaches it, skips the rest, and leaves the
 // context answering 1 until it is reset.
 TEST(Sha1Context, BitCountOverflowSticks) {
-    Sha1Context context;
-    context.Reset();
-    context.length_high = 0xFFFFFFFFu;
-    context.length_low = 0xFFFFFFF0u;  // two bytes short of 2^64 bits
-    EXPECT_EQ(context.Input("abcde", 5), SHA1_SUCCESS);
-    EXPECT_EQ(context.corrupted, SHA1_NULL);
-    EXPECT_EQ(context.block_index, 2);
-    EXPECT_EQ(context.length_high, 0u);
-    EXPECT_EQ(context.length_low, 0u);
-    EXPECT_EQ(context.Input("f", 1), SHA1_NULL);
-    uint8_t digest[kSha1DigestSize];
-    EXPECT_EQ(context.Result(digest), SHA1_NULL);
-    context.Reset();
-    EXPECT_EQ(context.Input("f", 1), SHA1_SUCCESS);
+  Sha1Context context;
+  context.Reset();
+  context.length_high = 0xFFFFFFFFu;
+  context.length_low = 0xFFFFFFF0u;  // two bytes short of 2^64 bits
+  EXPECT_EQ(context.Input("abcde", 5), SHA1_SUCCESS);
+  EXPECT_EQ(context.corrupted, SHA1_NULL);
+  EXPECT_EQ(context.block_index, 2);
+  EXPECT_EQ(context.length_high, 0u);
+  EXPECT_EQ(context.length_low, 0u);
+  EXPECT_EQ(context.Input("f", 1), SHA1_NULL);
+  uint8_t digest[kSha1DigestSize];
+  EXPECT_EQ(context.Result(digest), SHA1_NULL);
+  context.Reset();
+  EXPECT_EQ(context.Input("f", 1), SHA1_SUCCESS);
 }
 
 // The SHA-extensions path must agree with the portable one block for block.
 TEST(Sha1Compress, HardwarePathMatchesPortable) {
-    const sha1_detail::CompressFunction hardware = sha1_detail::HardwareCompress();
-    if (hardware == nullptr) {
-        GTEST_SKIP() << "this processor has no SHA extensions";
+  const sha1_detail::CompressFunction hardware = sha1_detail::HardwareCompress();
+  if (hardware == nullptr) {
+    GTEST_SKIP() << "this processor has no SHA extensions";
+  }
+  std::mt19937 random(1234);
+  std::vector<uint8_t> data(64 * 40);
+  for (uint8_t& byte : data) {
+    byte = static_cast<uint8_t>(random());
+  }
+  for (size_t blocks : {1u, 2u, 7u, 40u}) {
+    uint32_t portable[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+    uint32_t fast[5];
+    std::copy(portable, portable + 5, fast);
+    sha1_detail::CompressPortable(portable, data.data(), blocks);
+    hardware(fast, data.data(), blocks);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(fast[i], portable[i]) << blocks << " blocks, word " << i;
     }
-    std::mt19937 random(1234);
-    std::vector<uint8_t> data(64 * 40);
-    for (uint8_t& byte : data) {
-        byte = static_cast<uint8_t>(random());
-    }
-    for (size_t blocks : {1u, 2u, 7u, 40u}) {
-        uint32_t portable[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-        uint32_t fast[5];
-        std::copy(portable, portable + 5, fast);
-        sha1_detail::CompressPortable(portable, data.data(), blocks);
-        hardware(fast, data.data(), blocks);
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_EQ(fast[i], portable[i]) << blocks << " blocks, word " << i;
-        }
-    }
+  }
 }
 
 }  // namespace

@@ -119,17 +119,17 @@ TEST(ConfigEntry, OnlyOwnedEntriesThatChangeNotify) {
   EXPECT_EQ(a.GetOwner(), &configuration);
   EXPECT_EQ(a.GetKey(), 1u);
 
-  a.SetUint(1, RANGE_RESET);   // same value: nobody told
-  a.SetUint(2, RANGE_RESET);   // told
-  a.SetUint(9, RANGE_KEEP);    // out of range, value kept: nobody told
-  a.SetUint(9, RANGE_RESET);   // back to the default 1: told
-  b.SetFloat(0.5f);            // same
-  b.SetFloat(0.25f);           // told
+  a.SetUint(1, RANGE_RESET);  // same value: nobody told
+  a.SetUint(2, RANGE_RESET);  // told
+  a.SetUint(9, RANGE_KEEP);   // out of range, value kept: nobody told
+  a.SetUint(9, RANGE_RESET);  // back to the default 1: told
+  b.SetFloat(0.5f);           // same
+  b.SetFloat(0.25f);          // told
   c.SetString(Utf8String("x"));
-  c.SetString(Utf8String()); // emptied: told
-  c.SetString(Utf8String()); // already empty
-  c.ResetToDefault();        // told
-  a.ResetToDefault();        // already the default
+  c.SetString(Utf8String());  // emptied: told
+  c.SetString(Utf8String());  // already empty
+  c.ResetToDefault();         // told
+  a.ResetToDefault();         // already the default
   EXPECT_EQ(listener.keys, (std::vector<uint32_t>{1, 1, 2, 3, 3}));
 
   ConfigEntry freeStanding = ConfigEntry::MakeUint("A", 1, 0, 3);

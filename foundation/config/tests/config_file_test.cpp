@@ -42,8 +42,8 @@ TEST(ConfigFile, ChildrenFirstThenOverrideThenOwn) {
   second.LinkChild(0, &grandchild);
   EXPECT_EQ(first.GetParent(), &parent);
 
-  EXPECT_EQ(parent.GetEntry(1).GetOwner(), &first);        // lower child slot first
-  EXPECT_EQ(parent.GetEntry(2).GetOwner(), &grandchild);   // grandchildren before their parent
+  EXPECT_EQ(parent.GetEntry(1).GetOwner(), &first);       // lower child slot first
+  EXPECT_EQ(parent.GetEntry(2).GetOwner(), &grandchild);  // grandchildren before their parent
   EXPECT_EQ(parent.GetEntry(3).GetOwner(), &parent);
   // Two levels: a child's own entry is preferred over what its children would answer deeper.
   EXPECT_EQ(parent.GetEntryTwoLevels(2).GetOwner(), &grandchild);
@@ -175,9 +175,9 @@ TEST(ConfigFile, CustomRecordsAreReadFromTheUnparsedTextAndWrittenAfterTheKeys) 
     ConfigEntry schema[3];
   };
   WithRecords config;
-  config.ParseText(Utf8String(
-      "A 2\r\n<CUSTOM CONFIGURATION>\r\n<Item>\r\nId 5\r\nLabel first\r\n"
-      "<Item>\r\nId Label second\r\nStray 3\r\n"));
+  config.ParseText(
+      Utf8String("A 2\r\n<CUSTOM CONFIGURATION>\r\n<Item>\r\nId 5\r\nLabel first\r\n"
+                 "<Item>\r\nId Label second\r\nStray 3\r\n"));
   ASSERT_EQ(config.GetRecords().size(), 2u);
   const auto& first = config.GetRecords().front()->Entries();
   const auto& second = config.GetRecords().back()->Entries();

@@ -16,12 +16,12 @@ TEST(ConfigNumber, UnsignedReadsAsThirtyTwoBitStrtoulBaseZero) {
   } cases[] = {
       {"0", 0},
       {"17", 17},
-      {"010", 8},            // leading 0: octal
-      {"08", 0},             // '8' is not octal: only the 0 counts
+      {"010", 8},  // leading 0: octal
+      {"08", 0},   // '8' is not octal: only the 0 counts
       {"0x2", 2},
       {"0XfF", 255},
-      {"0x", 0},             // no hexadecimal digit: the 0 alone
-      {"-1", 4294967295u},   // negated modulo 2^32
+      {"0x", 0},            // no hexadecimal digit: the 0 alone
+      {"-1", 4294967295u},  // negated modulo 2^32
       {"-0x10", 4294967280u},
       {"+5", 5},
       {"  \t42", 42},
@@ -50,10 +50,9 @@ TEST(ConfigNumber, DoubleReadsAsAtof) {
     const char* text;
     double expected;
   } cases[] = {
-      {"0.55", 0.55},     {"-1.5", -1.5},     {"+2", 2.0},     {"1e3", 1000.0},
-      {"1E-2", 0.01},     {"2.5e", 2.5},      {"3.", 3.0},     {".25", 0.25},
-      {"7abc", 7.0},      {"abc", 0.0},       {"", 0.0},       {"-", 0.0},
-      {"  4.5", 4.5},     {"0x1p3", 8.0},     {"1,5", 1.0},    {"1e+", 1.0},
+      {"0.55", 0.55}, {"-1.5", -1.5}, {"+2", 2.0},   {"1e3", 1000.0}, {"1E-2", 0.01}, {"2.5e", 2.5},
+      {"3.", 3.0},    {".25", 0.25},  {"7abc", 7.0}, {"abc", 0.0},    {"", 0.0},      {"-", 0.0},
+      {"  4.5", 4.5}, {"0x1p3", 8.0}, {"1,5", 1.0},  {"1e+", 1.0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(ParseDouble(c.text), c.expected) << c.text;
@@ -71,7 +70,7 @@ TEST(ConfigNumber, FixedTextHasSixDecimalsAndAPoint) {
     float value;
     const char* expected;
   } cases[] = {
-      {0.55f, "0.550000"},  {0.0f, "0.000000"},      {6.0f, "6.000000"},
+      {0.55f, "0.550000"},         {0.0f, "0.000000"},  {6.0f, "6.000000"},
       {-0.34906587f, "-0.349066"}, {0.61f, "0.610000"}, {1234567.0f, "1234567.000000"},
       {0.0000004f, "0.000000"},
   };

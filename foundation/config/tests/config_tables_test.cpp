@@ -36,13 +36,18 @@ Shape ShapeOf(std::span<const ConfigKeyDefinition> table) {
         ++shape.sections;
         EXPECT_EQ(row.name[0], '<') << row.key;
         break;
-      case CONFIG_ENTRY_UINT: ++shape.uints; break;
-      case CONFIG_ENTRY_FLOAT: ++shape.floats; break;
+      case CONFIG_ENTRY_UINT:
+        ++shape.uints;
+        break;
+      case CONFIG_ENTRY_FLOAT:
+        ++shape.floats;
+        break;
       case CONFIG_ENTRY_STRING:
         ++shape.texts;
         EXPECT_NE(row.textDefault, nullptr) << row.key;
         break;
-      default: ADD_FAILURE() << "untyped row " << row.key;
+      default:
+        ADD_FAILURE() << "untyped row " << row.key;
     }
   }
   return shape;
@@ -50,7 +55,8 @@ Shape ShapeOf(std::span<const ConfigKeyDefinition> table) {
 
 std::set<uint32_t> Range(uint32_t first, uint32_t last) {
   std::set<uint32_t> keys;
-  for (uint32_t k = first; k <= last; ++k) keys.insert(k);
+  for (uint32_t k = first; k <= last; ++k)
+    keys.insert(k);
   return keys;
 }
 
@@ -93,7 +99,8 @@ TEST(ConfigTables, EmptySlotsAreTheDocumentedOnes) {
   };
   for (const Case& c : cases) {
     std::set<uint32_t> expected = Range(0, c.slots - 1);
-    for (uint32_t k : c.empty) expected.erase(k);
+    for (uint32_t k : c.empty)
+      expected.erase(k);
     EXPECT_EQ(ShapeOf(c.rows).keys, expected) << c.table;
   }
 }
@@ -112,12 +119,15 @@ TEST(ConfigTables, GameKeySpaceOverlapsAndGaps) {
   std::map<uint32_t, int> tablesPerKey;
   const std::set<uint32_t>* tables[] = {&own, &character, &control};
   for (const std::set<uint32_t>* keys : tables) {
-    for (uint32_t k : *keys) ++tablesPerKey[k];
+    for (uint32_t k : *keys)
+      ++tablesPerKey[k];
   }
   std::set<uint32_t> inTwo, inNone;
   for (uint32_t k = 0; k < kGameConfigSlots; ++k) {
-    if (tablesPerKey[k] == 0) inNone.insert(k);
-    if (tablesPerKey[k] >= 2) inTwo.insert(k);
+    if (tablesPerKey[k] == 0)
+      inNone.insert(k);
+    if (tablesPerKey[k] >= 2)
+      inTwo.insert(k);
     EXPECT_LE(tablesPerKey[k], 2) << k;
   }
   EXPECT_EQ(inNone, (std::set<uint32_t>{40, 203, 528, 538, 619}));
@@ -132,7 +142,8 @@ TEST(ConfigTables, GameKeySpaceOverlapsAndGaps) {
 TEST(ConfigTables, ControlTypeVariantsDifferWhereDocumented) {
   std::set<uint32_t> differing;
   for (const ControlTypeVariantKey& row : ControlTypeVariantTable()) {
-    if (row.defaultVariant0 != row.defaultVariant1) differing.insert(row.key);
+    if (row.defaultVariant0 != row.defaultVariant1)
+      differing.insert(row.key);
   }
   std::set<uint32_t> expected = Range(313, 323);
   expected.insert({283, 290, 308, 324, 355, 548, 675, 678, 722});
@@ -141,7 +152,8 @@ TEST(ConfigTables, ControlTypeVariantsDifferWhereDocumented) {
 
 const ConfigKeyDefinition& Row(std::span<const ConfigKeyDefinition> table, uint32_t key) {
   for (const ConfigKeyDefinition& row : table) {
-    if (row.key == key) return row;
+    if (row.key == key)
+      return row;
   }
   static const ConfigKeyDefinition kNone = KeySection(0xFFFFFFFF, "<none>");
   ADD_FAILURE() << "no key " << key;
@@ -193,7 +205,8 @@ TEST(ConfigTables, RowsThatStoredFilesRelyOn) {
   } texts[] = {
       {BootDebugConfigTable(), 7, "MainUrlValue", "{}"},
       {BootDebugConfigTable(), 24, "FakeHashValue", ""},
-      {DevConfigTable(), 11, "UseArcPackCategoryArray", "{0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}"},
+      {DevConfigTable(), 11, "UseArcPackCategoryArray",
+       "{0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}"},
       {DevConfigTable(), 72, "FrontProtocol", "TCP"},
       {GameConfigTable(), 81, "InstanceGuid", "{00000000-0000-0000-0000000000000000}"},
       {GameConfigTable(), 84, "Alias", "{0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0}"},
@@ -238,7 +251,8 @@ TEST(ConfigTables, DefaultFilesOfTheNeverLoadedConfigurations) {
     const size_t end = written.find("\r\n", start);
     ASSERT_NE(end, std::string::npos);
     ++lines;
-    if (end == start) ++emptyLines;
+    if (end == start)
+      ++emptyLines;
     start = end + 2;
   }
   EXPECT_EQ(lines, 201u + 16u);  // one line per own key, one empty line before each section
@@ -246,7 +260,8 @@ TEST(ConfigTables, DefaultFilesOfTheNeverLoadedConfigurations) {
   const std::string tail = "\r\n<CUSTOM CONFIGURATION>\r\n";
   EXPECT_EQ(written.substr(written.size() - tail.size()), tail);
   EXPECT_NE(written.find("DeadArea\t0.550000\r\n"), std::string::npos);
-  EXPECT_NE(written.find("InstanceGuid\t{00000000-0000-0000-0000000000000000}\r\n"), std::string::npos);
+  EXPECT_NE(written.find("InstanceGuid\t{00000000-0000-0000-0000000000000000}\r\n"),
+            std::string::npos);
 
   GameSubConfig character;
   character.DefineCharacterKeys();
@@ -262,10 +277,12 @@ TEST(ConfigTables, DefaultFilesOfTheNeverLoadedConfigurations) {
 // The developer overrides could turn off certificate checks or send traffic elsewhere: no file
 // may ever reach them.
 template <typename T>
-concept LoadableFromFile = requires(T& config) { config.Load(std::u16string()); } ||
-                           requires(T& config) {
-                             config.LoadAsync(std::u16string(), nullptr, nullptr);
-                           };
+concept LoadableFromFile = requires(T& config) {
+  config.Load(std::u16string());
+}
+|| requires(T& config) {
+  config.LoadAsync(std::u16string(), nullptr, nullptr);
+};
 static_assert(!LoadableFromFile<BootDebugConfig>);
 static_assert(LoadableFromFile<BootConfig>);
 

@@ -113,32 +113,36 @@ TEST(ConfigText, ReaderCases) {
     const char* path;
     uint32_t last;
   } cases[] = {
-      {"in key order", "<Test File>\r\nNumber\t5\r\nName\tabc\r\nRatio\t0.250000\r\nPath\tp\r\nLast\t9\r\n",
-       5, "abc", 0.25f, "p", 9},
+      {"in key order",
+       "<Test File>\r\nNumber\t5\r\nName\tabc\r\nRatio\t0.250000\r\nPath\tp\r\nLast\t9\r\n", 5,
+       "abc", 0.25f, "p", 9},
       {"any order", "Path p\nName abc\nNumber 5\nRatio 0.25\nLast 9\n", 5, "abc", 0.25f, "p", 9},
-      {"byte-order mark", "\xEF\xBB\xBF<Test File>\r\nNumber\t5\r\nLast\t9\r\n", 5, "none", 0.5f, "{}", 9},
+      {"byte-order mark", "\xEF\xBB\xBF<Test File>\r\nNumber\t5\r\nLast\t9\r\n", 5, "none", 0.5f,
+       "{}", 9},
       {"LF only", "\n<Test File>\nNumber\t5\nName\tabc\nLast\t9\n", 5, "abc", 0.5f, "{}", 9},
       {"no header", "Number\t5\r\nLast\t9\r\n", 5, "none", 0.5f, "{}", 9},
-      {"unknown name and its value passed over", "Number\t5\r\nColour\tred\r\nRatio\t0.75\r\n", 5, "none",
-       0.75f, "{}", 7},
+      {"unknown name and its value passed over", "Number\t5\r\nColour\tred\r\nRatio\t0.75\r\n", 5,
+       "none", 0.75f, "{}", 7},
       {"unknown name before everything", "Bogus 1 2 3 Last 9", 1, "none", 0.5f, "{}", 9},
-      {"out of range value takes the default", "Number\t500\r\nRatio\t3.5\r\n", 1, "none", 0.5f, "{}", 7},
-      {"quoted text with blanks", "Name\t\"two words here\"\r\nLast\t9\r\n", 1, "two words here", 0.5f,
-       "{}", 9},
+      {"out of range value takes the default", "Number\t500\r\nRatio\t3.5\r\n", 1, "none", 0.5f,
+       "{}", 7},
+      {"quoted text with blanks", "Name\t\"two words here\"\r\nLast\t9\r\n", 1, "two words here",
+       0.5f, "{}", 9},
       {"empty text keeps the value", "Name\t\r\nRatio\t0.75\r\n", 1, "none", 0.75f, "{}", 7},
-      {"text equal to the next name keeps the value", "Path\tLast\t9\r\n", 1, "none", 0.5f, "{}", 9},
+      {"text equal to the next name keeps the value", "Path\tLast\t9\r\n", 1, "none", 0.5f, "{}",
+       9},
       {"missing value at the end", "Number 5 Last", 5, "none", 0.5f, "{}", 7},
       {"later value replaces an earlier one", "Number 5 Name x Number 6", 6, "x", 0.5f, "{}", 7},
       // A missing value takes the next name as its value (a name reads as 0, out of range:
       // default); that name's own key is only found again by the way back from the next token.
       {"missing unsigned value", "Number\r\nLast\t9\r\nPath\tq\r\n", 0, "none", 0.5f, "q", 7},
       // A header without '>' swallows everything up to the next '>'.
-      {"header without its closing bracket", "<Test File\r\nNumber\t5\r\n<x>\r\nLast\t9\r\n", 1, "none",
-       0.5f, "{}", 9},
+      {"header without its closing bracket", "<Test File\r\nNumber\t5\r\n<x>\r\nLast\t9\r\n", 1,
+       "none", 0.5f, "{}", 9},
       {"octal, hexadecimal and negative numbers", "Number 010 Last 0x2", 8, "none", 0.5f, "{}", 2},
       {"number not parsing", "Number abc Last -1", 0, "none", 0.5f, "{}", 7},
-      {"keys after the custom section are left alone", "Last 9 <CUSTOM CONFIGURATION> Number 5", 1, "none",
-       0.5f, "{}", 9},
+      {"keys after the custom section are left alone", "Last 9 <CUSTOM CONFIGURATION> Number 5", 1,
+       "none", 0.5f, "{}", 9},
   };
   for (const Case& c : cases) {
     MixedConfig config;

@@ -14,7 +14,8 @@ namespace {
 std::vector<std::string> TokensOf(ConfigTokenizer& tokenizer) {
   tokenizer.Split();
   std::vector<std::string> tokens;
-  while (tokenizer.HasMore()) tokens.emplace_back(tokenizer.Next().CStr());
+  while (tokenizer.HasMore())
+    tokens.emplace_back(tokenizer.Next().CStr());
   return tokens;
 }
 
@@ -34,12 +35,12 @@ TEST(ConfigTokenizer, SplitsByTheTokenRules) {
       {" \t\r\n", {}},
       {"Version\t2\r\nLanguage\t1\r\n", {"Version", "2", "Language", "1"}},
       {"\r\n<HALCYON Boot Config File>\r\n", {"<HALCYON Boot Config File>"}},
-      {"<a\r\nb>c", {"<a\r\nb>", "c"}},                        // runs across lines to the '>'
+      {"<a\r\nb>c", {"<a\r\nb>", "c"}},  // runs across lines to the '>'
       {"Name\t\"two words\"\r\n", {"Name", "two words"}},
       {"Name\t\"\"\r\nNext", {"Name", "", "Next"}},
       {"\"a\tb\"x y", {"a\tb", "x", "y"}},
-      {"<Version\r\nVersion\t2", {"Version", "2"}},            // unclosed '<': dropped to the separator
-      {"x <abc", {"x"}},                                      // and no separator after it: the end
+      {"<Version\r\nVersion\t2", {"Version", "2"}},  // unclosed '<': dropped to the separator
+      {"x <abc", {"x"}},                             // and no separator after it: the end
       {"A \"open rest of line\r\nB 1", {"A", "rest", "of", "line", "B", "1"}},
       {"A \"open", {"A"}},
       {"a>b \"c\"d", {"a>b", "c", "d"}},

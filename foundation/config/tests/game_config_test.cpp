@@ -20,12 +20,12 @@ TEST_F(GameConfigTest, LookupsAnswerFromCharacterThenControlTypeThenOwnKeys) {
     const ConfigFile* answeredBy;
     const char* name;
   } cases[] = {
-      {88, &game.GetCharacterConfig(), "PadMode"},            // in the own table too
+      {88, &game.GetCharacterConfig(), "PadMode"},               // in the own table too
       {154, &game.GetCharacterConfig(), "<Charcter Settings>"},  // in the control-type table too
       {290, game.GetControlTypeConfig(1), "MoveMode"},
       {168, game.GetControlTypeConfig(1), "AutoChangePointOfView"},
       {3, &game, "ConfigVersion"},
-      {40, &game, nullptr},  // in no table: the own empty slot
+      {40, &game, nullptr},     // in no table: the own empty slot
       {795, nullptr, nullptr},  // past the key space: an empty entry
   };
   for (const Case& c : cases) {
@@ -49,7 +49,8 @@ TEST_F(GameConfigTest, SelectingTheControlTypeRelinksChildSlotTwo) {
   EXPECT_EQ(game.GetSelectedControlType(), 1);
   EXPECT_TRUE(game.SelectControlType(0));
   EXPECT_EQ(game.GetChild(GameConfig::kControlTypeChildSlot), game.GetControlTypeConfig(0));
-  EXPECT_EQ(game.GetControlTypeConfig(GameConfig::kSelectedControlType), game.GetControlTypeConfig(0));
+  EXPECT_EQ(game.GetControlTypeConfig(GameConfig::kSelectedControlType),
+            game.GetControlTypeConfig(0));
   EXPECT_EQ(game.GetEntry(308).GetUint(), 3u);  // HotbarDisp of variant 0
   EXPECT_EQ(game.GetControlTypeConfig(1)->GetParent(), nullptr);
   EXPECT_EQ(game.GetControlTypeConfig(0)->GetParent(), &game);
@@ -104,7 +105,8 @@ TEST(GuidText, ParsesFourGroupsAndFormatsThemBack) {
   EXPECT_EQ(guid.data2, 0x4E5F);
   EXPECT_EQ(guid.data3, 0x6789);
   const uint8_t data4[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(guid.data4[i], data4[i]) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(guid.data4[i], data4[i]) << i;
   Utf8String text;
   FormatGuidText(text, guid);
   EXPECT_STREQ(text.CStr(), "{0A1B2C3D-4E5F-6789-0123456789ABCDEF}");

@@ -14,11 +14,13 @@ class TempFolder {
  public:
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-config-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    if (mkdtemp(pattern.data()) != nullptr)
+      m_path = pattern;
   }
   ~TempFolder() {
     std::error_code ignored;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+    if (!m_path.empty())
+      std::filesystem::remove_all(m_path, ignored);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -38,7 +40,8 @@ class TempFolder {
   bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
   size_t EntryCount() const {
     size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_path)) ++count;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_path))
+      ++count;
     return count;
   }
 

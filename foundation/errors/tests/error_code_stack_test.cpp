@@ -18,15 +18,18 @@ ErrorCodeList Held() {
 class ErrorCodeStackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    while (ErrorCodeStack::GetSuppression() > 0) ErrorCodeStack::DecrementSuppression();
-    while (ErrorCodeStack::GetSuppression() < 0) ErrorCodeStack::IncrementSuppression();
+    while (ErrorCodeStack::GetSuppression() > 0)
+      ErrorCodeStack::DecrementSuppression();
+    while (ErrorCodeStack::GetSuppression() < 0)
+      ErrorCodeStack::IncrementSuppression();
     ErrorCodeStack::Clear();
     ErrorCodeStack::SetMessage("");
   }
 };
 
 TEST_F(ErrorCodeStackTest, FullStackDropsTheOldest) {
-  for (int code = 1; code <= 33; ++code) ErrorCodeStack::Push(code);
+  for (int code = 1; code <= 33; ++code)
+    ErrorCodeStack::Push(code);
   EXPECT_EQ(ErrorCodeStack::Count(), 32);
   EXPECT_EQ(ErrorCodeStack::First(), 2);
   EXPECT_EQ(ErrorCodeStack::Last(), 33);
@@ -55,8 +58,16 @@ TEST_F(ErrorCodeStackTest, SetAndPushVariantsLeaveTheirCodes) {
       {"push errno", [] { ErrorCodeStack::PushErrno(13); }, {7, 13, 19901}},
       {"push errno no space", [] { ErrorCodeStack::PushErrno(28); }, {7, 10711}},
       {"clear and push", [] { ErrorCodeStack::ClearAndPush(4); }, {4}},
-      {"push list", [] { ErrorCodeStack::PushList({1, 2}); }, {7, 1, 2}},
-      {"replace with list", [] { ErrorCodeStack::ReplaceWithList({1, 2}); }, {1, 2}},
+      {"push list",
+       [] {
+         ErrorCodeStack::PushList({1, 2});
+       },
+       {7, 1, 2}},
+      {"replace with list",
+       [] {
+         ErrorCodeStack::ReplaceWithList({1, 2});
+       },
+       {1, 2}},
   };
   for (const Case& c : cases) {
     ErrorCodeStack::ClearAndPush(7);
@@ -84,14 +95,16 @@ TEST_F(ErrorCodeStackTest, ThrowingVariantsThrowTheTopCodeEvenWhileSuppressed) {
   for (bool suppressed : {false, true}) {
     for (const Case& c : cases) {
       ErrorCodeStack::Clear();
-      if (suppressed) ErrorCodeStack::Suppress(true);
+      if (suppressed)
+        ErrorCodeStack::Suppress(true);
       int caught = 0;
       try {
         c.action();
       } catch (int code) {
         caught = code;
       }
-      if (suppressed) ErrorCodeStack::Suppress(false);
+      if (suppressed)
+        ErrorCodeStack::Suppress(false);
       EXPECT_EQ(caught, c.thrown) << c.name;
       EXPECT_EQ(ErrorCodeStack::Last(), suppressed ? 0 : c.thrown) << c.name;
     }
@@ -147,7 +160,8 @@ TEST_F(ErrorCodeStackTest, FindFirstOfAnswersInTheRangesOrder) {
 
 TEST_F(ErrorCodeStackTest, ReplaceWithALongListKeepsItsLast32) {
   ErrorCodeList forty;
-  for (int i = 1; i <= 40; ++i) forty.push_back(i);
+  for (int i = 1; i <= 40; ++i)
+    forty.push_back(i);
   ErrorCodeStack::ReplaceWithList(forty);
   EXPECT_EQ(ErrorCodeStack::Count(), 32);
   EXPECT_EQ(ErrorCodeStack::First(), 9);
@@ -197,7 +211,7 @@ TEST(RemapSystemErrorCode, OnlyTheFourValuesHaveCodes) {
     bool mapped;
     int out;
   };
-  const Case cases[] = {{12002, true, 10019}, {12005, true, 10018}, {12007, true, 10020},
+  const Case cases[] = {{12002, true, 10019}, {12005, true, 10018},  {12007, true, 10020},
                         {112, true, 10711},   {12029, false, 12029}, {5, false, 5}};
   for (const Case& c : cases) {
     int value = c.in;
@@ -247,8 +261,10 @@ TEST(ErrorCodeStackThreads, ManyThreadsKeepTheirOwnCodes) {
       ok[t] = fine ? 1 : 0;
     });
   }
-  for (auto& th : threads) th.join();
-  for (int t = 0; t < 8; ++t) EXPECT_EQ(ok[t], 1) << t;
+  for (auto& th : threads)
+    th.join();
+  for (int t = 0; t < 8; ++t)
+    EXPECT_EQ(ok[t], 1) << t;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(JoinContainedPath, RefusesEveryWayOutOfTheFolder) {
       "a/../../x",
       "a\\..\\..\\x",
       "a/b/..",
-      "ok/../ok",           // even one that would come back in
+      "ok/../ok",  // even one that would come back in
       "a\nb",
       "a\rb",
       "tab\there",
@@ -55,9 +55,9 @@ TEST(JoinContainedPath, JoinsRelativePathsWithForwardSeparators) {
       {"/base/", "a/b.txt", "/base/a/b.txt"},
       {"/base", "a\\b\\c.dat", "/base/a/b/c.dat"},
       {"/base", "./a//b/", "/base/a/b"},
-      {"/base", "..foo/...", "/base/..foo/..."},        // dots inside names are names
+      {"/base", "..foo/...", "/base/..foo/..."},  // dots inside names are names
       {"/base", "\xE6\x97\xA5\xE6\x9C\xAC.txt", "/base/\xE6\x97\xA5\xE6\x9C\xAC.txt"},
-      {"/base", "ab:c", "/base/ab:c"},                    // not a drive form
+      {"/base", "ab:c", "/base/ab:c"},  // not a drive form
   };
   for (const auto& c : cases) {
     Utf8String out;
@@ -72,7 +72,8 @@ TEST(JoinContainedPath, RefusesALinkInsideTheFolderWhateverItPointsTo) {
   WriteText(dir.Native("outside/secret"), "s");
   ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("base/escape").c_str()), 0);
   ASSERT_EQ(::symlink("real", dir.Native("base/inner").c_str()), 0);
-  ASSERT_EQ(::symlink(dir.Native("outside/secret").c_str(), dir.Native("base/real/leaf").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Native("outside/secret").c_str(), dir.Native("base/real/leaf").c_str()),
+            0);
   Utf8String base = dir.Path("base");
   Utf8String out;
   for (const char* path : {"escape/secret", "escape", "inner/file", "real/leaf"}) {
@@ -94,32 +95,37 @@ TEST(JoinContainedPath, RandomPathsNeverLeaveTheBase) {
   const std::string base = "/no-such-base-folder";
   for (int i = 0; i < 20000; ++i) {
     std::string relative;
-    for (int n = length(random); n > 0; --n) relative += pieces[pick(random)];
+    for (int n = length(random); n > 0; --n)
+      relative += pieces[pick(random)];
     std::vector<std::string> components;
     std::string current;
     for (char c : relative + "/") {
       if (c == '/' || c == '\\') {
-        if (!current.empty() && current != ".") components.push_back(current);
+        if (!current.empty() && current != ".")
+          components.push_back(current);
         current.clear();
       } else {
         current += c;
       }
     }
     bool dotDot = false;
-    for (const auto& part : components) dotDot = dotDot || part == "..";
-    bool expectAccepted = !relative.empty() && relative[0] != '/' && relative[0] != '\\' &&
-                          relative.find('\n') == std::string::npos && !dotDot &&
-                          !components.empty() &&
-                          !(relative.size() >= 2 && std::isalpha(static_cast<unsigned char>(relative[0])) &&
-                            relative[1] == ':');
+    for (const auto& part : components)
+      dotDot = dotDot || part == "..";
+    bool expectAccepted =
+        !relative.empty() && relative[0] != '/' && relative[0] != '\\' &&
+        relative.find('\n') == std::string::npos && !dotDot && !components.empty() &&
+        !(relative.size() >= 2 && std::isalpha(static_cast<unsigned char>(relative[0])) &&
+          relative[1] == ':');
     Utf8String out;
     bool accepted = JoinContainedPath(base.c_str(), relative.c_str(), out);
     ASSERT_EQ(accepted, expectAccepted) << relative;
-    if (!accepted) continue;
+    if (!accepted)
+      continue;
     std::string joined = Str(out);
     ASSERT_EQ(joined.rfind(base + "/", 0), 0u) << relative;
     std::string expected = base;
-    for (const auto& part : components) expected += "/" + part;
+    for (const auto& part : components)
+      expected += "/" + part;
     ASSERT_EQ(joined, expected) << relative;
   }
 }

@@ -18,7 +18,9 @@ namespace {
 class RecordingVisitor : public DirectoryVisitor {
  public:
   explicit RecordingVisitor(int stopAt = -1) : m_stopAt(stopAt) {}
-  bool OnFile(const Utf8String& path, int& count) override { return Record("F " + Str(path), count); }
+  bool OnFile(const Utf8String& path, int& count) override {
+    return Record("F " + Str(path), count);
+  }
   bool OnDirectory(const Utf8String& path, int& count) override {
     return Record("D " + Str(path), count);
   }
@@ -79,18 +81,19 @@ TEST(WalkDirectory, AMissingFolderCallsNothingAndAStopEndsTheWalk) {
   RecordingVisitor none;
   EXPECT_EQ(FileUtil::WalkDirectory(dir.Path("missing"), "*", none), 0);
   EXPECT_TRUE(none.seen.empty());
-  for (const char* name : {"1", "2", "3", "4"}) WriteText(dir.Native(std::string("w/") + name), "x");
+  for (const char* name : {"1", "2", "3", "4"})
+    WriteText(dir.Native(std::string("w/") + name), "x");
   RecordingVisitor stopper(2);
   EXPECT_EQ(FileUtil::WalkDirectory(dir.Path("w"), "*", stopper), 2);
   EXPECT_EQ(stopper.seen.size(), 2u);
-  EXPECT_EQ(Codes(), (ErrorCodeList{4242}));   // left as the visitor left it
+  EXPECT_EQ(Codes(), (ErrorCodeList{4242}));  // left as the visitor left it
 }
 
 TEST(CreateDirectoryTree, MakesEveryMissingPart) {
   TempDir dir;
   EXPECT_TRUE(FileUtil::CreateDirectoryTree(dir.Path("a\\b/c")));
   EXPECT_TRUE(FileUtil::IsDirectory(dir.Path("a/b/c")));
-  EXPECT_TRUE(FileUtil::CreateDirectoryTree(dir.Path("a/b/c/")));   // already there
+  EXPECT_TRUE(FileUtil::CreateDirectoryTree(dir.Path("a/b/c/")));  // already there
   EXPECT_TRUE(FileUtil::CreateDirectoryTree(dir.Path("a//b/d/")));
   EXPECT_TRUE(FileUtil::IsDirectory(dir.Path("a/b/d")));
   EXPECT_FALSE(FileUtil::CreateDirectoryTree(""));
@@ -115,7 +118,7 @@ TEST(CreateDirectoryTree, StopsAtTheFirstPartItCannotMake) {
   fs.AddRule(FaultRule::Fail(FsOp::MakeDirectory, EACCES, "/x"));
   EXPECT_FALSE(FileUtil::CreateDirectoryTree(dir.Path("x/y/z")));
   EXPECT_EQ(Codes(), (ErrorCodeList{5, ERR_WIN32_ERROR}));
-  EXPECT_EQ(fs.CallCount(FsOp::MakeDirectory, "/x/y"), 1);   // only the whole-path attempt
+  EXPECT_EQ(fs.CallCount(FsOp::MakeDirectory, "/x/y"), 1);  // only the whole-path attempt
 }
 
 TEST(CreateDirectoryTree, RootsAreFoundForEachPathForm) {
@@ -123,9 +126,15 @@ TEST(CreateDirectoryTree, RootsAreFoundForEachPathForm) {
     const char* path;
     size_t root;
   } cases[] = {
-      {"/usr/share", 1},       {"C:\\a\\b", 3},         {"c:/a", 3},
-      {"C:a", 2},              {"\\\\server\\share\\dir", 15}, {"//srv/sh/x", 9},
-      {"\\\\server", 8},       {"relative/x", 0},       {"", 0},
+      {"/usr/share", 1},
+      {"C:\\a\\b", 3},
+      {"c:/a", 3},
+      {"C:a", 2},
+      {"\\\\server\\share\\dir", 15},
+      {"//srv/sh/x", 9},
+      {"\\\\server", 8},
+      {"relative/x", 0},
+      {"", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(files_detail::RootLength(c.path), c.root) << c.path;
@@ -159,7 +168,7 @@ TEST(RemoveDirectoryTree, ForceRemovesReadOnlyFilesAndNeverFollowsLinks) {
   ScopedFileSystem scope(fs);
   int count = 0;
   EXPECT_TRUE(FileUtil::RemoveDirectoryTree(dir.Path("tree"), true, nullptr, &count));
-  EXPECT_EQ(count, 4);   // three files and the link
+  EXPECT_EQ(count, 4);  // three files and the link
   EXPECT_FALSE(Exists(dir.Native("tree")));
   EXPECT_EQ(ReadText(dir.Native("outside/keep")), "k");
   // A link given as the tree itself goes as a link.
@@ -236,12 +245,9 @@ TEST(CountMatchingFiles, MatchesFullPathsAtAnyDepth) {
     std::string pattern;
     int count;
   } cases[] = {
-      {"*.txt", 2},
-      {"", 0},
-      {"*", 3},
-      {"*\\x\\*", 2},                       // the walk joins with '\'
-      {"*/x/*", 0},
-      {dir.Native("c") + "\\a.txt", 1},
+      {"*.txt", 2}, {"", 0},
+      {"*", 3},     {"*\\x\\*", 2},  // the walk joins with '\'
+      {"*/x/*", 0}, {dir.Native("c") + "\\a.txt", 1},
   };
   for (const auto& c : cases) {
     int count = -1;
@@ -263,8 +269,8 @@ TEST(CountMatchingFiles, ACallbackSeesFoldersAndCanStop) {
   int count = 0;
   EXPECT_FALSE(FileUtil::CountMatchingFiles(dir.Path("c"), "*.txt", &pointer, &count));
   std::string c = dir.Native("c") + "\\";
-  EXPECT_EQ(callback.calls, (std::vector<std::string>{c + "a.txt +", c + "s.txt + dir",
-                                                      c + "s.txt\\b.bin -"}));
+  EXPECT_EQ(callback.calls,
+            (std::vector<std::string>{c + "a.txt +", c + "s.txt + dir", c + "s.txt\\b.bin -"}));
   EXPECT_EQ(ErrorCodeStack::Last(), ERR_VISIT_ABORTED);
 }
 
@@ -275,19 +281,22 @@ TEST(CopyDirectoryTree, CopiesTheTreeAndKeepsWhatIsThereUnlessOverwriting) {
   ASSERT_EQ(::symlink("a", dir.Native("src/ln").c_str()), 0);
   WriteText(dir.Native("dst/a"), "old a");
   int count = 0;
-  EXPECT_TRUE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), false, nullptr, &count));
-  EXPECT_EQ(count, 2);   // b and the link; a was there
+  EXPECT_TRUE(
+      FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), false, nullptr, &count));
+  EXPECT_EQ(count, 2);  // b and the link; a was there
   EXPECT_EQ(ReadText(dir.Native("dst/a")), "old a");
   EXPECT_EQ(ReadText(dir.Native("dst/s/b")), "new b");
   EXPECT_TRUE(std::filesystem::is_symlink(dir.Native("dst/ln")));
   EXPECT_EQ(std::filesystem::read_symlink(dir.Native("dst/ln")), "a");
 
-  EXPECT_TRUE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst/"), true, nullptr, &count));
+  EXPECT_TRUE(
+      FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst/"), true, nullptr, &count));
   EXPECT_EQ(count, 3);
   EXPECT_EQ(ReadText(dir.Native("dst/a")), "new a");
   EXPECT_EQ(NamesIn(dir.Native("dst")), (std::vector<std::string>{"a", "ln", "s"}));
 
-  EXPECT_TRUE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("fresh/deep"), false, nullptr, &count));
+  EXPECT_TRUE(
+      FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("fresh/deep"), false, nullptr, &count));
   EXPECT_EQ(ReadText(dir.Native("fresh/deep/s/b")), "new b");
 }
 
@@ -312,11 +321,13 @@ TEST(CopyDirectoryTree, BadArgumentsAndAnUnmakeableDestination) {
   WriteText(dir.Native("src/a"), "x");
   WriteText(dir.Native("file"), "x");
   int count = 5;
-  EXPECT_FALSE(FileUtil::CopyDirectoryTree(dir.Path("file"), dir.Path("d"), false, nullptr, &count));
+  EXPECT_FALSE(
+      FileUtil::CopyDirectoryTree(dir.Path("file"), dir.Path("d"), false, nullptr, &count));
   EXPECT_EQ(Codes(), (ErrorCodeList{ERR_COPY_SOURCE_NOT_DIRECTORY}));
   EXPECT_FALSE(FileUtil::CopyDirectoryTree(dir.Path("src"), "", false, nullptr, &count));
   EXPECT_EQ(Codes(), (ErrorCodeList{ERR_COPY_NO_DESTINATION}));
-  EXPECT_FALSE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("file/d"), false, nullptr, &count));
+  EXPECT_FALSE(
+      FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("file/d"), false, nullptr, &count));
   EXPECT_TRUE(ErrorCodeStack::HasError());
   EXPECT_EQ(count, 0);
 }
@@ -330,7 +341,8 @@ TEST(CopyDirectoryTree, AFailedFileCopyStopsAndLeavesNoPartialFile) {
   ScopedFileSystem scope(fs);
   fs.SetWriteBudget(60000);
   int count = 0;
-  EXPECT_FALSE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), false, nullptr, &count));
+  EXPECT_FALSE(
+      FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), false, nullptr, &count));
   EXPECT_EQ(count, 1);
   EXPECT_EQ(ErrorCodeStack::Last(), ERR_DISK_FULL);
   EXPECT_EQ(NamesIn(dir.Native("dst")), (std::vector<std::string>{"a"}));
@@ -352,7 +364,8 @@ TEST(CopyDirectoryTree, ARefusingCallbackEndsTheCopyAsAFailure) {
   RefusingCopyCallback callback;
   CopyProgressCallback* pointer = &callback;
   int count = 0;
-  EXPECT_FALSE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), false, &pointer, &count));
+  EXPECT_FALSE(
+      FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), false, &pointer, &count));
   EXPECT_EQ(count, 1);
   EXPECT_EQ(callback.calls, (std::vector<std::string>{dir.Native("src") + "\\a -> " +
                                                       dir.Native("dst") + "/a ok"}));
@@ -393,7 +406,8 @@ TEST(Listings, ComeInByteOrderDepthFirst) {
   std::vector<Utf8String> list{"stale"};
   auto strings = [](const std::vector<Utf8String>& in) {
     std::vector<std::string> out;
-    for (const auto& s : in) out.push_back(Str(s));
+    for (const auto& s : in)
+      out.push_back(Str(s));
     return out;
   };
   EXPECT_EQ(FileUtil::ListFiles(list, r.c_str(), "*.index"), 1);
@@ -401,9 +415,9 @@ TEST(Listings, ComeInByteOrderDepthFirst) {
   EXPECT_EQ(FileUtil::ListSubdirectories(list, r.c_str(), "*"), 3);
   EXPECT_EQ(strings(list), (std::vector<std::string>{r + "\\s1", r + "\\s1.index", r + "\\s2"}));
   EXPECT_EQ(FileUtil::ListFilesRecursive(list, r.c_str(), "*.index"), 4);
-  EXPECT_EQ(strings(list), (std::vector<std::string>{r + "\\x.index", r + "\\s1\\y.index",
-                                                     r + "\\s1\\deep\\w.index",
-                                                     r + "\\s2\\z.index"}));
+  EXPECT_EQ(strings(list),
+            (std::vector<std::string>{r + "\\x.index", r + "\\s1\\y.index",
+                                      r + "\\s1\\deep\\w.index", r + "\\s2\\z.index"}));
   EXPECT_EQ(FileUtil::SumFileSizes(r.c_str(), "*"), 10);
   EXPECT_EQ(FileUtil::SumFileSizes(r.c_str(), "*.index"), 3);
   EXPECT_EQ(FileUtil::SumFileSizesRecursive(r.c_str(), "*.index"), 3 + 2 + 5 + 1);

@@ -33,12 +33,16 @@ TEST(FileUtilDelete, RetriesOnlyWhileThePathIsAFileThatStaysStuck) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::string path = dir.Native("victim");
-    if (c.kind == Case::Folder) std::filesystem::create_directory(path);
-    if (c.kind != Case::Missing && c.kind != Case::Folder) WriteText(path, "x");
-    if (c.kind == Case::ReadOnly) MakeReadOnly(path);
+    if (c.kind == Case::Folder)
+      std::filesystem::create_directory(path);
+    if (c.kind != Case::Missing && c.kind != Case::Folder)
+      WriteText(path, "x");
+    if (c.kind == Case::ReadOnly)
+      MakeReadOnly(path);
     FaultyFileSystem fs;
     fs.SetReadOnlyIsEnforced(true);
-    if (c.kind == Case::Busy) fs.AddRule(FaultRule::Fail(FsOp::Unlink, EBUSY, "victim", 1));
+    if (c.kind == Case::Busy)
+      fs.AddRule(FaultRule::Fail(FsOp::Unlink, EBUSY, "victim", 1));
     ScopedFileSystem scope(fs);
     ErrorCodeStack::Clear();
     EXPECT_EQ(FileUtil::Delete(dir.Path("victim"), c.clearReadOnly, c.retries, 250), c.deleted);
@@ -67,7 +71,7 @@ TEST(FileUtilMove, MovesOnlyOntoAFreeName) {
   EXPECT_FALSE(FileUtil::Move(dir.Path("a"), dir.Path("b"), false, 0));
   EXPECT_EQ(Codes(), (ErrorCodeList{183, ERR_WIN32_ERROR}));
   EXPECT_EQ(ReadText(dir.Native("b")), "B");
-  EXPECT_FALSE(FileUtil::Move(dir.Path("a"), dir.Path("sub\\c"), false, 0));   // no such folder
+  EXPECT_FALSE(FileUtil::Move(dir.Path("a"), dir.Path("sub\\c"), false, 0));  // no such folder
   EXPECT_TRUE(FileUtil::Move(dir.Path("a"), dir.Path("c"), false, 0));
   EXPECT_EQ(ReadText(dir.Native("c")), "A");
   EXPECT_FALSE(Exists(dir.Native("a")));
@@ -95,8 +99,9 @@ TEST(FileUtilMove, RetriesAHeldFileEvery100Ms) {
       ScopedFileSystem scope(fs);
       fs.AddRule(FaultRule::Fail(replace ? FsOp::Rename : FsOp::RenameNoReplace, EBUSY, "src",
                                  c.busyTimes));
-      bool moved = replace ? FileUtil::MoveReplace(dir.Path("src"), dir.Path("dst"), false, c.retries)
-                           : FileUtil::Move(dir.Path("src"), dir.Path("dst"), false, c.retries);
+      bool moved = replace
+                       ? FileUtil::MoveReplace(dir.Path("src"), dir.Path("dst"), false, c.retries)
+                       : FileUtil::Move(dir.Path("src"), dir.Path("dst"), false, c.retries);
       EXPECT_EQ(moved, c.moved);
       EXPECT_EQ(fs.Sleeps(), std::vector<uint32_t>(c.sleeps, 100));
       if (!moved) {
@@ -169,7 +174,8 @@ TEST(FileUtilMove, AnotherVolumeIsCrossedByCopying) {
 TEST(FileUtilCopy, CopiesWholeThroughATemporaryFile) {
   TempDir dir;
   std::string data(200000, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i % 251);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>(i % 251);
   WriteText(dir.Native("src"), data);
   ::chmod(dir.Native("src").c_str(), 0755);
   EXPECT_TRUE(FileUtil::Copy(dir.Path("src"), dir.Path("made/on\\demand/dst")));
@@ -210,7 +216,8 @@ TEST(FileUtilCopy, AFailedCopyLeavesTheOldTargetAndNoTemporaryFile) {
     FaultyFileSystem fs;
     ScopedFileSystem scope(fs);
     fs.AddRule(c.rule);
-    if (c.budget != 0) fs.SetWriteBudget(c.budget);
+    if (c.budget != 0)
+      fs.SetWriteBudget(c.budget);
     EXPECT_FALSE(FileUtil::Copy(dir.Path("src"), dir.Path("out/dst")));
     EXPECT_EQ(ErrorCodeStack::Last(), c.lastCode);
     EXPECT_EQ(ReadText(dir.Native("out/dst")), "old");
@@ -251,7 +258,7 @@ TEST(FileUtil, AttributesFollowTheOwnerWriteBit) {
   EXPECT_EQ(attributes, FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_FALSE(FileUtil::SetReadOnly(dir.Path("d"), true));
   EXPECT_TRUE(FileUtil::SetDirectoryReadOnly(dir.Path("d"), true));
-  EXPECT_FALSE(FileUtil::IsReadOnly(dir.Path("d")));   // folders are never read-only files
+  EXPECT_FALSE(FileUtil::IsReadOnly(dir.Path("d")));  // folders are never read-only files
   EXPECT_TRUE(FileUtil::GetFileAttributes(dir.Path("d"), &attributes) == false &&
               attributes == (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(FileUtil::SetDirectoryReadOnly(dir.Path("f"), true));
@@ -273,10 +280,8 @@ TEST(FileUtil, KindTests) {
     bool isDirectory;
     bool isExecutable;
   } cases[] = {
-      {"game.EXE", true, false, true},
-      {"notes.txt", true, false, false},
-      {"exe.dir", false, true, false},
-      {"exe.dir/readme", true, false, false},
+      {"game.EXE", true, false, true},      {"notes.txt", true, false, false},
+      {"exe.dir", false, true, false},      {"exe.dir/readme", true, false, false},
       {"missing.exe", false, false, false},
   };
   for (const auto& c : cases) {
@@ -300,7 +305,7 @@ TEST(FileUtil, SizesAndTimes) {
   EXPECT_FALSE(FileUtil::GetSize(dir.Path("missing"), &size));
   EXPECT_EQ(Codes(), (ErrorCodeList{ENOENT, ERR_CRT_ERRNO}));
 
-  FileUtil::SetFileTime(dir.Path("f"), 3000000000ll);   // past 2038
+  FileUtil::SetFileTime(dir.Path("f"), 3000000000ll);  // past 2038
   EXPECT_EQ(FileUtil::GetModifiedTime(dir.Path("f")), 3000000000ll);
   EXPECT_EQ(FileUtil::GetModifiedTime(dir.Path("missing")), 0);
 }

@@ -23,14 +23,15 @@ std::string Hex(const uint8_t* bytes, size_t count) {
 
 TEST(ComputeSha1, HashesWholeFilesPieceByPiece) {
   std::string pattern(5000, '\0');
-  for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>((i * 31 + 7) % 256);
+  for (size_t i = 0; i < pattern.size(); ++i)
+    pattern[i] = static_cast<char>((i * 31 + 7) % 256);
   struct Case {
     std::string contents;
     const char* digest;
   } cases[] = {
       {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
       {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-      {pattern, "26c1e1b8a2f0c90b01ec3bfcbc80d58806738d47"},           // pieces and a rest
+      {pattern, "26c1e1b8a2f0c90b01ec3bfcbc80d58806738d47"},                  // pieces and a rest
       {std::string(4096, '\0'), "1ceaf73df40e531df3bfb26b4fb7cd95fb7bff1d"},  // whole pieces
   };
   TempDir dir;
@@ -68,7 +69,7 @@ TEST(DiskSpace, RoomIsWhatIsAvailableLessTheMargin) {
       {4 * MiB, 0, false},
       {4 * MiB + 1, 0, true},
       {0, 0, false},
-      {10 * MiB, UINT64_MAX, false},                  // a server's huge number never wraps
+      {10 * MiB, UINT64_MAX, false},  // a server's huge number never wraps
       {10 * MiB, UINT64_MAX - 4 * MiB + 1, false},
       {UINT64_MAX, UINT64_MAX - 4 * MiB - 1, true},
       {UINT64_MAX, UINT64_MAX - 4 * MiB, false},
@@ -92,7 +93,7 @@ TEST(DiskSpace, QueriesTheVolumeOfAFolder) {
   EXPECT_EQ(space.m_sectorsPerCluster, 0u);
   ErrorCodeStack::Clear();
   EXPECT_FALSE(space.Query(u"/no/such/folder/anywhere"));
-  EXPECT_TRUE(ErrorCodeStack::IsEmpty());   // callers report their own code
+  EXPECT_TRUE(ErrorCodeStack::IsEmpty());  // callers report their own code
 }
 
 TEST(DiskSpace, FreeSpaceAndClusterSizeOfAPath) {
@@ -141,7 +142,8 @@ TEST(WriteFileReplacing, TheTargetIsOldOrNewNeverPartial) {
     FaultyFileSystem fs;
     ScopedFileSystem scope(fs);
     fs.AddRule(c.rule);
-    if (c.budget != 0) fs.SetWriteBudget(c.budget);
+    if (c.budget != 0)
+      fs.SetWriteBudget(c.budget);
     EXPECT_FALSE(WriteFileReplacing(dir.Path("cfg"), fresh.data(), fresh.size()));
     EXPECT_EQ(ErrorCodeStack::Last(), c.lastCode);
     EXPECT_EQ(ReadText(dir.Native("cfg")), "old contents");

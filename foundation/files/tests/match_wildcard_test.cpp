@@ -15,13 +15,13 @@ TEST(MatchWildcard, MatchesWholeTextsByteForByte) {
       {"abc", "a?c", true},
       {"abc", "a*", true},
       {"abc", "*", true},
-      {"abc", "A*", false},          // case matters
+      {"abc", "A*", false},  // case matters
       {"", "*", true},
       {"", "?", false},
       {"", "", true},
       {"a", "", false},
       {"abc", "abc", true},
-      {"abc", "ab", false},          // the whole text
+      {"abc", "ab", false},  // the whole text
       {"abc", "abcd", false},
       {"a/b/c.txt", "*.txt", true},  // '*' crosses separators
       {"a/b/c.txt", "a*c.txt", true},
@@ -30,9 +30,9 @@ TEST(MatchWildcard, MatchesWholeTextsByteForByte) {
       {"abab", "*ab", true},
       {"mississippi", "m*iss*ppi", true},
       {"mississippi", "m*iss*x", false},
-      {"\xC3\xA9", "?", false},      // '?' is one byte, not one character
+      {"\xC3\xA9", "?", false},  // '?' is one byte, not one character
       {"\xC3\xA9", "??", true},
-      {"**", "\\*\\*", false},       // no escapes
+      {"**", "\\*\\*", false},  // no escapes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchWildcard(c.text, c.pattern), c.matches) << c.text << " ~ " << c.pattern;
@@ -42,7 +42,8 @@ TEST(MatchWildcard, MatchesWholeTextsByteForByte) {
 TEST(MatchWildcard, ManyStarsStayFast) {
   std::string text(20000, 'a');
   std::string pattern;
-  for (int i = 0; i < 200; ++i) pattern += "*a";
+  for (int i = 0; i < 200; ++i)
+    pattern += "*a";
   pattern += "*b";
   EXPECT_FALSE(MatchWildcard(Utf8String(text.c_str()), Utf8String(pattern.c_str())));
 }
@@ -57,11 +58,11 @@ TEST(FolderSearchPattern, MatchesNamesWithoutCaseAndByCharacter) {
   } cases[] = {
       {"Data.INDEX", "*.index", true},
       {"data.index", "DATA.*", true},
-      {"README", "*.*", true},          // no dot needed
+      {"README", "*.*", true},  // no dot needed
       {"a.b", "*.*", true},
-      {"\xC3\xA9.txt", "?.txt", true},   // one character of two bytes
+      {"\xC3\xA9.txt", "?.txt", true},  // one character of two bytes
       {"\xC3\xA9.txt", "??.txt", false},
-      {"\xC3\x89", "\xC3\xA9", false},   // only ASCII letters fold
+      {"\xC3\x89", "\xC3\xA9", false},  // only ASCII letters fold
       {"x.index.bak", "*.index", false},
       {"ab", "a?b", false},
   };

@@ -86,15 +86,16 @@ TEST(StdioFile, PrintWritesOnlyOnTextStreamsAndKeepsPercentSigns) {
   StdioFile text;
   ASSERT_TRUE(text.Open(dir.Path("t"), "wt", 0));
   EXPECT_TRUE(text.Print("%s=%d", "100%", 7));
-  EXPECT_TRUE(text.Print("%s", std::string(9000, 'x').c_str()));   // cut at 8,191 bytes
+  EXPECT_TRUE(text.Print("%s", std::string(9000, 'x').c_str()));  // cut at 8,191 bytes
   text.Close();
   EXPECT_EQ(ReadText(dir.Native("t")), "100%=7" + std::string(8191, 'x'));
 }
 
 TEST(StdioFile, SizesPast4GiBAreRecorded) {
   TempDir dir;
-  ASSERT_EQ(::truncate((WriteText(dir.Native("big"), ""), dir.Native("big")).c_str(),
-                       (5ll << 30) + 3), 0);
+  ASSERT_EQ(
+      ::truncate((WriteText(dir.Native("big"), ""), dir.Native("big")).c_str(), (5ll << 30) + 3),
+      0);
   StdioFile file;
   ASSERT_TRUE(file.Open(dir.Path("big"), "rb", 0));
   EXPECT_EQ(file.GetSize(), (5ll << 30) + 3);

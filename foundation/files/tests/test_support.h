@@ -29,7 +29,8 @@ class TempDir {
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-files-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) std::abort();
+    if (made == nullptr)
+      std::abort();
     m_path = made;
   }
   ~TempDir() {
@@ -44,7 +45,9 @@ class TempDir {
     std::filesystem::remove_all(m_path, ignored);
   }
   std::string Native(const std::string& relative) const { return m_path + "/" + relative; }
-  Utf8String Path(const std::string& relative) const { return Utf8String(Native(relative).c_str()); }
+  Utf8String Path(const std::string& relative) const {
+    return Utf8String(Native(relative).c_str());
+  }
   const std::string& Root() const { return m_path; }
 
  private:
@@ -66,7 +69,9 @@ inline bool Exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
-inline void MakeReadOnly(const std::string& path) { ::chmod(path.c_str(), 0444); }
+inline void MakeReadOnly(const std::string& path) {
+  ::chmod(path.c_str(), 0444);
+}
 
 inline bool IsOwnerWritable(const std::string& path) {
   struct stat st {};
@@ -90,6 +95,8 @@ inline ErrorCodeList Codes() {
   return list;
 }
 
-inline std::string Str(const Utf8String& text) { return std::string(text.CStr(), text.ByteLength()); }
+inline std::string Str(const Utf8String& text) {
+  return std::string(text.CStr(), text.ByteLength());
+}
 
 }  // namespace orvyn::foundation::testing

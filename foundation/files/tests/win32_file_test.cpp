@@ -30,13 +30,13 @@ TEST(Win32File, TheModeDecidesAccessCreationAndPosition) {
     bool opens;
     bool reads;
     bool writes;
-    const char* contentsAfterWrite;   // after writing "N" once (when writable)
+    const char* contentsAfterWrite;  // after writing "N" once (when writable)
   } cases[] = {
       {"rb", true, true, true, false, "old"},
       {"rb", false, false, false, false, nullptr},
       {"r+b", true, true, true, true, "Nld"},
-      {"rb+", true, true, true, false, "old"},      // '+' not right after the 'r'
-      {"wr", true, true, true, false, "old"},       // an 'r' anywhere decides
+      {"rb+", true, true, true, false, "old"},  // '+' not right after the 'r'
+      {"wr", true, true, true, false, "old"},   // an 'r' anywhere decides
       {"wb", true, true, false, true, "N"},
       {"w+b", true, true, true, true, "N"},
       {"wb", false, true, false, true, "N"},
@@ -49,7 +49,8 @@ TEST(Win32File, TheModeDecidesAccessCreationAndPosition) {
     SCOPED_TRACE(std::string(c.mode) + (c.exists ? " existing" : " missing"));
     ErrorCodeStack::Clear();
     TempDir dir;
-    if (c.exists) WriteText(dir.Native("f"), "old");
+    if (c.exists)
+      WriteText(dir.Native("f"), "old");
     Win32File file;
     ASSERT_EQ(file.Open(dir.Path("f"), c.mode, 0), c.opens);
     EXPECT_EQ(file.IsOpen(), c.opens);
@@ -63,7 +64,7 @@ TEST(Win32File, TheModeDecidesAccessCreationAndPosition) {
     if (c.contentsAfterWrite != nullptr && std::string(c.mode).find('a') != std::string::npos) {
       int64_t position = -1;
       ASSERT_TRUE(file.Tell(&position));
-      EXPECT_EQ(position, c.exists ? 3 : 0);   // opened at the end
+      EXPECT_EQ(position, c.exists ? 3 : 0);  // opened at the end
     }
     bool wrote = CanWrite(file);
     EXPECT_EQ(wrote, c.writes);
@@ -84,7 +85,7 @@ TEST(Win32File, FailedOpensReportTheSystemErrorAsItsWindowsNumber) {
   EXPECT_FALSE(file.Open(dir.Path("f"), "q", 0));
   EXPECT_EQ(Codes(), (ErrorCodeList{87, ERR_WIN32_ERROR}));
   ErrorCodeStack::ClearAndPush(1);
-  EXPECT_FALSE(file.Open(dir.Path("f"), nullptr, 0));   // nothing reported
+  EXPECT_FALSE(file.Open(dir.Path("f"), nullptr, 0));  // nothing reported
   EXPECT_EQ(Codes(), (ErrorCodeList{1}));
 }
 
@@ -133,7 +134,7 @@ TEST(Win32File, OpensRetryOnlyAnExistingWritableFile) {
     const char* name;
     bool create;
     bool readOnly;
-    int busyTimes;      // sharing violations before the file is free
+    int busyTimes;  // sharing violations before the file is free
     int retries;
     bool opens;
     size_t sleeps;
@@ -149,15 +150,19 @@ TEST(Win32File, OpensRetryOnlyAnExistingWritableFile) {
     SCOPED_TRACE(c.name);
     ErrorCodeStack::Clear();
     TempDir dir;
-    if (c.create) WriteText(dir.Native("f"), "data");
-    if (c.readOnly) MakeReadOnly(dir.Native("f"));
+    if (c.create)
+      WriteText(dir.Native("f"), "data");
+    if (c.readOnly)
+      MakeReadOnly(dir.Native("f"));
     FaultyFileSystem fs;
     ScopedFileSystem scope(fs);
-    if (c.busyTimes > 0) fs.AddRule(FaultRule::Fail(FsOp::Open, EBUSY, "/f", c.busyTimes));
+    if (c.busyTimes > 0)
+      fs.AddRule(FaultRule::Fail(FsOp::Open, EBUSY, "/f", c.busyTimes));
     Win32File file;
     EXPECT_EQ(file.Open(dir.Path("f"), "r+b", c.retries), c.opens);
     EXPECT_EQ(fs.Sleeps().size(), c.sleeps);
-    for (uint32_t ms : fs.Sleeps()) EXPECT_EQ(ms, 100u);
+    for (uint32_t ms : fs.Sleeps())
+      EXPECT_EQ(ms, 100u);
     EXPECT_EQ(ErrorCodeStack::Last(), c.lastCode);
     if (!c.opens && c.busyTimes > 0) {
       EXPECT_TRUE(ErrorCodeStack::Contains(32));
@@ -178,12 +183,18 @@ TEST(Win32File, NullArgumentsReport10710) {
     char* buffer;
     uint64_t* done;
   } cases[] = {
-      {"read no buffer", [](Win32File& f, char* b, uint64_t* d) { return f.Read(b, 1, d); }, nullptr, &done},
-      {"read no result", [](Win32File& f, char* b, uint64_t* d) { return f.Read(b, 1, d); }, buffer, nullptr},
-      {"write no buffer", [](Win32File& f, char* b, uint64_t* d) { return f.Write(b, 1, d); }, nullptr, &done},
-      {"write no result", [](Win32File& f, char* b, uint64_t* d) { return f.Write(b, 1, d); }, buffer, nullptr},
-      {"read-at no buffer", [](Win32File& f, char* b, uint64_t* d) { return f.ReadAt(b, 1, d, 6); }, nullptr, &done},
-      {"write-at no result", [](Win32File& f, char* b, uint64_t* d) { return f.WriteAt(b, 1, d, 6); }, buffer, nullptr},
+      {"read no buffer", [](Win32File& f, char* b, uint64_t* d) { return f.Read(b, 1, d); },
+       nullptr, &done},
+      {"read no result", [](Win32File& f, char* b, uint64_t* d) { return f.Read(b, 1, d); }, buffer,
+       nullptr},
+      {"write no buffer", [](Win32File& f, char* b, uint64_t* d) { return f.Write(b, 1, d); },
+       nullptr, &done},
+      {"write no result", [](Win32File& f, char* b, uint64_t* d) { return f.Write(b, 1, d); },
+       buffer, nullptr},
+      {"read-at no buffer", [](Win32File& f, char* b, uint64_t* d) { return f.ReadAt(b, 1, d, 6); },
+       nullptr, &done},
+      {"write-at no result",
+       [](Win32File& f, char* b, uint64_t* d) { return f.WriteAt(b, 1, d, 6); }, buffer, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,7 +219,7 @@ TEST(Win32File, PositionedTransfersPutThePositionBack) {
   char buffer[3] = {};
   ASSERT_TRUE(file.ReadAt(buffer, 3, &done, 3));
   EXPECT_EQ(std::string(buffer, done), "def");
-  ASSERT_TRUE(file.WriteAt("XY", 2, &done, 10));   // past the end: the file grows
+  ASSERT_TRUE(file.WriteAt("XY", 2, &done, 10));  // past the end: the file grows
   ASSERT_TRUE(file.Tell(&position));
   EXPECT_EQ(position, 2);
   uint64_t size = 0;
@@ -224,17 +235,19 @@ TEST(Win32File, LargeWritesGoDownInPiecesWithTheSameOutcome) {
   TempDir dir;
   const size_t piece = Win32File::WRITE_PIECE_SIZE;
   std::string data(2 * piece + 5, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>(i * 7 + i / 251);
   struct Case {
     const char* name;
     FaultRule rule;
-    uint64_t budget;   // bytes the disk still takes; 0 = unlimited
+    uint64_t budget;  // bytes the disk still takes; 0 = unlimited
     bool ok;
     uint64_t done;
-    int lastCode;      // after a failure
+    int lastCode;  // after a failure
   } cases[] = {
       {"whole", FaultRule(), 0, true, 2 * piece + 5, 0},
-      {"second piece fails", FaultRule::Fail(FsOp::Write, ENOSPC, "f", 1, 1), 0, false, piece, ERR_DISK_FULL},
+      {"second piece fails", FaultRule::Fail(FsOp::Write, ENOSPC, "f", 1, 1), 0, false, piece,
+       ERR_DISK_FULL},
       {"disk fills in the second piece", FaultRule(), piece + 10, true, piece + 10, 0},
   };
   for (const auto& c : cases) {
@@ -247,7 +260,8 @@ TEST(Win32File, LargeWritesGoDownInPiecesWithTheSameOutcome) {
     uint64_t done = 0;
     ASSERT_TRUE(file.Write("ab", 2, &done));
     fs.AddRule(c.rule);
-    if (c.budget != 0) fs.SetWriteBudget(c.budget);
+    if (c.budget != 0)
+      fs.SetWriteBudget(c.budget);
     EXPECT_EQ(file.WriteAt(data.data(), static_cast<uint32_t>(data.size()), &done, 1), c.ok);
     EXPECT_EQ(done, c.done);
     if (!c.ok) {
@@ -265,7 +279,7 @@ TEST(Win32File, OffsetsAndSizesAre64Bit) {
   TempDir dir;
   Win32File file;
   ASSERT_TRUE(file.Open(dir.Path("sparse"), "w+b", 0));
-  const uint64_t far = (5ull << 30) + 7;   // past 4 GiB: sparse on the disk
+  const uint64_t far = (5ull << 30) + 7;  // past 4 GiB: sparse on the disk
   uint64_t done = 0;
   ASSERT_TRUE(file.WriteAt("Z", 1, &done, far));
   uint64_t size = 0;
@@ -284,7 +298,8 @@ TEST(Win32File, OffsetsAndSizesAre64Bit) {
 TEST(Win32File, ReadingAtTheEndGivesZeroAndCopiesStopThere) {
   TempDir dir;
   std::string data(10000, '\0');
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>(i * 7);
   WriteText(dir.Native("src"), data);
   struct Case {
     const char* name;
@@ -327,7 +342,7 @@ TEST(Win32File, CopiesFailOnAReadErrorAShortWriteOrAFullDisk) {
   struct Case {
     const char* name;
     FaultRule rule;
-    uint64_t budget;        // bytes the disk still takes; 0 = unlimited
+    uint64_t budget;  // bytes the disk still takes; 0 = unlimited
     uint64_t totalAtMost;
     int lastCode;
   } cases[] = {
@@ -347,7 +362,8 @@ TEST(Win32File, CopiesFailOnAReadErrorAShortWriteOrAFullDisk) {
       ASSERT_TRUE(source.Open(dir.Path("src"), "rb", 0));
       ASSERT_TRUE(target.Open(dir.Path("dst"), "wb", 0));
       fs.AddRule(c.rule);
-      if (c.budget != 0) fs.SetWriteBudget(c.budget);
+      if (c.budget != 0)
+        fs.SetWriteBudget(c.budget);
       uint64_t total = 0;
       EXPECT_FALSE(all ? target.CopyAll(source, &total) : target.CopyFrom(source, 10000, &total));
       EXPECT_LE(total, c.totalAtMost);

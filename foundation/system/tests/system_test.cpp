@@ -17,224 +17,241 @@ using platform::Registry;
 using platform::RegistryRoot;
 
 class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/system-test-XXXXXX";
-        if (::mkdtemp(pattern)) m_path = pattern;
-    }
-    ~TempFolder() { fs::remove_all(m_path); }
-    const fs::path& Path() const { return m_path; }
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/system-test-XXXXXX";
+    if (::mkdtemp(pattern))
+      m_path = pattern;
+  }
+  ~TempFolder() { fs::remove_all(m_path); }
+  const fs::path& Path() const { return m_path; }
 
-private:
-    fs::path m_path;
+ private:
+  fs::path m_path;
 };
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old) ::setenv(m_name, m_old->c_str(), 1);
-        else ::unsetenv(m_name);
-    }
+ public:
+  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    if (const char* old = std::getenv(name))
+      m_old = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (m_old)
+      ::setenv(m_name, m_old->c_str(), 1);
+    else
+      ::unsetenv(m_name);
+  }
 
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
 };
 
 std::u16string W(const char* text) {
-    std::u16string wide;
-    Utf8String(text).ToWideString(wide);
-    return wide;
+  std::u16string wide;
+  Utf8String(text).ToWideString(wide);
+  return wide;
 }
 
-std::string N(const std::u16string& wide) { return Utf8String(wide).CStr(); }
+std::string N(const std::u16string& wide) {
+  return Utf8String(wide).CStr();
+}
 
 TEST(LanguageRegionTest, RegistryFirstThenLocale) {
-    TempFolder temp;
-    Registry registry(temp.Path());
-    struct Case {
-        std::optional<uint32_t> registryLanguage;
-        uint16_t locale;
-        int32_t expected;
-    } cases[] = {
-        {2, 0x0411, 2}, {2, 0x0409, 2},          // the registry wins whatever the locale
-        {5, 0x0411, 1}, {4, 0x0407, 1},          // Chinese values read as English
-        {9, 0x0407, 2}, {std::nullopt, 0x040C, 3},
-        {std::nullopt, 0x0804, 1},               // Chinese locale → English
-        {std::nullopt, 0x0416, 1},               // unlisted locale → English
-        {0, 0x0409, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "locale " << std::hex << c.locale);
-        registry.DeleteValue(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Language");
-        if (c.registryLanguage) registry.WriteDword(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Language", *c.registryLanguage);
-        EXPECT_EQ(DetectLanguage(registry, c.locale), c.expected);
-    }
-    // A value of the wrong type is no value.
-    registry.WriteString(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Language", "2");
-    EXPECT_EQ(ReadRegistryLanguage(registry), -1);
+  TempFolder temp;
+  Registry registry(temp.Path());
+  struct Case {
+    std::optional<uint32_t> registryLanguage;
+    uint16_t locale;
+    int32_t expected;
+  } cases[] = {
+      {2, 0x0411, 2},
+      {2, 0x0409, 2},  // the registry wins whatever the locale
+      {5, 0x0411, 1},
+      {4, 0x0407, 1},  // Chinese values read as English
+      {9, 0x0407, 2},
+      {std::nullopt, 0x040C, 3},
+      {std::nullopt, 0x0804, 1},  // Chinese locale → English
+      {std::nullopt, 0x0416, 1},  // unlisted locale → English
+      {0, 0x0409, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "locale " << std::hex << c.locale);
+    registry.DeleteValue(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Language");
+    if (c.registryLanguage)
+      registry.WriteDword(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Language",
+                          *c.registryLanguage);
+    EXPECT_EQ(DetectLanguage(registry, c.locale), c.expected);
+  }
+  // A value of the wrong type is no value.
+  registry.WriteString(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Language", "2");
+  EXPECT_EQ(ReadRegistryLanguage(registry), -1);
 }
 
 TEST(LanguageRegionTest, LocaleTables) {
-    struct Case {
-        uint16_t langId;
-        int32_t language;
-        int32_t region;
-    } cases[] = {
-        {0x0411, 0, 1}, {0x0C0C, 3, 2}, {0x0809, 1, 3}, {0x0409, 1, 2}, {0x1009, 1, 2}, {0x0C09, 1, 3},
-        {0x0804, 4, 2}, {0x0C04, 5, 2}, {0x0407, 2, 3}, {0x0C07, 2, 3}, {0x0419, -1, 3}, {0x3801, -1, 2},
-        {0x4001, -1, 3}, {0x0412, -1, 2}, {0x0403, -1, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.langId);
-        EXPECT_EQ(LocaleLanguageForLangId(c.langId), c.language);
-        EXPECT_EQ(LocaleRegionForLangId(c.langId), c.region);
-    }
+  struct Case {
+    uint16_t langId;
+    int32_t language;
+    int32_t region;
+  } cases[] = {
+      {0x0411, 0, 1},  {0x0C0C, 3, 2},  {0x0809, 1, 3},  {0x0409, 1, 2},  {0x1009, 1, 2},
+      {0x0C09, 1, 3},  {0x0804, 4, 2},  {0x0C04, 5, 2},  {0x0407, 2, 3},  {0x0C07, 2, 3},
+      {0x0419, -1, 3}, {0x3801, -1, 2}, {0x4001, -1, 3}, {0x0412, -1, 2}, {0x0403, -1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.langId);
+    EXPECT_EQ(LocaleLanguageForLangId(c.langId), c.language);
+    EXPECT_EQ(LocaleRegionForLangId(c.langId), c.region);
+  }
 }
 
 TEST(LanguageRegionTest, RegionValueIsTakenAsStored) {
-    TempFolder temp;
-    Registry registry(temp.Path());
-    EXPECT_EQ(DetectRegion(registry, 0x0809), 3);
-    registry.WriteDword(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Region", 7);
-    EXPECT_EQ(DetectRegion(registry, 0x0809), 7);
+  TempFolder temp;
+  Registry registry(temp.Path());
+  EXPECT_EQ(DetectRegion(registry, 0x0809), 3);
+  registry.WriteDword(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Region", 7);
+  EXPECT_EQ(DetectRegion(registry, 0x0809), 7);
 }
 
 TEST(PathHelperTest, JoinsAndCuts) {
-    std::u16string path = W("C:\\X\\boot");
-    EXPECT_TRUE(PathHelper::Append(path, W("\\orvynupdater64.exe")));
-    EXPECT_EQ(N(path), "C:/X/boot/orvynupdater64.exe");
-    std::u16string tooLong = W("/a");
-    EXPECT_FALSE(PathHelper::Append(tooLong, std::u16string(300, u'b')));
-    EXPECT_EQ(N(tooLong), "/a");
+  std::u16string path = W("C:\\X\\boot");
+  EXPECT_TRUE(PathHelper::Append(path, W("\\orvynupdater64.exe")));
+  EXPECT_EQ(N(path), "C:/X/boot/orvynupdater64.exe");
+  std::u16string tooLong = W("/a");
+  EXPECT_FALSE(PathHelper::Append(tooLong, std::u16string(300, u'b')));
+  EXPECT_EQ(N(tooLong), "/a");
 
-    struct Case {
-        const char* path;
-        bool cut;
-        const char* after;
-    } cases[] = {
-        {"C:/X/boot/a.exe", true, "C:/X/boot"}, {"C:/X/", true, "C:/X"}, {"noseparator", false, "noseparator"},
-        {"/top", false, "/top"},                {"a\\b", true, "a"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::u16string p = W(c.path);
-        EXPECT_EQ(PathHelper::RemoveLastComponent(p), c.cut);
-        EXPECT_EQ(N(p), c.after);
-    }
+  struct Case {
+    const char* path;
+    bool cut;
+    const char* after;
+  } cases[] = {
+      {"C:/X/boot/a.exe", true, "C:/X/boot"},
+      {"C:/X/", true, "C:/X"},
+      {"noseparator", false, "noseparator"},
+      {"/top", false, "/top"},
+      {"a\\b", true, "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::u16string p = W(c.path);
+    EXPECT_EQ(PathHelper::RemoveLastComponent(p), c.cut);
+    EXPECT_EQ(N(p), c.after);
+  }
 }
 
 TEST(PathHelperTest, FindUpwardSearchesFromTheProgramFolderUp) {
-    TempFolder temp;
-    fs::create_directories(temp.Path() / "X" / "boot");
-    std::u16string program = W((temp.Path() / "X" / "boot" / "orvynboot64.exe").c_str());
-    std::u16string found;
+  TempFolder temp;
+  fs::create_directories(temp.Path() / "X" / "boot");
+  std::u16string program = W((temp.Path() / "X" / "boot" / "orvynboot64.exe").c_str());
+  std::u16string found;
 
-    EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 0);
-    EXPECT_TRUE(found.empty());
+  EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 0);
+  EXPECT_TRUE(found.empty());
 
-    std::ofstream(temp.Path() / "X" / "orvynupdater64.exe") << "x";
-    EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
-    EXPECT_EQ(N(found), (temp.Path() / "X" / "orvynupdater64.exe").string());
+  std::ofstream(temp.Path() / "X" / "orvynupdater64.exe") << "x";
+  EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
+  EXPECT_EQ(N(found), (temp.Path() / "X" / "orvynupdater64.exe").string());
 
-    std::ofstream(temp.Path() / "X" / "boot" / "orvynupdater64.exe") << "x";
-    EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
-    EXPECT_EQ(N(found), (temp.Path() / "X" / "boot" / "orvynupdater64.exe").string());
+  std::ofstream(temp.Path() / "X" / "boot" / "orvynupdater64.exe") << "x";
+  EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
+  EXPECT_EQ(N(found), (temp.Path() / "X" / "boot" / "orvynupdater64.exe").string());
 
-    // A folder of the name answers 2 and ends the search.
-    fs::create_directories(temp.Path() / "X" / "game");
-    EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"game", found), 2);
+  // A folder of the name answers 2 and ends the search.
+  fs::create_directories(temp.Path() / "X" / "game");
+  EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"game", found), 2);
 }
 
 TEST(PathProviderTest, UserFoldersUnderDocuments) {
-    ScopedEnv documents("XDG_DOCUMENTS_DIR", "/home/p/Docs/");
-    PathProvider provider;
-    std::u16string out;
-    ASSERT_EQ(provider.GetUserFolder(out), 0);
-    EXPECT_EQ(N(out), "/home/p/Docs/My Games/HALCYON - Tidewake");
-    ASSERT_EQ(provider.GetUserFolderByKind(out, 1), 0);
-    EXPECT_EQ(N(out), "/home/p/Docs/My Games");
-    ASSERT_EQ(provider.GetUserFolderByKind(out, 3), 0);
-    EXPECT_EQ(N(out), "/home/p/Docs/My Games/HALCYON - Tidewake (Beta Version)");
-    out = u"kept";
-    EXPECT_EQ(provider.GetUserFolderByKind(out, 0), -1);
-    EXPECT_EQ(provider.GetUserFolderByKind(out, 5), -1);
-    EXPECT_EQ(N(out), "kept");
-    ASSERT_EQ(provider.GetTitleFolderName(out, 3), 0);
-    EXPECT_EQ(N(out), "HALCYON - Tidewake (TOLV)");
-    EXPECT_EQ(provider.GetTitleFolderName(out, 4), -1);
+  ScopedEnv documents("XDG_DOCUMENTS_DIR", "/home/p/Docs/");
+  PathProvider provider;
+  std::u16string out;
+  ASSERT_EQ(provider.GetUserFolder(out), 0);
+  EXPECT_EQ(N(out), "/home/p/Docs/My Games/HALCYON - Tidewake");
+  ASSERT_EQ(provider.GetUserFolderByKind(out, 1), 0);
+  EXPECT_EQ(N(out), "/home/p/Docs/My Games");
+  ASSERT_EQ(provider.GetUserFolderByKind(out, 3), 0);
+  EXPECT_EQ(N(out), "/home/p/Docs/My Games/HALCYON - Tidewake (Beta Version)");
+  out = u"kept";
+  EXPECT_EQ(provider.GetUserFolderByKind(out, 0), -1);
+  EXPECT_EQ(provider.GetUserFolderByKind(out, 5), -1);
+  EXPECT_EQ(N(out), "kept");
+  ASSERT_EQ(provider.GetTitleFolderName(out, 3), 0);
+  EXPECT_EQ(N(out), "HALCYON - Tidewake (TOLV)");
+  EXPECT_EQ(provider.GetTitleFolderName(out, 4), -1);
 }
 
 TEST(PathProviderTest, GameFolderIsTheSiblingOfTheProgramFolder) {
-    EXPECT_EQ(GameFolderForModulePath("/opt/halcyon/boot/orvynboot64.exe"), Utf8String("/opt/halcyon/game"));
-    EXPECT_EQ(GameFolderForModulePath("C:\\X\\boot\\a.exe"), Utf8String("C:\\X/game"));
-    EXPECT_FALSE(GameFolderForModulePath("a.exe"));
-    EXPECT_FALSE(GameFolderForModulePath(Utf8String(("/" + std::string(300, 'x') + "/b/c").c_str())));
-    auto mine = GetGameFolderUtf8();
-    ASSERT_TRUE(mine);
-    EXPECT_EQ(PathProvider().GetGameFolder(), mine);
+  EXPECT_EQ(GameFolderForModulePath("/opt/halcyon/boot/orvynboot64.exe"),
+            Utf8String("/opt/halcyon/game"));
+  EXPECT_EQ(GameFolderForModulePath("C:\\X\\boot\\a.exe"), Utf8String("C:\\X/game"));
+  EXPECT_FALSE(GameFolderForModulePath("a.exe"));
+  EXPECT_FALSE(GameFolderForModulePath(Utf8String(("/" + std::string(300, 'x') + "/b/c").c_str())));
+  auto mine = GetGameFolderUtf8();
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(PathProvider().GetGameFolder(), mine);
 }
 
 TEST(BuildRevisionTest, DigitsOfTheMarker) {
-    struct Case {
-        const char* marker;
-        const char* revision;
-    } cases[] = {
-        {"/*****orvn******rev1234_2026/12/14_05:00:00_orvynshare*****orvn*****/", "1234"},
-        {"/*****orvn******rev42*****orvn*****/", "42"},
-        {"/*****orvn**************************orvn*****/", ""},
-        {"rev77_x", "77"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.marker);
-        EXPECT_EQ(RevisionFromMarker(c.marker), Utf8String(c.revision));
-    }
-    EXPECT_FALSE(GetBuildRevision().IsEmpty());
+  struct Case {
+    const char* marker;
+    const char* revision;
+  } cases[] = {
+      {"/*****orvn******rev1234_2026/12/14_05:00:00_orvynshare*****orvn*****/", "1234"},
+      {"/*****orvn******rev42*****orvn*****/", "42"},
+      {"/*****orvn**************************orvn*****/", ""},
+      {"rev77_x", "77"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker);
+    EXPECT_EQ(RevisionFromMarker(c.marker), Utf8String(c.revision));
+  }
+  EXPECT_FALSE(GetBuildRevision().IsEmpty());
 }
 
 TEST(UpdaterSystemTest, PureMappings) {
-    struct FsCase {
-        const char* name;
-        int32_t kind;
-    } fsCases[] = {{"NTFS", 1}, {"FAT", 12}, {"FAT32", 12}, {"CDFS", 6}, {"UDF", 5},
-                   {"EXFAT", 13}, {"exFAT", -1}, {"ext4", -1}, {"", -1}};
-    for (const FsCase& c : fsCases) EXPECT_EQ(FileSystemKindForName(c.name), c.kind) << c.name;
+  struct FsCase {
+    const char* name;
+    int32_t kind;
+  } fsCases[] = {{"NTFS", 1},   {"FAT", 12},   {"FAT32", 12}, {"CDFS", 6}, {"UDF", 5},
+                 {"EXFAT", 13}, {"exFAT", -1}, {"ext4", -1},  {"", -1}};
+  for (const FsCase& c : fsCases)
+    EXPECT_EQ(FileSystemKindForName(c.name), c.kind) << c.name;
 
-    struct LangCase {
-        uint16_t langId;
-        int32_t language;
-    } langCases[] = {{1041, 0}, {1033, 1}, {6153, 1}, {9225, 1}, {13321, 1}, {1034, 0}, {1031, 2},
-                     {3084, 3}, {2052, 4}, {1028, 5}, {9226, 0}};
-    for (const LangCase& c : langCases) EXPECT_EQ(GameLanguageForLangId(c.langId), c.language) << c.langId;
+  struct LangCase {
+    uint16_t langId;
+    int32_t language;
+  } langCases[] = {{1041, 0}, {1033, 1}, {6153, 1}, {9225, 1}, {13321, 1}, {1034, 0},
+                   {1031, 2}, {3084, 3}, {2052, 4}, {1028, 5}, {9226, 0}};
+  for (const LangCase& c : langCases)
+    EXPECT_EQ(GameLanguageForLangId(c.langId), c.language) << c.langId;
 
-    EXPECT_EQ(RegionForSystemLcid(2052), 4);
-    EXPECT_EQ(RegionForSystemLcid(4105), 2);
-    EXPECT_EQ(RegionForSystemLcid(1041), 1);
-    EXPECT_EQ(RegionForSystemLcid(1031), 3);
-    EXPECT_EQ(CrtLocaleNameForLanguage(6), nullptr);
+  EXPECT_EQ(RegionForSystemLcid(2052), 4);
+  EXPECT_EQ(RegionForSystemLcid(4105), 2);
+  EXPECT_EQ(RegionForSystemLcid(1041), 1);
+  EXPECT_EQ(RegionForSystemLcid(1031), 3);
+  EXPECT_EQ(CrtLocaleNameForLanguage(6), nullptr);
 }
 
 TEST(UpdaterSystemTest, DocumentsAndMyGames) {
-    ScopedEnv documents("XDG_DOCUMENTS_DIR", "/home/x/Documents/");
-    std::u16string out;
-    ASSERT_EQ(GetDocumentsFolder(out), 0);
-    EXPECT_EQ(N(out), "/home/x/Documents");
-    Utf8String text("not empty");
-    EXPECT_FALSE(AssignDocumentsFolder(text));
-    ASSERT_TRUE(GetMyGamesFolder(text, true));
-    EXPECT_EQ(text, Utf8String("/home/x/Documents//My Games/HALCYON Beta Version"));
+  ScopedEnv documents("XDG_DOCUMENTS_DIR", "/home/x/Documents/");
+  std::u16string out;
+  ASSERT_EQ(GetDocumentsFolder(out), 0);
+  EXPECT_EQ(N(out), "/home/x/Documents");
+  Utf8String text("not empty");
+  EXPECT_FALSE(AssignDocumentsFolder(text));
+  ASSERT_TRUE(GetMyGamesFolder(text, true));
+  EXPECT_EQ(text, Utf8String("/home/x/Documents//My Games/HALCYON Beta Version"));
 
-    ScopedEnv user("USERNAME", "player one");
-    Utf8String name;
-    ASSERT_TRUE(GetUserNameFromEnvironment(name));
-    EXPECT_EQ(name, Utf8String("player one"));
-    EXPECT_FALSE(ReadEnvironmentVariable("HALCYON_SURELY_UNSET_VARIABLE", name));
+  ScopedEnv user("USERNAME", "player one");
+  Utf8String name;
+  ASSERT_TRUE(GetUserNameFromEnvironment(name));
+  EXPECT_EQ(name, Utf8String("player one"));
+  EXPECT_FALSE(ReadEnvironmentVariable("HALCYON_SURELY_UNSET_VARIABLE", name));
 }
 
 }  // namespace

@@ -21,15 +21,15 @@ TEST(CompareUtf8Folded, CollationAndFoldingTables) {
       {"E", "e", false, 0},
       {"ab", "abc", false, -1},
       {"9", "A", false, -1},
-      {"K", "[", false, 0},            // both keys are 91
-      {"D", "\xC3\x88", false, -1},    // D < È < É < E
+      {"K", "[", false, 0},          // both keys are 91
+      {"D", "\xC3\x88", false, -1},  // D < È < É < E
       {"\xC3\x88", "\xC3\x89", false, -1},
       {"\xC3\x8B", "E", false, -1},
       {"\xC3\xA9", "e", true, 0},
       {"e", "\xC3\x89", true, 0},
       {"\xC3\xB1", "n", true, 0},
       {"r\xC3\xA9sum\xC3\xA9", "RESUME", true, 0},
-      {"\xC3\x9F", "s", true, 0},      // ß folds with the s row
+      {"\xC3\x9F", "s", true, 0},  // ß folds with the s row
       {"abc", "ABD", true, -1},
       {"\xE4\xB8\xAD", "z", false, 1},  // other characters compare as their bytes
       {"", "", false, 0},
@@ -49,7 +49,10 @@ TEST(CompareUtf8Folded, BoundedByTheBytesOfTheSecondText) {
 }
 
 TEST(CompareUtf8Folded, MalformedBytesEndTheWalkSafely) {
-  EXPECT_NE(CompareUtf8Folded("\x80" "a", "a", false), 0);
+  EXPECT_NE(CompareUtf8Folded("\x80"
+                              "a",
+                              "a", false),
+            0);
   EXPECT_EQ(CompareUtf8Folded("\x80\xFF", "\x80\xFF", true), 0);
   EXPECT_NE(CompareUtf8Folded("\xE4\xB8", "\xE4", false), 0);  // cut by the terminator
 }

@@ -18,9 +18,9 @@ namespace {
 // Bytes drawn mostly from the ranges that steer the decoders: macro frames, lead bytes,
 // continuation bytes and a little ASCII.
 std::string RandomBytes(std::mt19937& rng, size_t maxLength) {
-  static const uint8_t interesting[] = {0x02, 0x03, 0x2E, 0x01, 0xCF, 0xD0, 0xF0, 0xF3, 0xFE, 0xFF,
-                                        0x80, 0xBF, 0xC0, 0xC3, 0xE0, 0xED, 0xF4, 0xF8, 0xFC, '*',
-                                        '/', ' ', 'a', '-', '0', 'x'};
+  static const uint8_t interesting[] = {0x02, 0x03, 0x2E, 0x01, 0xCF, 0xD0, 0xF0, 0xF3, 0xFE,
+                                        0xFF, 0x80, 0xBF, 0xC0, 0xC3, 0xE0, 0xED, 0xF4, 0xF8,
+                                        0xFC, '*',  '/',  ' ',  'a',  '-',  '0',  'x'};
   std::uniform_int_distribution<size_t> length(0, maxLength);
   std::uniform_int_distribution<int> pick(0, 3);
   std::uniform_int_distribution<size_t> interestingIndex(0, sizeof interesting - 1);
@@ -66,7 +66,8 @@ TEST(RandomizedInput, ConvertersAndWalkersStayInBounds) {
 
     const size_t count = text.CharCount();
     ASSERT_LE(count, text.ByteLength());
-    for (size_t i = 0; i <= count; ++i) (void)text.CharAt(i);
+    for (size_t i = 0; i <= count; ++i)
+      (void)text.CharAt(i);
     (void)text.Find(other, round % 5);
     (void)text.ReverseFind(other, Utf8String::npos);
     (void)text.FindEx(other, round % 3, round % 2 == 0);
@@ -90,7 +91,8 @@ TEST(RandomizedInput, ConvertersAndWalkersStayInBounds) {
     edited.FullWidthToHalfWidth();
     edited.Erase(round % 3, round % 4);
     edited.Insert(round % 2, other);
-    if (!other.IsEmpty()) edited.ReplaceAll(other, Utf8String("r"));
+    if (!other.IsEmpty())
+      edited.ReplaceAll(other, Utf8String("r"));
     ASSERT_EQ(edited.ByteAt(edited.ByteLength()), 0);
 
     std::vector<Utf8String> pieces;
@@ -106,10 +108,18 @@ TEST(RandomizedInput, Utf16WithStraySurrogates) {
     std::u16string units(static_cast<size_t>(round % 17), u'a');
     for (char16_t& u : units) {
       switch (pick(rng)) {
-        case 0: u = static_cast<char16_t>(0xD800 + rng() % 0x400); break;
-        case 1: u = static_cast<char16_t>(0xDC00 + rng() % 0x400); break;
-        case 2: u = static_cast<char16_t>(1 + rng() % 0xFFFF); break;
-        default: u = static_cast<char16_t>(0x20 + rng() % 0x60); break;
+        case 0:
+          u = static_cast<char16_t>(0xD800 + rng() % 0x400);
+          break;
+        case 1:
+          u = static_cast<char16_t>(0xDC00 + rng() % 0x400);
+          break;
+        case 2:
+          u = static_cast<char16_t>(1 + rng() % 0xFFFF);
+          break;
+        default:
+          u = static_cast<char16_t>(0x20 + rng() % 0x60);
+          break;
       }
     }
     const Utf8String text(units);

@@ -15,11 +15,11 @@ TEST(MatchStarPattern, Cases) {
     bool expected;
   };
   const Case cases[] = {
-      {"", "", true},          {"a", "", false},         {"", "*", true},
-      {"anything", "*", true}, {"axb", "*a*b*", true},   {"abxc", "ab*c", true},
-      {"abbc", "a*c", true},   {"aaab", "*aab", true},   {"abcbd", "a*bd", true},
-      {"ab", "a?", false},     {"a?", "a?", true},       {"ABC", "abc", false},
-      {"abc", "abc*", true},   {"abc", "abcd*", false},  {"mississippi", "*sip*", true},
+      {"", "", true},          {"a", "", false},        {"", "*", true},
+      {"anything", "*", true}, {"axb", "*a*b*", true},  {"abxc", "ab*c", true},
+      {"abbc", "a*c", true},   {"aaab", "*aab", true},  {"abcbd", "a*bd", true},
+      {"ab", "a?", false},     {"a?", "a?", true},      {"ABC", "abc", false},
+      {"abc", "abc*", true},   {"abc", "abcd*", false}, {"mississippi", "*sip*", true},
       {"abc", "**c", true},    {"ab", "a*b*c", false},
   };
   for (const Case& c : cases) {

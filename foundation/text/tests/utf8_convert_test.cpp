@@ -12,7 +12,8 @@ std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789ABCDEF";
   std::string out;
   for (unsigned char b : bytes) {
-    if (!out.empty()) out += ' ';
+    if (!out.empty())
+      out += ' ';
     out += digits[b >> 4];
     out += digits[b & 15];
   }
@@ -47,17 +48,33 @@ TEST(Utf8ToUtf16, StrictDecodingMacrosAndRanges) {
   };
   const Case cases[] = {
       {"plain", "a\xC3\xA9", u"a\u00E9"},
-      {"stray continuation", "a\x80" "b", u"a*b"},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       u"a*b"},
       {"pair", "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
       {"encoded surrogate dropped", "x\xED\xA0\x80y", u"xy"},
       {"beyond range dropped", "x\xF4\x90\x80\x80y", u"xy"},
       {"five bytes dropped", "x\xF8\x88\x80\x80\x80y", u"xy"},
-      {"macro skipped", "ab\x02\x2E\x02\x41\x03" "cd", u"abcd"},
-      {"macro with packed length", "a\x02\x10\xF0\xD0" "" "\x03", u"a*\x10**\x03"},
-      {"overlong slash", "a\xC0\xAF" "b", u"a*b"},
+      {"macro skipped",
+       "ab\x02\x2E\x02\x41\x03"
+       "cd",
+       u"abcd"},
+      {"macro with packed length",
+       "a\x02\x10\xF0\xD0"
+       ""
+       "\x03",
+       u"a*\x10**\x03"},
+      {"overlong slash",
+       "a\xC0\xAF"
+       "b",
+       u"a*b"},
       {"overlong dot", "\xE0\x80\xAE", u"*"},
       {"cut by terminator", "ab\xE2\x82", u"ab**"},
-      {"lead then ascii", "\xC3" "A", u"*A"},
+      {"lead then ascii",
+       "\xC3"
+       "A",
+       u"*A"},
       {"macro cut by terminator", "a\x02\x2E\x05xy", u"a*.\x05xy"},
       {"macro without end byte", "a\x02\x2E\x02zq", u"a*.*zq"},
       {"0xFE", "\xFE", u"*"},
@@ -109,8 +126,12 @@ TEST(EncodeDecode, ClassicForms) {
     const char* hex;
   };
   const Case cases[] = {
-      {0x41, "41"},           {0x7FF, "DF BF"},       {0x800, "E0 A0 80"},
-      {0xD800, "ED A0 80"},   {0x10FFFF, "F4 8F BF BF"}, {0x200000, "F8 88 80 80 80"},
+      {0x41, "41"},
+      {0x7FF, "DF BF"},
+      {0x800, "E0 A0 80"},
+      {0xD800, "ED A0 80"},
+      {0x10FFFF, "F4 8F BF BF"},
+      {0x200000, "F8 88 80 80 80"},
       {0x7FFFFFFF, "FD BF BF BF BF BF"},
   };
   for (const Case& c : cases) {
@@ -138,7 +159,10 @@ TEST(AnsiConversions, IdentityWithValidation) {
   s.AssignAnsi("ok\xFF");
   EXPECT_EQ(s, "ok\xEF\xBF\xBD");
   std::string out = "old";
-  EXPECT_STREQ(Utf8String("a\x02\x2E\x02x\x03" "b\x80").ToAnsiCStr(out), "ab*");
+  EXPECT_STREQ(Utf8String("a\x02\x2E\x02x\x03"
+                          "b\x80")
+                   .ToAnsiCStr(out),
+               "ab*");
   EXPECT_EQ(Utf8String::ConstructFormattedAnsi("%s!", "\xC3\xA9"), "\xC3\xA9!");
 }
 
@@ -184,11 +208,19 @@ TEST(Utf8FitLength, CutsOnlyBetweenCharacters) {
     size_t expected;
   };
   const Case cases[] = {
-      {"abc", 3, 3},           {"abc", 2, 2},
-      {"abc", Utf8String::npos, 3}, {"", 0, 0},                 // no limit; nothing to cut
-      {"a\xC3\xA9", 2, 1},    {"a\xC3\xA9", 3, 3},            // a cut inside é leaves it out
-      {"\xE2\x82\xAC" "x", 2, 0}, {"\xE2\x82\xAC" "x", 3, 3},
-      {"\x80\x80\x80", 2, 0},                                 // continuation bytes only
+      {"abc", 3, 3},
+      {"abc", 2, 2},
+      {"abc", Utf8String::npos, 3},
+      {"", 0, 0},  // no limit; nothing to cut
+      {"a\xC3\xA9", 2, 1},
+      {"a\xC3\xA9", 3, 3},  // a cut inside é leaves it out
+      {"\xE2\x82\xAC"
+       "x",
+       2, 0},
+      {"\xE2\x82\xAC"
+       "x",
+       3, 3},
+      {"\x80\x80\x80", 2, 0},  // continuation bytes only
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8FitLength(c.text, c.maxBytes), c.expected) << Hex(c.text) << " " << c.maxBytes;

@@ -17,8 +17,14 @@ TEST(Utf8StringCase, UpperCaseModes) {
     const char* expected;
   };
   const Case cases[] = {
-      {"\xC3\xA9" "a", false, false, false, nullptr, "\xC3\x89" "A"},
-      {"\xC3\xA9" "a", false, false, true, nullptr, "EA"},  // folded at the word start
+      {"\xC3\xA9"
+       "a",
+       false, false, false, nullptr,
+       "\xC3\x89"
+       "A"},
+      {"\xC3\xA9"
+       "a",
+       false, false, true, nullptr, "EA"},  // folded at the word start
       {"a \xC3\xA9t\xC3\xA9", false, false, true, nullptr, "A ET\xC3\x89"},
       {"\xC5\x93uvre", false, false, false, nullptr, "\xC5\x92UVRE"},
       {"\xC3\xA6\xC3\xB7\xC3\xBF", false, false, true, nullptr, "\xC3\x86\xC3\xB7\xC3\xBF"},
@@ -46,7 +52,11 @@ TEST(Utf8StringCase, LowerKanaAndWidthMappings) {
     const char* expected;
   };
   const Case cases[] = {
-      {"\xC3\x80" "B", 'L', "\xC3\xA0" "b"},
+      {"\xC3\x80"
+       "B",
+       'L',
+       "\xC3\xA0"
+       "b"},
       {"\xC3\x97\xC3\x9E\xC5\x92Z", 'L', "\xC3\x97\xC3\xBE\xC5\x93z"},
       {"\xE3\x81\x81\xE3\x81\xA0\xE3\x82\x96\xE3\x82\x97", 'K',
        "\xE3\x82\xA1\xE3\x83\x80\xE3\x83\xB6\xE3\x82\x97"},
@@ -55,9 +65,12 @@ TEST(Utf8StringCase, LowerKanaAndWidthMappings) {
   };
   for (const Case& c : cases) {
     Utf8String s(c.text);
-    if (c.op == 'L') s.ToLowerCase();
-    if (c.op == 'K') s.HiraganaToKatakana();
-    if (c.op == 'H') s.FullWidthToHalfWidth();
+    if (c.op == 'L')
+      s.ToLowerCase();
+    if (c.op == 'K')
+      s.HiraganaToKatakana();
+    if (c.op == 'H')
+      s.FullWidthToHalfWidth();
     EXPECT_EQ(s, c.expected) << c.op << " " << c.text;
   }
 }
@@ -77,10 +90,9 @@ TEST(Utf8StringNumbers, IsNumber) {
     bool expected;
   };
   const Case cases[] = {
-      {"", false, false},     {"-", false, true},     {"12-3", false, true},
-      {"0b1F", false, true},  {"FF", false, false},   {"x", false, false},
-      {"0x", false, true},    {"page12", true, true}, {"page12", false, false},
-      {"12 ", true, false},   {"0x1g", true, false},  {"123", false, true},
+      {"", false, false},       {"-", false, true},   {"12-3", false, true}, {"0b1F", false, true},
+      {"FF", false, false},     {"x", false, false},  {"0x", false, true},   {"page12", true, true},
+      {"page12", false, false}, {"12 ", true, false}, {"0x1g", true, false}, {"123", false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8String(c.text).IsNumber(c.flag), c.expected) << c.text << " " << c.flag;
@@ -94,11 +106,21 @@ TEST(Utf8StringNumbers, ToInt) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"0x1F", 0, 31},       {"017", 0, 15},    {"0b101", 0, 5},      {"-42", 0, -42},
-      {"4-2", 0, -2},        {"12ab", 10, 0},   {"0", 0, 0},          {"ff", 16, 255},
-      {"zz", 36, 1295},      {"", 10, 0},       {"2147483648", 10, INT32_MIN},
-      {"4294967297", 10, 1}, {"99999999999999999999", 10, 1661992959},
-      {"10", 1, 0},          {"7", -3, 0},
+      {"0x1F", 0, 31},
+      {"017", 0, 15},
+      {"0b101", 0, 5},
+      {"-42", 0, -42},
+      {"4-2", 0, -2},
+      {"12ab", 10, 0},
+      {"0", 0, 0},
+      {"ff", 16, 255},
+      {"zz", 36, 1295},
+      {"", 10, 0},
+      {"2147483648", 10, INT32_MIN},
+      {"4294967297", 10, 1},
+      {"99999999999999999999", 10, 1661992959},
+      {"10", 1, 0},
+      {"7", -3, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8String(c.text).ToInt(c.base), c.expected) << c.text << " base " << c.base;

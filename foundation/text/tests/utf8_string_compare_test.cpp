@@ -14,13 +14,9 @@ TEST(Utf8StringCompare, SignedByteOrder) {
     int sign;
   };
   const Case cases[] = {
-      {"ab", "abc", -1},
-      {"abc", "ab", 1},
-      {"\xC3\xA9", "a", -1},  // é before any ASCII letter
-      {"\xC3\xA9", "", -1},   // and before the end of a text
-      {"a", "a", 0},
-      {"", "", 0},
-      {"B", "a", -1},
+      {"ab", "abc", -1},    {"abc", "ab", 1}, {"\xC3\xA9", "a", -1},  // é before any ASCII letter
+      {"\xC3\xA9", "", -1},  // and before the end of a text
+      {"a", "a", 0},        {"", "", 0},      {"B", "a", -1},
   };
   for (const Case& c : cases) {
     const int r = Utf8String(c.a).Compare(Utf8String(c.b));
@@ -35,7 +31,8 @@ TEST(Utf8StringCompare, SignedByteOrder) {
 TEST(Utf8StringCompare, OrdersSortedMapKeys) {
   std::map<Utf8String, int> m{{"b", 1}, {"\xC3\xA9", 2}, {"a", 3}, {"ab", 4}};
   std::string order;
-  for (const auto& [key, value] : m) order += std::to_string(value);
+  for (const auto& [key, value] : m)
+    order += std::to_string(value);
   EXPECT_EQ(order, "2341");
 }
 

@@ -17,9 +17,20 @@ TEST(Utf8StringEdit, Substr) {
     const char* expected;
   };
   const Case cases[] = {
-      {"abc", 2, npos, "c"},     {"abc", 3, 1, ""},    {"abc", 1, 100, "bc"},
-      {"abc", 0, 0, ""},         {"abc", 9, npos, ""}, {"a\xC3\xA9" "b", 1, 1, "\xC3\xA9"},
-      {"a\xC3\xA9" "b", 1, npos, "\xC3\xA9" "b"},     {"abc", 1, npos - 1, "bc"},
+      {"abc", 2, npos, "c"},
+      {"abc", 3, 1, ""},
+      {"abc", 1, 100, "bc"},
+      {"abc", 0, 0, ""},
+      {"abc", 9, npos, ""},
+      {"a\xC3\xA9"
+       "b",
+       1, 1, "\xC3\xA9"},
+      {"a\xC3\xA9"
+       "b",
+       1, npos,
+       "\xC3\xA9"
+       "b"},
+      {"abc", 1, npos - 1, "bc"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8String(c.text).Substr(c.start, c.count), c.expected)
@@ -40,9 +51,16 @@ TEST(Utf8StringEdit, SubstrBytesAndTruncation) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a\xC3\xA9", 2, "a"},        {"a\xC3\xA9", 3, "a\xC3\xA9"}, {"a\xC3\xA9", 1, "a"},
-      {"a\xC3\xA9", 0, ""},         {"a\xC3\xA9", npos, "a\xC3\xA9"},
-      {"\xE2\x82\xAC" "x", 2, ""},  {"\x80\x80", 1, ""},           {"ab", 9, "ab"},
+      {"a\xC3\xA9", 2, "a"},
+      {"a\xC3\xA9", 3, "a\xC3\xA9"},
+      {"a\xC3\xA9", 1, "a"},
+      {"a\xC3\xA9", 0, ""},
+      {"a\xC3\xA9", npos, "a\xC3\xA9"},
+      {"\xE2\x82\xAC"
+       "x",
+       2, ""},
+      {"\x80\x80", 1, ""},
+      {"ab", 9, "ab"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8String(c.text).TruncatedToBytes(c.n), c.expected) << c.text << " " << c.n;
@@ -59,22 +77,29 @@ TEST(Utf8StringEdit, EraseInsertReplace) {
     const char* expected;
   };
   const Case cases[] = {
-      {"a\xC3\xA9" "b", "E", 1, 1, "", "ab"},
+      {"a\xC3\xA9"
+       "b",
+       "E", 1, 1, "", "ab"},
       {"abc", "E", 4, 1, "", "abc"},
       {"abc", "E", 1, npos, "", "a"},
       {"abc", "E", 3, 1, "", "abc"},
       {"abc", "E", 1, 10, "", "a"},
       {"abc", "I", 0, 0, "xy", "xyabc"},
       {"abc", "I", 3, 0, "xy", "abcxy"},
-      {"a\xC3\xA9" "b", "I", 2, 0, "-", "a\xC3\xA9-b"},
+      {"a\xC3\xA9"
+       "b",
+       "I", 2, 0, "-", "a\xC3\xA9-b"},
       {"abcdef", "R", 1, 2, "XYZ", "aXYZdef"},
       {"abc", "R", 0, npos, "z", "z"},
   };
   for (const Case& c : cases) {
     Utf8String s(c.text);
-    if (c.op[0] == 'E') s.Erase(c.start, c.count);
-    if (c.op[0] == 'I') s.Insert(c.start, Utf8String(c.other));
-    if (c.op[0] == 'R') s.Replace(c.start, c.count, Utf8String(c.other));
+    if (c.op[0] == 'E')
+      s.Erase(c.start, c.count);
+    if (c.op[0] == 'I')
+      s.Insert(c.start, Utf8String(c.other));
+    if (c.op[0] == 'R')
+      s.Replace(c.start, c.count, Utf8String(c.other));
     EXPECT_EQ(s, c.expected) << c.op << " on " << c.text;
     EXPECT_EQ(s.CharCount(), Utf8String(c.expected).CharCount());
   }
@@ -130,7 +155,10 @@ TEST(Utf8StringEdit, InsertBytesAndReplaceByte) {
   };
   const Case cases[] = {
       {"a\\b\\c", '\\', '/', "a/b/c", 5},
-      {"abc", 'b', '\xC3', "a\xC3" "c", 2},  // the count changes and must be recounted
+      {"abc", 'b', '\xC3',
+       "a\xC3"
+       "c",
+       2},  // the count changes and must be recounted
       {"a\xC3\xA9", '\xA9', 'x', "a\xC3x", 2},
       {"abc", 'b', 0, "a", 1},
   };

@@ -108,10 +108,10 @@ TEST(Utf8StringSets, MembersAreWholeCharacters) {
     const char* text;
     const char* set;
     size_t start;
-    size_t first;      // FindFirstInSet / FindFirstOf
-    size_t firstNot;   // FindFirstNotInSet / FindFirstNotOf
-    size_t last;       // FindLastInSet / FindLastOf, from start npos
-    size_t lastNot;    // FindLastNotInSet / FindLastNotOf, from start npos
+    size_t first;     // FindFirstInSet / FindFirstOf
+    size_t firstNot;  // FindFirstNotInSet / FindFirstNotOf
+    size_t last;      // FindLastInSet / FindLastOf, from start npos
+    size_t lastNot;   // FindLastNotInSet / FindLastNotOf, from start npos
   };
   const Case cases[] = {
       {"C:\\dir/file.txt", "/\\", 0, 2, 0, 6, 14},

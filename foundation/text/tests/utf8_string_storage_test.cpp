@@ -29,7 +29,8 @@ TEST(Utf8StringStorage, GrowsExactlyToMultiplesOf32AndNeverShrinks) {
   s.PushBack('y');  // 65 bytes with the terminator
   EXPECT_FALSE(UsesInlineBuffer(s));
   EXPECT_EQ(s.ByteCapacity(), 95u);
-  for (int i = 0; i < 31; ++i) s.PushBack('z');  // 96 bytes: still fits
+  for (int i = 0; i < 31; ++i)
+    s.PushBack('z');  // 96 bytes: still fits
   EXPECT_EQ(s.ByteCapacity(), 95u);
   s.PushBack('z');
   EXPECT_EQ(s.ByteCapacity(), 127u);  // one more block of 32, no doubling
@@ -106,7 +107,9 @@ TEST(Utf8StringStorage, CharCountIsCachedAndRecountedAfterChanges) {
 }
 
 TEST(Utf8StringStorage, MalformedTextNeverStallsTheCount) {
-  Utf8String s("\x80\xFE\xFF" "a\xF0");  // stray bytes and a sequence cut by the terminator
+  Utf8String s(
+      "\x80\xFE\xFF"
+      "a\xF0");  // stray bytes and a sequence cut by the terminator
   EXPECT_EQ(s.CharCount(), 5u);
 }
 

@@ -17,12 +17,18 @@ TEST(HttpHeaderMap, ParsesTableOfBlocks) {
     std::uint64_t length;
   };
   const Case cases[] = {
-      {"two lines", "Content-Length: 1234\r\nContent-Type: text/plain\r\n\r\n", true,
-       {{"Content-Length", "1234"}, {"Content-Type", "text/plain"}}, 50},
+      {"two lines",
+       "Content-Length: 1234\r\nContent-Type: text/plain\r\n\r\n",
+       true,
+       {{"Content-Length", "1234"}, {"Content-Type", "text/plain"}},
+       50},
       {"only the empty line", "\r\n\r\n", true, {}, 4},
       {"first value wins", "A: 1\r\nA: 2\r\n\r\n", true, {{"A", "1"}}, 14},
-      {"blanks and tabs after the colon", "A:x\r\nB: \t x\r\nC: x  \r\n\r\n", true,
-       {{"A", "x"}, {"B", "x"}, {"C", "x  "}}, 23},
+      {"blanks and tabs after the colon",
+       "A:x\r\nB: \t x\r\nC: x  \r\n\r\n",
+       true,
+       {{"A", "x"}, {"B", "x"}, {"C", "x  "}},
+       23},
       {"name kept as sent", "content-length: 5\r\n\r\n", true, {{"content-length", "5"}}, 21},
       {"line without colon skipped", "Broken line\r\nB: 2\r\n\r\n", true, {{"B", "2"}}, 21},
       {"bare LF refused", "A: x\ny\r\nB: 2\r\n\r\n", true, {{"B", "2"}}, 16},

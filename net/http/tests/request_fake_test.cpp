@@ -50,7 +50,8 @@ class RequestFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (request != nullptr) session.ReleaseRequest(request);
+    if (request != nullptr)
+      session.ReleaseRequest(request);
     session.Close();
   }
 
@@ -104,7 +105,8 @@ TEST_F(RequestFixture, SuccessfulRunWalksEveryStateAndNeverCallsOnError) {
 
   // The request names the path and keeps the scheme out of the flags; no security flags are set.
   auto calls = fake->Calls();
-  auto connect = std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.name == "Connect"; });
+  auto connect =
+      std::find_if(calls.begin(), calls.end(), [](auto& c) { return c.name == "Connect"; });
   ASSERT_NE(connect, calls.end());
   EXPECT_EQ(connect->text, "example.test");
   EXPECT_EQ(connect->number, 8080u);
@@ -114,8 +116,8 @@ TEST_F(RequestFixture, SuccessfulRunWalksEveryStateAndNeverCallsOnError) {
 
 TEST_F(RequestFixture, PostPullsTheBodyThroughProvideBodyInBlocks) {
   std::vector<std::uint64_t> remainders;
-  request->SetProvideBody([&](HttpRequest&, std::uint8_t* buffer, std::size_t size, std::uint64_t remaining,
-                              std::size_t& produced) {
+  request->SetProvideBody([&](HttpRequest&, std::uint8_t* buffer, std::size_t size,
+                              std::uint64_t remaining, std::size_t& produced) {
     remainders.push_back(remaining);
     produced = static_cast<std::size_t>(std::min<std::uint64_t>(size, remaining));
     std::fill(buffer, buffer + produced, std::uint8_t{'p'});
@@ -141,10 +143,11 @@ TEST_F(RequestFixture, PostPullsTheBodyThroughProvideBodyInBlocks) {
 
 TEST_F(RequestFixture, GetWithALargerTotalNeverAsksForTheBody) {
   int calls = 0;
-  request->SetProvideBody([&](HttpRequest&, std::uint8_t*, std::size_t, std::uint64_t, std::size_t&) {
-    ++calls;
-    return true;
-  });
+  request->SetProvideBody(
+      [&](HttpRequest&, std::uint8_t*, std::size_t, std::uint64_t, std::size_t&) {
+        ++calls;
+        return true;
+      });
   const auto handle = OpenAndSend("GET", 100);
   fake->SendComplete(handle);
   session.Pump();
@@ -169,29 +172,39 @@ TEST_F(RequestFixture, FailuresEndTheRunWithTheirCodes) {
       {"empty head", head(""), {ERR_HTTP_EMPTY_RESPONSE}},
       {"version without minor", head("HTTP/1 200 OK\r\n\r\n"), {ERR_HTTP_BAD_STATUS_LINE}},
       {"no empty line", head("HTTP/1.1 200 OK\r\nA: b\r\n"), {ERR_HTTP_BAD_HEADERS}},
-      {"connection error", [](RequestFixture& f, platform::HttpHandle h) {
+      {"connection error",
+       [](RequestFixture& f, platform::HttpHandle h) {
          f.fake->RequestError(h, platform::HTTP_API_SEND_REQUEST, 12030);
-       }, {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
-      {"time-out", [](RequestFixture& f, platform::HttpHandle h) {
+       },
+       {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
+      {"time-out",
+       [](RequestFixture& f, platform::HttpHandle h) {
          f.fake->RequestError(h, platform::HTTP_API_READ_DATA, 12002);
-       }, {ERR_HTTP_TIMEOUT, ERR_HTTP_REQUEST_ERROR}},
-      {"headers query fails in the callback", [](RequestFixture& f, platform::HttpHandle h) {
+       },
+       {ERR_HTTP_TIMEOUT, ERR_HTTP_REQUEST_ERROR}},
+      {"headers query fails in the callback",
+       [](RequestFixture& f, platform::HttpHandle h) {
          f.fake->SendComplete(h);
          f.session.Pump();
          f.fake->FailNext("QueryRawHeaders", 12019);
          f.fake->HeadersAvailable(h, kHead);
-       }, {12019, 19900, ERR_HTTP_REQUEST_ERROR}},
-      {"read fails in the callback", [](RequestFixture& f, platform::HttpHandle h) {
+       },
+       {12019, 19900, ERR_HTTP_REQUEST_ERROR}},
+      {"read fails in the callback",
+       [](RequestFixture& f, platform::HttpHandle h) {
          f.fake->SendComplete(h);
          f.session.Pump();
          f.fake->HeadersAvailable(h, kHead);
          f.fake->FailNext("ReadData", 12030);
          f.fake->DataAvailable(h, 10);
-       }, {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
-      {"receive refused by the platform", [](RequestFixture& f, platform::HttpHandle h) {
+       },
+       {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
+      {"receive refused by the platform",
+       [](RequestFixture& f, platform::HttpHandle h) {
          f.fake->FailNext("ReceiveResponse", 12019);
          f.fake->SendComplete(h);
-       }, {12019, 19900}},
+       },
+       {12019, 19900}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,8 +223,8 @@ TEST_F(RequestFixture, FailuresEndTheRunWithTheirCodes) {
   }
 }
 
-// A thread that waits for DONE must find OnError's work done: the callback runs while the request is
-// still in progress, and the state turns DONE (with its state change reported) only after it.
+// A thread that waits for DONE must find OnError's work done: the callback runs while the request
+// is still in progress, and the state turns DONE (with its state change reported) only after it.
 TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
   struct Case {
     const char* name;
@@ -219,10 +232,13 @@ TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
     int code;
   };
   const Case cases[] = {
-      {"platform error", [](RequestFixture& f, platform::HttpHandle h) {
+      {"platform error",
+       [](RequestFixture& f, platform::HttpHandle h) {
          f.fake->RequestError(h, platform::HTTP_API_SEND_REQUEST, 12029);
-       }, ERR_HTTP_REQUEST_ERROR},
-      {"cancel", [](RequestFixture& f, platform::HttpHandle) { f.request->Cancel(); }, ERR_HTTP_CANCELLED},
+       },
+       ERR_HTTP_REQUEST_ERROR},
+      {"cancel", [](RequestFixture& f, platform::HttpHandle) { f.request->Cancel(); },
+       ERR_HTTP_CANCELLED},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,8 +252,10 @@ TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
       stateInCallback = failed.GetState();
       stateChangesBefore = states.size();
       bool success = true;
-      if (failed.GetResult(success) && !success) resultInCallback = StackCodes();  // already final
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a watcher must not see DONE meanwhile
+      if (failed.GetResult(success) && !success)
+        resultInCallback = StackCodes();  // already final
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(30));  // a watcher must not see DONE meanwhile
       errors.push_back(code);
       recorded = true;
     });
@@ -246,7 +264,8 @@ TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
     std::atomic<bool> recordedAtDone{false};
     std::thread watcher([&] {
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (request->GetState() != HTTP_REQUEST_DONE && std::chrono::steady_clock::now() < deadline) {
+      while (request->GetState() != HTTP_REQUEST_DONE &&
+             std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
       }
       recordedAtDone = recorded.load();
@@ -293,7 +312,8 @@ TEST_F(RequestFixture, RefusingCallbacksGive10015OnlyWhenTheyPushedNothing) {
     SCOPED_TRACE(own);
     errors.clear();
     request->SetOnHeaders([own](HttpRequest&, const HttpStatusLine&, const HttpHeaderMap&) {
-      if (own != 0) Errors::Push(own);
+      if (own != 0)
+        Errors::Push(own);
       return false;
     });
     const auto handle = OpenAndSend();
@@ -341,7 +361,8 @@ TEST_F(RequestFixture, CancelInReceivingEndsOnTheNextPump) {
   EXPECT_FALSE(success);
   EXPECT_EQ(StackCodes(), Codes{ERR_HTTP_CANCELLED});
   // The cancellation the platform reports afterwards changes nothing.
-  fake->RequestError(handle, platform::HTTP_API_READ_DATA, platform::HTTP_ERROR_OPERATION_CANCELLED);
+  fake->RequestError(handle, platform::HTTP_API_READ_DATA,
+                     platform::HTTP_ERROR_OPERATION_CANCELLED);
   session.Pump();
   EXPECT_EQ(errors.size(), 1u);
 }
@@ -370,8 +391,10 @@ TEST_F(RequestFixture, AFullEventRingNeverHoldsTheBackendThread) {
   session.Pump();
   // 300 completed reads of one byte each while nobody pumps: more than the ring holds.
   std::uint8_t byte = 'x';
-  for (int i = 0; i < 300; ++i) fake->Notify(handle, platform::HTTP_CALLBACK_STATUS_READ_COMPLETE, &byte, 1);
-  for (int pass = 0; pass < 5; ++pass) session.Pump();
+  for (int i = 0; i < 300; ++i)
+    fake->Notify(handle, platform::HTTP_CALLBACK_STATUS_READ_COMPLETE, &byte, 1);
+  for (int pass = 0; pass < 5; ++pass)
+    session.Pump();
   EXPECT_EQ(request->GetBytesReceived(), 300u);
   EXPECT_EQ(received.size(), 300u);
 }
@@ -387,8 +410,8 @@ TEST_F(RequestFixture, OpenRefusesWhatItMust) {
     Codes codes;
   };
   const Case cases[] = {
-      {"no-scheme.test/path", {ERR_HTTP_INVALID_URL}},         // empty host reaches Connect
-      {"http://a.test:70000/p", {ERR_HTTP_INVALID_URL}},       // not truncated to a 16-bit port
+      {"no-scheme.test/path", {ERR_HTTP_INVALID_URL}},    // empty host reaches Connect
+      {"http://a.test:70000/p", {ERR_HTTP_INVALID_URL}},  // not truncated to a 16-bit port
       {"http://a.test:-1/p", {ERR_HTTP_INVALID_URL}},
       {"http://a.test:99999999999/p", {ERR_HTTP_INVALID_URL}},  // beyond 32 bits
   };
@@ -443,7 +466,8 @@ TEST_F(RequestFixture, SendAndGetResultRefuseOutOfTurn) {
   EXPECT_EQ(request->GetState(), HTTP_REQUEST_OPENED);
 
   ASSERT_TRUE(request->Send("X-Hash-Check: enabled\r\n", body, 5, 3000, true));
-  EXPECT_EQ(fake->Calls().back().text, std::string("X-Hash-Check: enabled\r\n|") + std::string(5, '\0'));
+  EXPECT_EQ(fake->Calls().back().text,
+            std::string("X-Hash-Check: enabled\r\n|") + std::string(5, '\0'));
   EXPECT_FALSE(request->GetResult(success));
   EXPECT_EQ(StackCodes(), Codes{ERR_HTTP_BAD_STATE});
   EXPECT_FALSE(request->Send(nullptr, nullptr, 0, 0, true));
@@ -492,10 +516,12 @@ TEST_F(RequestFixture, SynchronousSendRunsCallbacksOnTheCallingThread) {
     return total == 5;
   });
   // Codes a callback leaves behind do not reach the caller of a successful send.
-  request->SetOnStateChange([](HttpRequest&, HttpRequestState, HttpRequestState) { Errors::Push(4242); });
+  request->SetOnStateChange(
+      [](HttpRequest&, HttpRequestState, HttpRequestState) { Errors::Push(4242); });
   auto waitFor = [&](const char* call, int count) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fake->CountCalls(call) < count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (fake->CountCalls(call) < count && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
   };
   std::thread platformThread([&] {
     waitFor("SendRequest", 1);

@@ -56,7 +56,8 @@ TEST_F(SessionFixture, OpenChoosesProxyAccessAndRefusesASecondOpen) {
   ASSERT_EQ(fake->CountCalls("Open"), 2);
   EXPECT_EQ(calls[0].text, "ORVYN PATCH CLIENT|proxy.test:3128|<local>");
   EXPECT_EQ(calls[0].number, platform::HTTP_ACCESS_TYPE_NAMED_PROXY);
-  auto second = std::find_if(calls.begin() + 1, calls.end(), [](auto& c) { return c.name == "Open"; });
+  auto second =
+      std::find_if(calls.begin() + 1, calls.end(), [](auto& c) { return c.name == "Open"; });
   EXPECT_EQ(second->text, "ORVYN PATCH CLIENT||");
   EXPECT_EQ(second->number, platform::HTTP_ACCESS_TYPE_NO_PROXY);
 }
@@ -81,7 +82,7 @@ TEST_F(SessionFixture, ReleaseDeletesAtRestAndRetiresBusyRequests) {
   busy->SetOnError([&](HttpRequest&, int code) { cancelled = code; });
   HttpRequest* alias = busy;
   session.ReleaseRequest(busy);
-  EXPECT_EQ(busy, nullptr);  // never left pointing at a request that a pump pass deletes
+  EXPECT_EQ(busy, nullptr);       // never left pointing at a request that a pump pass deletes
   session.ReleaseRequest(alias);  // already retiring: nothing happens
   EXPECT_TRUE(session.Pump());
   EXPECT_EQ(session.GetPumpPause(), 100u);  // no active request, though one was retiring
@@ -168,7 +169,8 @@ TEST_F(SessionFixture, RequestsOfOneSessionDoNotShareCodes) {
   const auto fineHandle = fake->LastRequest();
   int fineError = 0;
   fine->SetOnError([&](HttpRequest&, int code) { fineError = code; });
-  // The failing request's callback leaves codes behind; the next request's refusal must not see them.
+  // The failing request's callback leaves codes behind; the next request's refusal must not see
+  // them.
   failing->SetOnError([](HttpRequest&, int) { Errors::Push(4242); });
   fine->SetBeforeReceive([](HttpRequest&) { return false; });
   fake->RequestError(failingHandle, platform::HTTP_API_SEND_REQUEST, 12029);

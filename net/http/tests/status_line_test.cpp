@@ -19,14 +19,15 @@ TEST(HttpStatusLine, ParsesTableOfLines) {
       {"HTTP/1.1 404 Not Found\r\nServer: x\r\n\r\n", true, "HTTP", 1, 1, 404, "Not Found", 24},
       {"HTTP/1.0 204 \r\n", true, "HTTP", 1, 0, 204, "", 15},
       {"HTTP/1.1 200 OK", true, "HTTP", 1, 1, 200, "OK", 15},  // no line end at all
-      {"HTTP/1.1 200\r\n", false, "HTTP", 1, 1, -1, "", 0},     // no blank after the code
-      {"HTTP/1 200 OK\r\n", false, "HTTP", 0, 0, -1, "", 0},    // version without '.'
-      {"HTTP/1.1 200 OK\n", false, "", 0, 0, -1, "", 0},        // bare LF
-      {"\nHTTP/1.1 200 OK", false, "", 0, 0, -1, "", 0},        // LF at the very start
-      {"HTTP 200 OK\r\n", false, "", 0, 0, -1, "", 0},          // no '/'
+      {"HTTP/1.1 200\r\n", false, "HTTP", 1, 1, -1, "", 0},    // no blank after the code
+      {"HTTP/1 200 OK\r\n", false, "HTTP", 0, 0, -1, "", 0},   // version without '.'
+      {"HTTP/1.1 200 OK\n", false, "", 0, 0, -1, "", 0},       // bare LF
+      {"\nHTTP/1.1 200 OK", false, "", 0, 0, -1, "", 0},       // LF at the very start
+      {"HTTP 200 OK\r\n", false, "", 0, 0, -1, "", 0},         // no '/'
       {"HTTP/\r\n", false, "HTTP", 0, 0, -1, "", 0},
       {"HTTP/1.1 99999999999 Big\r\n", true, "HTTP", 1, 1, 2147483647, "Big", 26},
-      {"HTTP/1.1\r\n 200 OK\r\n", false, "HTTP", 1, 0, -1, "", 0},  // the blank lies on the next line
+      {"HTTP/1.1\r\n 200 OK\r\n", false, "HTTP", 1, 0, -1, "",
+       0},  // the blank lies on the next line
       {"", false, "", 0, 0, -1, "", 0},
   };
   for (const auto& c : cases) {
@@ -63,7 +64,8 @@ TEST(HttpDecimal, ReadsLikeTheHeadParsers) {
     const char* text;
     int value;
   };
-  const Case cases[] = {{"200", 200}, {"  -7x", -7}, {"+12", 12}, {"", 0}, {"abc", 0}, {"-99999999999", -2147483647 - 1}};
+  const Case cases[] = {{"200", 200}, {"  -7x", -7}, {"+12", 12},
+                        {"", 0},      {"abc", 0},    {"-99999999999", -2147483647 - 1}};
   for (const auto& c : cases) {
     const char* end = c.text + std::char_traits<char>::length(c.text);
     EXPECT_EQ(ReadHttpDecimal(c.text, end), c.value) << c.text;

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include "foundation/errors/error_code_stack.h"
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/tests/temp_folder.h"
 #include "patch/client/version_files.h"
-#include <filesystem>
 
 namespace orvyn::patch {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 namespace Errors = foundation::ErrorCodeStack;
 using testing::TempFolder;
 
-const char* const kPrograms[] = {"orvynboot.exe",     "orvynboot64.exe",  "orvynlauncher.exe",
+const char* const kPrograms[] = {"orvynboot.exe",       "orvynboot64.exe",  "orvynlauncher.exe",
                                  "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"};
 
 TEST(BootProgramHashesTest, EntryIsNameSizeAndSha1) {
@@ -47,26 +47,30 @@ TEST(BootProgramHashesTest, ProgramsAreFoundUpwardAndJoinedInOrder) {
   }
   platform::ManualClock clock;
   Utf8String line;
-  ASSERT_TRUE(BuildBootProgramHashLine(Utf8String(BASE_VERSION_TEXT), Utf8String((folder / "install/boot").c_str()), line, clock));
+  ASSERT_TRUE(BuildBootProgramHashLine(Utf8String(BASE_VERSION_TEXT),
+                                       Utf8String((folder / "install/boot").c_str()), line, clock));
   EXPECT_EQ(std::string(line.CStr()), expected);
 }
 
 TEST(BootProgramHashesTest, AMissingProgramPushesItsCode) {
   TempFolder folder;
   for (const char* name : kPrograms) {
-    if (std::string(name) != "orvynlauncher64.exe") TempFolder::Write(folder / name, "x");
+    if (std::string(name) != "orvynlauncher64.exe")
+      TempFolder::Write(folder / name, "x");
   }
   platform::ManualClock clock;
   Utf8String line;
   Errors::Clear();
-  EXPECT_FALSE(BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Path().c_str()), line, clock));
+  EXPECT_FALSE(
+      BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Path().c_str()), line, clock));
   EXPECT_EQ(Errors::Last(), ERR_HASH_ORVYNLAUNCHER64);
   EXPECT_EQ(clock.TickCount(), 0u) << "nothing to wait for when the file is not found";
 
   // A folder of that name found first counts as missing.
   std::filesystem::create_directories(folder / "orvynlauncher64.exe");
   Errors::Clear();
-  EXPECT_FALSE(BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Path().c_str()), line, clock));
+  EXPECT_FALSE(
+      BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Path().c_str()), line, clock));
   EXPECT_EQ(Errors::Last(), ERR_HASH_ORVYNLAUNCHER64);
   Utf8String found;
   EXPECT_EQ(FindUpward(Utf8String(folder.Path().c_str()), "orvynlauncher64.exe", found), 2);

@@ -46,7 +46,8 @@ TEST(DownloadResumeRecordTest, HashListOfAnEntry) {
   const std::string digest = "00112233445566778899aabbccddeeff00112233";
   auto list = [&](int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += (i ? "," : "") + digest;
+    for (int i = 0; i < count; ++i)
+      text += (i ? "," : "") + digest;
     return text;
   };
   struct Case {

@@ -41,8 +41,10 @@ TEST(LocalPatchPathTest, NamesComeFromTheLastTwoSegments) {
     } else {
       EXPECT_STREQ(out.CStr(), "untouched");
     }
-    EXPECT_EQ(std::string(PatchClient::MakeLocalPatchPath(Utf8String(c.url), Utf8String(base.c_str())).CStr()),
-              c.expected.empty() ? std::string() : folder.Path() + c.expected);
+    EXPECT_EQ(
+        std::string(
+            PatchClient::MakeLocalPatchPath(Utf8String(c.url), Utf8String(base.c_str())).CStr()),
+        c.expected.empty() ? std::string() : folder.Path() + c.expected);
   }
   Utf8String out;
   EXPECT_FALSE(BuildLocalPatchPath(Utf8String("https://h/a/b.patch"), Utf8String(""), out));
@@ -54,7 +56,8 @@ TEST(LocalPatchPathTest, ALinkInsideTheDownloadFolderIsRefused) {
   std::filesystem::create_directories(folder / "orvynpatch");
   std::filesystem::create_directory_symlink(elsewhere.Path(), folder / "orvynpatch/c");
   Utf8String out;
-  EXPECT_FALSE(BuildLocalPatchPath(Utf8String("https://h/c/F.patch"), Utf8String(folder.Path().c_str()), out));
+  EXPECT_FALSE(BuildLocalPatchPath(Utf8String("https://h/c/F.patch"),
+                                   Utf8String(folder.Path().c_str()), out));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 namespace orvyn::patch {
 namespace {
 
-std::string Line(const std::string& size, const std::string& url, const std::string& ending = "\r\n") {
+std::string Line(const std::string& size, const std::string& url,
+                 const std::string& ending = "\r\n") {
   return size + "\t20\t1\t2\t2012.02.01.0000.0000\tnote\t4096\tabc,def\t" + url + ending;
 }
 
@@ -23,23 +24,43 @@ struct ListCase {
 
 TEST(PatchListTest, BodiesGiveTheEntriesOfTheFirstPartOnly) {
   const std::vector<ListCase> cases = {
-      {"one part, two lines", "--b\r\n" + kHead + Line("10", "u1") + Line("11", "u2") + "\r\n--b--\r\n", true, {"u1", "u2"}},
+      {"one part, two lines",
+       "--b\r\n" + kHead + Line("10", "u1") + Line("11", "u2") + "\r\n--b--\r\n",
+       true,
+       {"u1", "u2"}},
       {"headers and an empty line only", "--b\r\n" + kHead + "\r\n--b--\r\n", true, {}},
-      {"two parts", "--b\r\n" + kHead + Line("1", "first") + "--b\r\n" + kHead + Line("2", "second") + "--b--\r\n", true, {"first"}},
-      {"lines ending in LF", "--b\r\n" + kHead + Line("1", "a", "\n") + Line("2", "b", "\n") + "--b--", true, {"a", "b"}},
-      {"last line without an ending", "--b\r\n" + kHead + Line("1", "tail", "") + "--b--", true, {"tail"}},
-      {"text before the first delimiter is the part", "xyz" + Line("1", "front") + "--b--", true, {"front"}},
+      {"two parts",
+       "--b\r\n" + kHead + Line("1", "first") + "--b\r\n" + kHead + Line("2", "second") +
+           "--b--\r\n",
+       true,
+       {"first"}},
+      {"lines ending in LF",
+       "--b\r\n" + kHead + Line("1", "a", "\n") + Line("2", "b", "\n") + "--b--",
+       true,
+       {"a", "b"}},
+      {"last line without an ending",
+       "--b\r\n" + kHead + Line("1", "tail", "") + "--b--",
+       true,
+       {"tail"}},
+      {"text before the first delimiter is the part",
+       "xyz" + Line("1", "front") + "--b--",
+       true,
+       {"front"}},
       {"no delimiter", kHead + Line("1", "a"), false, {}},
       {"only the opening delimiter", "--b\r\n" + kHead + Line("1", "a"), false, {}},
       {"part too short for a body", "--b\r\nab--b--", false, {}},
-      {"part without a header block starts at its fourth byte", "--b\r\nxyz" + Line("1", "q") + "--b", true, {"q"}},
+      {"part without a header block starts at its fourth byte",
+       "--b\r\nxyz" + Line("1", "q") + "--b",
+       true,
+       {"q"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     VersionCheckResult result;
     EXPECT_EQ(ParseMultipartPatchList(c.body, "b", result), c.parsed);
     std::vector<std::string> urls;
-    for (const auto& entry : result.patchList) urls.emplace_back(entry.url.CStr());
+    for (const auto& entry : result.patchList)
+      urls.emplace_back(entry.url.CStr());
     EXPECT_EQ(urls, c.urls);
   }
 }
@@ -47,7 +68,8 @@ TEST(PatchListTest, BodiesGiveTheEntriesOfTheFirstPartOnly) {
 TEST(PatchListTest, FieldsOfOneLine) {
   VersionCheckResult result;
   const std::string body = "--b\r\n" + kHead +
-                           "1234\t99\t3\t4\t2013.05.06.0000.0001\tfree text\t1048576\t0a1b,2c3d\thttp://h/g/ver/D1.patch\r\n--b--";
+                           "1234\t99\t3\t4\t2013.05.06.0000.0001\tfree "
+                           "text\t1048576\t0a1b,2c3d\thttp://h/g/ver/D1.patch\r\n--b--";
   ASSERT_TRUE(ParseMultipartPatchList(body, "b", result));
   ASSERT_EQ(result.patchList.size(), 1u);
   const auto& e = result.patchList[0];
@@ -71,7 +93,8 @@ TEST(PatchListTest, OddLines) {
     const char* url;
   };
   const std::vector<Case> cases = {
-      {"ten pieces: the ninth dropped, the tenth the URL", "1\t2\t3\t4\tv\tt\t6\th\tdropped\turl", 1, "v", "url"},
+      {"ten pieces: the ninth dropped, the tenth the URL", "1\t2\t3\t4\tv\tt\t6\th\tdropped\turl",
+       1, "v", "url"},
       {"digits then letters", "42abc\t\t\t\t\t\t\t\tu", 42, "", "u"},
       {"letters only", "abc\t\t\t\t\t\t\t\tu", 0, "", "u"},
       {"no tab: all URL", "just-a-url", 0, "", "just-a-url"},
@@ -104,8 +127,10 @@ TEST(PatchListTest, HugeNumbersSaturate) {
 
 TEST(PatchListTest, PatchTypeNames) {
   const std::vector<std::pair<const char*, int>> cases = {
-      {"ZiPatch", 0}, {"RTPatch", 1}, {"VcdPatch", 2}, {"zipatch", -1}, {"ZIPATCH", -1}, {"ZiPatch ", -1}, {"", -1}};
-  for (const auto& [name, type] : cases) EXPECT_EQ(ParsePatchType(name), type) << name;
+      {"ZiPatch", 0},  {"RTPatch", 1},   {"VcdPatch", 2}, {"zipatch", -1},
+      {"ZIPATCH", -1}, {"ZiPatch ", -1}, {"", -1}};
+  for (const auto& [name, type] : cases)
+    EXPECT_EQ(ParsePatchType(name), type) << name;
 }
 
 TEST(PatchListTest, FormattedLineParsesBack) {
@@ -116,7 +141,8 @@ TEST(PatchListTest, FormattedLineParsesBack) {
   entry.hashBlockSize = 8;
   entry.hashList = "ab";
   VersionCheckResult result;
-  ASSERT_TRUE(ParseMultipartPatchList("--b\r\n" + kHead + FormatPatchListLine(entry) + "--b", "b", result));
+  ASSERT_TRUE(
+      ParseMultipartPatchList("--b\r\n" + kHead + FormatPatchListLine(entry) + "--b", "b", result));
   ASSERT_EQ(result.patchList.size(), 1u);
   EXPECT_EQ(result.patchList[0].patchSize, 5u);
   EXPECT_EQ(result.patchList[0].hashBlockSize, 8u);

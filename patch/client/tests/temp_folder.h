@@ -13,11 +13,13 @@ class TempFolder {
  public:
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-patch-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    if (::mkdtemp(pattern.data()) != nullptr)
+      m_path = pattern;
   }
   ~TempFolder() {
     std::error_code error;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, error);
+    if (!m_path.empty())
+      std::filesystem::remove_all(m_path, error);
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

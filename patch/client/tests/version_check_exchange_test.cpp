@@ -58,7 +58,8 @@ class VersionCheckExchangeTest : public ::testing::Test {
 TEST_F(VersionCheckExchangeTest, TimeOutAndCancelEndings) {
   using Play = std::function<void(VersionCheckExchange&)>;
   const Play timeOut = [this](VersionCheckExchange&) {
-    fake->RequestError(fake->LastRequest(), platform::HTTP_API_READ_DATA, platform::HTTP_ERROR_TIMEOUT);
+    fake->RequestError(fake->LastRequest(), platform::HTTP_API_READ_DATA,
+                       platform::HTTP_ERROR_TIMEOUT);
   };
   const Play cancel = [](VersionCheckExchange& check) { check.Cancel(); };
   struct Case {
@@ -77,7 +78,8 @@ TEST_F(VersionCheckExchangeTest, TimeOutAndCancelEndings) {
     SCOPED_TRACE(c.name);
     VersionCheckExchange& check = Send(c.game);
     c.play(check);
-    for (int pass = 0; pass < 10 && check.IsBusy(); ++pass) session.Pump();
+    for (int pass = 0; pass < 10 && check.IsBusy(); ++pass)
+      session.Pump();
     ASSERT_FALSE(check.IsBusy());
     Errors::Clear();
     VersionCheckResult result;
@@ -111,7 +113,8 @@ TEST_F(VersionCheckExchangeTest, CallsWhileARequestRunsAreRefused) {
     EXPECT_EQ(fake->CountCalls("SendRequest"), sends);
     EXPECT_EQ(gameCheck.GetPostBody(), c.game ? "body\n" : "");
     check.Cancel();
-    for (int pass = 0; pass < 10 && check.IsBusy(); ++pass) session.Pump();
+    for (int pass = 0; pass < 10 && check.IsBusy(); ++pass)
+      session.Pump();
     query.postBody = "body";
   }
 }

@@ -24,10 +24,11 @@ Bytes Encode(const Bytes& plain, int platformId) {
 Bytes Decode(const Bytes& blocks, int platformId, int* result) {
   uint64_t length = 0;
   *result = DecompressBlocks(nullptr, 0, &length, blocks.data(), blocks.size(), platformId);
-  if (*result != BLOCK_OK) return {};
+  if (*result != BLOCK_OK)
+    return {};
   Bytes out(length);
-  *result = DecompressBlocks(out.data(), out.size(), &length, blocks.data(), blocks.size(),
-                             platformId);
+  *result =
+      DecompressBlocks(out.data(), out.size(), &length, blocks.data(), blocks.size(), platformId);
   return out;
 }
 
@@ -38,8 +39,8 @@ TEST(ArcPackCodec, RoundTripsAcrossSizesAndPlatforms) {
     int platformId;
     size_t blocks;
   };
-  const Case cases[] = {{1, false, -1, 1},    {16000, false, 0, 1},  {16001, true, 0, 2},
-                        {32001, false, 1, 3}, {100000, true, 2, 7},  {48000, true, 1, 3}};
+  const Case cases[] = {{1, false, -1, 1},    {16000, false, 0, 1}, {16001, true, 0, 2},
+                        {32001, false, 1, 3}, {100000, true, 2, 7}, {48000, true, 1, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     Bytes plain = c.random ? Pattern(c.length, 7) : Bytes(c.length, 'a');
@@ -108,8 +109,7 @@ TEST(ArcPackCodec, MalformedBlocksAreRefusedWhole) {
       {"plain size above the area", patched(stored, 12, 20000), BLOCK_MALFORMED},
       {"compressed size above the area", patched(good, 8, 20000), BLOCK_MALFORMED},
       {"declared plain size larger than the stream", patched(good, 12, 5001), BLOCK_CODEC_FAILED},
-      {"declared plain size smaller than the stream", patched(good, 12, 4999),
-       BLOCK_CODEC_FAILED},
+      {"declared plain size smaller than the stream", patched(good, 12, 4999), BLOCK_CODEC_FAILED},
       {"stored data past the bytes given", patched(stored, 12, 1000), BLOCK_MALFORMED},
       {"corrupt stream", corrupt, BLOCK_CODEC_FAILED},
       {"header cut short", Bytes(good.begin(), good.begin() + 8), BLOCK_MALFORMED},
@@ -151,7 +151,8 @@ TEST(ArcPackCodec, HeaderSwapsReverseEachFieldOnlyForPlatformOne) {
     Bytes block = header;
     SwapBlockHeader(block.data(), c.platformId);
     Bytes expected = header;
-    if (c.reversed) std::copy(swapped.begin(), swapped.begin() + 16, expected.begin());
+    if (c.reversed)
+      std::copy(swapped.begin(), swapped.begin() + 16, expected.begin());
     EXPECT_EQ(block, expected);
     Bytes empty = header;
     SwapEmptyBlockHeader(empty.data(), c.platformId);

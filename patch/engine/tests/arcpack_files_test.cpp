@@ -33,10 +33,10 @@ TEST(ArcPackPaths, DataFilePathsByFolderWordAndOption) {
       {"/g", 0xff, 0x1f02, 3, 0, "/g/arcpack/ex31/ff1f02.win32.dat3"},
   };
   for (const Case& c : cases) {
-    EXPECT_STREQ(ArcPackPaths::MakeDataFilePath(c.folder, c.category, c.sub, c.number, "win32",
-                                                c.option)
-                     .CStr(),
-                 c.expected);
+    EXPECT_STREQ(
+        ArcPackPaths::MakeDataFilePath(c.folder, c.category, c.sub, c.number, "win32", c.option)
+            .CStr(),
+        c.expected);
   }
 }
 
@@ -100,9 +100,7 @@ TEST(ArcPackPaths, ParsesFileNames) {
 }
 
 struct DataFileFixture : ::testing::Test {
-  DataFileFixture() {
-    EXPECT_TRUE(file.Open(dir.Path("d.dat0"), "w+b", 0));
-  }
+  DataFileFixture() { EXPECT_TRUE(file.Open(dir.Path("d.dat0"), "w+b", 0)); }
   ArpkCommand Command(char letter, uint32_t offset, uint32_t count, uint32_t clear = 0) {
     ArpkCommand c;
     c.letter = letter;

@@ -24,7 +24,8 @@ using foundation::testing::WriteText;
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes ReadBytes(const std::string& path) {
@@ -46,7 +47,8 @@ inline Bytes FromHex(const std::string& hex) {
   Bytes out;
   std::string digits;
   for (char c : hex) {
-    if (std::isxdigit(static_cast<unsigned char>(c))) digits.push_back(c);
+    if (std::isxdigit(static_cast<unsigned char>(c)))
+      digits.push_back(c);
   }
   for (size_t i = 0; i + 1 < digits.size(); i += 2) {
     out.push_back(static_cast<uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));

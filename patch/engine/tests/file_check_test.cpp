@@ -30,7 +30,8 @@ int RunCheck(FileListStore& store, uint64_t pair[2], int limit = 100000) {
   int steps = 0;
   while (steps < limit) {
     ++steps;
-    if (!store.Step(pair)) break;
+    if (!store.Step(pair))
+      break;
   }
   return steps;
 }
@@ -42,7 +43,8 @@ struct FileCheck : ::testing::Test {
     FileListStore store;
     store.Load(dir.Path("game"));
     RunCheck(store, pair != nullptr ? pair : local);
-    if (name != nullptr) *name = store.FailingName();
+    if (name != nullptr)
+      *name = store.FailingName();
     return store.FailingCode();
   }
   void Flip(const std::string& relative, size_t offset) {
@@ -65,9 +67,16 @@ TEST_F(FileCheck, EmptyFolderFinishesAtOnce) {
 }
 
 TEST_F(FileCheck, SelectsArcPackFilesAndListsAtAnyDepth) {
-  const char* names[] = {"a.dat7", "a.dat8", "b.index", "b.index2", "c.DAT0", "x.dat10",
-                         "deep/er/fileinfo.fiin", "fileinfo.fiin.bak"};
-  for (const char* n : names) testing::WriteText(dir.Native(std::string("game/") + n), "0123");
+  const char* names[] = {"a.dat7",
+                         "a.dat8",
+                         "b.index",
+                         "b.index2",
+                         "c.DAT0",
+                         "x.dat10",
+                         "deep/er/fileinfo.fiin",
+                         "fileinfo.fiin.bak"};
+  for (const char* n : names)
+    testing::WriteText(dir.Native(std::string("game/") + n), "0123");
   WriteBytes(dir.Native("game/deep/er/fileinfo.fiin"),
              tools::MakeFileInfoList({{"f", Bytes(10, 1)}}, false));
   FileListStore store;
@@ -76,8 +85,8 @@ TEST_F(FileCheck, SelectsArcPackFilesAndListsAtAnyDepth) {
   for (const Utf8String& f : store.FilesToCheck()) {
     selected.insert(std::string(f.CStr()).substr(dir.Native("game/").size()));
   }
-  EXPECT_EQ(selected, (std::set<std::string>{"a.dat7", "b.index", "b.index2",
-                                             "deep/er/fileinfo.fiin"}));
+  EXPECT_EQ(selected,
+            (std::set<std::string>{"a.dat7", "b.index", "b.index2", "deep/er/fileinfo.fiin"}));
   EXPECT_EQ(store.TotalBytes(), 4u * 3 + 10);
 }
 
@@ -101,7 +110,7 @@ TEST_F(FileCheck, LargeRegionTakesBoundedSteps) {
   EXPECT_TRUE(task.Run());  // headers
   EXPECT_TRUE(task.Run());  // 50 MiB
   EXPECT_EQ(task.GetBytesDone(), 2048u + (50u << 20));
-  EXPECT_TRUE(task.Run());  // the last 10 MiB and the comparison
+  EXPECT_TRUE(task.Run());   // the last 10 MiB and the comparison
   EXPECT_FALSE(task.Run());  // past the last region
   EXPECT_EQ(task.GetResultCode(), 0);
 }
@@ -156,9 +165,8 @@ TEST_F(FileCheck, ArcPackFailuresByPlace) {
          return b;
        },
        "a.dat0", ERR_CHECK_FIRST_BLOCK_HASH, false},
-      {"index second block short",
-       [] { return tools::MakeDataFileFirstBlock(0); }, "a.index", ERR_CHECK_INDEX_BLOCK_SHORT,
-       false},
+      {"index second block short", [] { return tools::MakeDataFileFirstBlock(0); }, "a.index",
+       ERR_CHECK_INDEX_BLOCK_SHORT, false},
       {"data second block short",
        [] {
          Bytes b = tools::MakeDataFileFirstBlock(0);
@@ -202,21 +210,21 @@ TEST_F(FileCheck, ArcPackFailuresByPlace) {
     Utf8String name;
     EXPECT_EQ(Check(nullptr, &name), c.code);
     EXPECT_EQ(ecs::Last(), c.code);
-    std::string expected = c.fullName ? dir.Native(std::string("game/sub/") + c.file)
-                                      : std::string("sub/") + c.file;
+    std::string expected =
+        c.fullName ? dir.Native(std::string("game/sub/") + c.file) : std::string("sub/") + c.file;
     EXPECT_EQ(std::string(name.CStr()), expected);
     ecs::Clear();
   }
 }
 
 TEST_F(FileCheck, ListedFilesBySizeAndHash) {
-  std::vector<FileInfoItem> items = {{"a.txt", Bytes{'a'}},
-                                     {"empty", Bytes()},
-                                     {"dir/b.bin", Pattern(600000, 4)}};
+  std::vector<FileInfoItem> items = {
+      {"a.txt", Bytes{'a'}}, {"empty", Bytes()}, {"dir/b.bin", Pattern(600000, 4)}};
   for (bool bigEndian : {false, true}) {
     SCOPED_TRACE(bigEndian);
     std::filesystem::remove_all(dir.Native("game"));
-    for (const auto& item : items) WriteBytes(dir.Native("game/l/" + item.name), item.content);
+    for (const auto& item : items)
+      WriteBytes(dir.Native("game/l/" + item.name), item.content);
     WriteBytes(dir.Native("game/l/fileinfo.fiin"), tools::MakeFileInfoList(items, bigEndian));
     uint64_t pair[2];
     EXPECT_EQ(Check(pair), 0);
@@ -230,7 +238,10 @@ TEST_F(FileCheck, ListedFilesBySizeAndHash) {
     const char* failing;
   };
   const Case cases[] = {
-      {"one byte longer", [&] { WriteBytes(dir.Native("game/l/a.txt"), Bytes{'a', 'b'}); },
+      {"one byte longer",
+       [&] {
+         WriteBytes(dir.Native("game/l/a.txt"), Bytes{'a', 'b'});
+       },
        ERR_LIST_FILE_SIZE, "a.txt"},
       {"flipped byte", [&] { Flip("l/dir/b.bin", 599999); }, ERR_LIST_FILE_HASH, "dir/b.bin"},
       {"missing", [&] { std::filesystem::remove(dir.Native("game/l/a.txt")); },
@@ -241,7 +252,8 @@ TEST_F(FileCheck, ListedFilesBySizeAndHash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir.Native("game"));
-    for (const auto& item : items) WriteBytes(dir.Native("game/l/" + item.name), item.content);
+    for (const auto& item : items)
+      WriteBytes(dir.Native("game/l/" + item.name), item.content);
     WriteBytes(dir.Native("game/l/fileinfo.fiin"), tools::MakeFileInfoList(items, false));
     c.spoil();
     Utf8String name;
@@ -316,14 +328,15 @@ TEST_F(FileCheck, WholeFileChecksOfArcPackFiles) {
     size_t flip;
     bool passes;
   } cases[] = {
-      {false, kWhole, true},    {false, 2048 + 7, false}, {false, 100, false},
-      {false, 1024 + 40, false}, {true, kWhole, true},    {true, 2048 + 10, false},
-      {true, 2348 + 69, false}, {true, 1024 + 9, false},
+      {false, kWhole, true},     {false, 2048 + 7, false}, {false, 100, false},
+      {false, 1024 + 40, false}, {true, kWhole, true},     {true, 2048 + 10, false},
+      {true, 2348 + 69, false},  {true, 1024 + 9, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << (c.isIndex ? "index" : "data") << " flip " << c.flip);
     Bytes bytes = c.isIndex ? index : data;
-    if (c.flip != kWhole) bytes[c.flip] ^= 0x20;
+    if (c.flip != kWhole)
+      bytes[c.flip] ^= 0x20;
     const std::string name = c.isIndex ? "game/a.index" : "game/a.dat0";
     WriteBytes(dir.Native(name), bytes);
     EXPECT_EQ(c.isIndex ? VerifyIndexFile(dir.Path(name)) : VerifyDataFile(dir.Path(name)),

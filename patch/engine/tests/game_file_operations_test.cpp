@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/engine_codes.h"
@@ -22,9 +22,8 @@ using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
 
-std::unique_ptr<ArpkCommand> FileCommand(char operation, const std::string& path,
-                                         uint64_t offset, const Bytes& plain,
-                                         uint16_t expansion = 0) {
+std::unique_ptr<ArpkCommand> FileCommand(char operation, const std::string& path, uint64_t offset,
+                                         const Bytes& plain, uint16_t expansion = 0) {
   auto c = std::make_unique<ArpkCommand>();
   c->letter = 'F';
   c->stored[0] = static_cast<uint8_t>(operation);
@@ -35,12 +34,15 @@ std::unique_ptr<ArpkCommand> FileCommand(char operation, const std::string& path
   c->dataLength = c->pathLength + blocks.size();
   c->data.reset(new uint8_t[c->dataLength + 1]);
   std::memcpy(c->data.get(), path.c_str(), path.size() + 1);
-  if (!blocks.empty()) std::memcpy(c->data.get() + c->pathLength, blocks.data(), blocks.size());
+  if (!blocks.empty())
+    std::memcpy(c->data.get() + c->pathLength, blocks.data(), blocks.size());
   c->size = static_cast<uint32_t>(32 + c->dataLength);
   return c;
 }
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+  return Bytes(s.begin(), s.end());
+}
 
 struct FileOperations : ::testing::Test {
   ~FileOperations() override {
@@ -110,10 +112,11 @@ TEST_F(FileOperations, OpenRetriesWaitThroughTheSleeper) {
 }
 
 TEST_F(FileOperations, RemoveExpansionDeletesOnlyThatExpansion) {
-  const char* files[] = {"arcpack/ex1/a.dat0",  "arcpack/ex1/sub/b.dat0", "arcpack/ex1/ex1.ver",
-                         "movie/ex1/00001.bk2", "movie/ex1/99.bk2",       "arcpack/ex10/c.dat0",
-                         "arcpack/orvyn/d.dat0", "top.txt"};
-  for (const char* f : files) WriteText(dir.Native(std::string("game/") + f), "x");
+  const char* files[] = {
+      "arcpack/ex1/a.dat0", "arcpack/ex1/sub/b.dat0", "arcpack/ex1/ex1.ver",  "movie/ex1/00001.bk2",
+      "movie/ex1/99.bk2",   "arcpack/ex10/c.dat0",    "arcpack/orvyn/d.dat0", "top.txt"};
+  for (const char* f : files)
+    WriteText(dir.Native(std::string("game/") + f), "x");
   ASSERT_EQ(Run(*FileCommand('R', "", 0, {}, 1)), 0);
   EXPECT_FALSE(Exists(dir.Native("game/arcpack/ex1/a.dat0")));
   EXPECT_FALSE(Exists(dir.Native("game/arcpack/ex1/sub")));
@@ -144,8 +147,8 @@ TEST_F(FileOperations, DeletesThatKeepFailingRetryThenNameTheFile) {
     WriteText(dir.Native("game/held.txt"), "x");
     WriteText(dir.Native("game/arcpack/ex3/held.dat0"), "x");
     foundation::testing::FaultyFileSystem faulty;
-    faulty.AddRule(foundation::testing::FaultRule::Fail(foundation::testing::FsOp::Unlink, EBUSY,
-                                                        "held"));
+    faulty.AddRule(
+        foundation::testing::FaultRule::Fail(foundation::testing::FsOp::Unlink, EBUSY, "held"));
     {
       foundation::testing::ScopedFileSystem scoped(faulty);
       EXPECT_EQ(Run(*FileCommand(c.operation, c.path, 0, {}, c.expansion)), c.code);
@@ -175,9 +178,8 @@ TEST_F(FileOperations, PathsOutsideTheGameFolderAreRefused) {
   std::filesystem::create_directories(dir.Native("elsewhere"));
   ASSERT_EQ(::symlink(dir.Native("elsewhere").c_str(), dir.Native("game/escape").c_str()), 0);
   WriteText(dir.Native("victim.txt"), "keep");
-  const char* paths[] = {"/etc/passwd",      "../victim.txt", "a/../../victim.txt",
-                         "C:\\x.txt",        "C:x.txt",       "\\\\server\\share\\x",
-                         "escape/owned.txt", "a\x01.txt"};
+  const char* paths[] = {"/etc/passwd", "../victim.txt",        "a/../../victim.txt", "C:\\x.txt",
+                         "C:x.txt",     "\\\\server\\share\\x", "escape/owned.txt",   "a\x01.txt"};
   for (char op : {'A', 'D', 'M', 'R'}) {
     for (const char* path : paths) {
       SCOPED_TRACE(std::string(1, op) + " " + path);

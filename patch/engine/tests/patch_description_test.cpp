@@ -4,8 +4,8 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/file_list_store.h"
-#include "patch/engine/zipatch_applier.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "patch/engine/zipatch_applier.h"
 #include "tools/patchgen/patch_description.h"
 
 namespace orvyn::patch {

@@ -40,8 +40,8 @@ TEST_F(ListInstall, InstallsTheListInOrderWithWeightsAndProgress) {
   std::vector<std::string> seen;
   float overallAtHalf = -1;
   uint64_t bytesDoneInThird = 0, bytesTotalInThird = 0;
-  manager.OnFileHeader = [&](const Utf8String& label, const PatchInstallFile& entry,
-                             uint64_t index, int32_t count) {
+  manager.OnFileHeader = [&](const Utf8String& label, const PatchInstallFile& entry, uint64_t index,
+                             int32_t count) {
     seen.push_back(std::string(label.CStr()) + " " + std::to_string(index) + " " +
                    std::to_string(count) + " " + entry.path.CStr());
     if (index == 1 && overallAtHalf < 0) {
@@ -161,8 +161,8 @@ TEST_F(ListInstall, SecondStartDescribesTheSecondListOnly) {
   ASSERT_TRUE(manager.Start("l", {Entry("1.patch", "a", 5), Entry("2.patch", "b", 6)},
                             PATCH_TYPE_ZIPATCH, dir.Path("game"), false));
   EXPECT_EQ(manager.TotalSize(), 11u);
-  ASSERT_TRUE(manager.Start("l", {Entry("3.patch", "c", 7)}, PATCH_TYPE_ZIPATCH,
-                            dir.Path("game"), false));
+  ASSERT_TRUE(
+      manager.Start("l", {Entry("3.patch", "c", 7)}, PATCH_TYPE_ZIPATCH, dir.Path("game"), false));
   EXPECT_EQ(manager.TotalSize(), 7u);
   EXPECT_EQ(manager.StartOffset(1), 7u);
   EXPECT_EQ(testing::ReadText(dir.Native("game/c")), "c");

@@ -9,8 +9,8 @@
 #include "patch/engine/engine_codes.h"
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/repository_table.h"
-#include "patch/engine/zipatch_applier.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "patch/engine/zipatch_applier.h"
 #include "platform/fs/faulty_file_system.h"
 #include "tools/patchgen/arcpack_builder.h"
 #include "tools/patchgen/patch_description.h"
@@ -36,17 +36,16 @@ std::vector<int> Codes() {
 }
 
 struct Applier : ::testing::Test {
-  Applier() {
-    std::filesystem::create_directories(dir.Native("game"));
-  }
+  Applier() { std::filesystem::create_directories(dir.Native("game")); }
   ~Applier() override { ecs::Clear(); }
   bool Apply(ZiPatchBuilder& b, int mode = 0, const Utf8String& deleteList = Utf8String()) {
-    if (b.Chunks().empty() || b.Chunks().back().tag != "EOF_") b.Eof();
+    if (b.Chunks().empty() || b.Chunks().back().tag != "EOF_")
+      b.Eof();
     EXPECT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")) ||
                 (std::filesystem::create_directories(dir.Native("downloads")) &&
                  b.WriteTo(dir.Native("downloads/p.patch"))));
-    applier = std::make_unique<ZiPatchApplier>(dir.Path("downloads/p.patch"), dir.Path("game"),
-                                               -1, -1, deleteList);
+    applier = std::make_unique<ZiPatchApplier>(dir.Path("downloads/p.patch"), dir.Path("game"), -1,
+                                               -1, deleteList);
     return applier->Apply(mode, nullptr);
   }
   static ZiPatchBuilder Patch(uint32_t repository = 0) {
@@ -74,9 +73,9 @@ TEST_F(Applier, SmallPatchGivesTheDataFileByteForByte) {
   applier.reset();
   Bytes data = ReadBytes(dir.Native("game/arcpack/ex1/0a0100.win32.dat1"));
   Bytes expected(1024, 0x11);
-  expected.insert(expected.end(), 8 * 128 - 1024, 0);         // blocks 8 .. 7 not written
-  expected.insert(expected.end(), 128, 0xcd);                 // block 8: the added data
-  expected.insert(expected.end(), 128, 0);                    // block 9: its clear count
+  expected.insert(expected.end(), 8 * 128 - 1024, 0);  // blocks 8 .. 7 not written
+  expected.insert(expected.end(), 128, 0xcd);          // block 8: the added data
+  expected.insert(expected.end(), 128, 0);             // block 9: its clear count
   Bytes cleared = FromHex("80000000 00000000 00000000 01000000 00000000");
   expected.insert(expected.end(), cleared.begin(), cleared.end());  // blocks 10-11 cleared
   expected.insert(expected.end(), 256 - 20, 0);
@@ -192,8 +191,8 @@ TEST_F(Applier, OnlyAStoredIdThatReadsAsHexCanStopThePatch) {
   struct Case {
     const char* stored;
     bool stops;
-  } cases[] = {{"ffffffff", true}, {"DEADBEEF", true}, {"", false}, {"12x4", false},
-               {"100000000", false}};
+  } cases[] = {
+      {"ffffffff", true}, {"DEADBEEF", true}, {"", false}, {"12x4", false}, {"100000000", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     WriteText(dir.Native("game/repos_list.txt"), std::string("game=") + c.stored + "\n");
@@ -276,8 +275,8 @@ TEST_F(Applier, MeasureThenApplyInstallsWhenThereIsRoom) {
 TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
   std::filesystem::create_directories(dir.Native("outside/victim"));
   ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("game/link").c_str()), 0);
-  const char* paths[] = {"../outside/victim", "/tmp/x", "C:\\x", "\\\\srv\\share", "link/victim",
-                         "a/../../outside/victim"};
+  const char* paths[] = {"../outside/victim", "/tmp/x",      "C:\\x",
+                         "\\\\srv\\share",    "link/victim", "a/../../outside/victim"};
   for (bool adir : {true, false}) {
     for (const char* path : paths) {
       SCOPED_TRACE(path);

@@ -6,8 +6,8 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/zipatch_reader.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "patch/engine/zipatch_reader.h"
 
 namespace orvyn::patch {
 namespace {
@@ -131,9 +131,12 @@ TEST(ZiPatchReader, WalksEveryChunkToItsSlotWithHeadersTwice) {
   std::vector<std::string> expected = {"begin"};
   expected.insert(expected.end(), header.begin(), header.end());
   expected.insert(expected.end(), header.begin(), header.end());
-  std::vector<std::string> body = {"ARPK T platform 0 extra 1000", "ADIR sub/dir",
-                                   "ARPK A 10/256/1 @16 x2 data 256 record", "ARPK F A a.txt @0",
-                                   "DELD sub/dir", "end"};
+  std::vector<std::string> body = {"ARPK T platform 0 extra 1000",
+                                   "ADIR sub/dir",
+                                   "ARPK A 10/256/1 @16 x2 data 256 record",
+                                   "ARPK F A a.txt @0",
+                                   "DELD sub/dir",
+                                   "end"};
   expected.insert(expected.end(), body.begin(), body.end());
   EXPECT_EQ(consumer.log, expected);
   EXPECT_TRUE(ecs::IsEmpty());
@@ -167,7 +170,8 @@ struct MalformedCase {
 size_t ChunkOffset(const ZiPatchBuilder& b, size_t index) {
   size_t offset = 12;
   ZiPatchBuilder copy = b;
-  for (size_t i = 0; i < index; ++i) offset += copy.Chunks()[i].payload.size() + 12;
+  for (size_t i = 0; i < index; ++i)
+    offset += copy.Chunks()[i].payload.size() + 12;
   return offset;
 }
 
@@ -175,7 +179,8 @@ Bytes Minimal(const std::function<void(ZiPatchBuilder&)>& body, bool eof = true)
   ZiPatchBuilder b;
   b.Header(3, 0, 0);
   body(b);
-  if (eof) b.Eof();
+  if (eof)
+    b.Eof();
   return b.Build();
 }
 

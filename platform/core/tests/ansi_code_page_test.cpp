@@ -17,7 +17,10 @@ TEST(AnsiToUtf16, StrictFailsAndLenientReplacesWhatDoesNotDecode) {
       {"ascii", "abc", true, u"abc"},
       {"two bytes", "\xC3\xA9", true, u"\u00E9"},
       {"four bytes", "\xF0\x9F\x98\x80", true, u"\U0001F600"},
-      {"stray continuation", "a\x80" "b", false, u"a\uFFFDb"},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       false, u"a\uFFFDb"},
       {"cut at the end", "a\xC3", false, u"a\uFFFD"},
       {"overlong slash", "\xC0\xAF", false, u"\uFFFD\uFFFD"},
       {"encoded surrogate", "\xED\xA0\x80", false, u"\uFFFD\uFFFD\uFFFD"},

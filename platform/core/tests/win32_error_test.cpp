@@ -13,10 +13,10 @@ TEST(Win32ErrorFromErrno, MapsTheNumbersCallersTest) {
     int expected;
   };
   const Case cases[] = {
-      {0, 0},          {ENOENT, 2},      {ENOTDIR, 3},    {EACCES, 5},  {EPERM, 5},
-      {EBUSY, 32},     {EEXIST, 183},    {ENOSPC, 112},   {ENOTEMPTY, 145},
-      {EISDIR, 5},     {EROFS, 19},      {EINVAL, 87},    {ENAMETOOLONG, 206},
-      {EXDEV, 17},     {EMFILE, 4},      {ENOMEM, 8},     {EBADF, 6},
+      {0, 0},      {ENOENT, 2},   {ENOTDIR, 3},        {EACCES, 5},      {EPERM, 5},
+      {EBUSY, 32}, {EEXIST, 183}, {ENOSPC, 112},       {ENOTEMPTY, 145}, {EISDIR, 5},
+      {EROFS, 19}, {EINVAL, 87},  {ENAMETOOLONG, 206}, {EXDEV, 17},      {EMFILE, 4},
+      {ENOMEM, 8}, {EBADF, 6},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Win32ErrorFromErrno(c.errnoValue), c.expected) << "errno " << c.errnoValue;

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <chrono>
 #include <string>
 
 #include "platform/fs/faulty_file_system.h"
@@ -21,7 +21,8 @@ class TempDir {
   TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-fs-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) std::abort();
+    if (made == nullptr)
+      std::abort();
     m_path = made;
   }
   ~TempDir() {
@@ -49,22 +50,19 @@ TEST(PosixFileSystem, DispositionsDecideWhatAnOpenDoesToExistingAndMissingFiles)
     Disposition disposition;
     bool exists;
     int expectedError;
-    std::string contentsAfter;   // of an existing "old" file; "" when created or truncated
+    std::string contentsAfter;  // of an existing "old" file; "" when created or truncated
   } cases[] = {
-      {Disposition::OpenExisting, false, ENOENT, ""},
-      {Disposition::OpenExisting, true, 0, "old"},
-      {Disposition::CreateAlways, true, 0, ""},
-      {Disposition::CreateAlways, false, 0, ""},
-      {Disposition::OpenAlways, true, 0, "old"},
-      {Disposition::OpenAlways, false, 0, ""},
-      {Disposition::CreateNew, true, EEXIST, "old"},
-      {Disposition::CreateNew, false, 0, ""},
+      {Disposition::OpenExisting, false, ENOENT, ""}, {Disposition::OpenExisting, true, 0, "old"},
+      {Disposition::CreateAlways, true, 0, ""},       {Disposition::CreateAlways, false, 0, ""},
+      {Disposition::OpenAlways, true, 0, "old"},      {Disposition::OpenAlways, false, 0, ""},
+      {Disposition::CreateNew, true, EEXIST, "old"},  {Disposition::CreateNew, false, 0, ""},
   };
   PosixFileSystem fs;
   for (const auto& c : cases) {
     TempDir dir;
     std::string path = dir / "f";
-    if (c.exists) WriteText(path, "old");
+    if (c.exists)
+      WriteText(path, "old");
     std::unique_ptr<FileHandle> handle;
     EXPECT_EQ(fs.Open(path, Access::ReadWrite, c.disposition, handle), c.expectedError)
         << static_cast<int>(c.disposition) << " exists=" << c.exists;
@@ -149,7 +147,8 @@ TEST(PosixFileSystem, LinksAreSeenAsLinksUnlessStatusFollowsThem) {
   std::vector<DirEntry> entries;
   ASSERT_EQ(fs.ListDirectory(dir.path(), entries), 0);
   std::map<std::string, EntryKind> kinds;
-  for (const auto& e : entries) kinds[e.name] = e.kind;
+  for (const auto& e : entries)
+    kinds[e.name] = e.kind;
   EXPECT_EQ(kinds, (std::map<std::string, EntryKind>{{"file", EntryKind::Regular},
                                                      {"link", EntryKind::Symlink},
                                                      {"target", EntryKind::Directory}}));
@@ -194,7 +193,8 @@ TEST(FaultyFileSystem, RulesSkipThenFailAsManyCallsAsTheySay) {
   WriteText(dir / "other", "o");
   std::unique_ptr<FileHandle> handle;
   const int expected[] = {0, EBUSY, EBUSY, 0, 0};
-  for (int rc : expected) EXPECT_EQ(fs.Open(dir / "victim", Access::Read, Disposition::OpenExisting, handle), rc);
+  for (int rc : expected)
+    EXPECT_EQ(fs.Open(dir / "victim", Access::Read, Disposition::OpenExisting, handle), rc);
   EXPECT_EQ(fs.Open(dir / "other", Access::Read, Disposition::OpenExisting, handle), 0);
   EXPECT_EQ(fs.CallCount(FsOp::Open, "victim"), 5);
   EXPECT_EQ(fs.CallCount(FsOp::Open), 6);

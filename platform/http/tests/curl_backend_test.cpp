@@ -46,7 +46,8 @@ TEST(CurlHttpBackend, RefusesBadHandlesAndArguments) {
     EXPECT_EQ(HttpGetLastError(), c.error);
   }
 
-  const HttpHandle request = backend->OpenRequest(connection, u"GET", u"path?q=1", HTTP_FLAG_SECURE);
+  const HttpHandle request =
+      backend->OpenRequest(connection, u"GET", u"path?q=1", HTTP_FLAG_SECURE);
   ASSERT_NE(request, kNullHttpHandle);
   std::uint32_t size = 0;
   EXPECT_FALSE(backend->QueryRawHeaders(request, nullptr, &size));  // nothing received yet
@@ -69,7 +70,8 @@ struct Closing {
 };
 
 void CountClosing(HttpHandle, void* context, std::uint32_t status, const void*, std::uint32_t) {
-  if (status == HTTP_CALLBACK_STATUS_HANDLE_CLOSING) ++static_cast<Closing*>(context)->count;
+  if (status == HTTP_CALLBACK_STATUS_HANDLE_CLOSING)
+    ++static_cast<Closing*>(context)->count;
 }
 
 TEST(CurlHttpBackend, ReportsClosingOnceEvenAfterTheSessionStopped) {
@@ -86,7 +88,8 @@ TEST(CurlHttpBackend, ReportsClosingOnceEvenAfterTheSessionStopped) {
   ASSERT_TRUE(backend->SetStatusCallback(second, &CountClosing, HTTP_CALLBACK_FLAG_HANDLES));
 
   ASSERT_TRUE(backend->CloseHandle(first));
-  for (int i = 0; i < 2000 && open.count == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 2000 && open.count == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(open.count.load(), 1);
 
   ASSERT_TRUE(backend->CloseHandle(session));

@@ -42,10 +42,13 @@ TEST(CurlErrorMap, EveryFamilyMapsToItsNumber) {
 TEST(HttpUtf16, RoundTripsAndReplacesInvalidInput) {
   const std::string text = "GET /p\xC3\xA4th?\xF0\x9F\x98\x80";
   EXPECT_EQ(HttpUtf16ToUtf8(HttpUtf8ToUtf16(text)), text);
-  EXPECT_EQ(HttpUtf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-  EXPECT_EQ(HttpUtf8ToUtf16("\xC3"), u"\uFFFD");  // truncated sequence at the end
+  EXPECT_EQ(HttpUtf8ToUtf16("a\xFF"
+                            "b"),
+            u"a\uFFFDb");
+  EXPECT_EQ(HttpUtf8ToUtf16("\xC3"), u"\uFFFD");            // truncated sequence at the end
   EXPECT_EQ(HttpUtf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");  // overlong form
-  EXPECT_EQ(HttpUtf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");  // lone surrogate
+  EXPECT_EQ(HttpUtf16ToUtf8(std::u16string(1, char16_t(0xD800))),
+            "\xEF\xBF\xBD");  // lone surrogate
 }
 
 TEST(HttpLastError, IsPerThread) {

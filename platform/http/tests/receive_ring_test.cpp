@@ -39,7 +39,8 @@ TEST(ReceiveRing, KeepsOrderAcrossWrapsAndGrowsOnlyWithWhatIsHeld) {
     for (std::size_t round = 0; round < c.repeat; ++round) {
       for (const auto& step : c.steps) {
         std::string bytes(step.write, '\0');
-        for (auto& byte : bytes) byte = static_cast<char>((next++ * 2654435761u) >> 24);
+        for (auto& byte : bytes)
+          byte = static_cast<char>((next++ * 2654435761u) >> 24);
         ring.Write(bytes.data(), bytes.size());
         model.insert(model.end(), bytes.begin(), bytes.end());
         mostHeld = std::max(mostHeld, model.size());
@@ -47,7 +48,8 @@ TEST(ReceiveRing, KeepsOrderAcrossWrapsAndGrowsOnlyWithWhatIsHeld) {
         std::string out(step.read, '\0');
         const std::size_t got = ring.Read(out.data(), out.size());
         ASSERT_EQ(got, std::min(step.read, model.size()));
-        ASSERT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got), model.begin()));
+        ASSERT_TRUE(
+            std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got), model.begin()));
         model.erase(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(got));
         ASSERT_EQ(ring.Size(), model.size());
       }

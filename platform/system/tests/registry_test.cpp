@@ -9,78 +9,81 @@ namespace orvyn::platform {
 namespace {
 
 class RegistryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/registry-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_base = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_base); }
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/registry-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_base = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(m_base); }
 
-    std::filesystem::path m_base;
+  std::filesystem::path m_base;
 };
 
 constexpr const char* kProductKey = "SOFTWARE\\Kestrel\\HALCYON - Tidewake";
 
 TEST_F(RegistryTest, ValuesRoundTripByType) {
-    Registry registry(m_base);
-    EXPECT_FALSE(registry.KeyExists(RegistryRoot::LocalMachine, kProductKey));
-    ASSERT_TRUE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, "Language", 2));
-    ASSERT_TRUE(registry.WriteString(RegistryRoot::LocalMachine, kProductKey, "Path", "C:/Game Folder"));
-    EXPECT_TRUE(registry.KeyExists(RegistryRoot::LocalMachine, kProductKey));
-    EXPECT_FALSE(registry.KeyExists(RegistryRoot::CurrentUser, kProductKey));
-    EXPECT_EQ(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Language"), 2u);
-    EXPECT_EQ(registry.ReadString(RegistryRoot::LocalMachine, kProductKey, "Path"), "C:/Game Folder");
-    // A value is only read as the type it was written with.
-    EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Path"));
-    EXPECT_FALSE(registry.ReadString(RegistryRoot::LocalMachine, kProductKey, "Language"));
-    EXPECT_EQ(registry.GetValueType(RegistryRoot::LocalMachine, kProductKey, "Language"), RegistryValueType::Dword);
+  Registry registry(m_base);
+  EXPECT_FALSE(registry.KeyExists(RegistryRoot::LocalMachine, kProductKey));
+  ASSERT_TRUE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, "Language", 2));
+  ASSERT_TRUE(
+      registry.WriteString(RegistryRoot::LocalMachine, kProductKey, "Path", "C:/Game Folder"));
+  EXPECT_TRUE(registry.KeyExists(RegistryRoot::LocalMachine, kProductKey));
+  EXPECT_FALSE(registry.KeyExists(RegistryRoot::CurrentUser, kProductKey));
+  EXPECT_EQ(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Language"), 2u);
+  EXPECT_EQ(registry.ReadString(RegistryRoot::LocalMachine, kProductKey, "Path"), "C:/Game Folder");
+  // A value is only read as the type it was written with.
+  EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Path"));
+  EXPECT_FALSE(registry.ReadString(RegistryRoot::LocalMachine, kProductKey, "Language"));
+  EXPECT_EQ(registry.GetValueType(RegistryRoot::LocalMachine, kProductKey, "Language"),
+            RegistryValueType::Dword);
 
-    ASSERT_TRUE(registry.WriteString(RegistryRoot::LocalMachine, kProductKey, "Language", "de"));
-    EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Language"));
-    EXPECT_TRUE(registry.DeleteValue(RegistryRoot::LocalMachine, kProductKey, "Language"));
-    EXPECT_FALSE(registry.GetValueType(RegistryRoot::LocalMachine, kProductKey, "Language"));
-    // Slashes and back-slashes name the same key.
-    EXPECT_EQ(registry.ReadString(RegistryRoot::LocalMachine, "SOFTWARE/Kestrel/HALCYON - Tidewake", "Path"),
-              "C:/Game Folder");
+  ASSERT_TRUE(registry.WriteString(RegistryRoot::LocalMachine, kProductKey, "Language", "de"));
+  EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Language"));
+  EXPECT_TRUE(registry.DeleteValue(RegistryRoot::LocalMachine, kProductKey, "Language"));
+  EXPECT_FALSE(registry.GetValueType(RegistryRoot::LocalMachine, kProductKey, "Language"));
+  // Slashes and back-slashes name the same key.
+  EXPECT_EQ(registry.ReadString(RegistryRoot::LocalMachine, "SOFTWARE/Kestrel/HALCYON - Tidewake",
+                                "Path"),
+            "C:/Game Folder");
 }
 
 TEST_F(RegistryTest, KeysAreDeletedOnlyWithoutSubkeys) {
-    Registry registry(m_base);
-    ASSERT_TRUE(registry.CreateKey(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A\\B"));
-    EXPECT_EQ(registry.ListSubkeys(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"),
-              std::vector<std::string>{"B"});
-    EXPECT_FALSE(registry.DeleteKey(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"));
-    EXPECT_TRUE(registry.DeleteKey(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A\\B"));
-    EXPECT_TRUE(registry.DeleteKey(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"));
-    EXPECT_FALSE(registry.KeyExists(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"));
+  Registry registry(m_base);
+  ASSERT_TRUE(registry.CreateKey(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A\\B"));
+  EXPECT_EQ(registry.ListSubkeys(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"),
+            std::vector<std::string>{"B"});
+  EXPECT_FALSE(registry.DeleteKey(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"));
+  EXPECT_TRUE(registry.DeleteKey(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A\\B"));
+  EXPECT_TRUE(registry.DeleteKey(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"));
+  EXPECT_FALSE(registry.KeyExists(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"));
 }
 
 TEST_F(RegistryTest, KeyAndValueNamesCannotLeaveTheStore) {
-    Registry registry(m_base);
-    for (const char* key : {"SOFTWARE\\..\\..\\etc", "..", "SOFTWARE\\.\\x", "SOFTWARE\\a\nb"}) {
-        SCOPED_TRACE(key);
-        EXPECT_FALSE(registry.CreateKey(RegistryRoot::LocalMachine, key));
-        EXPECT_FALSE(registry.WriteDword(RegistryRoot::LocalMachine, key, "v", 1));
-    }
-    for (const char* name : {"..", "a/b", "a\\b", "tab\there"}) {
-        SCOPED_TRACE(name);
-        EXPECT_FALSE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, name, 1));
-    }
+  Registry registry(m_base);
+  for (const char* key : {"SOFTWARE\\..\\..\\etc", "..", "SOFTWARE\\.\\x", "SOFTWARE\\a\nb"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(registry.CreateKey(RegistryRoot::LocalMachine, key));
+    EXPECT_FALSE(registry.WriteDword(RegistryRoot::LocalMachine, key, "v", 1));
+  }
+  for (const char* name : {"..", "a/b", "a\\b", "tab\there"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, name, 1));
+  }
 }
 
 TEST_F(RegistryTest, MalformedDwordFilesAreNotValues) {
-    Registry registry(m_base);
-    ASSERT_TRUE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, "Region", 7));
-    auto file = m_base / "HKLM" / "SOFTWARE" / "Kestrel" / "HALCYON - Tidewake" / "Region.REG_DWORD";
-    for (const char* text : {"", "12x", "4294967296", "-1"}) {
-        SCOPED_TRACE(text);
-        FILE* f = std::fopen(file.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
-        EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Region"));
-    }
+  Registry registry(m_base);
+  ASSERT_TRUE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, "Region", 7));
+  auto file = m_base / "HKLM" / "SOFTWARE" / "Kestrel" / "HALCYON - Tidewake" / "Region.REG_DWORD";
+  for (const char* text : {"", "12x", "4294967296", "-1"}) {
+    SCOPED_TRACE(text);
+    FILE* f = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+    EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Region"));
+  }
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace orvyn::sheets::testing {
 // Bytes of a hand-written fixture embedded into the test program under `type`, id 1001.
 inline std::vector<uint8_t> Fixture(const char* type) {
   auto bytes = platform::FindEmbeddedResource(type, 1001);
-  if (!bytes) std::abort();
+  if (!bytes)
+    std::abort();
   return std::vector<uint8_t>(bytes->begin(), bytes->end());
 }
 
@@ -30,7 +31,8 @@ class FakeSheetProvider : public SheetFileProvider {
 
   explicit FakeSheetProvider(Mode mode) : m_mode(mode) {}
   ~FakeSheetProvider() override {
-    if (GetSheetFileProvider() == this) SetSheetFileProvider(nullptr);
+    if (GetSheetFileProvider() == this)
+      SetSheetFileProvider(nullptr);
   }
 
   void AddFile(const std::string& name, std::vector<uint8_t> bytes) { m_files[name] = bytes; }
@@ -55,7 +57,8 @@ class FakeSheetProvider : public SheetFileProvider {
     return std::malloc(size == 0 ? 1 : size);
   }
   void Free(void* block) override {
-    if (block == nullptr) return;
+    if (block == nullptr)
+      return;
     ++m_frees;
     std::free(block);
   }
@@ -106,7 +109,8 @@ class FakeSheetProvider : public SheetFileProvider {
 
   // Delivers the oldest queued file; false when none is queued.
   bool DeliverNext() {
-    if (m_queue.empty()) return false;
+    if (m_queue.empty())
+      return false;
     auto [file, target] = m_queue.front();
     m_queue.pop_front();
     file->completed = true;
@@ -116,7 +120,8 @@ class FakeSheetProvider : public SheetFileProvider {
   // Delivers until the queue is empty (including files requested during delivery).
   int DeliverAll() {
     int delivered = 0;
-    while (delivered < 10000 && DeliverNext()) ++delivered;
+    while (delivered < 10000 && DeliverNext())
+      ++delivered;
     return delivered;
   }
 
@@ -124,7 +129,8 @@ class FakeSheetProvider : public SheetFileProvider {
   const std::vector<std::string>& GetRequested() const { return m_requested; }
   int CountRequests(const std::string& name) const {
     int n = 0;
-    for (const auto& r : m_requested) n += r == name ? 1 : 0;
+    for (const auto& r : m_requested)
+      n += r == name ? 1 : 0;
     return n;
   }
   void ClearRequested() {

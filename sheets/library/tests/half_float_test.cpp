@@ -20,7 +20,7 @@ TEST(HalfFloatTest, WidensEveryClassOfValue) {
       {0xC000, -2.0f},
       {0x3555, 0.333251953125f},
       {0x7BFF, 65504.0f},
-      {0x0400, 6.103515625e-05f},       // smallest normal
+      {0x0400, 6.103515625e-05f},         // smallest normal
       {0x0001, 5.9604644775390625e-08f},  // smallest subnormal
       {0x03FF, 6.097555160522461e-05f},   // largest subnormal
       {0x8001, -5.9604644775390625e-08f},

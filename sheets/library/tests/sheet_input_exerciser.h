@@ -28,7 +28,8 @@ inline std::vector<std::vector<uint8_t>> SplitSheetInput(const uint8_t* data, si
   size_t start = 0;
   while (parts.size() < 3) {
     const size_t at = input.find(separator, start);
-    if (at == std::string_view::npos) break;
+    if (at == std::string_view::npos)
+      break;
     parts.back().assign(data + start, data + at);
     parts.emplace_back();
     start = at + separator.size();
@@ -44,11 +45,13 @@ inline unsigned TouchRow(Sheet& sheet, SheetRow& row) {
     const char* text = row.GetText(column);
     sum += static_cast<unsigned>(std::strlen(text));
     const uint8_t* cell = row.CellPointer(column);
-    if (cell == nullptr) continue;
+    if (cell == nullptr)
+      continue;
     const uint16_t type = sheet.GetColumnType(column);
-    const size_t width = sheet.GetVersion() < 3 ? SheetVersion2MemoryWidth(type)
-                                                : SheetCellWidth(type);
-    for (size_t i = 0; i < width; ++i) sum += cell[i];
+    const size_t width =
+        sheet.GetVersion() < 3 ? SheetVersion2MemoryWidth(type) : SheetCellWidth(type);
+    for (size_t i = 0; i < width; ++i)
+      sum += cell[i];
   }
   return sum;
 }
@@ -65,7 +68,8 @@ inline unsigned TouchSheet(Sheet& sheet) {
       uint16_t subKeys[4] = {0, 7, 0, 0};
       SheetRowKey key;
       key.Set(id, subKeys, sheet.GetSubKeyCount());
-      if (SheetRowHandlePtr row = sheet.GetRowByKey(key)) sum += TouchRow(sheet, *row->GetRow());
+      if (SheetRowHandlePtr row = sheet.GetRowByKey(key))
+        sum += TouchRow(sheet, *row->GetRow());
     }
   }
   for (int column = 0; column < sheet.GetColumnCount(); ++column) {
@@ -79,24 +83,30 @@ inline unsigned ExerciseSheetInput(const uint8_t* data, size_t size) {
   // Each reader on the whole input, with exact-size copies so overreads are caught.
   const std::vector<uint8_t> whole(data, data + size);
   SheetList list;
-  if (ReadSheetList(whole.data(), whole.size(), list)) sum += list.entries.size();
+  if (ReadSheetList(whole.data(), whole.size(), list))
+    sum += list.entries.size();
   SheetHeader header;
-  if (ReadSheetHeader(whole.data(), whole.size(), header)) sum += header.columns.size();
+  if (ReadSheetHeader(whole.data(), whole.size(), header))
+    sum += header.columns.size();
   const struct {
     uint16_t subKeys;
     uint16_t fixed;
   } layouts[] = {{0, 4}, {0, 8}, {1, 16}, {0, 7}, {4, 0}};
   for (const auto& layout : layouts) {
     SheetPageFile file;
-    if (!file.Open(whole.data(), whole.size(), layout.subKeys, layout.fixed)) continue;
+    if (!file.Open(whole.data(), whole.size(), layout.subKeys, layout.fixed))
+      continue;
     for (size_t i = 0; i < file.GetRowCount() && i < 64; ++i) {
       SheetPageRowView row;
-      if (!file.GetRow(i, row)) continue;
+      if (!file.GetRow(i, row))
+        continue;
       std::string_view text;
       for (uint32_t offset = 0; offset < 16; offset += 3) {
-        if (row.GetTextAt(offset, text)) sum += text.size();
+        if (row.GetTextAt(offset, text))
+          sum += text.size();
       }
-      if (row.GetTextByOrdinal(1, text)) sum += text.size();
+      if (row.GetTextByOrdinal(1, text))
+        sum += text.size();
     }
   }
 
@@ -115,11 +125,13 @@ inline unsigned ExerciseSheetInput(const uint8_t* data, size_t size) {
       manager.Open(&provider, &root, synchronous, kSheetLanguageEnglish, 32);
       provider.DeliverAll();
       for (int n = 0; n < manager.GetSheetCount() && n < 8; ++n) {
-        if (Sheet* sheet = manager.GetSheetByOrdinal(n)) sum += TouchSheet(*sheet);
+        if (Sheet* sheet = manager.GetSheetByOrdinal(n))
+          sum += TouchSheet(*sheet);
       }
       provider.DeliverAll();
       for (int n = 0; n < manager.GetSheetCount() && n < 8; ++n) {
-        if (Sheet* sheet = manager.GetSheetByOrdinal(n)) sum += TouchSheet(*sheet);
+        if (Sheet* sheet = manager.GetSheetByOrdinal(n))
+          sum += TouchSheet(*sheet);
       }
     }
     provider.DeliverAll();

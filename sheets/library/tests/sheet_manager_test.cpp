@@ -19,10 +19,12 @@ using Mode = FakeSheetProvider::Mode;
 const std::string kRoot = "root.exl";
 
 std::string TextOf(Sheet* sheet, uint32_t rowId, int column = 0) {
-  if (sheet == nullptr) return "<no sheet>";
+  if (sheet == nullptr)
+    return "<no sheet>";
   int status = -1;
   SheetRowHandlePtr row = sheet->GetRow(rowId, &status);
-  if (!row) return "<status " + std::to_string(status) + ">";
+  if (!row)
+    return "<status " + std::to_string(status) + ">";
   return row->GetRow()->GetText(column);
 }
 
@@ -62,7 +64,8 @@ TEST_P(SheetManagerTest, OpensTheRootListInEnglish) {
 }
 
 TEST_P(SheetManagerTest, DeferredDeliveryCountsLoadsInFlight) {
-  if (GetParam() != Mode::kDeferred) GTEST_SKIP();
+  if (GetParam() != Mode::kDeferred)
+    GTEST_SKIP();
   provider.AddBootFixtures();
   SheetManager manager;
   EXPECT_TRUE(manager.Open(&provider, &kRoot, false, kSheetLanguageEnglish, 0));
@@ -146,8 +149,7 @@ TEST_P(SheetManagerTest, FailuresClearTheSuccessFlag) {
       {"malformed list",
        [](FakeSheetProvider& p) { p.AddFile("root.exl", Bytes("EXLT,2\nBootupError\n")); }, 0},
       {"missing header", [](FakeSheetProvider& p) { p.RemoveFile("BootupError.exh"); }, 1},
-      {"missing page", [](FakeSheetProvider& p) { p.RemoveFile("BootupError_11000_en.exd"); },
-       2},
+      {"missing page", [](FakeSheetProvider& p) { p.RemoveFile("BootupError_11000_en.exd"); }, 2},
       {"header that is a list (would request itself again and again)",
        [](FakeSheetProvider& p) { p.AddFile("BootupError.exh", testing::Fixture("EXL")); }, 1},
       {"header without the language",
@@ -257,8 +259,7 @@ TEST_P(SheetManagerTest, ReloadFinishesOnTheFirstQuietTick) {
   }
   manager.Tick();
   manager.Tick();
-  EXPECT_EQ(listener.events,
-            (std::vector<std::string>{"starting", "requested", "finished"}));
+  EXPECT_EQ(listener.events, (std::vector<std::string>{"starting", "requested", "finished"}));
   EXPECT_EQ(manager.GetSheetCount(), 2);
   EXPECT_EQ(TextOf(manager.GetSheetById(1), 11000), "Unknown error");
 }
@@ -339,8 +340,8 @@ TEST_P(SheetManagerTest, UnloadAllFreesEveryRowAndTheIdTable) {
 }
 
 TEST_P(SheetManagerTest, BinaryListHasNoIdTable) {
-  provider.AddFile("items.exl", Bytes(std::string("EXLF\0\0\0\0\0\0\0\1\0\0\0\0Items\0Items.exh\0\n",
-                                                  33)));
+  provider.AddFile("items.exl",
+                   Bytes(std::string("EXLF\0\0\0\0\0\0\0\1\0\0\0\0Items\0Items.exh\0\n", 33)));
   provider.AddFile("Items.exh", testing::Fixture("TEST_ITEMS_EXH"));
   provider.AddFile("Items_10.exd", testing::Fixture("TEST_ITEMS_EXD"));
   SheetManager manager;

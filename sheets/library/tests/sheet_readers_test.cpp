@@ -47,7 +47,7 @@ TEST(SheetListReaderTest, TextListLines) {
       {"EXLT,2\nA,1 2x\n", true, {{"A", 12}}, 13},
       {"EXLT,2\nA,\n", true, {{"A", 0}}, 1},
       {"EXLT,2\nA\r,1\r\n", true, {{"A\r", 1}}, 2},  // a lone CR belongs to the line
-      {"EXLT,2\nA,1", false, {}, 0},                   // last line without a line end
+      {"EXLT,2\nA,1", false, {}, 0},                 // last line without a line end
       {"EXLT,2", false, {}, 0},
       {"EXLT,2\nNoComma\n", false, {}, 0},
       {"EXLT,2\n,5\n", false, {}, 0},
@@ -58,7 +58,8 @@ TEST(SheetListReaderTest, TextListLines) {
   for (const Case& c : cases) {
     SheetList list;
     ASSERT_EQ(ReadList(c.text, list), c.ok) << c.text;
-    if (!c.ok) continue;
+    if (!c.ok)
+      continue;
     ASSERT_EQ(list.entries.size(), c.entries.size()) << c.text;
     for (size_t i = 0; i < c.entries.size(); ++i) {
       EXPECT_EQ(list.entries[i].name, c.entries[i].first) << c.text;
@@ -84,16 +85,17 @@ TEST(SheetListReaderTest, BinaryLists) {
   const Case cases[] = {
       {std::string("\0\0\0\0\0\0\0\0", 8), true, 0},
       {std::string("\0\0\0\2\0\0\0\0A\0A.exh\0junk\nB\0dir/B.exh\0\n", 34), true, 2},
-      {std::string("\0\0\0\1\0\0\0\0A\0A.exh\0", 16), false, 0},   // no line end
-      {std::string("\0\0\0\1\0\0\0\0A\0A.exh", 15), false, 0},     // no terminator
+      {std::string("\0\0\0\1\0\0\0\0A\0A.exh\0", 16), false, 0},  // no line end
+      {std::string("\0\0\0\1\0\0\0\0A\0A.exh", 15), false, 0},    // no terminator
       {std::string("\xFF\xFF\xFF\xFF\0\0\0\0A\0A.exh\0\n", 17), false, 0},
-      {std::string("\0\0\0\1", 4), false, 0},                       // short head
+      {std::string("\0\0\0\1", 4), false, 0},  // short head
   };
   for (const Case& c : cases) {
     const std::string text = head + c.body;
     SheetList list;
     ASSERT_EQ(ReadList(text, list), c.ok) << c.body.size();
-    if (!c.ok) continue;
+    if (!c.ok)
+      continue;
     EXPECT_TRUE(list.binary);
     EXPECT_EQ(list.idTableSize, 0u);
     ASSERT_EQ(list.entries.size(), c.entries);
@@ -122,7 +124,8 @@ TEST(SheetHeaderReaderTest, ReadsTheMessageHeaders) {
   EXPECT_EQ(header.pages[0].firstRowId, 100u);
   EXPECT_EQ(header.pages[0].span, 920u);
   std::vector<int> languages;
-  for (const auto& l : header.languages) languages.push_back(l.language);
+  for (const auto& l : header.languages)
+    languages.push_back(l.language);
   EXPECT_EQ(languages, (std::vector<int>{1, 2, 3, 4, 5, 7}));
 
   const std::vector<uint8_t> error = Fixture("EXH_ERROR");
@@ -140,8 +143,8 @@ TEST(SheetHeaderReaderTest, PagingWord) {
     uint8_t mode;
     uint16_t count;
   };
-  const Case cases[] = {{0x3FFF, 0, 10}, {0x4005, 1, 5}, {0x8000, 2, 0}, {0xC003, 2, 3},
-                        {0x7FFF, 1, 10}, {0x0000, 0, 0}};
+  const Case cases[] = {{0x3FFF, 0, 10}, {0x4005, 1, 5},  {0x8000, 2, 0},
+                        {0xC003, 2, 3},  {0x7FFF, 1, 10}, {0x0000, 0, 0}};
   for (const Case& c : cases) {
     SheetHeader header;
     header.pagingWord = c.word;

@@ -10,7 +10,9 @@ namespace orvyn::sheets {
 namespace {
 
 // Rows without data: the stores only move them around and hand them back to the pool.
-SheetRow* EmptyRow() { return SheetRowPool::Instance().Take(); }
+SheetRow* EmptyRow() {
+  return SheetRowPool::Instance().Take();
+}
 
 TEST(SheetRowCacheTest, EvictsTheOldestUnpinnedEntry) {
   SheetRowCache cache(2);
@@ -85,15 +87,19 @@ TEST(SheetRowPoolTest, AChunkIsFreedWhenItsLastBlockComesBack) {
   const size_t before = pool.GetChunkCount();
   std::vector<SheetRow*> rows;
   // Fill whatever partial chunk exists, then exactly one new chunk.
-  while (pool.GetChunkCount() == before) rows.push_back(pool.Take());
+  while (pool.GetChunkCount() == before)
+    rows.push_back(pool.Take());
   const size_t firstOfNewChunk = rows.size() - 1;
-  for (size_t i = 1; i < SheetRowPool::kBlocksPerChunk; ++i) rows.push_back(pool.Take());
+  for (size_t i = 1; i < SheetRowPool::kBlocksPerChunk; ++i)
+    rows.push_back(pool.Take());
   EXPECT_EQ(pool.GetChunkCount(), before + 1);
-  for (size_t i = firstOfNewChunk; i + 1 < rows.size(); ++i) pool.GiveBack(rows[i]);
+  for (size_t i = firstOfNewChunk; i + 1 < rows.size(); ++i)
+    pool.GiveBack(rows[i]);
   EXPECT_EQ(pool.GetChunkCount(), before + 1);
   pool.GiveBack(rows.back());  // the 1,024th block of the new chunk
   EXPECT_EQ(pool.GetChunkCount(), before);
-  for (size_t i = 0; i < firstOfNewChunk; ++i) pool.GiveBack(rows[i]);
+  for (size_t i = 0; i < firstOfNewChunk; ++i)
+    pool.GiveBack(rows[i]);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ namespace orvyn::sheets {
 namespace {
 
 std::string TextOf(Sheet* sheet, uint32_t rowId) {
-  if (sheet == nullptr) return "<no sheet>";
+  if (sheet == nullptr)
+    return "<no sheet>";
   SheetRowHandlePtr row = sheet->GetRow(rowId);
   return row ? row->GetRow()->GetText(0) : "<no row>";
 }
@@ -33,8 +34,8 @@ TEST(ResourceFileSourceTest, ServesTheListFromTheResources) {
 TEST(ResourceFileSourceTest, UnknownNamesCompleteWithoutData) {
   ResourceFileSource source;
   // Letter case counts; Korean and the French page have no resource in this program.
-  for (const char* name : {"ROOT.EXL", "root.exl ", "BootupMessage_100_ko.exd",
-                           "BootupMessage_100_fr.exd", ""}) {
+  for (const char* name :
+       {"ROOT.EXL", "root.exl ", "BootupMessage_100_ko.exd", "BootupMessage_100_fr.exd", ""}) {
     SheetLoadedFile* file = source.OpenFile(name, nullptr, 0, 0, 0, true);
     ASSERT_NE(file, nullptr) << name;
     EXPECT_TRUE(file->IsCompleted()) << name;

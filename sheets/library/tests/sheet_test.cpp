@@ -44,9 +44,8 @@ SheetRowKey Key(uint32_t id, std::vector<uint16_t> subKeys) {
 }
 
 TEST(SheetPageNameTest, NamesByLanguage) {
-  const char* expected[] = {"S_7.exd",    "S_7_ja.exd", "S_7_en.exd", "S_7_de.exd",
-                            "S_7_fr.exd", "S_7_chs.exd", "S_7_.exd",  "S_7_ko.exd",
-                            "S_7_.exd"};
+  const char* expected[] = {"S_7.exd",     "S_7_ja.exd", "S_7_en.exd", "S_7_de.exd", "S_7_fr.exd",
+                            "S_7_chs.exd", "S_7_.exd",   "S_7_ko.exd", "S_7_.exd"};
   for (int language = 0; language <= 8; ++language) {
     EXPECT_EQ(MakeSheetPageFileName("S", 7, language), expected[language]) << language;
   }

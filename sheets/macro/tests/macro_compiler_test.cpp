@@ -54,7 +54,8 @@ TEST(MacroCompiler, FurtherErrorsAndWarnings) {
       // An error inside a nested text is the whole compile's error.
       {0, "<string(<num(x)>)>", -8, "ERROR: mismatch parameter type ('x' is not numeric)"},
   };
-  for (const CompileCase& c : cases) ExpectCompiles(c);
+  for (const CompileCase& c : cases)
+    ExpectCompiles(c);
 }
 
 TEST(MacroCompiler, LongNamesAndSourcesAreCutOnCharacterBoundaries) {
@@ -66,7 +67,8 @@ TEST(MacroCompiler, LongNamesAndSourcesAreCutOnCharacterBoundaries) {
   EXPECT_EQ(ToStd(out).substr(0, 34), "<WARNING: unknown macro code ('zzz");
 
   std::string accents;
-  for (int i = 0; i < 200; ++i) accents += "\xC3\xA9";
+  for (int i = 0; i < 200; ++i)
+    accents += "\xC3\xA9";
   out.Clear();
   EXPECT_EQ(compiler.Compile(out, "<if([" + accents + "]>"), -4);
   EXPECT_LE(out.ByteLength(), 255u);
@@ -78,7 +80,7 @@ TEST(MacroCompiler, TextLevelEscapesAndLineBreaks) {
       {0, "a\\<b", 0, "a<b"},
       {0, "a\r\nb\n", 0, "ab"},
       {0, "end\\", 0, "end"},
-      {0, "<br", 0, ""},                      // the text ends inside the name
+      {0, "<br", 0, ""},                                  // the text ends inside the name
       {0, "<num(5", 0, Bytes({0x02, 0x20, 0x01, 0x03})},  // unfinished parameter dropped
       {0, "<num(5)", 0, Bytes({0x02, 0x20, 0x02, 0x06, 0x03})},
       {0, "<color=7>", 0, Bytes({0x02, 0x13, 0x02, 0x08, 0x03})},
@@ -100,7 +102,8 @@ TEST(MacroCompiler, TextLevelEscapesAndLineBreaks) {
       // A condition without ']' ends with the text, never past it.
       {0, "<if([lnum1>=2", 0, Bytes({0x02, 0x08, 0x05, 0xE0, 0xE8, 0x02, 0x03, 0x03})},
   };
-  for (const CompileCase& c : cases) ExpectCompiles(c);
+  for (const CompileCase& c : cases)
+    ExpectCompiles(c);
 }
 
 TEST(MacroCompiler, LanguagePasses) {
@@ -109,7 +112,10 @@ TEST(MacroCompiler, LanguagePasses) {
       {2, "say \"hi\" .", 0, "say \xE2\x80\x9Chi\xE2\x80\x9D" + nbsp + "."},
       {2, "wait ...", 0, "wait ..."},
       {2, "it's", 0, "it's"},
-      {1, "\"a\" 'b'", 0, "\xE2\x80\x9C" "a\xE2\x80\x9D \xE2\x80\x98" "b\xE2\x80\x99"},
+      {1, "\"a\" 'b'", 0,
+       "\xE2\x80\x9C"
+       "a\xE2\x80\x9D \xE2\x80\x98"
+       "b\xE2\x80\x99"},
       {5, "'x'", 0, "\xE2\x80\x98x\xE2\x80\x99"},
       {3, "\"Ja\" .", 0, "\xE2\x80\x9EJa\xE2\x80\x9C" + nbsp + "."},
       {3, "\\\"x", 0, "\"x"},
@@ -120,7 +126,8 @@ TEST(MacroCompiler, LanguagePasses) {
       {0, "say \"hi\" .", 0, "say \"hi\" ."},
       {7, "say \"hi\" .", 0, "say \"hi\" ."},
   };
-  for (const CompileCase& c : cases) ExpectCompiles(c);
+  for (const CompileCase& c : cases)
+    ExpectCompiles(c);
 }
 
 TEST(MacroCompiler, CompileTagCompilesOneTagWithoutThePass) {
@@ -149,8 +156,10 @@ TEST(MacroCompiler, NameMapHoldsEveryTag) {
 
 TEST(MacroCompiler, DeepNestingFailsCleanly) {
   std::string source;
-  for (int i = 0; i < 2000; ++i) source += "<string(";
-  for (int i = 0; i < 2000; ++i) source += ")>";
+  for (int i = 0; i < 2000; ++i)
+    source += "<string(";
+  for (int i = 0; i < 2000; ++i)
+    source += ")>";
   MacroCompiler compiler;
   Utf8String out;
   EXPECT_EQ(compiler.Compile(out, source), MACRO_COMPILE_TOO_DEEP);

@@ -49,9 +49,11 @@ TEST(PackedInt, RoundTripsOverEveryMarker) {
     for (uint32_t fill : {0x01u, 0x7Fu, 0xFFu}) {
       uint32_t value = 0;
       for (int i = 0; i < 4; ++i) {
-        if (mask & (1u << i)) value |= fill << (8 * i);
+        if (mask & (1u << i))
+          value |= fill << (8 * i);
       }
-      if (value <= PACKED_ONE_BYTE_MAX) continue;  // one-byte form, no marker
+      if (value <= PACKED_ONE_BYTE_MAX)
+        continue;  // one-byte form, no marker
       const std::string bytes = Packed(value);
       ASSERT_EQ(static_cast<uint8_t>(bytes[0]), 0xF0 + mask - 1) << value;
       uint32_t read = 0;
@@ -59,9 +61,9 @@ TEST(PackedInt, RoundTripsOverEveryMarker) {
       EXPECT_EQ(read, value);
       // Cut one byte short: the reader refuses instead of reading on.
       uint32_t untouched = 12345;
-      EXPECT_EQ(ReadPackedInt(BytesOf(std::string_view(bytes).substr(0, bytes.size() - 1)),
-                              untouched),
-                0);
+      EXPECT_EQ(
+          ReadPackedInt(BytesOf(std::string_view(bytes).substr(0, bytes.size() - 1)), untouched),
+          0);
       EXPECT_EQ(untouched, 12345u);
     }
   }
@@ -90,14 +92,14 @@ TEST(MacroFrame, ReadsWellFormedAndRefusesBrokenFrames) {
   EXPECT_EQ(frame.size, longFrame.size());
 
   const std::string broken[] = {
-      Bytes({0x02}),                          // no code
-      Bytes({0x02, 0x00, 0x01, 0x03}),        // zero code
-      Bytes({0x02, 0x10}),                    // no length
-      Bytes({0x02, 0x10, 0xF2, 0x01}),        // length cut short
-      Bytes({0x02, 0x10, 0x05, 'a', 0x03}),   // payload past the end
-      Bytes({0x02, 0x10, 0x01}),              // no end byte
-      Bytes({0x02, 0x10, 0x01, 0x04}),        // wrong end byte
-      Bytes({0x02, 0x10, 0xE8, 0x03}),        // length is not a stored number
+      Bytes({0x02}),                         // no code
+      Bytes({0x02, 0x00, 0x01, 0x03}),       // zero code
+      Bytes({0x02, 0x10}),                   // no length
+      Bytes({0x02, 0x10, 0xF2, 0x01}),       // length cut short
+      Bytes({0x02, 0x10, 0x05, 'a', 0x03}),  // payload past the end
+      Bytes({0x02, 0x10, 0x01}),             // no end byte
+      Bytes({0x02, 0x10, 0x01, 0x04}),       // wrong end byte
+      Bytes({0x02, 0x10, 0xE8, 0x03}),       // length is not a stored number
   };
   for (const std::string& bytes : broken) {
     EXPECT_FALSE(ReadMacroFrame(BytesOf(bytes), frame)) << Hex(bytes);

@@ -24,7 +24,8 @@ class TestEvaluator : public MacroEvaluator {
       BindHandler(0x20, [](MacroEvaluator& self, const uint8_t* payload, size_t length,
                            const MessageArgumentList& local, Utf8String& out) {
         int32_t value = 0;
-        if (self.EvaluateNumber(ByteView(payload, length), local, value, true) == 0) return 0;
+        if (self.EvaluateNumber(ByteView(payload, length), local, value, true) == 0)
+          return 0;
         out.Append(Utf8String(std::to_string(value).c_str()));
         return 1;
       });
@@ -46,7 +47,8 @@ bool RenderExact(MacroEvaluator& evaluator, const std::string& text,
 
 MessageArgumentList Ints(std::initializer_list<int32_t> values) {
   MessageArgumentList list;
-  for (int32_t v : values) list.AppendInt(v);
+  for (int32_t v : values)
+    list.AppendInt(v);
   return list;
 }
 
@@ -117,10 +119,10 @@ TEST(MacroEvaluator, NumberExpressions) {
       {Bytes({0xEC}), 0, 1},
       {Bytes({0xE8, 0x02}), 5, 2},
       {Bytes({0xE8, 0x03}), -3, 2},
-      {Bytes({0xE8, 0x01}), 0, 2},           // index 0 is outside the list
-      {Bytes({0xE8, 0x04}), 0, 2},           // a text argument is no integer
-      {Bytes({0xE8, 0x05}), 0, 2},           // past the end
-      {Bytes({0xE8, 0xE8, 0x02}), 0, 3},     // index from an argument (5): outside
+      {Bytes({0xE8, 0x01}), 0, 2},        // index 0 is outside the list
+      {Bytes({0xE8, 0x04}), 0, 2},        // a text argument is no integer
+      {Bytes({0xE8, 0x05}), 0, 2},        // past the end
+      {Bytes({0xE8, 0xE8, 0x02}), 0, 3},  // index from an argument (5): outside
       {Bytes({0xE4, 0xFF, 0x02, '1', 0xFF, 0x02, '1'}), 1, 7},  // two texts
       {Bytes({0xE4, 0xFF, 0x02, '1', 0x02}), 1, 5},             // text against number
       {Bytes({0xE1, 0x03, 0x02}), 1, 3},                        // 2 > 1
@@ -128,10 +130,10 @@ TEST(MacroEvaluator, NumberExpressions) {
       {Bytes({0xE0, 0x02, 0x02}), 1, 3},
       {Bytes({0xE2, 0x03, 0x02}), 0, 3},
       {Bytes({0xE5, 0x03, 0x02}), 1, 3},
-      {Bytes({0xE3, 0xE8, 0x03, 0x01}), 1, 4},                  // -3 < 0 compares signed
+      {Bytes({0xE3, 0xE8, 0x03, 0x01}), 1, 4},  // -3 < 0 compares signed
       {Bytes({0xE3, 0xFF, 0x02, 'a', 0xFF, 0x02, 'b'}), 1, 7},
       {Bytes({0xE1, 0xFF, 0x03, 0xC3, 0xA9, 0xFF, 0x02, 'a'}), 0, 8},  // bytes compare signed
-      {Bytes({0xFF, 0x03, '4', '2'}), 42, 4},                   // a text in number context
+      {Bytes({0xFF, 0x03, '4', '2'}), 42, 4},                          // a text in number context
   };
   for (const auto& c : cases) {
     TestEvaluator evaluator;
@@ -177,7 +179,8 @@ TEST(MacroEvaluator, TextExpressions) {
       // gstr's index is read from the own list: own argument 2 is 1.
       {Bytes({0xEB, 0xE8, 0x03}), false, "own", 3},
       {Bytes({0xEA, 0x03}), false, "", 2},
-      {Bytes({0xFF, 0x04, 'a', 0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}), false, "", 0},  // len 3 cuts the frame
+      {Bytes({0xFF, 0x04, 'a', 0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}), false, "",
+       0},  // len 3 cuts the frame
       {Bytes({0xFF, 0x08, 'a', 0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}), false, "a0", 9},
       {Bytes({0xFF, 0x04, "abc", 'd'}), false, "abc", 5},
       {Bytes({0xF2, 0x01, 0x2C}), true, "300", 3},
@@ -186,9 +189,9 @@ TEST(MacroEvaluator, TextExpressions) {
   for (const auto& c : cases) {
     std::vector<uint8_t> exact(c.expression.begin(), c.expression.end());
     Utf8String out;
-    EXPECT_EQ(evaluator.EvaluateText(ByteView(exact.data(), exact.size()), local, out,
-                                     c.allowNumber),
-              c.consumed)
+    EXPECT_EQ(
+        evaluator.EvaluateText(ByteView(exact.data(), exact.size()), local, out, c.allowNumber),
+        c.consumed)
         << Hex(c.expression);
     if (c.consumed != 0) {
       EXPECT_EQ(ToStd(out), c.text) << Hex(c.expression);
@@ -210,9 +213,9 @@ TEST(MacroEvaluator, SkipExpressionSizes) {
       {Bytes({0xFA, 1, 2, 3}), 4},
       {Bytes({0xDF}), 1},
       {Bytes({0xEF}), 1},
-      {Bytes({0xFF, 0x09, "abc"}), 0},   // longer than the view
-      {Bytes({0xFE, 1, 2}), 0},          // packed integer cut short
-      {Bytes({0xE4, 0x02}), 0},          // right operand missing
+      {Bytes({0xFF, 0x09, "abc"}), 0},  // longer than the view
+      {Bytes({0xFE, 1, 2}), 0},         // packed integer cut short
+      {Bytes({0xE4, 0x02}), 0},         // right operand missing
       {std::string(1, '\0'), 0},
   };
   for (const auto& c : cases) {
@@ -226,8 +229,7 @@ TEST(MacroEvaluator, EvaluateArgumentsBuildsAList) {
   TestEvaluator evaluator;
   MessageArgumentList list;
   const std::string run = Bytes({0x02, 0xFF, 0x02, 'x', 0xED, 0x05});
-  EXPECT_EQ(evaluator.EvaluateArguments(BytesOf(std::string_view(run).substr(0, 4)), {}, list),
-            4);
+  EXPECT_EQ(evaluator.EvaluateArguments(BytesOf(std::string_view(run).substr(0, 4)), {}, list), 4);
   ASSERT_EQ(list.Size(), 2u);
   EXPECT_EQ(list.IntArgument(1), 1);
   EXPECT_EQ(list.TextArgument(2), "x");
@@ -244,7 +246,8 @@ TEST(MacroEvaluator, DeepNestingFails) {
   std::string text = Bytes({0x02});
   const int depth = 5000;
   std::string expression = Bytes({0x02});  // number 1
-  for (int i = 0; i < depth; ++i) expression = Bytes({0xE4}) + expression + Bytes({0x02});
+  for (int i = 0; i < depth; ++i)
+    expression = Bytes({0xE4}) + expression + Bytes({0x02});
   uint8_t length[PACKED_INT_MAX_SIZE];
   const int lengthSize = WritePackedInt(length, static_cast<uint32_t>(expression.size()));
   text = Bytes({0x02, 0x20}) +

@@ -49,8 +49,9 @@ std::vector<FixtureSheet> ItemSheets() {
   return {{"Items",
            {testing::COLUMN_TEXT, testing::COLUMN_INT16},
            {{2, {Bytes({"Potion x", 0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}), int64_t{-5}}},
-            {3, {Bytes({"[", 0x02, 0x28, 0x0B, 0xFF, 0x06, "Items", 0x03, 0x01, 0x0A, 0x03, "]"}),
-                 int64_t{7}}}}}};
+            {3,
+             {Bytes({"[", 0x02, 0x28, 0x0B, 0xFF, 0x06, "Items", 0x03, 0x01, 0x0A, 0x03, "]"}),
+              int64_t{7}}}}}};
 }
 
 const std::string NBSP = Bytes({0x02, 0x1D, 0x01, 0x03});
@@ -63,62 +64,101 @@ TEST(MacroRoundTrip, SourceToBytesToText) {
       {"<num(lnum1)>", Bytes({0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}), {"12"}, "0"},
       {"<num(-42)>", Bytes({0x02, 0x20, 0x06, 0xFE, 0xFF, 0xFF, 0xFF, 0xD6, 0x03}), {}, "-42"},
       {"<hex(lnum1)>", Bytes({0x02, 0x21, 0x03, 0xE8, 0x02, 0x03}), {255}, "0x000000FF"},
-      {"<kilo(lnum1,\\,)>", Bytes({0x02, 0x22, 0x06, 0xE8, 0x02, 0xFF, 0x02, ',', 0x03}),
-       {1234567}, "1,234,567"},
+      {"<kilo(lnum1,\\,)>",
+       Bytes({0x02, 0x22, 0x06, 0xE8, 0x02, 0xFF, 0x02, ',', 0x03}),
+       {1234567},
+       "1,234,567"},
       {"<byte(lnum1)>", Bytes({0x02, 0x23, 0x03, 0xE8, 0x02, 0x03}), {1536}, "1.5K"},
       {"<byte(lnum1)>", Bytes({0x02, 0x23, 0x03, 0xE8, 0x02, 0x03}), {2047}, "2.0K"},
       {"<sec(lnum1)>", Bytes({0x02, 0x24, 0x03, 0xE8, 0x02, 0x03}), {7}, "07"},
-      {"<time(lnum1,:)>", Bytes({0x02, 0x25, 0x06, 0xE8, 0x02, 0xFF, 0x02, ':', 0x03}), {3725},
+      {"<time(lnum1,:)>",
+       Bytes({0x02, 0x25, 0x06, 0xE8, 0x02, 0xFF, 0x02, ':', 0x03}),
+       {3725},
        "1:02:05"},
       {"<float(lnum1,100,.)>",
-       Bytes({0x02, 0x26, 0x07, 0xE8, 0x02, 0x65, 0xFF, 0x02, 0x2E, 0x03}), {12345}, "123.45"},
+       Bytes({0x02, 0x26, 0x07, 0xE8, 0x02, 0x65, 0xFF, 0x02, 0x2E, 0x03}),
+       {12345},
+       "123.45"},
       {"<float(lnum1,100,.)>",
-       Bytes({0x02, 0x26, 0x07, 0xE8, 0x02, 0x65, 0xFF, 0x02, 0x2E, 0x03}), {-12345}, "-123.45"},
+       Bytes({0x02, 0x26, 0x07, 0xE8, 0x02, 0x65, 0xFF, 0x02, 0x2E, 0x03}),
+       {-12345},
+       "-123.45"},
       {"<num(gnum1)>", Bytes({0x02, 0x20, 0x03, 0xE9, 0x02, 0x03}), {}, "99"},
       {"<string(gstr2)>", Bytes({0x02, 0x29, 0x03, 0xEB, 0x03, 0x03}), {}, "global"},
       // conditions and choices
       {"<if([lnum1==1],minute,minutes)>",
-       Bytes({0x02, 0x08, 0x16, 0xE4, 0xE8, 0x02, 0x02, 0xFF, 0x07, "minute", 0xFF, 0x08,
-              "minutes", 0x03}),
-       {1}, "minute"},
+       Bytes({0x02, 0x08, 0x16, 0xE4, 0xE8, 0x02, 0x02, 0xFF, 0x07, "minute", 0xFF, 0x08, "minutes",
+              0x03}),
+       {1},
+       "minute"},
       {"<if([lnum1==1],minute,minutes)>",
-       Bytes({0x02, 0x08, 0x16, 0xE4, 0xE8, 0x02, 0x02, 0xFF, 0x07, "minute", 0xFF, 0x08,
-              "minutes", 0x03}),
-       {2}, "minutes"},
+       Bytes({0x02, 0x08, 0x16, 0xE4, 0xE8, 0x02, 0x02, 0xFF, 0x07, "minute", 0xFF, 0x08, "minutes",
+              0x03}),
+       {2},
+       "minutes"},
       {"<if([lstr1==on],<num(lnum2)>,off)>",
-       Bytes({0x02, 0x08, 0x15, 0xE4, 0xEA, 0x02, 0xFF, 0x03, "on", 0xFF, 0x07, 0x02, 0x20, 0x03,
-              0xE8, 0x03, 0x03, 0xFF, 0x04, "off", 0x03}),
-       {"on", 5}, "5"},
+       Bytes({0x02, 0x08, 0x15, 0xE4, 0xEA, 0x02, 0xFF, 0x03, "on",  0xFF, 0x07,
+              0x02, 0x20, 0x03, 0xE8, 0x03, 0x03, 0xFF, 0x04, "off", 0x03}),
+       {"on", 5},
+       "5"},
       {"Size: <switch(lnum2,Byte,KB,MB,GB)>",
        Bytes({"Size: ", 0x02, 0x09, 0x15, 0xE8, 0x03, 0xFF, 0x05, "Byte", 0xFF, 0x03, "KB", 0xFF,
               0x03, "MB", 0xFF, 0x03, "GB", 0x03}),
-       {0, 2}, "Size: KB"},
-      {"<sw(lnum1,a,b)>", Bytes({0x02, 0x09, 0x09, 0xE8, 0x02, 0xFF, 0x02, 'a', 0xFF, 0x02, 'b', 0x03}),
-       {-4}, "a"},
-      {"x<sw(lnum1,a,b)>", Bytes({'x', 0x02, 0x09, 0x09, 0xE8, 0x02, 0xFF, 0x02, 'a', 0xFF, 0x02, 'b', 0x03}),
-       {3}, "x", 0},  // past the last case
+       {0, 2},
+       "Size: KB"},
+      {"<sw(lnum1,a,b)>",
+       Bytes({0x02, 0x09, 0x09, 0xE8, 0x02, 0xFF, 0x02, 'a', 0xFF, 0x02, 'b', 0x03}),
+       {-4},
+       "a"},
+      {"x<sw(lnum1,a,b)>",
+       Bytes({'x', 0x02, 0x09, 0x09, 0xE8, 0x02, 0xFF, 0x02, 'a', 0xFF, 0x02, 'b', 0x03}),
+       {3},
+       "x",
+       0},  // past the last case
       // layout macros
       {"A<br>B", Bytes({'A', 0x02, 0x10, 0x01, 0x03, 'B'}), {}, "A\nB"},
       {"A<nbsp>B", Bytes({'A', 0x02, 0x1D, 0x01, 0x03, 'B'}), {}, "A B"},
-      {"<wait(lnum1)>", Bytes({0x02, 0x11, 0x03, 0xE8, 0x02, 0x03}), {70},
+      {"<wait(lnum1)>",
+       Bytes({0x02, 0x11, 0x03, 0xE8, 0x02, 0x03}),
+       {70},
        Bytes({0x02, 0x11, 0x02, 0x47, 0x03})},
-      {"<icon(300)>", Bytes({0x02, 0x12, 0x04, 0xF2, 0x01, 0x2C, 0x03}), {},
+      {"<icon(300)>",
+       Bytes({0x02, 0x12, 0x04, 0xF2, 0x01, 0x2C, 0x03}),
+       {},
        Bytes({0x02, 0x12, 0x04, 0xF2, 0x01, 0x2C, 0x03})},
-      {"<scale(2)>", Bytes({0x02, 0x18, 0x02, 0x03, 0x03}), {}, Bytes({0x02, 0x18, 0x02, 0x03, 0x03})},
-      {"<color(5,6)>", Bytes({0x02, 0x13, 0x03, 0x06, 0x07, 0x03}), {},
+      {"<scale(2)>",
+       Bytes({0x02, 0x18, 0x02, 0x03, 0x03}),
+       {},
+       Bytes({0x02, 0x18, 0x02, 0x03, 0x03})},
+      {"<color(5,6)>",
+       Bytes({0x02, 0x13, 0x03, 0x06, 0x07, 0x03}),
+       {},
        Bytes({0x02, 0x13, 0x02, 0x06, 0x03})},
-      {"<color(stackcolor)>", Bytes({0x02, 0x13, 0x02, 0xEC, 0x03}), {},
+      {"<color(stackcolor)>",
+       Bytes({0x02, 0x13, 0x02, 0xEC, 0x03}),
+       {},
        Bytes({0x02, 0x13, 0x02, 0xEC, 0x03})},
-      {"<edgecolor(lnum1,1)>", Bytes({0x02, 0x14, 0x04, 0xE8, 0x02, 0x02, 0x03}), {9},
+      {"<edgecolor(lnum1,1)>",
+       Bytes({0x02, 0x14, 0x04, 0xE8, 0x02, 0x02, 0x03}),
+       {9},
        Bytes({0x02, 0x14, 0x02, 0x0A, 0x03})},
-      {"<shadowcolor(4)>", Bytes({0x02, 0x15, 0x02, 0x05, 0x03}), {},
+      {"<shadowcolor(4)>",
+       Bytes({0x02, 0x15, 0x02, 0x05, 0x03}),
+       {},
        Bytes({0x02, 0x15, 0x02, 0x05, 0x03})},
-      {"<icon2(5,300)>", Bytes({0x02, 0x1E, 0x05, 0x06, 0xF2, 0x01, 0x2C, 0x03}), {},
+      {"<icon2(5,300)>",
+       Bytes({0x02, 0x1E, 0x05, 0x06, 0xF2, 0x01, 0x2C, 0x03}),
+       {},
        Bytes({0x02, 0x1E, 0x05, 0x06, 0xF2, 0x01, 0x2C, 0x03})},
       // macros nobody here handles pass through
-      {"<bold(1)>", Bytes({0x02, 0x19, 0x02, 0x02, 0x03}), {}, Bytes({0x02, 0x19, 0x02, 0x02, 0x03})},
-      {"<key><-><-->", Bytes({0x02, 0x17, 0x01, 0x03, 0x02, 0x16, 0x01, 0x03, 0x02, 0x1F, 0x01, 0x03}),
-       {}, Bytes({0x02, 0x17, 0x01, 0x03, 0x02, 0x16, 0x01, 0x03, 0x02, 0x1F, 0x01, 0x03})},
+      {"<bold(1)>",
+       Bytes({0x02, 0x19, 0x02, 0x02, 0x03}),
+       {},
+       Bytes({0x02, 0x19, 0x02, 0x02, 0x03})},
+      {"<key><-><-->",
+       Bytes({0x02, 0x17, 0x01, 0x03, 0x02, 0x16, 0x01, 0x03, 0x02, 0x1F, 0x01, 0x03}),
+       {},
+       Bytes({0x02, 0x17, 0x01, 0x03, 0x02, 0x16, 0x01, 0x03, 0x02, 0x1F, 0x01, 0x03})},
       {"<italic(1)><edge(1,2)><shadow(1,2)>",
        Bytes({0x02, 0x1A, 0x02, 0x02, 0x03, 0x02, 0x1B, 0x03, 0x02, 0x03, 0x03, 0x02, 0x1C, 0x03,
               0x02, 0x03, 0x03}),
@@ -128,48 +168,88 @@ TEST(MacroRoundTrip, SourceToBytesToText) {
       {"<settime(0)>", Bytes({0x02, 0x07, 0x02, 0x01, 0x03}), {}, "", 0},
       // texts
       {"<string(lstr1)>", Bytes({0x02, 0x29, 0x03, 0xEA, 0x02, 0x03}), {"path/a b"}, "path/a b"},
-      {"<caps(lstr1)>", Bytes({0x02, 0x2A, 0x03, 0xEA, 0x02, 0x03}), {"h\xC3\xA9llo"},
+      {"<caps(lstr1)>",
+       Bytes({0x02, 0x2A, 0x03, 0xEA, 0x02, 0x03}),
+       {"h\xC3\xA9llo"},
        "H\xC3\x89LLO"},
-      {"<head(lstr1)>", Bytes({0x02, 0x2B, 0x03, 0xEA, 0x02, 0x03}), {"hello world"},
+      {"<head(lstr1)>",
+       Bytes({0x02, 0x2B, 0x03, 0xEA, 0x02, 0x03}),
+       {"hello world"},
        "Hello world"},
-      {"<headall(lstr1)>", Bytes({0x02, 0x2D, 0x03, 0xEA, 0x02, 0x03}), {"lord of the rings"},
+      {"<headall(lstr1)>",
+       Bytes({0x02, 0x2D, 0x03, 0xEA, 0x02, 0x03}),
+       {"lord of the rings"},
        "Lord of the Rings"},
-      {"<lower(lstr1)>", Bytes({0x02, 0x2F, 0x03, 0xEA, 0x02, 0x03}), {"\xC3\x80" "B"},
-       "\xC3\xA0" "b"},
+      {"<lower(lstr1)>",
+       Bytes({0x02, 0x2F, 0x03, 0xEA, 0x02, 0x03}),
+       {"\xC3\x80"
+        "B"},
+       "\xC3\xA0"
+       "b"},
       {"<split(a;b;c,;,2)>",
-       Bytes({0x02, 0x2C, 0x0C, 0xFF, 0x06, "a;b;c", 0xFF, 0x02, ';', 0x03, 0x03}), {}, "b"},
+       Bytes({0x02, 0x2C, 0x0C, 0xFF, 0x06, "a;b;c", 0xFF, 0x02, ';', 0x03, 0x03}),
+       {},
+       "b"},
       {"<split(a;b;c,;,9)>",
-       Bytes({0x02, 0x2C, 0x0C, 0xFF, 0x06, "a;b;c", 0xFF, 0x02, ';', 0x0A, 0x03}), {}, ""},
+       Bytes({0x02, 0x2C, 0x0C, 0xFF, 0x06, "a;b;c", 0xFF, 0x02, ';', 0x0A, 0x03}),
+       {},
+       ""},
       // sheet cells
       {"<sheet(Items,2,0,5)>",
-       Bytes({0x02, 0x28, 0x0B, 0xFF, 0x06, "Items", 0x03, 0x01, 0x06, 0x03}), {}, "Potion x5"},
+       Bytes({0x02, 0x28, 0x0B, 0xFF, 0x06, "Items", 0x03, 0x01, 0x06, 0x03}),
+       {},
+       "Potion x5"},
       {"<sheet(Items,3,0,lnum1)>",
-       Bytes({0x02, 0x28, 0x0C, 0xFF, 0x06, "Items", 0x04, 0x01, 0xE8, 0x02, 0x03}), {4},
+       Bytes({0x02, 0x28, 0x0C, 0xFF, 0x06, "Items", 0x04, 0x01, 0xE8, 0x02, 0x03}),
+       {4},
        "[Potion x9]"},
-      {"<sheet(Items,2,1)>", Bytes({0x02, 0x28, 0x0A, 0xFF, 0x06, "Items", 0x03, 0x02, 0x03}), {},
+      {"<sheet(Items,2,1)>",
+       Bytes({0x02, 0x28, 0x0A, 0xFF, 0x06, "Items", 0x03, 0x02, 0x03}),
+       {},
        "-5"},
-      {"<sheet(Items,8,0)>", Bytes({0x02, 0x28, 0x0A, 0xFF, 0x06, "Items", 0x09, 0x01, 0x03}), {},
-       "", 0},
+      {"<sheet(Items,8,0)>",
+       Bytes({0x02, 0x28, 0x0A, 0xFF, 0x06, "Items", 0x09, 0x01, 0x03}),
+       {},
+       "",
+       0},
       // the language pass of the manager's language (English)
-      {"say \"hi\" .", "say \xE2\x80\x9Chi\xE2\x80\x9D" + NBSP + ".", {},
+      {"say \"hi\" .",
+       "say \xE2\x80\x9Chi\xE2\x80\x9D" + NBSP + ".",
+       {},
        "say \xE2\x80\x9Chi\xE2\x80\x9D ."},
       {"a\\<b\r\n", "a<b", {}, "a<b"},
       // compiler errors and warnings: the output is the English text
-      {"<num(abc)>", "ERROR: mismatch parameter type ('abc' is not numeric)", {},
+      {"<num(abc)>",
+       "ERROR: mismatch parameter type ('abc' is not numeric)",
+       {},
        "ERROR: mismatch parameter type ('abc' is not numeric)"},
-      {"<string(12)>", "ERROR: mismatch parameter type ('12' is not string)", {},
+      {"<string(12)>",
+       "ERROR: mismatch parameter type ('12' is not string)",
+       {},
        "ERROR: mismatch parameter type ('12' is not string)"},
-      {"<if([==1],a,b)>", "ERROR: syntax error (no left param : '==1],a,b)>')", {},
+      {"<if([==1],a,b)>",
+       "ERROR: syntax error (no left param : '==1],a,b)>')",
+       {},
        "ERROR: syntax error (no left param : '==1],a,b)>')"},
-      {"<if([a==],x,y)>", "ERROR: syntax error (no right param : 'a==],x,y)>')", {},
+      {"<if([a==],x,y)>",
+       "ERROR: syntax error (no right param : 'a==],x,y)>')",
+       {},
        "ERROR: syntax error (no right param : 'a==],x,y)>')"},
-      {"<if([a],x,y)>", "ERROR: syntax error (no condition : 'a],x,y)>')", {},
+      {"<if([a],x,y)>",
+       "ERROR: syntax error (no condition : 'a],x,y)>')",
+       {},
        "ERROR: syntax error (no condition : 'a],x,y)>')"},
-      {"x<string(<num(1)", "ERROR: syntax error (not closed : 'num(1)')", {},
+      {"x<string(<num(1)",
+       "ERROR: syntax error (not closed : 'num(1)')",
+       {},
        "ERROR: syntax error (not closed : 'num(1)')"},
-      {"<num(lnum300)>", "ERROR: argument index out of range ('lnum300')", {},
+      {"<num(lnum300)>",
+       "ERROR: argument index out of range ('lnum300')",
+       {},
        "ERROR: argument index out of range ('lnum300')"},
-      {"a<foo>b", "a<WARNING: unknown macro code ('foo')>b", {},
+      {"a<foo>b",
+       "a<WARNING: unknown macro code ('foo')>b",
+       {},
        "a<WARNING: unknown macro code ('foo')>b"},
   };
 
@@ -197,7 +277,8 @@ TEST(SheetTextFormatter, LetterCasesFollowTheManagersLanguage) {
     const char* rendered;
   } cases[] = {
       {kSheetLanguageFrench, "<head(lstr1)>", "\xC3\xA9t\xC3\xA9", "Et\xC3\xA9"},
-      {kSheetLanguageFrench, "<headall(lstr1)>", "\xC3\xA9t\xC3\xA9 \xC3\xA0 of the", "Et\xC3\xA9 A Of The"},
+      {kSheetLanguageFrench, "<headall(lstr1)>", "\xC3\xA9t\xC3\xA9 \xC3\xA0 of the",
+       "Et\xC3\xA9 A Of The"},
       {kSheetLanguageEnglish, "<head(lstr1)>", "\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"},
       {kSheetLanguageGerman, "<headall(lstr1)>", "lord of the rings", "Lord Of The Rings"},
   };
@@ -249,8 +330,8 @@ TEST(SheetTextFormatter, FormatCellColumnsAndTypes) {
       {"Cells", 1, 8, -1, "kept"},       // a float has no text form
       {"Cells", 1, 9, -1, "kept"},       // no such column
       {"Cells", 1, 1000, -1, "kept"},
-      {"Cells", 2, 0, 0, "kept"},        // no such row
-      {"Nothing", 1, 0, 0, "kept"},      // no such sheet
+      {"Cells", 2, 0, 0, "kept"},    // no such row
+      {"Nothing", 1, 0, 0, "kept"},  // no such sheet
   };
   for (const auto& c : cases) {
     Utf8String out("kept");
@@ -283,18 +364,21 @@ TEST(SheetTextFormatter, TruncateTextKeepsWholeUnits) {
       {Bytes({"ab", 0x02, 0x10, 0x01, 0x03, "c"}), 5, "ab"},
       {Bytes({"ab", 0x02, 0x10, 0x01, 0x03, "c"}), 6, Bytes({"ab", 0x02, 0x10, 0x01, 0x03})},
       {Bytes({"ab", 0x02, 0x10, 0x01, 0x03, "c"}), 100, Bytes({"ab", 0x02, 0x10, 0x01, 0x03, "c"})},
-      {"a\xE3\x81\x82" "b", 3, "a"},
-      {"a\xE3\x81\x82" "b", 4, "a\xE3\x81\x82"},
+      {"a\xE3\x81\x82"
+       "b",
+       3, "a"},
+      {"a\xE3\x81\x82"
+       "b",
+       4, "a\xE3\x81\x82"},
       {"a" + longMacro + "z", 200, "a"},  // the packed length is read, not assumed one byte
       {"a" + longMacro + "z", 1 + longMacro.size(), "a" + longMacro},
       {Bytes({"a", 0x80, "b"}), 3, Bytes({"a", 0x80, "b"})},
       {Bytes({"a", 0x02, 0x10, 0x05, 0x03}), 10, "a"},  // a broken macro ends the copy
-      {"a\xE3\x81", 10, "a"},                            // a character cut short
+      {"a\xE3\x81", 10, "a"},                           // a character cut short
   };
   for (const auto& c : cases) {
     Utf8String out("old");
-    EXPECT_EQ(formatter.TruncateText(out, ToText(c.text), c.limit),
-              static_cast<int>(c.kept.size()))
+    EXPECT_EQ(formatter.TruncateText(out, ToText(c.text), c.limit), static_cast<int>(c.kept.size()))
         << Hex(c.text);
     EXPECT_EQ(Hex(ToStd(out)), Hex(c.kept));
   }
@@ -304,7 +388,8 @@ class TablePhrases : public PhraseProvider {
  public:
   std::optional<Utf8String> Lookup(int32_t phraseId, bool& isNoun) override {
     isNoun = phraseId == 2;
-    if (phraseId == 1 || phraseId == 2) return Utf8String("Items");
+    if (phraseId == 1 || phraseId == 2)
+      return Utf8String("Items");
     return std::nullopt;
   }
   Utf8String Prefix() override { return Utf8String("<<"); }
@@ -322,8 +407,8 @@ TEST(SheetTextFormatter, FixedPhrasesGoThroughTheProvider) {
     const char* rendered;
   } cases[] = {
       {"[<fixed(1,2)>]", 1, "[<<Potion x3>>]"},
-      {"[<fixed(1,9)>]", 0, "["},    // missing row: the macro fails
-      {"[<fixed(7,2)>]", 1, "[]"},   // unknown phrase: nothing to show
+      {"[<fixed(1,9)>]", 0, "["},                // missing row: the macro fails
+      {"[<fixed(7,2)>]", 1, "[]"},               // unknown phrase: nothing to show
       {"[<fixed(2,2)>]", 1, "[<<Potion x0>>]"},  // a noun row in English is its cell
   };
   for (const auto& c : cases) {
@@ -351,7 +436,8 @@ TEST(SheetTextFormatter, CompileTagUsesNoLanguagePass) {
 TEST(SheetTextFormatter, FormatTextIntoItsOwnText) {
   FixtureSheets sheets({}, kSheetLanguageEnglish);
   SheetTextFormatter formatter(*sheets.manager);
-  Utf8String text = ToText(Bytes({"ab", 0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}) + std::string(80, 'c'));
+  Utf8String text =
+      ToText(Bytes({"ab", 0x02, 0x20, 0x03, 0xE8, 0x02, 0x03}) + std::string(80, 'c'));
   MessageArgumentList local;
   local.AppendInt(5);
   EXPECT_EQ(formatter.FormatText(text, local, text), 1);

@@ -26,19 +26,18 @@ FixtureSheet Nouns() {
   using testing::COLUMN_TEXT;
   auto row = [](uint32_t id, const char* singular, const char* plural, int64_t c1, int64_t c3,
                 int64_t c4, int64_t c5, int64_t c6, int64_t c7) {
-    return FixtureRow{id,
-                      {std::string(singular), c1, std::string(plural), c3, c4, c5, c6, c7}};
+    return FixtureRow{id, {std::string(singular), c1, std::string(plural), c3, c4, c5, c6, c7}};
   };
   return {"Nouns",
           {COLUMN_TEXT, COLUMN_INT8, COLUMN_TEXT, COLUMN_INT8, COLUMN_INT8, COLUMN_INT8,
            COLUMN_INT8, COLUMN_INT8},
           {
-              row(1, "sword", "swords", 0, 0, 1, 0, 0, 0),        // article group 1
+              row(1, "sword", "swords", 0, 0, 1, 0, 0, 0),          // article group 1
               row(2, "Excalibur", "Excaliburs", 0, 0, 1, 0, 0, 1),  // bare noun
-              row(3, "arme", "armes", 0, 0, 1, 1, 0, 0),          // g 1, e 1, v 0
-              row(4, "Schwert", "Schwerter", 1, 2, 0, 0, 1, 0),    // adjective rows 1 / 2, g 1
-              row(5, "\xE5\x89\x91", "", 0, 0, 0, 7, 0, 0),       // counter row 7
-              row(6, "Messer", "Messer", 1, 2, 0, 0, 1, 1),        // German without article
+              row(3, "arme", "armes", 0, 0, 1, 1, 0, 0),            // g 1, e 1, v 0
+              row(4, "Schwert", "Schwerter", 1, 2, 0, 0, 1, 0),     // adjective rows 1 / 2, g 1
+              row(5, "\xE5\x89\x91", "", 0, 0, 0, 7, 0, 0),         // counter row 7
+              row(6, "Messer", "Messer", 1, 2, 0, 0, 1, 1),         // German without article
           }};
 }
 
@@ -126,7 +125,8 @@ TEST(NounFormatters, GrammarByLanguage) {
 }
 
 TEST(NounFormatters, MissingSheetsColumnsAndCases) {
-  FixtureSheets sheets({Nouns(), Attributive(),
+  FixtureSheets sheets({Nouns(),
+                        Attributive(),
                         {"BadNouns",
                          {testing::COLUMN_TEXT, testing::COLUMN_TEXT},
                          {{1, {std::string("x"), std::string("not a byte")}}}}},
@@ -233,12 +233,12 @@ TEST(NounMacros, GermanFormatNounUsesTheGrammar) {
 }
 
 TEST(NounFormatters, ColumnByteReadsIntegerCellsOnly) {
-  FixtureSheets sheets({{"Bytes",
-                         {testing::COLUMN_INT8, testing::COLUMN_INT16, testing::COLUMN_INT32,
-                          testing::COLUMN_FLOAT, testing::COLUMN_TEXT},
-                         {{1, {int64_t{-3}, int64_t{300}, int64_t{-70000}, int64_t{0},
-                               std::string("t")}}}}},
-                       kSheetLanguageEnglish);
+  FixtureSheets sheets(
+      {{"Bytes",
+        {testing::COLUMN_INT8, testing::COLUMN_INT16, testing::COLUMN_INT32, testing::COLUMN_FLOAT,
+         testing::COLUMN_TEXT},
+        {{1, {int64_t{-3}, int64_t{300}, int64_t{-70000}, int64_t{0}, std::string("t")}}}}},
+      kSheetLanguageEnglish);
   HeldRow row;
   Sheet* sheet = sheets.manager->GetSheet("Bytes");
   ASSERT_NE(sheet, nullptr);
@@ -250,13 +250,9 @@ TEST(NounFormatters, ColumnByteReadsIntegerCellsOnly) {
     int column;
     std::optional<int32_t> value;
   } cases[] = {
-      {0, -3},
-      {1, 44},     // the first byte of 300 (0x012C)
-      {2, -112},   // the first byte of -70000 (0xFFFEEE90)
-      {3, std::nullopt},
-      {4, std::nullopt},
-      {5, std::nullopt},
-      {-5, 4},     // a literal
+      {0, -3},           {1, 44},  // the first byte of 300 (0x012C)
+      {2, -112},                   // the first byte of -70000 (0xFFFEEE90)
+      {3, std::nullopt}, {4, std::nullopt}, {5, std::nullopt}, {-5, 4},  // a literal
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ColumnByte(row, c.column), c.value) << c.column;
@@ -271,12 +267,8 @@ TEST(ParseNounToken, Fields) {
     int32_t number;
     int32_t count;
   } cases[] = {
-      {"PLR;=4", 3, ~4, 0},
-      {"SET;12;3", 0, 12, 2},
-      {"DEF;1", 8, 1, 0},
-      {"XYZ;1", -1, 1, 0},
-      {"SGL", -2, -7, -7},
-      {"SGL;1;2;3", -2, -7, -7},
+      {"PLR;=4", 3, ~4, 0}, {"SET;12;3", 0, 12, 2}, {"DEF;1", 8, 1, 0},
+      {"XYZ;1", -1, 1, 0},  {"SGL", -2, -7, -7},    {"SGL;1;2;3", -2, -7, -7},
   };
   for (const auto& c : cases) {
     int32_t number = -7;

@@ -25,10 +25,10 @@ constexpr int COMPILER_ROUNDS = 6000;
 
 // Bytes that matter to the readers, mixed with anything.
 std::string RandomMacroBytes(std::mt19937& random) {
-  static const uint8_t INTERESTING[] = {0x00, 0x02, 0x03, 0x01, 0x02, 0xCF, 0xD7, 0xD8, 0xDF,
-                                        0xE0, 0xE4, 0xE6, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xED,
-                                        0xF0, 0xF2, 0xF6, 0xFE, 0xFF, 0x08, 0x09, 0x28, 0x30,
-                                        0x32, 0x37, 0xC3, 0xE3, 'a'};
+  static const uint8_t INTERESTING[] = {0x00, 0x02, 0x03, 0x01, 0x02, 0xCF, 0xD7, 0xD8,
+                                        0xDF, 0xE0, 0xE4, 0xE6, 0xE8, 0xE9, 0xEA, 0xEB,
+                                        0xEC, 0xED, 0xF0, 0xF2, 0xF6, 0xFE, 0xFF, 0x08,
+                                        0x09, 0x28, 0x30, 0x32, 0x37, 0xC3, 0xE3, 'a'};
   std::string bytes;
   const size_t length = random() % 48;
   for (size_t i = 0; i < length; ++i) {
@@ -40,26 +40,37 @@ std::string RandomMacroBytes(std::mt19937& random) {
 
 // A valid text with one byte changed, one cut off or one inserted.
 std::string Damaged(std::mt19937& random, std::string text) {
-  if (text.empty()) return text;
+  if (text.empty())
+    return text;
   const size_t at = random() % text.size();
   switch (random() % 3) {
-    case 0: text[at] = static_cast<char>(random() % 256); break;
-    case 1: text.resize(at); break;
-    default: text.insert(at, 1, static_cast<char>(random() % 256)); break;
+    case 0:
+      text[at] = static_cast<char>(random() % 256);
+      break;
+    case 1:
+      text.resize(at);
+      break;
+    default:
+      text.insert(at, 1, static_cast<char>(random() % 256));
+      break;
   }
   return text;
 }
 
 std::string RandomTagSource(std::mt19937& random) {
-  static const char* PIECES[] = {"<", ">", "(", ")", "[", "]", ",", "=", "==", "!=", ">=", "\\",
-                                 " ", ".", "\"", "'", "lnum1", "gstr2", "lstr", "t_hour", "12",
-                                 "0x1F", "-", "num", "if", "sw", "sheet", "denoun", "split",
-                                 "float", "br", "nbsp", "stackcolor", "\xC2\xAB", "\xE2\x89\xAB",
-                                 "\r\n", "x"};
+  static const char* PIECES[] = {
+      "<",     ">",     "(",     ")",     "[",          "]",        ",",
+      "=",     "==",    "!=",    ">=",    "\\",         " ",        ".",
+      "\"",    "'",     "lnum1", "gstr2", "lstr",       "t_hour",   "12",
+      "0x1F",  "-",     "num",   "if",    "sw",         "sheet",    "denoun",
+      "split", "float", "br",    "nbsp",  "stackcolor", "\xC2\xAB", "\xE2\x89\xAB",
+      "\r\n",  "x"};
   std::string source;
   const size_t count = random() % 24;
-  for (size_t i = 0; i < count; ++i) source += PIECES[random() % std::size(PIECES)];
-  if (random() % 8 == 0) source += static_cast<char>(random() % 256);
+  for (size_t i = 0; i < count; ++i)
+    source += PIECES[random() % std::size(PIECES)];
+  if (random() % 8 == 0)
+    source += static_cast<char>(random() % 256);
   return source;
 }
 
@@ -86,8 +97,8 @@ TEST(RandomizedInput, EvaluatorSurvivesArbitraryAndDamagedTexts) {
 
   std::mt19937 random(20261214);
   for (int round = 0; round < EVALUATOR_ROUNDS; ++round) {
-    const std::string text = round % 2 == 0 ? RandomMacroBytes(random)
-                                            : Damaged(random, valid[random() % valid.size()]);
+    const std::string text =
+        round % 2 == 0 ? RandomMacroBytes(random) : Damaged(random, valid[random() % valid.size()]);
     // Exactly the text's bytes on the heap: one byte more read is an overflow.
     auto exact = std::make_unique<uint8_t[]>(text.size() + 1);
     std::copy(text.begin(), text.end(), exact.get());

@@ -100,7 +100,8 @@ class FixtureProvider : public SheetFileProvider {
       std::string body;
       body += fixed;
       body += strings;
-      while ((6 + body.size()) % 4 != 0) body += '\0';
+      while ((6 + body.size()) % 4 != 0)
+        body += '\0';
       index.emplace_back(row.id, dataStart + static_cast<uint32_t>(rows.size()));
       std::string head;
       Put32(head, static_cast<uint32_t>(body.size()));
@@ -124,7 +125,8 @@ class FixtureProvider : public SheetFileProvider {
   // A text list of the given sheets (ids by position) under "root.exl".
   void AddList(const std::vector<std::string>& names) {
     std::string list = "EXLT,2\r\n";
-    for (size_t i = 0; i < names.size(); ++i) list += names[i] + "," + std::to_string(i) + "\r\n";
+    for (size_t i = 0; i < names.size(); ++i)
+      list += names[i] + "," + std::to_string(i) + "\r\n";
     AddFile("root.exl", list);
   }
 
@@ -137,10 +139,12 @@ class FixtureProvider : public SheetFileProvider {
                                uintptr_t context, uintptr_t, uintptr_t, bool) override {
     auto file = std::make_unique<File>(name, context);
     const auto found = m_files.find(name);
-    if (found != m_files.end()) file->bytes = &found->second;
+    if (found != m_files.end())
+      file->bytes = &found->second;
     File* raw = file.get();
     m_open.push_back(std::move(file));
-    if (target == nullptr) return raw;
+    if (target == nullptr)
+      return raw;
     target->OnFileLoaded(*raw);
     return nullptr;
   }
@@ -174,10 +178,13 @@ class FixtureProvider : public SheetFileProvider {
   static size_t CellWidth(uint16_t type) {
     switch (type) {
       case COLUMN_INT8:
-      case COLUMN_UINT8: return 1;
+      case COLUMN_UINT8:
+        return 1;
       case COLUMN_INT16:
-      case COLUMN_UINT16: return 2;
-      default: return 4;
+      case COLUMN_UINT16:
+        return 2;
+      default:
+        return 4;
     }
   }
   static void Put16(std::string& out, uint16_t value) {

@@ -39,7 +39,8 @@ inline std::string Hex(std::string_view bytes) {
   static constexpr char DIGITS[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : bytes) {
-    if (!out.empty()) out += ' ';
+    if (!out.empty())
+      out += ' ';
     out += DIGITS[c >> 4];
     out += DIGITS[c & 15];
   }

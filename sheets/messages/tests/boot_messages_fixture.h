@@ -11,7 +11,9 @@
 namespace orvyn::sheets::testing {
 
 // The support address the build wrote into the sheets.
-inline std::string SupportPage() { return std::string(ORVYN_TEST_SUPPORT_SITE) + "/"; }
+inline std::string SupportPage() {
+  return std::string(ORVYN_TEST_SUPPORT_SITE) + "/";
+}
 
 // The program's sheets opened in one sheet language, with BootMessages over them; the calling
 // thread's error codes start and end empty.
@@ -32,7 +34,8 @@ class BootMessagesTest : public ::testing::Test {
 
   static void HoldCodes(const std::vector<int>& codes) {
     foundation::ErrorCodeStack::Clear();
-    for (int code : codes) foundation::ErrorCodeStack::Push(code);
+    for (int code : codes)
+      foundation::ErrorCodeStack::Push(code);
   }
   static std::vector<int> HeldCodes() {
     foundation::ErrorCodeList list;

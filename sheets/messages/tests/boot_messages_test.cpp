@@ -35,10 +35,14 @@ struct RowCase {
 
 TEST_F(BootMessagesTest, RowsExpandWithTheirArguments) {
   const std::vector<RowCase> cases = {
-      {"error", 11031, {3, 3, "C:"},
+      {"error",
+       11031,
+       {3, 3, "C:"},
        "Insufficient memory for update files. Please confirm that there is at least 3 MB of "
        "available space on the C: drive."},
-      {"error", 11032, {512, 2},
+      {"error",
+       11032,
+       {512, 2},
        "Insufficient memory for update files. Please confirm that there is at least 512 KB of "
        "available space on the destination hard disk drive."},
       {"message", 122, {1}, "Time Remaining: Approximately 1 minute"},
@@ -48,18 +52,25 @@ TEST_F(BootMessagesTest, RowsExpandWithTheirArguments) {
       {"message", 123, {12345, 50000, 250}, "123.45MB/500.00MB (2.50MB/s)"},
       {"message", 414, {7, "Access denied"}, "A system error has occurred: 7.\nAccess denied"},
       {"message", 130, {"orvyn", "3/7"}, "Downloading: orvyn - 3/7"},
-      {"message", 126, {150, 0, 4, 2},
+      {"message",
+       126,
+       {150, 0, 4, 2},
        "Download Speed: 1.50MB/s\u3000Upload Speed: 0.00MB/s\u3000Remote Connections: "
        "4\u3000Local Connections: 2"},
-      {"message", 325, {},
+      {"message",
+       325,
+       {},
        "Cannot use the PlayStation™Network features in this application due to age "
        "restrictions.\u00a0"},
       {"message", 1001, {}, "×"},
       {"message", 124, {}, "Cancel"},
       {"error", 11110, {}, "Unable to find .exe file."},
-      {"error", 11060, {},
+      {"error",
+       11060,
+       {},
        "Connection with the server lost.\nFor assistance with this issue, please visit the "
-       "KESTREL Support Center.\n" + SupportPage()},
+       "KESTREL Support Center.\n" +
+           SupportPage()},
       // rows without a text, and ids the sheets do not hold
       {"message", 100, {}, ""},
       {"message", 99, {}, ""},

@@ -16,7 +16,8 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
   std::vector<uint8_t> bytes;
   std::istringstream in(hex);
   std::string item;
-  while (in >> item) bytes.push_back(static_cast<uint8_t>(std::stoul(item, nullptr, 16)));
+  while (in >> item)
+    bytes.push_back(static_cast<uint8_t>(std::stoul(item, nullptr, 16)));
   return bytes;
 }
 

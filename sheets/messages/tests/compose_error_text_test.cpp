@@ -17,33 +17,69 @@ struct ComposeCase {
   const char* name;
   std::vector<int> codes;  // oldest first
   int32_t messageId;
-  int32_t expectedRow;     // 0: no text before the codes
+  int32_t expectedRow;  // 0: no text before the codes
   std::string expectedCodes;
   std::vector<int> codesLeft;
 };
 
 const std::vector<ComposeCase>& ComposeCases() {
   static const std::vector<ComposeCase> cases = {
-      {"sequence match takes the newest code", {30413, 10009, 10019}, 11039, 11070,
-       "\n[10019][30413][10009]", {30413, 10009}},
-      {"sequence with a raw system error", {30413, 10009, 19900, 12030}, 11039, 11071,
-       "\n[12030][30413][10009][19900]", {30413, 10009, 19900}},
-      {"code written as an unsigned value", {20447, 10009, 19900, -2140077822}, 11039, 11007,
-       "\n[-2140077822][20447][10009][19900]", {20447, 10009, 19900}},
-      {"a longer sequence does not match a shorter row", {30413, 20495, 1}, 11039, 11039,
-       "\n[30413][20495][1]", {30413, 20495, 1}},
-      {"410 decides before the table", {30410, 30607, 20457, 410}, 11039, 11042,
-       "\n[30410][30607][20457][410]", {30410, 30607, 20457, 410}},
-      {"409 decides before the table", {30410, 20457, 409}, 11039, 11041,
-       "\n[30410][20457][409]", {30410, 20457, 409}},
-      {"the older of 409 and 410 decides", {30410, 409, 410}, 11039, 11041,
-       "\n[30410][409][410]", {30410, 409, 410}},
+      {"sequence match takes the newest code",
+       {30413, 10009, 10019},
+       11039,
+       11070,
+       "\n[10019][30413][10009]",
+       {30413, 10009}},
+      {"sequence with a raw system error",
+       {30413, 10009, 19900, 12030},
+       11039,
+       11071,
+       "\n[12030][30413][10009][19900]",
+       {30413, 10009, 19900}},
+      {"code written as an unsigned value",
+       {20447, 10009, 19900, -2140077822},
+       11039,
+       11007,
+       "\n[-2140077822][20447][10009][19900]",
+       {20447, 10009, 19900}},
+      {"a longer sequence does not match a shorter row",
+       {30413, 20495, 1},
+       11039,
+       11039,
+       "\n[30413][20495][1]",
+       {30413, 20495, 1}},
+      {"410 decides before the table",
+       {30410, 30607, 20457, 410},
+       11039,
+       11042,
+       "\n[30410][30607][20457][410]",
+       {30410, 30607, 20457, 410}},
+      {"409 decides before the table",
+       {30410, 20457, 409},
+       11039,
+       11041,
+       "\n[30410][20457][409]",
+       {30410, 20457, 409}},
+      {"the older of 409 and 410 decides",
+       {30410, 409, 410},
+       11039,
+       11041,
+       "\n[30410][409][410]",
+       {30410, 409, 410}},
       {"oldest code in the pair table", {20402}, 11039, 11019, "\n[20402]", {20402}},
       {"pair table with further codes", {20402, 99}, 11039, 11019, "\n[20402][99]", {20402, 99}},
-      {"the pair of the oldest code wins over 410", {20457, 410}, 11039, 11008,
-       "\n[20457][410]", {20457, 410}},
-      {"no match gives the caller's message", {11005, 20641}, 11000, 11000,
-       "\n[11005][20641]", {11005, 20641}},
+      {"the pair of the oldest code wins over 410",
+       {20457, 410},
+       11039,
+       11008,
+       "\n[20457][410]",
+       {20457, 410}},
+      {"no match gives the caller's message",
+       {11005, 20641},
+       11000,
+       11000,
+       "\n[11005][20641]",
+       {11005, 20641}},
       {"caller's message without a row", {99}, 12345, 0, "\n[99]", {99}},
       {"no codes: the caller's message alone", {}, 11039, 11039, "", {}},
       {"no codes and no row: empty", {}, 11011, 0, "", {}},
@@ -54,7 +90,8 @@ const std::vector<ComposeCase>& ComposeCases() {
 class ComposeErrorTextTest : public BootMessagesTest {
  protected:
   std::string Expected(const ComposeCase& c) {
-    const std::string head = c.expectedRow != 0 ? Messages().GetErrorText(c.expectedRow).CStr() : "";
+    const std::string head =
+        c.expectedRow != 0 ? Messages().GetErrorText(c.expectedRow).CStr() : "";
     if (c.expectedRow != 0) {
       EXPECT_FALSE(head.empty());
     }
@@ -100,7 +137,8 @@ TEST_F(ComposeErrorTextTest, RepeatedBoxesDoNotCollectCodes) {
 
 TEST_F(ComposeErrorTextTest, ACopyKeepsTheNewestCodesLikeAFullStack) {
   std::vector<int> held;
-  for (int i = 0; i < foundation::MAX_ERROR_CODES; ++i) held.push_back(20000 + i);
+  for (int i = 0; i < foundation::MAX_ERROR_CODES; ++i)
+    held.push_back(20000 + i);
   HoldCodes(held);
   // 20000 drops out as it would from the stack; 20001 becomes the oldest shown code.
   const Utf8String text = Messages().ComposeErrorTextFromCodes({20402}, 11039);

@@ -25,7 +25,8 @@ constexpr SheetRange kSheets[] = {{BootMessages::MESSAGE_SHEET, 100, 1019, 119},
 std::vector<int32_t> HeldRowIds(Sheet& sheet, const SheetRange& range) {
   std::vector<int32_t> ids;
   for (int32_t id = range.first; id <= range.last; ++id) {
-    if (sheet.GetRow(static_cast<uint32_t>(id))) ids.push_back(id);
+    if (sheet.GetRow(static_cast<uint32_t>(id)))
+      ids.push_back(id);
   }
   return ids;
 }
@@ -52,7 +53,8 @@ TEST(EveryLanguage, EveryRowRendersAndTheLanguagesHoldTheSameRows) {
       EXPECT_EQ(sheet->GetRowCount(), range.rows);
       const std::vector<int32_t> ids = HeldRowIds(*sheet, range);
       EXPECT_EQ(ids.size(), range.rows);
-      if (referenceIds[s].empty()) referenceIds[s] = ids;
+      if (referenceIds[s].empty())
+        referenceIds[s] = ids;
       EXPECT_EQ(ids, referenceIds[s]);
       for (int32_t id : ids) {
         SCOPED_TRACE(std::string(range.name) + " row " + std::to_string(id));
@@ -78,7 +80,8 @@ bool HoldsCrossInSecondColumn(int32_t id) {
     int32_t last;
   } ranges[] = {{101, 132}, {301, 319}, {321, 321}, {324, 327}, {401, 414}, {501, 502}};
   for (const auto& range : ranges) {
-    if (id >= range.first && id <= range.last) return true;
+    if (id >= range.first && id <= range.last)
+      return true;
   }
   return false;
 }
@@ -101,7 +104,8 @@ TEST(EveryLanguage, SecondColumnsHoldCrossesAndTheLanguageRows) {
     ASSERT_NE(sheet, nullptr);
     for (int32_t id = 100; id <= 1019; ++id) {
       const SheetRowHandlePtr row = sheet->GetRow(static_cast<uint32_t>(id));
-      if (!row) continue;
+      if (!row)
+        continue;
       SCOPED_TRACE("row " + std::to_string(id));
       const std::string first = row->GetRow()->GetText(0);
       const std::string second = row->GetRow()->GetText(1);
@@ -177,7 +181,8 @@ TEST(EveryLanguage, PagesSpeakTheirLanguage) {
     ASSERT_TRUE(sheets.Open("root.exl", c.language));
     ASSERT_TRUE(BootMessages::Create(sheets.GetManager()));
     MessageArgumentList arguments;
-    for (int value : c.arguments) arguments.AppendInt(value);
+    for (int value : c.arguments)
+      arguments.AppendInt(value);
     const Utf8String text = c.message ? BootMessages::Get()->GetMessageText(c.row, &arguments)
                                       : BootMessages::Get()->GetErrorText(c.row, &arguments);
     EXPECT_EQ(std::string(text.CStr()), c.expected);

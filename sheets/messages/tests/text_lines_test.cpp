@@ -38,7 +38,8 @@ TEST(SplitTextLines, LineFeedsAfterTheFirstByteEndLines) {
 TEST(SplitTextLines, LongTextsAreCutAtACharacterBoundary) {
   // 255 two-byte characters (510 bytes), then one more that would end at byte 512.
   std::string text;
-  for (int i = 0; i < 256; ++i) text += "é";
+  for (int i = 0; i < 256; ++i)
+    text += "é";
   text += "\ntail";
   const std::vector<std::string> lines = Lines(text);
   ASSERT_EQ(lines.size(), 1u);

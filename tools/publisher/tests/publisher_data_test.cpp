@@ -14,8 +14,10 @@ namespace {
 class Folder {
  public:
   Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-publisher-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orvyn-publisher-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr)
+      m_path = pattern;
   }
   ~Folder() {
     std::error_code error;
@@ -63,7 +65,8 @@ TEST(PublisherDataTest, BlockHashesAndTheChainOfVersions) {
   Folder folder;
   folder.Write("f/a.patch", "abcdefghij");
   folder.Write("f/b.patch", "abc");
-  folder.Write("patches.list", "r\tv1\tf/a.patch\t4\nr\tv2\tf/b.patch\t3\nother\tv9\tf/a.patch\t4\n");
+  folder.Write("patches.list",
+               "r\tv1\tf/a.patch\t4\nr\tv2\tf/b.patch\t3\nother\tv9\tf/a.patch\t4\n");
   PublisherData data;
   std::string error;
   ASSERT_TRUE(data.Load(folder.Path(), error)) << error;
@@ -81,7 +84,8 @@ TEST(PublisherDataTest, BlockHashesAndTheChainOfVersions) {
     std::size_t needed;
   };
   const Case cases[] = {{"unknown", 2}, {"v1", 1}, {"v2", 0}};
-  for (const auto& c : cases) EXPECT_EQ(data.Needed("r", c.version).size(), c.needed) << c.version;
+  for (const auto& c : cases)
+    EXPECT_EQ(data.Needed("r", c.version).size(), c.needed) << c.version;
   EXPECT_TRUE(data.Needed("nobody", "v1").empty());
 }
 
@@ -94,11 +98,14 @@ TEST(PublisherDataTest, FaultNames) {
   PublisherServer server(options);
   std::string error;
   ASSERT_TRUE(server.Start(error)) << error;
-  for (const char* good : {"check:503", "check:quoted", "token:500", "token:crlf", "token:delay@10", "f/a.patch:corrupt@2",
-                           "f/a.patch:stall@1", "f/a.patch:416", "f/a.patch:none"}) {
+  for (const char* good :
+       {"check:503", "check:quoted", "token:500", "token:crlf", "token:delay@10",
+        "f/a.patch:corrupt@2", "f/a.patch:stall@1", "f/a.patch:416", "f/a.patch:none"}) {
     EXPECT_TRUE(ApplyFaultText(server, good)) << good;
   }
-  for (const char* bad : {"check:999", "token:abc", "token:5000", "token:", "token:099", "token:delay@soon", "f/a.patch:corrupt@x", "f/other.patch:corrupt", "f/a.patch:melt", "nonsense"}) {
+  for (const char* bad :
+       {"check:999", "token:abc", "token:5000", "token:", "token:099", "token:delay@soon",
+        "f/a.patch:corrupt@x", "f/other.patch:corrupt", "f/a.patch:melt", "nonsense"}) {
     EXPECT_FALSE(ApplyFaultText(server, bad)) << bad;
   }
   server.Stop();

@@ -35,7 +35,8 @@ constexpr std::size_t kPatchSize = 5000;
 
 std::string PatchBytes() {
   std::string bytes(kPatchSize, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i * 7 + 3);
   return bytes;
 }
 
@@ -48,7 +49,8 @@ struct Answer {
 };
 
 // One plain-http exchange with 127.0.0.1, bounded by `limit`.
-Answer Ask(std::uint16_t port, const std::string& request, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+Answer Ask(std::uint16_t port, const std::string& request,
+           std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   Answer answer;
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -58,12 +60,14 @@ Answer Ask(std::uint16_t port, const std::string& request, std::chrono::millisec
   std::string received;
   const auto start = Clock::now();
   if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
     const auto deadline = Clock::now() + limit;
     answer.silent = true;
     while (Clock::now() < deadline) {
       pollfd entry{fd, POLLIN, 0};
-      if (::poll(&entry, 1, 20) <= 0) continue;
+      if (::poll(&entry, 1, 20) <= 0)
+        continue;
       char buffer[8192];
       const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
       if (got <= 0) {
@@ -78,37 +82,45 @@ Answer Ask(std::uint16_t port, const std::string& request, std::chrono::millisec
   answer.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   const auto end = received.find("\r\n\r\n");
   answer.head = received.substr(0, end);
-  if (end != std::string::npos) answer.body = received.substr(end + 4);
+  if (end != std::string::npos)
+    answer.body = received.substr(end + 4);
   return answer;
 }
 
 std::string Header(const Answer& answer, const std::string& name) {
   const auto at = answer.head.find("\r\n" + name + ": ");
-  if (at == std::string::npos) return "(none)";
+  if (at == std::string::npos)
+    return "(none)";
   const auto start = at + name.size() + 4;
   return answer.head.substr(start, answer.head.find("\r\n", start) - start);
 }
 
-std::string StatusOf(const Answer& answer) { return answer.head.substr(9, 3); }
+std::string StatusOf(const Answer& answer) {
+  return answer.head.substr(9, 3);
+}
 
 // The program, its printed addresses, and its end.
 class PublisherProgram {
  public:
   PublisherProgram(const std::string& dataFolder, const std::vector<std::string>& faults) {
-    std::vector<std::string> arguments = {ORVYN_PUBLISHER_PROGRAM, "--data", dataFolder, "--files-http"};
+    std::vector<std::string> arguments = {ORVYN_PUBLISHER_PROGRAM, "--data", dataFolder,
+                                          "--files-http"};
     for (const auto& fault : faults) {
       arguments.push_back("--fault");
       arguments.push_back(fault);
     }
     std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
+    for (auto& argument : arguments)
+      argv.push_back(argument.data());
     argv.push_back(nullptr);
     int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) return;
+    if (::pipe2(out, O_CLOEXEC) != 0)
+      return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+      m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     m_out = out[0];
@@ -119,12 +131,14 @@ class PublisherProgram {
 
   ~PublisherProgram() {
     Stop();
-    if (m_out >= 0) ::close(m_out);
+    if (m_out >= 0)
+      ::close(m_out);
   }
 
   // The exit status after SIGTERM (bounded; a program that does not stop is killed: -1).
   int Stop() {
-    if (m_pid <= 0) return m_status;
+    if (m_pid <= 0)
+      return m_status;
     ::kill(m_pid, SIGTERM);
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     int status = 0;
@@ -146,7 +160,8 @@ class PublisherProgram {
 
   std::string Value(const std::string& key) const {
     for (const auto& line : m_lines) {
-      if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
+      if (line.rfind(key + " ", 0) == 0)
+        return line.substr(key.size() + 1);
     }
     return std::string();
   }
@@ -167,10 +182,12 @@ class PublisherProgram {
         return true;
       }
       pollfd entry{m_out, POLLIN, 0};
-      if (::poll(&entry, 1, 20) <= 0) continue;
+      if (::poll(&entry, 1, 20) <= 0)
+        continue;
       char buffer[1024];
       const ssize_t got = ::read(m_out, buffer, sizeof(buffer));
-      if (got <= 0) return false;
+      if (got <= 0)
+        return false;
       m_pending.append(buffer, static_cast<std::size_t>(got));
     }
     return false;
@@ -186,7 +203,8 @@ class PublisherProgram {
 class PublisherProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-publisher-program-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orvyn-publisher-program-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     m_data = pattern;
     std::filesystem::create_directories(m_data + "/gamever");
@@ -198,8 +216,10 @@ class PublisherProgramTest : public ::testing::Test {
     std::filesystem::remove_all(m_data, error);
   }
 
-  static std::string CheckRequest(const std::string& method, const std::string& body = std::string()) {
-    return method + " " + kCheck + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Hash-Check: enabled\r\nContent-Length: " +
+  static std::string CheckRequest(const std::string& method,
+                                  const std::string& body = std::string()) {
+    return method + " " + kCheck +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Hash-Check: enabled\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
   }
 
@@ -219,13 +239,15 @@ TEST_F(PublisherProgramTest, ServesTheDataFolderAndStopsOnSigterm) {
   const std::string uniqueId = Header(check, "X-Patch-Unique-Id");
 
   const std::string url = program.Value("files") + "/gamever/a.patch";
-  const Answer token = Ask(program.Port("http"), "POST /gen_token HTTP/1.1\r\nX-Patch-Unique-Id: " + uniqueId +
-                                                     "\r\nContent-Length: " + std::to_string(url.size()) +
-                                                     "\r\n\r\n" + url);
+  const Answer token =
+      Ask(program.Port("http"), "POST /gen_token HTTP/1.1\r\nX-Patch-Unique-Id: " + uniqueId +
+                                    "\r\nContent-Length: " + std::to_string(url.size()) +
+                                    "\r\n\r\n" + url);
   EXPECT_EQ(StatusOf(token), "200") << token.head;
   EXPECT_EQ(token.body.rfind(url + "?token=", 0), 0u) << token.body;
 
-  const Answer file = Ask(program.Port("files"), "GET /gamever/a.patch HTTP/1.1\r\nRange: bytes=1000-\r\n\r\n");
+  const Answer file =
+      Ask(program.Port("files"), "GET /gamever/a.patch HTTP/1.1\r\nRange: bytes=1000-\r\n\r\n");
   EXPECT_EQ(StatusOf(file), "206");
   EXPECT_EQ(file.body, PatchBytes().substr(1000));
 
@@ -238,7 +260,9 @@ TEST_F(PublisherProgramTest, ServesTheDataFolderAndStopsOnSigterm) {
 TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
   using Check = std::function<void(const Answer&)>;
   const std::string patch = PatchBytes();
-  const auto status = [](const char* code) { return [code](const Answer& a) { EXPECT_EQ(StatusOf(a), code) << a.head; }; };
+  const auto status = [](const char* code) {
+    return [code](const Answer& a) { EXPECT_EQ(StatusOf(a), code) << a.head; };
+  };
   struct Case {
     std::string fault;
     std::string target;  // "check", "token" or the file's path
@@ -264,17 +288,23 @@ TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
          EXPECT_NE(Header(a, "Location"), "(none)");
        }},
       {"check:quoted", "check",
-       [&](const Answer& a) { EXPECT_NE(Header(a, "Content-Type").find("boundary=\""), std::string::npos); }},
-      {"check:type", "check", [&](const Answer& a) { EXPECT_EQ(Header(a, "Content-Type"), "text/plain"); }},
+       [&](const Answer& a) {
+         EXPECT_NE(Header(a, "Content-Type").find("boundary=\""), std::string::npos);
+       }},
+      {"check:type", "check",
+       [&](const Answer& a) { EXPECT_EQ(Header(a, "Content-Type"), "text/plain"); }},
       {"token:502", "token", status("502")},
       {"token:delay@300", "token",
        [&](const Answer& a) {
          EXPECT_EQ(StatusOf(a), "200");
          EXPECT_GE(a.elapsed, std::chrono::milliseconds(300));
        }},
-      {"token:crlf", "token", [&](const Answer& a) { EXPECT_EQ(a.body.substr(a.body.size() - 2), "\r\n"); }},
+      {"token:crlf", "token",
+       [&](const Answer& a) { EXPECT_EQ(a.body.substr(a.body.size() - 2), "\r\n"); }},
       {"gamever/a.patch:length", "gamever/a.patch",
-       [&](const Answer& a) { EXPECT_EQ(Header(a, "Content-Length"), std::to_string(kPatchSize + 1)); }},
+       [&](const Answer& a) {
+         EXPECT_EQ(Header(a, "Content-Length"), std::to_string(kPatchSize + 1));
+       }},
       {"gamever/a.patch:corrupt@1500", "gamever/a.patch",
        [&](const Answer& a) {
          ASSERT_EQ(a.body.size(), patch.size());
@@ -300,12 +330,15 @@ TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
     if (c.target == "check") {
       c.expect(Ask(program.Port("http"), CheckRequest("POST", "x=\n")));
     } else if (c.target == "token") {
-      const std::string uniqueId = Header(Ask(program.Port("http"), CheckRequest("POST", "x=\n")), "X-Patch-Unique-Id");
+      const std::string uniqueId =
+          Header(Ask(program.Port("http"), CheckRequest("POST", "x=\n")), "X-Patch-Unique-Id");
       const std::string url = program.Value("files") + "/gamever/a.patch";
-      c.expect(Ask(program.Port("http"), "POST /gen_token HTTP/1.1\r\nX-Patch-Unique-Id: " + uniqueId +
-                                             "\r\nContent-Length: " + std::to_string(url.size()) + "\r\n\r\n" + url));
+      c.expect(Ask(program.Port("http"),
+                   "POST /gen_token HTTP/1.1\r\nX-Patch-Unique-Id: " + uniqueId +
+                       "\r\nContent-Length: " + std::to_string(url.size()) + "\r\n\r\n" + url));
     } else {
-      c.expect(Ask(program.Port("files"), "GET /" + c.target + " HTTP/1.1\r\n\r\n", std::chrono::milliseconds(1500)));
+      c.expect(Ask(program.Port("files"), "GET /" + c.target + " HTTP/1.1\r\n\r\n",
+                   std::chrono::milliseconds(1500)));
     }
     EXPECT_EQ(program.Stop(), 0);
   }

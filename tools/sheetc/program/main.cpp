@@ -22,10 +22,12 @@ using orvyn::tools::SheetBuildError;
 
 std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw SheetBuildError("cannot read " + path.string());
+  if (!in)
+    throw SheetBuildError("cannot read " + path.string());
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw SheetBuildError("cannot read " + path.string());
+  if (in.bad())
+    throw SheetBuildError("cannot read " + path.string());
   return text.str();
 }
 
@@ -37,7 +39,8 @@ void WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) throw SheetBuildError("cannot write " + temporary.string());
+    if (!out)
+      throw SheetBuildError("cannot write " + temporary.string());
   }
   std::filesystem::rename(temporary, path);
 }
@@ -57,7 +60,8 @@ int main(int argc, char** argv) {
   orvyn::tools::SheetDefines defines;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (i + 1 >= argc) return Usage();
+    if (i + 1 >= argc)
+      return Usage();
     const std::string value = argv[++i];
     if (option == "--manifest") {
       manifestPath = value;
@@ -67,20 +71,21 @@ int main(int argc, char** argv) {
       outputFolder = value;
     } else if (option == "--define") {
       const size_t equals = value.find('=');
-      if (equals == std::string::npos || equals == 0) return Usage();
+      if (equals == std::string::npos || equals == 0)
+        return Usage();
       defines[value.substr(0, equals)] = value.substr(equals + 1);
     } else {
       return Usage();
     }
   }
-  if (manifestPath.empty() || sourceFolder.empty() || outputFolder.empty()) return Usage();
+  if (manifestPath.empty() || sourceFolder.empty() || outputFolder.empty())
+    return Usage();
 
   try {
     const orvyn::tools::SheetManifest manifest =
         orvyn::tools::ParseSheetManifest(ReadWholeFile(manifestPath), manifestPath.string());
     const auto outputs = orvyn::tools::BuildSheets(
-        manifest,
-        [&](const std::string& name) { return ReadWholeFile(sourceFolder / name); },
+        manifest, [&](const std::string& name) { return ReadWholeFile(sourceFolder / name); },
         defines);
     std::filesystem::create_directories(outputFolder);
     for (const auto& output : outputs) {

@@ -28,7 +28,8 @@ std::vector<SheetBuildOutput> Build(const Sources& sources, const SheetDefines& 
       manifest,
       [&](const std::string& name) {
         const auto found = sources.find(name);
-        if (found == sources.end()) throw SheetBuildError("no file " + name);
+        if (found == sources.end())
+          throw SheetBuildError("no file " + name);
         return found->second;
       },
       defines);
@@ -50,8 +51,7 @@ TEST(SheetBuild, WritesTheListTheHeaderAndAPagePerLanguage) {
   const auto outputs = Build({{"Notes_en.txt", kEnglish}, {"Notes_fr.txt", kFrench}});
   ASSERT_EQ(outputs.size(), 4u);
   EXPECT_EQ(outputs[0].fileName, "root.exl");
-  EXPECT_EQ(std::string(outputs[0].bytes.begin(), outputs[0].bytes.end()),
-            "EXLT,2\r\nNotes,0\r\n");
+  EXPECT_EQ(std::string(outputs[0].bytes.begin(), outputs[0].bytes.end()), "EXLT,2\r\nNotes,0\r\n");
   EXPECT_EQ(outputs[1].fileName, "Notes.exh");
   EXPECT_EQ(outputs[2].fileName, "Notes_10_en.exd");
   EXPECT_EQ(outputs[3].fileName, "Notes_10_fr.exd");
@@ -60,7 +60,8 @@ TEST(SheetBuild, WritesTheListTheHeaderAndAPagePerLanguage) {
   EXPECT_NE(french.find("\x02\x1D\x01\x03!"), std::string::npos);
   // The same sources give the same bytes.
   const auto again = Build({{"Notes_en.txt", kEnglish}, {"Notes_fr.txt", kFrench}});
-  for (size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(again[i].bytes, outputs[i].bytes);
+  for (size_t i = 0; i < outputs.size(); ++i)
+    EXPECT_EQ(again[i].bytes, outputs[i].bytes);
 }
 
 TEST(SheetBuild, DefinedPlaceholdersStayPlainText) {
@@ -82,7 +83,8 @@ TEST(SheetBuild, FaultsFailTheBuildAndNameTheirPlace) {
        "Notes_en.txt:1: column 0 of row 10 does not compile cleanly (-6)"},
       {"unknown tag is a warning", kEnglish, "10\tVoir <num(lnum1)> <foo>\n12\tFini.\n",
        "Notes_fr.txt:1: column 0 of row 10 does not compile cleanly (-1)"},
-      {"row count", "10\tSee <num(lnum1)>.\n", kFrench, "Notes_en.txt: holds 1 rows, the sheet has 2"},
+      {"row count", "10\tSee <num(lnum1)>.\n", kFrench,
+       "Notes_en.txt: holds 1 rows, the sheet has 2"},
       {"row ids differ", kEnglish, "10\tVoir <num(lnum1)>.\n13\tFini.\n",
        "Notes_fr.txt:2: row 13 where Notes_en.txt has row 12"},
       {"arguments differ", kEnglish, "10\tVoir <string(lstr1)>.\n12\tFini.\n",
@@ -101,14 +103,16 @@ TEST(SheetBuild, FaultsFailTheBuildAndNameTheirPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Sources sources = {{"Notes_en.txt", c.english}};
-    if (!c.french.empty()) sources["Notes_fr.txt"] = c.french;
+    if (!c.french.empty())
+      sources["Notes_fr.txt"] = c.french;
     const std::string error = BuildError(sources);
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
 }
 
 TEST(SheetSource, ReadsRowsWithCommentsCrLfAndMissingColumns) {
-  const auto rows = ParseSheetSource("# note\r\n100\r\n\r\n101\ta\r\n102\t\tb\n103\tc\td", "x.txt", 2);
+  const auto rows =
+      ParseSheetSource("# note\r\n100\r\n\r\n101\ta\r\n102\t\tb\n103\tc\td", "x.txt", 2);
   ASSERT_EQ(rows.size(), 4u);
   const std::vector<std::vector<std::string>> cells = {{"", ""}, {"a", ""}, {"", "b"}, {"c", "d"}};
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -20,7 +20,8 @@ struct Exchange {
 };
 
 // Sends raw bytes to the server and reads until it closes (bounded by a deadline).
-Exchange Talk(std::uint16_t port, const std::string& request, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+Exchange Talk(std::uint16_t port, const std::string& request,
+              std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   Exchange exchange;
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -36,10 +37,13 @@ Exchange Talk(std::uint16_t port, const std::string& request, std::chrono::milli
   char buffer[65536];
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd entry{fd, POLLIN, 0};
-    if (::poll(&entry, 1, 20) <= 0) continue;
+    if (::poll(&entry, 1, 20) <= 0)
+      continue;
     ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
-    if (got < 0) exchange.reset = errno == ECONNRESET;
-    if (got <= 0) break;
+    if (got < 0)
+      exchange.reset = errno == ECONNRESET;
+    if (got <= 0)
+      break;
     exchange.received.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
@@ -91,22 +95,26 @@ TEST_F(TestServerTest, AnswersScriptedResponses) {
   };
   const Case cases[] = {
       {"exact head", "GET /exact HTTP/1.1\r\nHost: x\r\n\r\n", exact.rawHead.value(), "", "abc"},
-      {"whole file", "GET /file?x=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n", "Content-Length: 100000\r\n",
-       TestServer::PatternBody(100000)},
-      {"range", "GET /file HTTP/1.1\r\nRange: bytes=99990-\r\n\r\n", "HTTP/1.1 206 Partial Content\r\n",
-       "Content-Range: bytes 99990-99999/100000\r\n", TestServer::PatternBody(10, 99990)},
-      {"closed range", "GET /file HTTP/1.1\r\nRange: bytes=5-9\r\n\r\n", "HTTP/1.1 206 Partial Content\r\n",
-       "Content-Length: 5\r\n", TestServer::PatternBody(5, 5)},
+      {"whole file", "GET /file?x=1 HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n",
+       "Content-Length: 100000\r\n", TestServer::PatternBody(100000)},
+      {"range", "GET /file HTTP/1.1\r\nRange: bytes=99990-\r\n\r\n",
+       "HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 99990-99999/100000\r\n",
+       TestServer::PatternBody(10, 99990)},
+      {"closed range", "GET /file HTTP/1.1\r\nRange: bytes=5-9\r\n\r\n",
+       "HTTP/1.1 206 Partial Content\r\n", "Content-Length: 5\r\n", TestServer::PatternBody(5, 5)},
       {"range past end", "GET /file HTTP/1.1\r\nRange: bytes=100000-\r\n\r\n",
        "HTTP/1.1 416 Range Not Satisfiable\r\n", "Content-Range: bytes */100000\r\n", ""},
-      {"chunked", "GET /chunked HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n", "Transfer-Encoding: chunked\r\n",
+      {"chunked", "GET /chunked HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n",
+       "Transfer-Encoding: chunked\r\n",
        "7\r\nhello, \r\n7\r\nchunked\r\n6\r\n world\r\n0\r\n\r\n"},
       {"corrupt byte", "GET /corrupt HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n", "", flipped},
       {"unknown", "GET /nothing HTTP/1.1\r\n\r\n", "HTTP/1.1 404 Not Found\r\n", "", ""},
   };
   for (const auto& c : cases) {
     Exchange exchange = Talk(server.Port(), c.request);
-    EXPECT_EQ(exchange.received.compare(0, c.headStart.size(), c.headStart), 0) << c.name << "\n" << exchange.received.substr(0, 200);
+    EXPECT_EQ(exchange.received.compare(0, c.headStart.size(), c.headStart), 0)
+        << c.name << "\n"
+        << exchange.received.substr(0, 200);
     EXPECT_NE(exchange.received.find(c.headContains), std::string::npos) << c.name;
     EXPECT_EQ(Body(exchange.received), c.body) << c.name;
   }
@@ -114,7 +122,9 @@ TEST_F(TestServerTest, AnswersScriptedResponses) {
 
 TEST_F(TestServerTest, LogsEveryRequestAsSent) {
   server.SetDefaultResponse(TestResponse{});
-  Talk(server.Port(), "POST /up?a=b HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Case: MiXed \r\nContent-Length: 5\r\n\r\nhello");
+  Talk(server.Port(),
+       "POST /up?a=b HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Case: MiXed \r\nContent-Length: "
+       "5\r\n\r\nhello");
   ASSERT_TRUE(server.WaitForRequests(1, std::chrono::seconds(5)));
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -122,7 +132,9 @@ TEST_F(TestServerTest, LogsEveryRequestAsSent) {
   EXPECT_EQ(requests[0].target, "/up?a=b");
   EXPECT_EQ(requests[0].version, "HTTP/1.1");
   EXPECT_EQ(requests[0].body, "hello");
-  EXPECT_EQ(requests[0].rawHead, "POST /up?a=b HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Case: MiXed \r\nContent-Length: 5\r\n\r\n");
+  EXPECT_EQ(
+      requests[0].rawHead,
+      "POST /up?a=b HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Case: MiXed \r\nContent-Length: 5\r\n\r\n");
   ASSERT_EQ(requests[0].headers.size(), 3u);
   EXPECT_EQ(requests[0].headers[1], (std::pair<std::string, std::string>("X-Case", "MiXed")));
 }
@@ -142,7 +154,8 @@ TEST_F(TestServerTest, ResetsAndStallsMidBody) {
   EXPECT_LE(Body(broken.received).size(), 1000u);
 
   const auto start = std::chrono::steady_clock::now();
-  Exchange silent = Talk(server.Port(), "GET /stall HTTP/1.1\r\n\r\n", std::chrono::milliseconds(300));
+  Exchange silent =
+      Talk(server.Port(), "GET /stall HTTP/1.1\r\n\r\n", std::chrono::milliseconds(300));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
   EXPECT_EQ(Body(silent.received), TestServer::PatternBody(500));
 }
@@ -163,7 +176,8 @@ TEST_F(TestServerTest, AHandlerAnswersFromTheRequestAheadOfTheScript) {
   server.SetResponse("/echo", scripted);
   server.SetResponse("/plain", scripted);
   server.SetRequestHandler([this](const RecordedRequest& request) -> std::optional<TestResponse> {
-    if (request.target != "/echo") return std::nullopt;
+    if (request.target != "/echo")
+      return std::nullopt;
     // The request is in the log before its answer is computed.
     EXPECT_FALSE(server.Requests().empty());
     TestResponse answer;
@@ -177,7 +191,8 @@ TEST_F(TestServerTest, AHandlerAnswersFromTheRequestAheadOfTheScript) {
   EXPECT_EQ(echoed.rfind("HTTP/1.1 201 Made\r\n", 0), 0u) << echoed;
   EXPECT_EQ(Body(echoed), "POST hello");
   // Many connections in a row: each is answered although finished ones are cleared away.
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(Body(Talk(server.Port(), "GET /plain HTTP/1.1\r\n\r\n").received), "scripted");
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(Body(Talk(server.Port(), "GET /plain HTTP/1.1\r\n\r\n").received), "scripted");
   EXPECT_EQ(server.Requests().size(), 21u);
 }
 
@@ -193,7 +208,8 @@ TEST(TestServerFiles, ServesOnlyContainedPaths) {
   TestServer server;
   server.SetFileRoot(root);
   ASSERT_TRUE(server.Start());
-  EXPECT_EQ(Body(Talk(server.Port(), "GET /a.bin HTTP/1.1\r\nRange: bytes=3-4\r\n\r\n").received), "34");
+  EXPECT_EQ(Body(Talk(server.Port(), "GET /a.bin HTTP/1.1\r\nRange: bytes=3-4\r\n\r\n").received),
+            "34");
   for (const char* target : {"/../a.bin", "/./a.bin", "//a.bin", "/missing"}) {
     Exchange exchange = Talk(server.Port(), std::string("GET ") + target + " HTTP/1.1\r\n\r\n");
     EXPECT_EQ(exchange.received.compare(0, 12, "HTTP/1.1 404"), 0) << target;

@@ -67,10 +67,11 @@ class LiveFixture : public ::testing::Test {
 
   // Records what a request delivers into `outcome`.
   void Watch(HttpRequest* request, Outcome& outcome) {
-    request->SetOnHeaders([&outcome](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap&) {
-      outcome.status = line.GetStatusCode();
-      return true;
-    });
+    request->SetOnHeaders(
+        [&outcome](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap&) {
+          outcome.status = line.GetStatusCode();
+          return true;
+        });
     request->SetOnData([&outcome](HttpRequest&, const std::uint8_t* data, std::size_t count) {
       outcome.reads.push_back(count);
       outcome.body.append(reinterpret_cast<const char*>(data), count);
@@ -87,8 +88,10 @@ class LiveFixture : public ::testing::Test {
   bool PumpUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (!session.Pump()) std::this_thread::sleep_for(1ms);
+      if (std::chrono::steady_clock::now() > deadline)
+        return false;
+      if (!session.Pump())
+        std::this_thread::sleep_for(1ms);
     }
     return true;
   }
@@ -103,7 +106,8 @@ class LiveFixture : public ::testing::Test {
     EXPECT_TRUE(request->Send(nullptr, nullptr, 0, 0, true)) << url;
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (request->IsInProgress() && std::chrono::steady_clock::now() < deadline) {
-      if (!on.Pump()) std::this_thread::sleep_for(1ms);
+      if (!on.Pump())
+        std::this_thread::sleep_for(1ms);
     }
     outcome.finished = !request->IsInProgress();
     EXPECT_TRUE(request->GetResult(outcome.success));
@@ -127,7 +131,8 @@ TEST_F(LiveFixture, LargeBodyArrivesInBoundedReads) {
   EXPECT_EQ(outcome.status, 200);
   EXPECT_EQ(outcome.completeTotal, 3145728u);
   EXPECT_TRUE(outcome.errors.empty());
-  for (auto count : outcome.reads) EXPECT_LE(count, HttpRequest::RECEIVE_BUFFER_SIZE);
+  for (auto count : outcome.reads)
+    EXPECT_LE(count, HttpRequest::RECEIVE_BUFFER_SIZE);
   EXPECT_TRUE(outcome.body == TestServer::PatternBody(3u << 20));
 }
 
@@ -137,11 +142,12 @@ TEST_F(LiveFixture, PostPullsItsBodyAndSendsOnlyItsOwnHeaders) {
   HttpRequest* request = session.CreateRequest();
   Watch(request, outcome);
   std::vector<std::uint64_t> remainders;
-  request->SetProvideBody([&](HttpRequest&, std::uint8_t* buffer, std::size_t size, std::uint64_t remaining,
-                              std::size_t& produced) {
+  request->SetProvideBody([&](HttpRequest&, std::uint8_t* buffer, std::size_t size,
+                              std::uint64_t remaining, std::size_t& produced) {
     remainders.push_back(remaining);
     produced = static_cast<std::size_t>(std::min<std::uint64_t>(size, remaining));
-    for (std::size_t i = 0; i < produced; ++i) buffer[i] = static_cast<std::uint8_t>(TestServer::PatternByte(3000 - remaining + i));
+    for (std::size_t i = 0; i < produced; ++i)
+      buffer[i] = static_cast<std::uint8_t>(TestServer::PatternByte(3000 - remaining + i));
     return true;
   });
   ASSERT_TRUE(request->Open((server.BaseUrl() + "/version?x=1").c_str(), "POST"));
@@ -159,16 +165,19 @@ TEST_F(LiveFixture, PostPullsItsBodyAndSendsOnlyItsOwnHeaders) {
   EXPECT_EQ(logged.version, "HTTP/1.1");
   EXPECT_TRUE(logged.body == TestServer::PatternBody(3000));
   std::vector<std::string> names;
-  for (const auto& [name, value] : logged.headers) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Host", "User-Agent", "X-Hash-Check", "Content-Length"}));
+  for (const auto& [name, value] : logged.headers)
+    names.push_back(name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Host", "User-Agent", "X-Hash-Check", "Content-Length"}));
   EXPECT_NE(logged.rawHead.find("User-Agent: orvyn-test-agent\r\n"), std::string::npos);
   EXPECT_NE(logged.rawHead.find("Content-Length: 3000\r\n"), std::string::npos);
 }
 
 TEST_F(LiveFixture, ExactHeadBytesReachTheCallbacksUnchanged) {
   TestResponse exact;
-  exact.rawHead = "HTTP/1.1 203 Odd Reason\r\nX-Patch-Module: boot\r\ncontent-type: text/plain\r\n"
-                  "Transfer-Encoding: chunked\r\n\r\n";
+  exact.rawHead =
+      "HTTP/1.1 203 Odd Reason\r\nX-Patch-Module: boot\r\ncontent-type: text/plain\r\n"
+      "Transfer-Encoding: chunked\r\n\r\n";
   exact.body = "abcdefghij";
   exact.chunked = true;
   exact.chunkSize = 3;
@@ -177,12 +186,13 @@ TEST_F(LiveFixture, ExactHeadBytesReachTheCallbacksUnchanged) {
   HttpRequest* request = session.CreateRequest();
   Outcome outcome;
   Watch(request, outcome);
-  request->SetOnHeaders([&](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap& headers) {
-    reason = line.GetReason();
-    headers.Find("X-Patch-Module", module);
-    headers.FindStandard(HTTP_HEADER_CONTENT_TYPE, contentType);
-    return true;
-  });
+  request->SetOnHeaders(
+      [&](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap& headers) {
+        reason = line.GetReason();
+        headers.Find("X-Patch-Module", module);
+        headers.FindStandard(HTTP_HEADER_CONTENT_TYPE, contentType);
+        return true;
+      });
   ASSERT_TRUE(request->Open((server.BaseUrl() + "/exact").c_str(), "GET"));
   ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
   ASSERT_TRUE(PumpUntil([&] { return !request->IsInProgress(); }));
@@ -217,7 +227,9 @@ TEST_F(LiveFixture, FailedRequestsLeaveTheirCodesOldestFirst) {
       {"stall", server.BaseUrl() + "/stall", {ERR_HTTP_TIMEOUT, ERR_HTTP_REQUEST_ERROR}},
       {"reset", server.BaseUrl() + "/reset", {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
       {"nothing", server.BaseUrl() + "/nothing", {12152, 19900, ERR_HTTP_REQUEST_ERROR}},
-      {"refused", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", {12029, 19900, ERR_HTTP_REQUEST_ERROR}},
+      {"refused",
+       "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
+       {12029, 19900, ERR_HTTP_REQUEST_ERROR}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,7 +256,8 @@ TEST_F(LiveFixture, CancelDuringReceiveEndsWith10001OnTheNextPump) {
   ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
   while (outcome.body.size() < 1000 && std::chrono::steady_clock::now() < deadline) {
-    if (!patient.Pump()) std::this_thread::sleep_for(1ms);
+    if (!patient.Pump())
+      std::this_thread::sleep_for(1ms);
   }
   ASSERT_EQ(request->GetState(), HTTP_REQUEST_RECEIVING);
   std::thread([&] { request->Cancel(); }).join();
@@ -288,7 +301,8 @@ TEST_F(LiveFixture, CloseDuringADownloadReportsTheCancelOnTheClosingThread) {
     }
   });
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (bytes < 1000 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  while (bytes < 1000 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
   ASSERT_EQ(bytes.load(), 1000u);
   closing.Close();
   stop = true;
@@ -322,7 +336,8 @@ TEST_F(LiveFixture, ARequestIssuedByOneThreadIsPumpedByAnother) {
   ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
   EXPECT_TRUE(request->IsInProgress());  // from the moment Send returns
   const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (request->IsInProgress() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  while (request->IsInProgress() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
   bool success = false;
   EXPECT_TRUE(request->GetResult(success));
   EXPECT_TRUE(success);
@@ -373,30 +388,34 @@ TEST_F(LiveFixture, ANamedProxyCarriesDottedHostsAndLocalNamesGoAround) {
 
 TEST_F(LiveFixture, ProxiesFromTheEnvironmentAreIgnored) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedPort());
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::setenv(name, dead.c_str(), 1);
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+    ::setenv(name, dead.c_str(), 1);
   TestResponse direct;
   direct.body = "direct";
   server.SetResponse("/list", direct);
   Outcome outcome = Run(server.BaseUrl() + "/list");
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(name);
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+    ::unsetenv(name);
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.body, "direct");
 }
 
 TEST_F(LiveFixture, InterimHeadsNeverReachTheRequest) {
   TestResponse interim;
-  interim.rawHead = "HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+  interim.rawHead =
+      "HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
   interim.body = "ok";
   server.SetResponse("/interim", interim);
   std::string marker = "absent";
   HttpRequest* request = session.CreateRequest();
   Outcome outcome;
   Watch(request, outcome);
-  request->SetOnHeaders([&](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap& headers) {
-    outcome.status = line.GetStatusCode();
-    headers.Find("X-Interim", marker);
-    return true;
-  });
+  request->SetOnHeaders(
+      [&](HttpRequest&, const HttpStatusLine& line, const HttpHeaderMap& headers) {
+        outcome.status = line.GetStatusCode();
+        headers.Find("X-Interim", marker);
+        return true;
+      });
   ASSERT_TRUE(request->Open((server.BaseUrl() + "/interim").c_str(), "GET"));
   ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
   ASSERT_TRUE(PumpUntil([&] { return !request->IsInProgress(); }));
@@ -423,7 +442,8 @@ class TlsFixture : public LiveFixture {};
 
 TEST_F(TlsFixture, TheTestAuthorityIsTrustedAndNothingElse) {
   tools::TestServer trusted({true, "", ""});
-  tools::TestServer untrusted({true, tools::UntrustedServerCertificate(), tools::UntrustedServerKey()});
+  tools::TestServer untrusted(
+      {true, tools::UntrustedServerCertificate(), tools::UntrustedServerKey()});
   ASSERT_TRUE(trusted.Start());
   ASSERT_TRUE(untrusted.Start());
   TestResponse hello;

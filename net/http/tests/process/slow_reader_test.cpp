@@ -43,7 +43,8 @@ TEST(SlowReader, KeepsTheHeldBodyBounded) {
   ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (request->IsInProgress() && std::chrono::steady_clock::now() < deadline) {
-    if (!session.Pump()) std::this_thread::sleep_for(1ms);
+    if (!session.Pump())
+      std::this_thread::sleep_for(1ms);
   }
   ASSERT_FALSE(request->IsInProgress());
   bool success = false;

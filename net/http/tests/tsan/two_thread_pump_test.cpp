@@ -51,7 +51,8 @@ TEST(HttpSessionThreads, CreatePumpAndReleaseFromTwoThreads) {
     // Release one while it runs; the other two run to the end first.
     session.ReleaseRequest(requests[2]);
     for (int i = 0; i < 2; ++i) {
-      while (requests[i]->IsInProgress() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+      while (requests[i]->IsInProgress() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
       bool success = false;
       ASSERT_TRUE(requests[i]->GetResult(success));
       EXPECT_TRUE(success);

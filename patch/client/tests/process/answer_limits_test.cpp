@@ -19,7 +19,8 @@ namespace Errors = foundation::ErrorCodeStack;
 
 // A patch list of one entry padded with empty lines to exactly `size` bytes.
 std::string PatchListBody(std::size_t size) {
-  const std::string head = "--b\r\nContent-Type: text/plain\r\n\r\n10\t0\t0\t0\tv1\t\t16\t\thttp://h/f/p.patch\n";
+  const std::string head =
+      "--b\r\nContent-Type: text/plain\r\n\r\n10\t0\t0\t0\tv1\t\t16\t\thttp://h/f/p.patch\n";
   const std::string tail = "\r\n--b--\r\n";
   return head + std::string(size - head.size() - tail.size(), '\n') + tail;
 }
@@ -57,7 +58,8 @@ class AnswerLimitsTest : public ::testing::Test {
     query.urlSegment = "http";
     query.repository = "r_boot";
     query.version = "v0";
-    BootVersionCheckRequest check(m_session, {Utf8String("http"), Utf8String("127.0.0.1"), m_server.Port(), {}}, 0);
+    BootVersionCheckRequest check(
+        m_session, {Utf8String("http"), Utf8String("127.0.0.1"), m_server.Port(), {}}, 0);
     EXPECT_TRUE(check.Send(query));
     WaitWhile([&] { return check.IsBusy(); });
     VersionCheckResult result;
@@ -72,8 +74,8 @@ class AnswerLimitsTest : public ::testing::Test {
     tools::TestResponse answer;
     answer.body = std::string(size, 'u');
     m_server.SetResponse("/gen_token", answer);
-    PatchTokenRequest token(m_session, {Utf8String("http"), Utf8String("127.0.0.1"), m_server.Port(),
-                                        Utf8String("/gen_token")});
+    PatchTokenRequest token(m_session, {Utf8String("http"), Utf8String("127.0.0.1"),
+                                        m_server.Port(), Utf8String("/gen_token")});
     EXPECT_TRUE(token.Send({Utf8String("id"), Utf8String("http://h/f/p.patch")}));
     WaitWhile([&] { return token.IsBusy(); });
     Utf8String url;

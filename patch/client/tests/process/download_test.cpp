@@ -22,7 +22,8 @@ class DownloadTest : public PublisherFixture {
   void SetUp() override {
     StartPublisher({{kGameRepository, "2013.06.01.0000.0000", kSmall, 200000, 65536},
                     {kGameRepository, "2013.07.01.0000.0000", kLarge, 10 * kMiB, 4 * kMiB},
-                    {kBootRepository, "2012.02.01.0000.0000", "bootver/D2012.02.01.0000.0000.patch", 70000, 16384}});
+                    {kBootRepository, "2012.02.01.0000.0000", "bootver/D2012.02.01.0000.0000.patch",
+                     70000, 16384}});
   }
 
   // A game check from the base version; the entries of both game patches.
@@ -30,32 +31,39 @@ class DownloadTest : public PublisherFixture {
     InitClient("game", BASE_VERSION_TEXT);
     bool upToDate = true;
     Errors::Clear();
-    EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 1, "body", nullptr, nullptr, 0), PATCH_RESULT_DONE)
+    EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 1, "body", nullptr, nullptr, 0),
+              PATCH_RESULT_DONE)
         << ::testing::PrintToString(StackCodes());
     return PatchClient::GetGameVersionCheck().result.patchList;
   }
 
   std::string LocalPath(const std::string& relativePath) const {
     const auto slash = relativePath.find('/');
-    return DownloadsFolder() + "/orvynpatch/" + relativePath.substr(0, slash) + "/patch" + relativePath.substr(slash);
+    return DownloadsFolder() + "/orvynpatch/" + relativePath.substr(0, slash) + "/patch" +
+           relativePath.substr(slash);
   }
 
-  std::string Published(const std::string& relativePath) const { return TempFolder::Read(m_data / relativePath); }
+  std::string Published(const std::string& relativePath) const {
+    return TempFolder::Read(m_data / relativePath);
+  }
 
   DownloadResumeRecord ReadRecord(const std::string& relativePath) const {
     const std::string bytes = TempFolder::Read(LocalPath(relativePath) + ".info");
     EXPECT_EQ(bytes.size(), DownloadResumeRecord::SIZE);
-    if (bytes.size() != DownloadResumeRecord::SIZE) return DownloadResumeRecord{};
+    if (bytes.size() != DownloadResumeRecord::SIZE)
+      return DownloadResumeRecord{};
     return DownloadResumeRecord::Deserialize(reinterpret_cast<const std::uint8_t*>(bytes.data()));
   }
 
   std::vector<std::string> RangesAsked(const std::string& relativePath) const {
     std::vector<std::string> ranges;
     for (const auto& request : m_publisher->FileRequests()) {
-      if (request.target.rfind("/" + relativePath, 0) != 0) continue;
+      if (request.target.rfind("/" + relativePath, 0) != 0)
+        continue;
       std::string range = "-";
       for (const auto& [name, value] : request.headers) {
-        if (name == "Range") range = value;
+        if (name == "Range")
+          range = value;
       }
       ranges.push_back(range);
     }
@@ -80,7 +88,8 @@ TEST_F(DownloadTest, TokenThenVerifiedDownload) {
   EXPECT_EQ(record.hashCount, 4u);
   EXPECT_EQ(record.lastCode, 0u);
 
-  // The token service was asked with the unique id and the list's URL; the file came from its answer.
+  // The token service was asked with the unique id and the list's URL; the file came from its
+  // answer.
   const auto checks = m_publisher->CheckRequests();
   ASSERT_EQ(checks.size(), 2u);
   EXPECT_EQ(checks[1].target, "/gen_token");
@@ -104,7 +113,8 @@ TEST_F(DownloadTest, ResumeAfterCancelAtSixMebibytes) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     ASSERT_EQ(PatchClient::PollPatchDownload(), PATCH_RESULT_RUNNING);
-    if (PatchClient::GetPatchDownload().progress.bytesReceived >= 6 * kMiB) break;
+    if (PatchClient::GetPatchDownload().progress.bytesReceived >= 6 * kMiB)
+      break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   PatchClient::RequestCancel();
@@ -168,12 +178,27 @@ TEST_F(DownloadTest, FailuresLeaveTheirCodes) {
     bool fileKept;
   };
   const std::vector<Case> cases = {
-      {"length mismatch", tools::DownloadFault::WrongLength, 0, "", {ERR_DOWNLOAD_LENGTH, ERR_DOWNLOAD_RESTARTED}, false},
-      {"416 with hashes", tools::DownloadFault::RangeNotSatisfiable, 0, "", {416, ERR_DOWNLOAD_SIZE_AFTER_FAILURE}, false},
+      {"length mismatch",
+       tools::DownloadFault::WrongLength,
+       0,
+       "",
+       {ERR_DOWNLOAD_LENGTH, ERR_DOWNLOAD_RESTARTED},
+       false},
+      {"416 with hashes",
+       tools::DownloadFault::RangeNotSatisfiable,
+       0,
+       "",
+       {416, ERR_DOWNLOAD_SIZE_AFTER_FAILURE},
+       false},
       {"reset", tools::DownloadFault::Reset, 0, "", {ERR_DOWNLOAD_SIZE_AFTER_FAILURE}, false},
       {"token refused", tools::DownloadFault::None, 503, "", {503}, false},
       // The answer is taken byte for byte: a line end makes the download URL unusable.
-      {"token answer with a line end", tools::DownloadFault::None, 0, "\r\n", {ERR_DOWNLOAD_OPEN}, true},
+      {"token answer with a line end",
+       tools::DownloadFault::None,
+       0,
+       "\r\n",
+       {ERR_DOWNLOAD_OPEN},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,7 +245,8 @@ TEST_F(DownloadTest, CancelDuringTheTokenRequest) {
 TEST_F(DownloadTest, BootPatchIsCheckedLikeAGamePatch) {
   InitClient("boot", BASE_VERSION_TEXT);
   bool upToDate = true;
-  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, nullptr, nullptr, 0), PATCH_RESULT_DONE);
+  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, nullptr, nullptr, 0),
+            PATCH_RESULT_DONE);
   const auto list = PatchClient::GetBootVersionCheck().result.patchList;
   ASSERT_EQ(list.size(), 1u);
   const std::string relative = "bootver/D2012.02.01.0000.0000.patch";
@@ -228,7 +254,8 @@ TEST_F(DownloadTest, BootPatchIsCheckedLikeAGamePatch) {
   ASSERT_EQ(PollUntilDone(PatchClient::PollBootPatchDownload), PATCH_RESULT_FINISHED)
       << ::testing::PrintToString(StackCodes());
   EXPECT_EQ(TempFolder::Read(LocalPath(relative)), Published(relative));
-  EXPECT_EQ(std::string(PatchClient::GetBootPatchDownload().result.localFilePath.CStr()), LocalPath(relative));
+  EXPECT_EQ(std::string(PatchClient::GetBootPatchDownload().result.localFilePath.CStr()),
+            LocalPath(relative));
 
   m_publisher->SetDownloadFault(relative, tools::DownloadFault::CorruptBlock, 20000);
   fs::remove(LocalPath(relative));

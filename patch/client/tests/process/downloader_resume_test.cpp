@@ -58,7 +58,8 @@ class DownloaderResumeTest : public ::testing::Test {
   // One download to its end; the Range header asked ("-" for none, "" for no request).
   bool Run(PatchDownloader& downloader, std::string& range, PatchDownloadResult& result) {
     const auto before = m_server.Requests().size();
-    if (!downloader.Start(m_request, true, &m_entryRecord)) return false;
+    if (!downloader.Start(m_request, true, &m_entryRecord))
+      return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (downloader.IsBusy() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -68,20 +69,23 @@ class DownloaderResumeTest : public ::testing::Test {
     range = requests.size() == before ? "" : "-";
     if (requests.size() > before) {
       for (const auto& [name, value] : requests.back().headers) {
-        if (name == "Range") range = value;
+        if (name == "Range")
+          range = value;
       }
     }
     return finished;
   }
 
-  void WriteRecord(std::uint64_t nextBlock, std::int64_t stamp, std::uint64_t attempts, std::uint64_t lastCode = 0) {
+  void WriteRecord(std::uint64_t nextBlock, std::int64_t stamp, std::uint64_t attempts,
+                   std::uint64_t lastCode = 0) {
     DownloadResumeRecord record = m_entryRecord;
     record.nextBlock = nextBlock;
     record.timeStamp = static_cast<std::uint64_t>(stamp);
     record.attemptCount = attempts;
     record.lastCode = lastCode;
     const auto bytes = record.Serialize();
-    TempFolder::Write(m_local + ".info", std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    TempFolder::Write(m_local + ".info",
+                      std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
   DownloadResumeRecord StoredRecord() const {
@@ -114,14 +118,19 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
   };
   const std::vector<Case> cases = {
       {"inside block 2", 2 * kBlock + 100, true, 2, kNow - 10, 3, 0, "bytes=131172-", 4},
-      {"on a block boundary: empty re-hash", 2 * kBlock, true, 2, kNow - 10, 0, 0, "bytes=131072-", 1},
+      {"on a block boundary: empty re-hash", 2 * kBlock, true, 2, kNow - 10, 0, 0, "bytes=131072-",
+       1},
       {"record a day and a second old", 2 * kBlock + 100, true, 2, kNow - 86401, 3, 0, "-", 0},
-      {"time stamp in the future", 2 * kBlock + 100, true, 2, kNow + 5000, 3, 0, "bytes=131172-", 4},
+      {"time stamp in the future", 2 * kBlock + 100, true, 2, kNow + 5000, 3, 0, "bytes=131172-",
+       4},
       {"65th attempt", 2 * kBlock + 100, true, 2, kNow - 10, 64, 0, "-", 0},
-      {"more than a block past the verified ones", 3 * kBlock + 100, true, 2, kNow - 10, 0, 0, "-", 0},
-      {"a failed block continues at its start", 3 * kBlock + 100, true, 2, kNow - 10, 0, 20495, "bytes=131072-", 1},
+      {"more than a block past the verified ones", 3 * kBlock + 100, true, 2, kNow - 10, 0, 0, "-",
+       0},
+      {"a failed block continues at its start", 3 * kBlock + 100, true, 2, kNow - 10, 0, 20495,
+       "bytes=131072-", 1},
       // The blocks the record counts as verified are not all in the file: nothing of it is trusted.
-      {"a failed block past the end of the file", 2 * kBlock - 100, true, 2, kNow - 10, 0, 20495, "-", 0},
+      {"a failed block past the end of the file", 2 * kBlock - 100, true, 2, kNow - 10, 0, 20495,
+       "-", 0},
       {"complete and verified: nothing asked", kSize, true, 5, kNow - 10, 0, 0, "", 1},
       {"full length, last blocks unverified but right", kSize, true, 3, kNow - 10, 0, 0, "", 1},
       {"no record: overwritten from 0", 3 * kBlock, false, 0, 0, 0, 0, "-", 0},
@@ -130,12 +139,15 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
     SCOPED_TRACE(c.name);
     fs::remove_all(m_user / "orvynpatch");
     TempFolder::Write(m_local, m_bytes.substr(0, c.localBytes));
-    if (c.record) WriteRecord(c.nextBlock, c.stamp, c.attempts, c.lastCode);
-    PatchDownloader downloader(m_session, [] { return kNow; }, 50000);
+    if (c.record)
+      WriteRecord(c.nextBlock, c.stamp, c.attempts, c.lastCode);
+    PatchDownloader downloader(
+        m_session, [] { return kNow; }, 50000);
     std::string range;
     PatchDownloadResult result;
     Errors::Clear();
-    EXPECT_TRUE(Run(downloader, range, result)) << ::testing::PrintToString(downloader.GetErrorList());
+    EXPECT_TRUE(Run(downloader, range, result))
+        << ::testing::PrintToString(downloader.GetErrorList());
     EXPECT_EQ(range, c.range);
     EXPECT_EQ(TempFolder::Read(m_local), m_bytes);
     EXPECT_TRUE(result.success);
@@ -181,14 +193,17 @@ TEST_F(DownloaderResumeTest, TheRecordFollowsTheVerifiedBlocksWhileTheDataFlows)
   stalling.body = m_bytes;
   stalling.stallAfter = 3 * kBlock + 20000;
   m_server.SetResponse("/pv/F.patch", stalling);
-  PatchDownloader downloader(m_session, [] { return kNow; }, 10000);
+  PatchDownloader downloader(
+      m_session, [] { return kNow; }, 10000);
   ASSERT_TRUE(downloader.Start(m_request, true, &m_entryRecord));
   std::uint64_t counted = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (counted < 3 && std::chrono::steady_clock::now() < deadline) {
     const std::string record = TempFolder::Read(m_local + ".info");
     if (record.size() == DownloadResumeRecord::SIZE) {
-      counted = DownloadResumeRecord::Deserialize(reinterpret_cast<const std::uint8_t*>(record.data())).nextBlock;
+      counted =
+          DownloadResumeRecord::Deserialize(reinterpret_cast<const std::uint8_t*>(record.data()))
+              .nextBlock;
       const std::uint64_t covered = std::min<std::uint64_t>(counted * kBlock, kSize);
       const std::string local = TempFolder::Read(m_local);
       ASSERT_GE(local.size(), covered) << "record counts " << counted << " blocks";
@@ -222,7 +237,8 @@ TEST_F(DownloaderResumeTest, ABadBlockIsRecordedAfterTheGoodOnes) {
     corrupt.body = m_bytes;
     corrupt.corruptOffset = 2 * kBlock + 300;
     m_server.SetResponse("/pv/F.patch", corrupt);
-    PatchDownloader downloader(m_session, [] { return kNow; }, 10000, c.bufferSize);
+    PatchDownloader downloader(
+        m_session, [] { return kNow; }, 10000, c.bufferSize);
     std::string range;
     PatchDownloadResult result;
     EXPECT_FALSE(Run(downloader, range, result) && result.success);
@@ -243,7 +259,8 @@ TEST_F(DownloaderResumeTest, RefusedSetups) {
   EXPECT_FALSE(downloader.Start(m_request, true, &zeroBlocks));
   EXPECT_EQ(Errors::Last(), ERR_DOWNLOAD_BAD_HASH);
 
-  PatchDownloader small(m_session, [] { return kNow; }, PatchDownloader::PIECE_SIZE, 1024);
+  PatchDownloader small(
+      m_session, [] { return kNow; }, PatchDownloader::PIECE_SIZE, 1024);
   Errors::Clear();
   EXPECT_FALSE(small.Start(m_request, true, &m_entryRecord));
   EXPECT_EQ(Errors::Last(), ERR_DOWNLOAD_CREATE);

@@ -24,13 +24,15 @@ class PatchClientLifecycleTest : public PublisherFixture {
 
   std::vector<PatchListEntry> CheckGame() {
     bool upToDate = true;
-    EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 1, "body", nullptr, nullptr, 0), PATCH_RESULT_DONE);
+    EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 1, "body", nullptr, nullptr, 0),
+              PATCH_RESULT_DONE);
     return PatchClient::GetGameVersionCheck().result.patchList;
   }
 
   static void WaitUntilJobRests() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (GetPatchClientState().gameDownloadJob->IsBusy() && std::chrono::steady_clock::now() < deadline) {
+    while (GetPatchClientState().gameDownloadJob->IsBusy() &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
@@ -67,7 +69,8 @@ TEST_F(PatchClientLifecycleTest, ShutdownCancelsARunningDownloadAndWaitsForIt) {
   EXPECT_FALSE(GetPatchClientState().context);
   EXPECT_FALSE(GetPatchClientState().gameDownloadJob);
   // Cancelled, not failed: the partial file stays for the next run.
-  const std::string local = DownloadsFolder() + "/orvynpatch/gamever/patch/D2013.07.01.0000.0000.patch";
+  const std::string local =
+      DownloadsFolder() + "/orvynpatch/gamever/patch/D2013.07.01.0000.0000.patch";
   EXPECT_TRUE(fs::exists(local));
   EXPECT_TRUE(fs::exists(local + ".info"));
 }
@@ -82,7 +85,8 @@ TEST_F(PatchClientLifecycleTest, ASecondInitKeepsTheSessionAndItsAgent) {
   // The pump runs again (it may take a moment to get going).
   auto& updater = *GetPatchClientState().context->updater;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (updater.GetState() != foundation::THREAD_RUNNING && std::chrono::steady_clock::now() < deadline) {
+  while (updater.GetState() != foundation::THREAD_RUNNING &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(updater.GetState(), foundation::THREAD_RUNNING);
@@ -91,7 +95,8 @@ TEST_F(PatchClientLifecycleTest, ASecondInitKeepsTheSessionAndItsAgent) {
   ASSERT_FALSE(requests.empty());
   std::string agent;
   for (const auto& [name, value] : requests.back().headers) {
-    if (name == "User-Agent") agent = value;
+    if (name == "User-Agent")
+      agent = value;
   }
   EXPECT_EQ(agent, "ORVYN PATCH CLIENT");
   PatchClient::SetClientMode(0);

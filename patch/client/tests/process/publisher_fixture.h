@@ -22,7 +22,8 @@ namespace orvyn::patch::testing {
 class ShortSleeper final : public platform::Sleeper {
  public:
   void SleepMs(std::uint32_t milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::uint32_t>(milliseconds, 2)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::min<std::uint32_t>(milliseconds, 2)));
   }
 };
 
@@ -43,7 +44,8 @@ inline std::vector<std::string> StackCodes() {
   foundation::ErrorCodeList list;
   foundation::ErrorCodeStack::CopyToList(list);
   std::vector<std::string> codes;
-  for (int code : list) codes.push_back(std::to_string(code));
+  for (int code : list)
+    codes.push_back(std::to_string(code));
   return codes;
 }
 
@@ -76,15 +78,17 @@ class PublisherFixture : public ::testing::Test {
     for (std::size_t i = 0; i < patches.size(); ++i) {
       const auto& p = patches[i];
       TempFolder::Write(m_data / p.relativePath, PatchBytes(p.size, i + 1));
-      list += p.repository + "\t" + p.version + "\t" + p.relativePath + "\t" + std::to_string(p.blockSize) + "\n";
+      list += p.repository + "\t" + p.version + "\t" + p.relativePath + "\t" +
+              std::to_string(p.blockSize) + "\n";
     }
     TempFolder::Write(m_data / "patches.list", list);
     tools::PublisherOptions options;
     options.dataFolder = m_data.Path();
     if (checkBootPrograms) {
-      const char* names[] = {"orvynboot.exe",     "orvynboot64.exe",  "orvynlauncher.exe",
+      const char* names[] = {"orvynboot.exe",       "orvynboot64.exe",  "orvynlauncher.exe",
                              "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"};
-      for (int i = 0; i < 6; ++i) TempFolder::Write(m_programs / names[i], std::string(100 + i, static_cast<char>('a' + i)));
+      for (int i = 0; i < 6; ++i)
+        TempFolder::Write(m_programs / names[i], std::string(100 + i, static_cast<char>('a' + i)));
       options.bootProgramsFolder = m_programs.Path();
       options.bootVersion = kBootVersion;
     }
@@ -103,11 +107,12 @@ class PublisherFixture : public ::testing::Test {
     const std::string port = std::to_string(m_publisher->HttpsPort());
     const std::string downloads = m_user / "downloads";
     PatchClientSettings settings;
-    const char* fields[9] = {"x", repositoryWord, "127.0.0.1", port.c_str(), kPrefix, baseVersion,
-                             downloads.c_str(), "", "http"};
+    const char* fields[9] = {"x",         repositoryWord,    "127.0.0.1", port.c_str(), kPrefix,
+                             baseVersion, downloads.c_str(), "",          "http"};
     m_target = m_user / "game";
     fields[7] = m_target.c_str();
-    for (int i = 0; i < 9; ++i) settings.fields[i] = fields[i];
+    for (int i = 0; i < 9; ++i)
+      settings.fields[i] = fields[i];
     char versions[2][EXPANSION_VERSION_SLOT] = {"2013.01.01.0000.0001", "2014.02.02.0000.0002"};
     ASSERT_TRUE(PatchClient::Init(9, settings, expansions, versions));
   }
@@ -123,7 +128,8 @@ class PublisherFixture : public ::testing::Test {
     GetPatchClientState().bootQuery = VersionCheckQuery{};
     GetPatchClientState().gameQuery = VersionCheckQuery{};
     GetPatchClientState().sessionId = Utf8String();
-    if (m_publisher) m_publisher->Stop();
+    if (m_publisher)
+      m_publisher->Stop();
   }
 
   std::string DownloadsFolder() const { return m_user / "downloads"; }

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "patch/client/patch_client_errors.h"
-#include "patch/client/version_files.h"
 #include "patch/client/tests/process/publisher_fixture.h"
+#include "patch/client/version_files.h"
 
 namespace orvyn::patch::testing {
 namespace {
@@ -14,10 +14,14 @@ namespace Errors = foundation::ErrorCodeStack;
 class VersionCheckTest : public PublisherFixture {
  protected:
   void SetUp() override {
-    StartPublisher({{kBootRepository, "2012.02.01.0000.0000", "bootver/D2012.02.01.0000.0000.patch", 5000, 1024},
-                    {kBootRepository, "2012.03.01.0000.0000", "bootver/D2012.03.01.0000.0000.patch", 7000, 4096},
-                    {kGameRepository, "2013.06.01.0000.0000", "gamever/D2013.06.01.0000.0000.patch", 9000, 2048},
-                    {kGameRepository, "2013.07.01.0000.0000", "gamever/D2013.07.01.0000.0000.patch", 3000, 2048}},
+    StartPublisher({{kBootRepository, "2012.02.01.0000.0000", "bootver/D2012.02.01.0000.0000.patch",
+                     5000, 1024},
+                    {kBootRepository, "2012.03.01.0000.0000", "bootver/D2012.03.01.0000.0000.patch",
+                     7000, 4096},
+                    {kGameRepository, "2013.06.01.0000.0000", "gamever/D2013.06.01.0000.0000.patch",
+                     9000, 2048},
+                    {kGameRepository, "2013.07.01.0000.0000", "gamever/D2013.07.01.0000.0000.patch",
+                     3000, 2048}},
                    true);
   }
 };
@@ -35,7 +39,9 @@ TEST_F(VersionCheckTest, BootCheckWithPatchesAndUpToDate) {
   PatchClient::SetWallClock([when] { return when; });
   bool upToDate = true;
   Errors::Clear();
-  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 1, 0, nullptr, nullptr, nullptr, 0), PATCH_RESULT_DONE) << ::testing::PrintToString(StackCodes());
+  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 1, 0, nullptr, nullptr, nullptr, 0),
+            PATCH_RESULT_DONE)
+      << ::testing::PrintToString(StackCodes());
   EXPECT_FALSE(upToDate);
   const auto& list = PatchClient::GetBootVersionCheck().result.patchList;
   ASSERT_EQ(list.size(), 2u);
@@ -44,18 +50,22 @@ TEST_F(VersionCheckTest, BootCheckWithPatchesAndUpToDate) {
   EXPECT_EQ(list[1].patchSize, 7000u);
   EXPECT_EQ(list[1].hashBlockSize, 4096u);
   EXPECT_EQ(std::string(list[1].hashList.CStr()), published.hashList);
-  EXPECT_EQ(std::string(list[1].url.CStr()), m_publisher->FilesBaseUrl() + "/" + published.relativePath);
+  EXPECT_EQ(std::string(list[1].url.CStr()),
+            m_publisher->FilesBaseUrl() + "/" + published.relativePath);
   const auto requests = m_publisher->CheckRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
-  EXPECT_EQ(requests[0].target, "/http/win32/zavidazo_vuzozov_boot/2012.01.01.0000.0000/?time=2025-12-31-23-50");
+  EXPECT_EQ(requests[0].target,
+            "/http/win32/zavidazo_vuzozov_boot/2012.01.01.0000.0000/?time=2025-12-31-23-50");
 
   // The same client, now at the last version.
   InitClient("boot", "2012.03.01.0000.0000");
   PatchClient::GetBootVersionCheck().result.patchList.clear();
-  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, nullptr, nullptr, 0), PATCH_RESULT_DONE);
+  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, nullptr, nullptr, 0),
+            PATCH_RESULT_DONE);
   EXPECT_TRUE(upToDate);
-  EXPECT_EQ(m_publisher->CheckRequests().back().target, "/http/win32/zavidazo_vuzozov_boot/2012.03.01.0000.0000");
+  EXPECT_EQ(m_publisher->CheckRequests().back().target,
+            "/http/win32/zavidazo_vuzozov_boot/2012.03.01.0000.0000");
 }
 
 TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
@@ -63,16 +73,18 @@ TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
   PatchClient::SetSessionId(Utf8String("login-session-42"));
   bool upToDate = true;
   Errors::Clear();
-  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 2), PATCH_RESULT_DONE)
+  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 2),
+            PATCH_RESULT_DONE)
       << ::testing::PrintToString(StackCodes());
   EXPECT_FALSE(upToDate);
   const auto requests = m_publisher->CheckRequests();
   ASSERT_EQ(requests.size(), 1u);
   const auto& request = requests[0];
   EXPECT_EQ(request.method, "POST");
-  EXPECT_EQ(request.target, "/http/win32/zavidazo_vuzozov_game/2013.06.01.0000.0000/login-session-42");
+  EXPECT_EQ(request.target,
+            "/http/win32/zavidazo_vuzozov_game/2013.06.01.0000.0000/login-session-42");
   std::string hashLine = std::string(kBootVersion) + "=";
-  const char* names[] = {"orvynboot.exe",     "orvynboot64.exe",  "orvynlauncher.exe",
+  const char* names[] = {"orvynboot.exe",       "orvynboot64.exe",  "orvynlauncher.exe",
                          "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"};
   for (int i = 0; i < 6; ++i) {
     std::string entry;
@@ -81,7 +93,8 @@ TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
   }
   EXPECT_EQ(request.body, hashLine + "\nex1\t2013.01.01.0000.0001\nex2\t2014.02.02.0000.0002\n");
   bool hashHeader = false;
-  for (const auto& [name, value] : request.headers) hashHeader |= name == "X-Hash-Check" && value == "enabled";
+  for (const auto& [name, value] : request.headers)
+    hashHeader |= name == "X-Hash-Check" && value == "enabled";
   EXPECT_TRUE(hashHeader);
 
   const auto& result = PatchClient::GetGameVersionCheck().result;
@@ -92,7 +105,8 @@ TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
 
   // Up to date: the latest version is the base version.
   InitClient("game", "2013.07.01.0000.0000", 0);
-  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0), PATCH_RESULT_DONE);
+  ASSERT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),
+            PATCH_RESULT_DONE);
   EXPECT_TRUE(upToDate);
   EXPECT_STREQ(PatchClient::GetLatestVersion().CStr(), "2013.07.01.0000.0000");
   EXPECT_TRUE(PatchClient::GetGameVersionCheck().result.patchList.empty());
@@ -100,14 +114,16 @@ TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
   // A changed boot program no longer matches what the server expects.
   TempFolder::Write(m_programs / "orvynupdater.exe", "changed");
   Errors::Clear();
-  EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0), PATCH_RESULT_FAILED);
+  EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),
+            PATCH_RESULT_FAILED);
   EXPECT_EQ(StackInts(), (std::vector<int>{400, ERR_PATCH_BAD_REQUEST, ERR_GAME_CHECK_FAILED}));
 
   // A missing one fails before anything is sent.
   std::filesystem::remove(m_programs / "orvynlauncher64.exe");
   const auto sent = m_publisher->CheckRequests().size();
   Errors::Clear();
-  EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0), PATCH_RESULT_FAILED);
+  EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),
+            PATCH_RESULT_FAILED);
   EXPECT_EQ(Errors::Last(), ERR_HASH_ORVYNLAUNCHER64);
   EXPECT_EQ(m_publisher->CheckRequests().size(), sent);
 }
@@ -142,7 +158,8 @@ TEST_F(VersionCheckTest, StatusMapping) {
     m_publisher->SetCheckFault(c.fault);
     bool upToDate = true;
     Errors::Clear();
-    EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0), PATCH_RESULT_FAILED);
+    EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),
+              PATCH_RESULT_FAILED);
     EXPECT_EQ(StackInts(), c.codes);
     EXPECT_FALSE(upToDate);
   }
@@ -152,14 +169,17 @@ TEST_F(VersionCheckTest, SettingsAndRepositoryWord) {
   InitClient("Game", BASE_VERSION_TEXT);
   bool upToDate = true;
   Errors::Clear();
-  EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0), PATCH_RESULT_FAILED);
+  EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),
+            PATCH_RESULT_FAILED);
   EXPECT_EQ(StackInts(), std::vector<int>{ERR_REPOSITORY_WORD});
 
   // Seven fields are refused and change nothing; eight take "http" as the URL segment.
   PatchClientSettings settings;
   const std::string port = std::to_string(m_publisher->HttpsPort());
-  const char* fields[8] = {"x", "game", "127.0.0.1", port.c_str(), "other", BASE_VERSION_TEXT, "/tmp", "/tmp"};
-  for (int i = 0; i < 8; ++i) settings.fields[i] = fields[i];
+  const char* fields[8] = {"x",    "game", "127.0.0.1", port.c_str(), "other", BASE_VERSION_TEXT,
+                           "/tmp", "/tmp"};
+  for (int i = 0; i < 8; ++i)
+    settings.fields[i] = fields[i];
   EXPECT_FALSE(PatchClient::Init(7, settings, 0, nullptr));
   EXPECT_STREQ(GetPatchClientState().repositoryWord.CStr(), "Game");
   EXPECT_TRUE(PatchClient::Init(8, settings, 0, nullptr));
@@ -173,7 +193,8 @@ TEST_F(VersionCheckTest, SettingsAndRepositoryWord) {
   const auto before = m_publisher->CheckRequests().size();
   Errors::Clear();
   // The publisher checks the hash line, so a caller's body is answered 400: proof that it was sent.
-  EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, "override", 0), PATCH_RESULT_FAILED);
+  EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, "override", 0),
+            PATCH_RESULT_FAILED);
   const auto requests = m_publisher->CheckRequests();
   ASSERT_EQ(requests.size(), before + 1);
   EXPECT_EQ(requests.back().body, "override\n");

@@ -35,7 +35,8 @@ TEST(ExpansionOfPath, FindsTheExpansionNumber) {
       {"readme.txt", 0},
       {"ARCPACK/EX1/a", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(PatchClient::ExpansionOfPath(c.path), c.expected) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(PatchClient::ExpansionOfPath(c.path), c.expected) << c.path;
 }
 
 struct ClientInstall : ::testing::Test {
@@ -78,8 +79,8 @@ TEST_F(ClientInstall, InstallThenCheckTheGameFolder) {
   tools::AddArcPackSet(g, 0x0a, 0x0000, testing::Pattern(50000, 1), false);
   tools::AddArcPackSet(g, 0x0a, 0x0200, testing::Pattern(50000, 2), false);
   tools::AddGameFile(g, "readme.txt", Bytes{'r'}, false);
-  tools::AddGameFile(g, "fileinfo.fiin", tools::MakeFileInfoList({{"readme.txt", Bytes{'r'}}}, false),
-                     false);
+  tools::AddGameFile(g, "fileinfo.fiin",
+                     tools::MakeFileInfoList({{"readme.txt", Bytes{'r'}}}, false), false);
   g.patch.Eof();
   ASSERT_TRUE(g.patch.WriteTo(dir.Native("downloads/p.patch")) ||
               (std::filesystem::create_directories(dir.Native("downloads")) &&
@@ -93,7 +94,8 @@ TEST_F(ClientInstall, InstallThenCheckTheGameFolder) {
   // Expansion 2 is beyond the limit of 1: its files are left out of the check.
   EXPECT_EQ(PatchClient::StartFileCheck(1), 0);
   int steps = 0;
-  while (PatchClient::StepFileCheck() && steps < 1000) ++steps;
+  while (PatchClient::StepFileCheck() && steps < 1000)
+    ++steps;
   EXPECT_EQ(PatchClient::GetFileCheckErrorCode(), 0);
   PatchClient::GetFileCheckProgress(&done, &total);
   uint64_t expected = g.files["arcpack/orvyn/0a0000.win32.dat0"].size() +
@@ -103,7 +105,8 @@ TEST_F(ClientInstall, InstallThenCheckTheGameFolder) {
 
   testing::WriteText(dir.Native("game/readme.txt"), "R");
   PatchClient::StartFileCheck(1);
-  while (PatchClient::StepFileCheck() && steps < 2000) ++steps;
+  while (PatchClient::StepFileCheck() && steps < 2000)
+    ++steps;
   EXPECT_EQ(PatchClient::GetFileCheckErrorCode(), ERR_LIST_FILE_HASH);
   EXPECT_STREQ(PatchClient::GetFileCheckErrorFile().CStr(), "readme.txt");
 }

@@ -24,10 +24,12 @@ int RunSheetc(const std::vector<std::string>& arguments) {
   std::string program = SHEETC_PROGRAM;
   argv.push_back(program.data());
   std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
+  for (std::string& argument : copies)
+    argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    return -1;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -94,7 +96,8 @@ TEST_F(SheetcProgram, FaultsAndBadArgumentsWriteNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(m_folder / "src/Notes_en.txt");
-    if (c.source != nullptr) Write("src/Notes_en.txt", c.source);
+    if (c.source != nullptr)
+      Write("src/Notes_en.txt", c.source);
     std::vector<std::string> arguments = Arguments();
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     EXPECT_EQ(RunSheetc(arguments), c.status);
