@@ -1,4 +1,4 @@
-#include "patch/engine/patch_client_install.h"
+#include "patch/engine_client/patch_client_install.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,8 +6,8 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/patch_client_install.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "patch/engine_client/patch_client_install.h"
 #include "tools/patchgen/arcpack_builder.h"
 #include "tools/patchgen/patch_description.h"
 
