@@ -99,12 +99,13 @@ int Generate(const std::string& path, size_t mebibytes) {
       Bytes content = TextBytes(length, set);
       orvyn::tools::AddGameFile(generated, name, content, false);
       listed.push_back({name, content});
-      generated.files.clear();
+      // The bench needs no model of the installed folder: drop its copies of the contents.
+      generated.game = orvyn::tools::GameFolderModel();
     } else {
       orvyn::tools::AddArcPackSet(generated, static_cast<uint16_t>(set & 0xff),
                                   static_cast<uint16_t>((set >> 8) << 8), RandomBytes(length, set),
                                   true);
-      generated.files.clear();
+      generated.game = orvyn::tools::GameFolderModel();
     }
     out.Flush(generated);
     written += length;

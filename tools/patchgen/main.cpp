@@ -1,5 +1,7 @@
-// orvynpatchgen: writes a patch file, and optionally the game folder that installing it yields,
-// from a small text description.
+// orvynpatchgen: writes a patch file, and optionally the game folder that installing it into an
+// empty folder yields, from a small text description. Each line changes that folder the way the
+// install will; a line the install would refuse, or would carry out otherwise than it reads, is a
+// mistake reported with its line.
 //
 //   orvynpatchgen <description> <patch file> [<game folder to write>]
 //
@@ -9,13 +11,17 @@
 //
 //   header <version> <repository id, hex> [<item count>]   first line if present (default 3 0 0)
 //   stored                          later contents are stored in their blocks, not compressed
-//   target <platform id>            a target command (0 win32, 1 ps3, 2 ps4)
+//   target <platform id>            a target command (0 win32, 1 ps3, 2 ps4), at most once; the
+//                                   blocks of later contents take the platform's byte order
 //   folder <path>                   make a folder
 //   remove-folder <path>            remove an empty folder
 //   file <path> <source file>       write a game file with the source's bytes
 //   text <path> <text ...>          write a game file holding the rest of the line
+//                                   (an install writes into the file it has open: the same
+//                                   file written twice in a row keeps the longer old tail)
 //   delete <path>                   delete a game file
-//   remove-expansion <path> <id>    delete the files of expansion <id> below <path>
+//   remove-expansion <path> <id>    delete the files of expansion <id> below the folder <path>
+//                                   as an install does (version files and opening movies stay)
 //   make-folder <path>              make a folder through a file command
 //   arcpack <category> <sub id> <source file>
 //                                   an ArcPack set (hex ids): data file 0 holding the source in
@@ -75,7 +81,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s lies outside the game folder\n", relative.c_str());
       return false;
     };
-    for (const std::string& folder : generated.folders) {
+    for (const std::string& folder : generated.game.Folders()) {
       orvyn::foundation::Utf8String full;
       if (!place(folder, full))
         return 1;
@@ -84,7 +90,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    for (const auto& [path, content] : generated.files) {
+    for (const auto& [path, content] : generated.game.Files()) {
       orvyn::foundation::Utf8String full;
       if (!place(path, full))
         return 1;

@@ -7,6 +7,8 @@
 
 #include "patch/engine/arcpack_block_codec.h"
 #include "patch/engine/arcpack_paths.h"
+#include "patch/engine/byte_order.h"
+#include "patch/engine/repository_table.h"
 #include "tools/patchgen/arcpack_builder.h"
 
 namespace orvyn::tools {
@@ -36,7 +38,7 @@ std::string DataFileRelative(uint16_t category, uint16_t sub, const char* ending
 
 }  // namespace
 
-Bytes EncodeStoredBlocks(const Bytes& plain) {
+Bytes EncodeStoredBlocks(const Bytes& plain, int platformId) {
   Bytes out;
   out.reserve(plain.size() + plain.size() / 100 + 256);
   for (size_t offset = 0; offset < plain.size(); offset += patch::BLOCK_MAX_PLAIN) {
@@ -46,48 +48,69 @@ Bytes EncodeStoredBlocks(const Bytes& plain) {
     size_t padded = patch::PadToBlockAlignment(patch::BLOCK_HEADER_SIZE + piece);
     out.resize(start + padded, 0);
     uint8_t* block = out.data() + start;
-    uint32_t fields[4] = {patch::BLOCK_HEADER_SIZE, 0, patch::BLOCK_STORED_MARKER, piece};
-    for (int f = 0; f < 4; ++f) {
-      for (int i = 0; i < 4; ++i)
-        block[4 * f + i] = static_cast<uint8_t>(fields[f] >> (8 * i));
-    }
+    const uint32_t fields[4] = {patch::BLOCK_HEADER_SIZE, 0, patch::BLOCK_STORED_MARKER, piece};
+    for (int f = 0; f < 4; ++f)
+      patch::StoreBlockField(block + 4 * f, fields[f], platformId);
     std::memcpy(block + patch::BLOCK_HEADER_SIZE, plain.data() + offset, piece);
   }
   return out;
 }
 
-void AddGameFile(GeneratedPatch& out, const std::string& path, const Bytes& content, bool stored,
-                 size_t pieceSize) {
-  if (content.empty()) {
-    out.patch.FileAddBlocks(path, 0, {});
-  }
-  for (size_t offset = 0; offset < content.size(); offset += pieceSize) {
-    Bytes piece(content.begin() + static_cast<std::ptrdiff_t>(offset),
-                content.begin() +
-                    static_cast<std::ptrdiff_t>(std::min(content.size(), offset + pieceSize)));
-    out.patch.FileAddBlocks(path, offset, stored ? EncodeStoredBlocks(piece) : EncodeBlocks(piece));
-  }
-  out.files[path] = content;
+void AddTarget(GeneratedPatch& out, int16_t platformId) {
+  out.patch.Target(platformId, 0);
+  if (out.platformId == -1)
+    out.platformId = platformId;
 }
 
-void AddArcPackSet(GeneratedPatch& out, uint16_t category, uint16_t sub, const Bytes& source,
-                   bool stored) {
-  Bytes region = stored ? EncodeStoredBlocks(source) : EncodeBlocks(source);
+bool AddGameFile(GeneratedPatch& out, const std::string& path, const Bytes& content, bool stored,
+                 size_t pieceSize, std::string* why) {
+  std::string reason;
+  if (!out.game.CheckFilePath(path, reason)) {
+    if (why != nullptr)
+      *why = reason;
+    return false;
+  }
+  auto encode = [&](const Bytes& plain) {
+    return stored ? EncodeStoredBlocks(plain, out.platformId) : EncodeBlocks(plain, out.platformId);
+  };
+  size_t offset = 0;
+  do {
+    const size_t end = std::min(content.size(), offset + pieceSize);
+    const Bytes piece(content.begin() + static_cast<std::ptrdiff_t>(offset),
+                      content.begin() + static_cast<std::ptrdiff_t>(end));
+    out.patch.FileAddBlocks(path, offset, encode(piece));
+    out.game.AddToFile(path, offset, piece, reason);
+    offset = end;
+  } while (offset < content.size());
+  return true;
+}
+
+bool AddArcPackSet(GeneratedPatch& out, uint16_t category, uint16_t sub, const Bytes& source,
+                   bool stored, std::string* why) {
+  const std::string dataPath = DataFileRelative(category, sub, "dat0");
+  const std::string indexPath = DataFileRelative(category, sub, "index");
+  std::string reason;
+  if (!out.game.CheckFilePath(dataPath, reason) || !out.game.CheckFilePath(indexPath, reason)) {
+    if (why != nullptr)
+      *why = reason;
+    return false;
+  }
+  Bytes region =
+      stored ? EncodeStoredBlocks(source, out.platformId) : EncodeBlocks(source, out.platformId);
   Bytes first = MakeDataFileFirstBlock(0);
   Bytes second = MakeDataFileSecondBlock(region);
   out.patch.DataHeader(category, sub, 0, 'V', first);
+  out.game.WriteDataFile(dataPath, 0, first, reason);
   out.patch.DataHeader(category, sub, 0, 'D', second);
+  out.game.WriteDataFile(dataPath, first.size(), second, reason);
   constexpr size_t kPiece = 1 << 20;
   for (size_t offset = 0; offset < region.size(); offset += kPiece) {
     Bytes piece(
         region.begin() + static_cast<std::ptrdiff_t>(offset),
         region.begin() + static_cast<std::ptrdiff_t>(std::min(region.size(), offset + kPiece)));
     out.patch.AddData(category, sub, 0, static_cast<uint32_t>((2048 + offset) / 128), piece, 0);
+    out.game.WriteDataFile(dataPath, 2048 + offset, piece, reason);
   }
-  Bytes data = first;
-  data.insert(data.end(), second.begin(), second.end());
-  data.insert(data.end(), region.begin(), region.end());
-  out.files[DataFileRelative(category, sub, "dat0")] = data;
 
   Bytes listing(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(
                                                      std::min<size_t>(source.size(), 65536)));
@@ -95,7 +118,7 @@ void AddArcPackSet(GeneratedPatch& out, uint16_t category, uint16_t sub, const B
   for (size_t i = 0; i < tail.size(); ++i)
     tail[i] = static_cast<uint8_t>(i * 7 + category);
   Bytes index = MakeIndexFile({listing, {}, tail, {}});
-  AddGameFile(out, DataFileRelative(category, sub, "index"), index, stored);
+  return AddGameFile(out, indexPath, index, stored, 1 << 20, why);
 }
 
 bool BuildFromDescription(const std::string& text, const std::string& baseFolder,
@@ -104,7 +127,11 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
   std::string line;
   int number = 0;
   bool headerWritten = false;
+  bool targetWritten = false;
   bool stored = false;
+  int version = 3;
+  uint32_t repositoryId = 0;
+  int headerLine = 0;
   auto fail = [&](const std::string& why) {
     error = "line " + std::to_string(number) + ": " + why;
     return false;
@@ -122,52 +149,64 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
       out.patch.Header(3, 0, 0);
       headerWritten = true;
     }
+    std::string why;
     if (verb == "header") {
       if (headerWritten)
         return fail("header must come first, once");
-      int version = 3;
       std::string repository = "0";
       uint32_t items = 0;
       words >> version >> repository >> items;
-      uint32_t repositoryId = 0;
+      if (version < 1 || version > 3)
+        return fail("header version must be 1, 2 or 3");
       if (!ParseHexWord(repository, 8, &repositoryId)) {
         return fail("header needs a hexadecimal repository id");
       }
       out.patch.Header(version, items, repositoryId);
       headerWritten = true;
+      headerLine = number;
     } else if (verb == "stored") {
       stored = true;
     } else if (verb == "target") {
       int platform = 0;
-      if (!(words >> platform))
-        return fail("target needs a platform id");
-      out.patch.Target(static_cast<int16_t>(platform), 0);
+      if (!(words >> platform) || platform < 0 || platform > 2)
+        return fail("target needs a platform id 0, 1 or 2");
+      // An install keeps the first platform it is given.
+      if (targetWritten)
+        return fail("only one target counts");
+      AddTarget(out, static_cast<int16_t>(platform));
+      targetWritten = true;
     } else if (verb == "folder" || verb == "remove-folder" || verb == "delete" ||
                verb == "make-folder") {
       std::string path;
       if (!(words >> path))
         return fail(verb + " needs a path");
+      bool ok = true;
       if (verb == "folder") {
-        out.patch.Adir(path);
-        out.folders.insert(path);
+        ok = out.game.MakeFolder(path, why);
+        if (ok)
+          out.patch.Adir(path);
+      } else if (verb == "remove-folder") {
+        ok = out.game.RemoveFolder(path, why);
+        if (ok)
+          out.patch.Deld(path);
+      } else if (verb == "delete") {
+        ok = out.game.DeleteFile(path, why);
+        if (ok)
+          out.patch.FileDelete(path);
+      } else {
+        ok = out.game.MakeFolder(path, why);
+        if (ok)
+          out.patch.FileMakeFolder(path);
       }
-      if (verb == "remove-folder") {
-        out.patch.Deld(path);
-        out.folders.erase(path);
-      }
-      if (verb == "delete") {
-        out.patch.FileDelete(path);
-        out.files.erase(path);
-      }
-      if (verb == "make-folder") {
-        out.patch.FileMakeFolder(path);
-        out.folders.insert(path);
-      }
+      if (!ok)
+        return fail(why);
     } else if (verb == "remove-expansion") {
       std::string path;
       unsigned id = 0;
-      if (!(words >> path >> id))
+      if (!(words >> path >> id) || id > 0xFFFF)
         return fail("remove-expansion needs a path and an id");
+      if (!out.game.RemoveExpansion(path, static_cast<uint16_t>(id), why))
+        return fail(why);
       out.patch.FileRemoveExpansion(path, static_cast<uint16_t>(id));
     } else if (verb == "file") {
       std::string path, from;
@@ -176,7 +215,8 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
       Bytes content;
       if (!ReadWholeFile(source(from), content))
         return fail("cannot read " + source(from));
-      AddGameFile(out, path, content, stored);
+      if (!AddGameFile(out, path, content, stored, 1 << 20, &why))
+        return fail(why);
     } else if (verb == "text") {
       std::string path;
       if (!(words >> path))
@@ -185,7 +225,8 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
       std::getline(words, rest);
       if (!rest.empty() && rest[0] == ' ')
         rest.erase(0, 1);
-      AddGameFile(out, path, Bytes(rest.begin(), rest.end()), stored);
+      if (!AddGameFile(out, path, Bytes(rest.begin(), rest.end()), stored, 1 << 20, &why))
+        return fail(why);
     } else if (verb == "arcpack") {
       std::string category, sub, from;
       if (!(words >> category >> sub >> from)) {
@@ -199,23 +240,32 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
       Bytes content;
       if (!ReadWholeFile(source(from), content))
         return fail("cannot read " + source(from));
-      AddArcPackSet(out, static_cast<uint16_t>(categoryId), static_cast<uint16_t>(subId), content,
-                    stored);
+      if (!AddArcPackSet(out, static_cast<uint16_t>(categoryId), static_cast<uint16_t>(subId),
+                         content, stored, &why)) {
+        return fail(why);
+      }
     } else if (verb == "fileinfo") {
       std::string listPath, name;
       if (!(words >> listPath))
         return fail("fileinfo needs a list path");
-      std::string folder = listPath.find('/') == std::string::npos
-                               ? ""
-                               : listPath.substr(0, listPath.rfind('/') + 1);
+      std::string list;
+      if (!GameFolderModel::Normalize(listPath, list))
+        return fail(listPath + " does not name a place inside the game folder");
+      const std::string folder =
+          list.find('/') == std::string::npos ? std::string() : list.substr(0, list.rfind('/') + 1);
       std::vector<FileInfoItem> items;
       while (words >> name) {
-        auto it = out.files.find(folder + name);
-        if (it == out.files.end())
+        std::string file;
+        // A list entry holds at most 63 bytes of name.
+        if (name.size() > 63 || !GameFolderModel::Normalize(folder + name, file))
+          return fail(name + " cannot be a name of a file list");
+        auto it = out.game.Files().find(file);
+        if (it == out.game.Files().end())
           return fail(name + " is not a file of this patch");
         items.push_back({name, it->second});
       }
-      AddGameFile(out, listPath, MakeFileInfoList(items, false), stored);
+      if (!AddGameFile(out, listPath, MakeFileInfoList(items, false), stored, 1 << 20, &why))
+        return fail(why);
     } else {
       return fail("unknown word " + verb);
     }
@@ -223,6 +273,21 @@ bool BuildFromDescription(const std::string& text, const std::string& baseFolder
   if (!headerWritten)
     out.patch.Header(3, 0, 0);
   out.patch.Eof();
+  out.game.EndWalk();
+  // A version-3 header of a recorded repository leaves its id in the repository list.
+  std::string name;
+  bool recorded = false;
+  if (version == 3 && patch::RepositoryNameForId(repositoryId, &name, &recorded) && recorded) {
+    const std::string listName = "repos_list.txt";
+    if (out.game.Files().count(listName) != 0 || out.game.Folders().count(listName) != 0) {
+      number = headerLine;
+      return fail("the install writes repos_list.txt itself for this repository");
+    }
+    char value[16];
+    std::snprintf(value, sizeof value, "%08x", repositoryId);
+    const std::string entry = name + "=" + value + "\n";
+    out.game.PutFile(listName, Bytes(entry.begin(), entry.end()));
+  }
   return true;
 }
 

@@ -40,8 +40,9 @@ tools::GeneratedPatch DemoPatch() {
   tools::AddGameFile(g, "movie/intro.bin", testing::Pattern(300000, 1), true);
   tools::AddArcPackSet(g, 0x0a, 0x0000, testing::Pattern(200000, 2), false);
   tools::AddArcPackSet(g, 0x0c, 0x0100, Bytes(90000, 'k'), false);
-  std::vector<tools::FileInfoItem> items = {{"readme.txt", g.files["readme.txt"]},
-                                            {"movie/intro.bin", g.files["movie/intro.bin"]}};
+  std::vector<tools::FileInfoItem> items = {
+      {"readme.txt", g.game.Files().at("readme.txt")},
+      {"movie/intro.bin", g.game.Files().at("movie/intro.bin")}};
   tools::AddGameFile(g, "fileinfo.fiin", tools::MakeFileInfoList(items, false), false);
   g.patch.Eof();
   return g;
@@ -71,7 +72,7 @@ TEST_F(Installer, GeneratedPatchInstallsAndChecksClean) {
   installer.GetProgress(&done, &total);
   EXPECT_EQ(done, total);
   EXPECT_EQ(total, g.patch.Build().size());
-  for (const auto& [path, content] : g.files) {
+  for (const auto& [path, content] : g.game.Files()) {
     EXPECT_EQ(testing::ReadBytes(dir.Native("install/" + path)), content) << path;
   }
 

@@ -338,7 +338,7 @@ TEST_F(Applier, GeneratedInstallMatchesTheGenerator) {
   tools::AddArcPackSet(generated, 0x04, 0x0200, Bytes(50000, 'r'), false);
   ASSERT_TRUE(Apply(generated.patch)) << ::testing::PrintToString(Codes());
   applier.reset();
-  for (const auto& [path, content] : generated.files) {
+  for (const auto& [path, content] : generated.game.Files()) {
     EXPECT_EQ(ReadBytes(dir.Native("game/" + path)), content) << path;
   }
 }

@@ -98,8 +98,8 @@ TEST_F(ClientInstall, InstallThenCheckTheGameFolder) {
     ++steps;
   EXPECT_EQ(PatchClient::GetFileCheckErrorCode(), 0);
   PatchClient::GetFileCheckProgress(&done, &total);
-  uint64_t expected = g.files["arcpack/orvyn/0a0000.win32.dat0"].size() +
-                      g.files["arcpack/orvyn/0a0000.win32.index"].size() + 1;
+  uint64_t expected = g.game.Files().at("arcpack/orvyn/0a0000.win32.dat0").size() +
+                      g.game.Files().at("arcpack/orvyn/0a0000.win32.index").size() + 1;
   EXPECT_EQ(total, expected);
   EXPECT_EQ(done, total);
 
