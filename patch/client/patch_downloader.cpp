@@ -26,11 +26,6 @@ constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
   return a > kMax64 - b ? kMax64 : a + b;
 }
-std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
-  if (a != 0 && b > kMax64 / a)
-    return kMax64;
-  return a * b;
-}
 
 class SharedGuard {
  public:
@@ -392,86 +387,56 @@ bool PatchDownloader::PrepareLocalFile(const PatchDownloadRequest& request, bool
   return true;
 }
 
-bool PatchDownloader::RecordMatchesEntry(const DownloadResumeRecord& stored) const {
-  if (stored.recordSize != DownloadResumeRecord::SIZE || stored.hasHashes != m_record.hasHashes ||
-      stored.totalSize != m_record.totalSize || stored.hashBlockSize != m_record.hashBlockSize ||
-      stored.hashCount != m_record.hashCount || stored.nextBlock > m_record.hashCount) {
-    return false;
-  }
-  const std::size_t count = static_cast<std::size_t>(m_record.hashCount);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (stored.digests[i] != m_record.digests[i])
-      return false;
-  }
-  return true;
-}
-
 bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored,
                                        std::uint64_t localSize) {
-  const std::uint64_t total = m_record.totalSize;
-  const std::uint64_t blockSize = m_record.hashBlockSize;
-  const std::uint64_t local = localSize;
-  m_record.nextBlock = stored.nextBlock;
+  const ResumePlan plan = PlanResume(stored, m_record, localSize, m_clock());
+  m_record.nextBlock = plan.nextBlock;
   m_record.timeStamp = stored.timeStamp;
-  m_record.attemptCount = SaturatingAdd(stored.attemptCount, 1);
+  m_record.attemptCount = plan.attemptCount;
   m_record.lastCode = 0;
-  // The last block may be short: once it is verified the file is verified to its end, not beyond.
-  const std::uint64_t resumeAt = std::min(SaturatingMultiply(blockSize, stored.nextBlock), total);
+  const std::uint64_t resumeAt = plan.resumeOffset;
+  const std::uint64_t total = m_record.totalSize;
   m_currentOffset = resumeAt;
 
-  const std::int64_t now = m_clock();
-  const std::int64_t age =
-      now -
-      static_cast<std::int64_t>(std::min<std::uint64_t>(
-          stored.timeStamp, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   auto restart = [&] {
     if (!RestartFile())
       return false;
     WriteRecord();
     return true;
   };
-  // A record of another patch (or of another list of its blocks) says nothing about this file.
-  if (!RecordMatchesEntry(stored))
-    return restart();
-  if (age > RECORD_MAX_AGE_SECONDS || m_record.attemptCount > MAX_ATTEMPTS)
-    return restart();
-  if (resumeAt > RESUME_LIMIT || local > RESUME_LIMIT || total < resumeAt || total < local)
-    return restart();
-  if (stored.lastCode == DownloadResumeRecord::LAST_CODE_BLOCK_FAILED) {
-    // The blocks before the failed one must all be in the file, or the gap would pass as verified.
-    if (local < resumeAt)
-      return restart();
-    m_verifiedOffset = resumeAt;
-    WriteRecord();
-    return true;
-  }
-  m_verifiedOffset = resumeAt;
-  if (local == total) {
-    // A file of full length counts only once every block of it has been verified.
-    if (m_record.hasHashes != 1 || m_record.hashCount == 0 ||
-        m_record.nextBlock >= m_record.hashCount) {
-      m_alreadyComplete = true;
-      m_currentOffset = total;
-      WriteRecord();
-      return true;
-    }
-    m_hashedOffset = resumeAt;
-    if (!ReHash(resumeAt, total, true)) {
-      Errors::Clear();
-      m_errorList.clear();
-      return restart();
-    }
+  auto complete = [&] {
     m_alreadyComplete = true;
     m_currentOffset = total;
     WriteRecord();
     return true;
+  };
+  switch (plan.action) {
+    case ResumeAction::Restart:
+      return restart();
+    case ResumeAction::ContinueAtFailedBlock:
+      m_verifiedOffset = resumeAt;
+      WriteRecord();
+      return true;
+    case ResumeAction::AlreadyComplete:
+      m_verifiedOffset = resumeAt;
+      return complete();
+    case ResumeAction::CheckRemainingBlocks:
+      m_verifiedOffset = resumeAt;
+      m_hashedOffset = resumeAt;
+      if (!ReHash(resumeAt, total, true)) {
+        Errors::Clear();
+        m_errorList.clear();
+        return restart();
+      }
+      return complete();
+    case ResumeAction::ContinueAfterPartialBlock:
+      m_verifiedOffset = resumeAt;
+      if (!ReHash(resumeAt, localSize, false))
+        return false;
+      WriteRecord();
+      return true;
   }
-  if (local - resumeAt >= blockSize)
-    return restart();
-  if (!ReHash(resumeAt, local, false))
-    return false;
-  WriteRecord();
-  return true;
+  return restart();
 }
 
 bool PatchDownloader::ReHash(std::uint64_t from, std::uint64_t to, bool checkBlocks) {

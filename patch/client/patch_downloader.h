@@ -20,6 +20,7 @@
 #include "foundation/files/win32_file.h"
 #include "foundation/sync/sync_object.h"
 #include "net/http/http_session.h"
+#include "patch/client/download_resume_policy.h"
 #include "patch/client/download_resume_record.h"
 #include "patch/client/patch_records.h"
 #include "patch/client/version_check_request.h"
@@ -30,9 +31,6 @@ class PatchDownloader {
  public:
   static constexpr std::size_t BUFFER_SIZE = 10485760;
   static constexpr std::size_t PIECE_SIZE = 3145728;
-  static constexpr std::uint64_t RESUME_LIMIT = 1500000000;
-  static constexpr std::int64_t RECORD_MAX_AGE_SECONDS = 86400;
-  static constexpr std::uint64_t MAX_ATTEMPTS = 64;
 
   // pieceSize and bufferSize exist for tests; a buffer that cannot hold one piece refuses Start.
   explicit PatchDownloader(net::HttpSession& session, WallClock clock = SystemWallClock(),
@@ -59,7 +57,6 @@ class PatchDownloader {
   void PushCode(int code);
   bool PrepareLocalFile(const PatchDownloadRequest& request, bool resume);
   bool ApplyResumeRules(const DownloadResumeRecord& stored, std::uint64_t localSize);
-  bool RecordMatchesEntry(const DownloadResumeRecord& stored) const;
   bool RestartFile();
   void WriteRecord();
   bool ReHash(std::uint64_t from, std::uint64_t to, bool checkBlocks);
