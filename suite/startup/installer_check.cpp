@@ -1,0 +1,27 @@
+#include "suite/startup/installer_check.h"
+
+#include "platform/mutex/named_mutex.h"
+#include "suite/startup/suite_mutex_table.h"
+
+namespace orvyn::suite {
+
+using platform::NamedMutex;
+
+bool IsInstallerRunning() {
+  if (NamedMutex::Exists(SuiteMutexTable::Name(SUITE_MUTEX_INSTALLER_INSTALLING)))
+    return false;
+  return NamedMutex::Exists(SuiteMutexTable::Name(SUITE_MUTEX_INST_COMMON));
+}
+
+bool HoldBootCommonMutex() {
+  // Made inside its own initialisation, after the mutex layer's own process-wide state, so it is
+  // closed only at the very end of the process, before that state goes.
+  static const NamedMutex handle = [] {
+    NamedMutex mutex;
+    mutex.Create(SuiteMutexTable::Name(SUITE_MUTEX_BOOT_COMMON));
+    return mutex;
+  }();
+  return handle.IsOpen();
+}
+
+}  // namespace orvyn::suite

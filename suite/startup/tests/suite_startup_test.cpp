@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/mutex/lock_folder.h"
+#include "platform/mutex/named_mutex.h"
+#include "platform/mutex/tests/holder/mutex_holder_process.h"
+#include "suite/startup/installer_check.h"
+#include "suite/startup/mutex_holder.h"
+#include "suite/startup/suite_mutex_table.h"
+
+namespace orvyn::suite {
+namespace {
+
+using platform::NamedMutex;
+using Holder = platform::test_support::MutexHolderProcess;
+
+class SuiteStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/suite-startup-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+    ::setenv(platform::LOCK_DIR_VARIABLE, m_folder.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv(platform::LOCK_DIR_VARIABLE);
+    std::filesystem::remove_all(m_folder);
+  }
+
+  std::string m_folder;
+};
+
+// A fake clock whose sleeps can also make something happen at a given moment.
+class ScriptedClock : public platform::Clock, public platform::Sleeper {
+ public:
+  uint32_t TickCount() const override { return m_clock.TickCount(); }
+  uint64_t MicrosecondCounter() const override { return m_clock.MicrosecondCounter(); }
+  void SleepMs(uint32_t milliseconds) override {
+    m_clock.AdvanceMs(milliseconds);
+    if (m_at != 0 && TickCount() >= m_at) {
+      m_at = 0;
+      m_action();
+    }
+  }
+  void At(uint32_t tick, std::function<void()> action) {
+    m_at = tick;
+    m_action = std::move(action);
+  }
+
+ private:
+  platform::ManualClock m_clock;
+  uint32_t m_at = 0;
+  std::function<void()> m_action;
+};
+
+TEST(SuiteMutexTable, NamesEveryRoleByIndex) {
+  const char* const roles[] = {"boot",
+                               "updater_boot",
+                               "updater_game",
+                               "launcher",
+                               "sysinfo",
+                               "installer",
+                               "setup",
+                               "inst_common",
+                               "boot_common",
+                               "game_common",
+                               "installer_installing",
+                               "installer_uninstalling"};
+  for (int32_t id = 0; id < SuiteMutexTable::COUNT; ++id) {
+    EXPECT_EQ(SuiteMutexTable::Name(id),
+              std::string("Global\\6AA83AB5-BAC4-4a36-9F66-A309770760CB_orvyn_") + roles[id]);
+  }
+  EXPECT_TRUE(SuiteMutexTable::Name(-1).empty());
+  EXPECT_TRUE(SuiteMutexTable::Name(12).empty());
+}
+
+TEST_F(SuiteStartupTest, AFreeMutexIsAcquiredAtOnceAndHeldUntilClosed) {
+  platform::ManualClock clock;
+  MutexHolder holder(clock, clock);
+  const std::string_view name = SuiteMutexTable::Name(SUITE_MUTEX_LAUNCHER);
+  ASSERT_TRUE(holder.Acquire(name));
+  EXPECT_EQ(clock.TickCount(), 0u);
+  {
+    Holder second(name.data(), Holder::TRY);
+    EXPECT_FALSE(second.Ready());
+  }
+  holder.Close();
+  EXPECT_FALSE(NamedMutex::Exists(name));
+  Holder third(name.data(), Holder::TRY);
+  EXPECT_TRUE(third.Ready());
+}
+
+TEST_F(SuiteStartupTest, AMutexOwnedElsewhereIsGivenUpAfterTenWaitsOfASecond) {
+  const std::string_view name = SuiteMutexTable::Name(SUITE_MUTEX_BOOT);
+  Holder first(name.data(), Holder::OWN);
+  ASSERT_TRUE(first.Ready());
+  platform::ManualClock clock;
+  MutexHolder holder(clock, clock);
+  EXPECT_FALSE(holder.Acquire(name));
+  EXPECT_EQ(clock.TickCount(), 10'000u);
+}
+
+TEST_F(SuiteStartupTest, AnOwnerThatDiesDuringTheWaitsLeavesTheMutexToTheNextAttempt) {
+  const std::string_view name = SuiteMutexTable::Name(SUITE_MUTEX_UPDATER_GAME);
+  Holder first(name.data(), Holder::OWN);
+  ASSERT_TRUE(first.Ready());
+  ScriptedClock clock;
+  clock.At(2'500, [&] { first.Kill(); });
+  MutexHolder holder(clock, clock);
+  EXPECT_TRUE(holder.Acquire(name));
+  // The third wait takes it abandoned and counts as failed; the fourth finds it owned already.
+  EXPECT_LT(clock.TickCount(), 4'000u);
+  Holder other(name.data(), Holder::TRY);
+  EXPECT_FALSE(other.Ready());
+}
+
+TEST_F(SuiteStartupTest, TheInstallerCheckLetsProgramsRunUnlessOnlyTheInstallerCommonMutexExists) {
+  struct Case {
+    bool installing;
+    bool common;
+    bool running;
+  };
+  const Case cases[] = {
+      {false, false, false},
+      {false, true, true},
+      {true, true, false},
+      {true, false, false},
+  };
+  for (const Case& c : cases) {
+    NamedMutex installing;
+    NamedMutex common;
+    if (c.installing) {
+      ASSERT_TRUE(installing.Create(SuiteMutexTable::Name(SUITE_MUTEX_INSTALLER_INSTALLING)));
+    }
+    if (c.common) {
+      ASSERT_TRUE(common.Create(SuiteMutexTable::Name(SUITE_MUTEX_INST_COMMON)));
+    }
+    EXPECT_EQ(IsInstallerRunning(), c.running) << c.installing << c.common;
+  }
+}
+
+TEST_F(SuiteStartupTest, TheBootCommonMutexIsHeldForTheRestOfTheProcess) {
+  ASSERT_TRUE(HoldBootCommonMutex());
+  EXPECT_TRUE(HoldBootCommonMutex());
+  EXPECT_TRUE(NamedMutex::Exists(SuiteMutexTable::Name(SUITE_MUTEX_BOOT_COMMON)));
+}
+
+}  // namespace
+}  // namespace orvyn::suite
