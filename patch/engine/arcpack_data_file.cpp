@@ -5,7 +5,6 @@
 
 #include "patch/engine/byte_order.h"
 #include "patch/engine/engine_codes.h"
-#include "patch/engine/game_file_operations.h"
 
 namespace orvyn::patch {
 namespace {
@@ -58,7 +57,6 @@ int AddDataBlocks(Win32File* file, const ArpkCommand& command) {
 
 int ClearDataBlocks(Win32File* file, const ArpkCommand& command, int platformId,
                     ClearRecord* clearRecord) {
-  CloseOutputFile();
   if (file == nullptr || !file->IsOpen())
     return ERR_ARC_CLEAR_NOT_OPEN;
   if (command.blockCount == 0)

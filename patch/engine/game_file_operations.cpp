@@ -12,7 +12,6 @@
 #include "foundation/files/win32_file.h"
 #include "patch/engine/arcpack_block_codec.h"
 #include "patch/engine/engine_codes.h"
-#include "platform/fs/file_system.h"
 
 namespace orvyn::patch {
 namespace {
@@ -21,20 +20,7 @@ namespace ecs = foundation::ErrorCodeStack;
 using foundation::FileUtil;
 using foundation::Win32File;
 
-constexpr int OPEN_ATTEMPTS = 16;
-constexpr uint32_t OPEN_RETRY_MS = 2000;
 constexpr uint32_t WRITE_PIECE = 1u << 30;
-
-struct OutputFileCache {
-  std::unique_ptr<Win32File> file;
-  std::unique_ptr<Utf8String> path;
-  uint64_t opens = 0;
-};
-
-OutputFileCache& Cache() {
-  thread_local OutputFileCache cache;
-  return cache;
-}
 
 Utf8String Slashed(const Utf8String& path) {
   Utf8String out(path);
@@ -144,7 +130,7 @@ int Fail(int code, const Utf8String& path) {
 }
 
 int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platformId,
-               const uint8_t* content, uint64_t contentLength) {
+               const uint8_t* content, uint64_t contentLength, OutputFileCache& outputFile) {
   uint64_t plainLength = 0;
   if (DecompressBlocks(nullptr, 0, &plainLength, content, contentLength, platformId) != BLOCK_OK) {
     return Fail(ERR_FILEOP_BAD_CONTENT, fullPath);
@@ -163,43 +149,15 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
   if (command.fileOffset != 0 && FileUtil::IsFile(fullPath))
     mode = "r+b";
 
-  OutputFileCache& cache = Cache();
-  bool reused = cache.path && cache.file && *cache.path == fullPath;
-  if (!reused) {
-    cache.file.reset();
-    cache.path.reset();
-    cache.file.reset(new (std::nothrow) Win32File());
-    if (!cache.file)
-      return Fail(ERR_FILEOP_FILE_OBJECT, fullPath);
-    cache.path.reset(new (std::nothrow) Utf8String());
-    if (!cache.path)
-      return Fail(ERR_FILEOP_PATH_OBJECT, fullPath);
-    bool opened = false;
-    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-      if (cache.file->Open(fullPath, mode, 0)) {
-        opened = true;
-        break;
-      }
-      ecs::Clear();
-      if (attempt + 1 < OPEN_ATTEMPTS)
-        platform::fs::CurrentFileSystem().SleepMs(OPEN_RETRY_MS);
-    }
-    if (!opened) {
-      cache.file.reset();
-      cache.path.reset();
-      return Fail(ERR_FILEOP_OPEN, fullPath);
-    }
-    ++cache.opens;
-    *cache.path = fullPath;
-  }
-
+  Win32File* file = nullptr;
+  if (const int code = outputFile.Open(fullPath, mode, &file); code != 0)
+    return Fail(code, fullPath);
   for (uint64_t written = 0; written < plainLength;) {
     uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(plainLength - written, WRITE_PIECE));
     uint64_t done = 0;
-    if (!cache.file->WriteAt(plain.get() + written, piece, &done, command.fileOffset + written) ||
+    if (!file->WriteAt(plain.get() + written, piece, &done, command.fileOffset + written) ||
         done != piece) {
-      cache.file.reset();
-      cache.path.reset();
+      outputFile.Close();
       return Fail(ERR_ARC_SHORT_WRITE, fullPath);
     }
     written += piece;
@@ -209,18 +167,8 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
 
 }  // namespace
 
-void CloseOutputFile() {
-  OutputFileCache& cache = Cache();
-  cache.file.reset();
-  cache.path.reset();
-}
-
-uint64_t OutputFileOpenCount() {
-  return Cache().opens;
-}
-
 int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
-                     Utf8String* deletedPath) {
+                     OutputFileCache& outputFile, Utf8String* deletedPath) {
   if (command.pathLength > command.dataLength) {
     return Fail(ERR_FILEOP_BAD_PATH, gameFolder);
   }
@@ -240,7 +188,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
     ok = foundation::JoinContainedPath(gameFolder, text, fullPath);
   }
   if (!ok) {
-    CloseOutputFile();
+    outputFile.Close();
     Utf8String shown = gameFolder;
     shown += "/";
     shown += text;
@@ -249,7 +197,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
 
   switch (operation) {
     case 'D': {
-      CloseOutputFile();
+      outputFile.Close();
       if (!FileUtil::IsFile(fullPath))
         return 0;
       if (!FileUtil::Delete(fullPath, true, 10, 1000))
@@ -259,7 +207,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
       return 0;
     }
     case 'R': {
-      CloseOutputFile();
+      outputFile.Close();
       if (!FileUtil::IsDirectory(fullPath))
         return Fail(ERR_FILEOP_NOT_FOLDER, fullPath);
       Utf8String failed;
@@ -269,12 +217,12 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
       return 0;
     }
     case 'M':
-      CloseOutputFile();
+      outputFile.Close();
       FileUtil::CreateDirectoryTree(fullPath);
       return 0;
     default:
       return AddContent(fullPath, command, platformId, command.data.get() + command.pathLength,
-                        command.dataLength - command.pathLength);
+                        command.dataLength - command.pathLength, outputFile);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/text/utf8_string.h"
+#include "patch/engine/output_file_cache.h"
 #include "patch/engine/zipatch_format.h"
 
 namespace orvyn::patch {
@@ -12,16 +13,10 @@ namespace orvyn::patch {
 using foundation::Utf8String;
 
 // 0 or the code; the caller pushes it. The detail text names the path of a failure that has
-// one. *deletedPath gets the full path of a deleted file.
+// one. *deletedPath gets the full path of a deleted file. Adds write through the output file
+// kept open in outputFile; every other operation closes it.
 int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
-                     Utf8String* deletedPath);
-
-// The output file kept open between adds to the same file is per thread: one applier walks on
-// each install thread. Closed here, at every non-add operation, every data-block clear and at the
-// end of every walk.
-void CloseOutputFile();
-// How often an output file was opened on this thread (tests).
-uint64_t OutputFileOpenCount();
+                     OutputFileCache& outputFile, Utf8String* deletedPath);
 
 // Deletes every file of the expansion below the folder (keeping version files and the four
 // opening movies); stops at the first file that cannot be deleted. Returns 0 or 1.

@@ -111,8 +111,8 @@ ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& ta
   m_reader.OnCommandI = [](std::unique_ptr<ArpkCommand>&, ClearRecord*) { return 0; };
   m_reader.OnCommandX = [](std::unique_ptr<ArpkCommand>&, ClearRecord*) { return 0; };
   m_reader.OnBegin = [](int) { return 0; };
-  m_reader.OnEnd = [](int) {
-    CloseOutputFile();
+  m_reader.OnEnd = [this](int) {
+    m_outputFile.Close();
     return 0;
   };
 }
@@ -392,6 +392,8 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
       code = AddDataBlocks(file, c);
       break;
     case 'D':
+      // Only consecutive adds share the open game file; a clear between them ends the run.
+      m_outputFile.Close();
       code = ClearDataBlocks(file, c, m_platformId, clearRecord);
       break;
     case 'E':
@@ -418,7 +420,7 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
     return 0;
   CloseAllDataFiles();
   Utf8String deleted;
-  int code = RunFileOperation(m_targetFolder, *command, m_platformId, &deleted);
+  int code = RunFileOperation(m_targetFolder, *command, m_platformId, m_outputFile, &deleted);
   if (code != 0) {
     ecs::Push(code);
     return -1;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "foundation/files/win32_file.h"
+#include "patch/engine/output_file_cache.h"
 #include "patch/engine/patch_consumer.h"
 #include "patch/engine/zipatch_reader.h"
 
@@ -46,6 +47,7 @@ class ZiPatchApplier : public PatchConsumer {
   const InstallRecord& Record() const { return m_record; }
   uint32_t OpenDataFileCount() const { return static_cast<uint32_t>(m_dataFiles.size()); }
   uint64_t DataFileOpens() const { return m_dataFileOpens; }
+  uint64_t OutputFileOpens() const { return m_outputFile.OpenCount(); }
   int PlatformId() const { return m_platformId; }
   uint32_t RepositoryId() const { return m_repositoryId; }
   void* UserData() const { return m_userData; }
@@ -83,6 +85,7 @@ class ZiPatchApplier : public PatchConsumer {
   IndexCallback m_indexCallback;
   void* m_userData;
   std::map<DataFileKey, std::unique_ptr<foundation::Win32File>> m_dataFiles;
+  OutputFileCache m_outputFile;
   Utf8String m_deleteListPath;
   foundation::Win32File m_deleteList;
   Utf8String m_repositoryListPath;

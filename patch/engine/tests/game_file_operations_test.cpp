@@ -45,14 +45,12 @@ Bytes Text(const std::string& s) {
 }
 
 struct FileOperations : ::testing::Test {
-  ~FileOperations() override {
-    CloseOutputFile();
-    ecs::Clear();
-  }
+  ~FileOperations() override { ecs::Clear(); }
   int Run(const ArpkCommand& c, Utf8String* deleted = nullptr) {
-    return RunFileOperation(dir.Path("game"), c, -1, deleted);
+    return RunFileOperation(dir.Path("game"), c, -1, outputFile, deleted);
   }
   TempDir dir;
+  OutputFileCache outputFile;
   // Retry waits are recorded, not sat out.
   foundation::testing::FaultyFileSystem files;
   foundation::testing::ScopedFileSystem scopedFiles{files};
@@ -61,26 +59,25 @@ struct FileOperations : ::testing::Test {
 TEST_F(FileOperations, AddsTruncateAtZeroAndOverwriteInPlaceElsewhere) {
   WriteText(dir.Native("game/f.txt"), "0123456789");
   ASSERT_EQ(Run(*FileCommand('A', "f.txt", 4, Text("ab"))), 0);
-  CloseOutputFile();
+  outputFile.Close();
   EXPECT_EQ(ReadText(dir.Native("game/f.txt")), "0123ab6789");
   ASSERT_EQ(Run(*FileCommand('A', "f.txt", 0, Text("xy"))), 0);
-  CloseOutputFile();
+  outputFile.Close();
   EXPECT_EQ(ReadText(dir.Native("game/f.txt")), "xy");
   ASSERT_EQ(Run(*FileCommand('A', "new/deep/g.bin", 3, Text("z"))), 0);
-  CloseOutputFile();
+  outputFile.Close();
   EXPECT_EQ(testing::ReadBytes(dir.Native("game/new/deep/g.bin")), (Bytes{0, 0, 0, 'z'}));
 }
 
 TEST_F(FileOperations, ConsecutiveAddsToOneFileOpenItOnce) {
-  uint64_t before = OutputFileOpenCount();
   Bytes big = testing::Pattern(40000, 5);
   ASSERT_EQ(Run(*FileCommand('A', "a.bin", 0, Bytes(big.begin(), big.begin() + 20000))), 0);
   ASSERT_EQ(Run(*FileCommand('A', "a.bin", 20000, Bytes(big.begin() + 20000, big.end()))), 0);
-  EXPECT_EQ(OutputFileOpenCount() - before, 1u);
+  EXPECT_EQ(outputFile.OpenCount(), 1u);
   ASSERT_EQ(Run(*FileCommand('A', "b.bin", 0, Text("b"))), 0);
   ASSERT_EQ(Run(*FileCommand('A', "a.bin", 40000, Text("!"))), 0);
-  EXPECT_EQ(OutputFileOpenCount() - before, 3u);
-  CloseOutputFile();
+  EXPECT_EQ(outputFile.OpenCount(), 3u);
+  outputFile.Close();
   Bytes expected = big;
   expected.push_back('!');
   EXPECT_EQ(testing::ReadBytes(dir.Native("game/a.bin")), expected);

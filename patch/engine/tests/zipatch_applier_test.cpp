@@ -127,6 +127,22 @@ TEST_F(Applier, DataFilesAreCachedUntilAFileCommand) {
   EXPECT_EQ(ReadBytes(dir.Native("game/arcpack/orvyn/010000.win32.dat1")), Bytes(128, 3));
 }
 
+TEST_F(Applier, ConsecutiveGameFileAddsShareOneOpenUntilAnotherCommand) {
+  ZiPatchBuilder b = Patch();
+  b.FileAdd("a.bin", 0, Bytes(100, 'a'))
+      .FileAdd("a.bin", 100, Bytes(100, 'b'))
+      .DeleteData(1, 0, 0, 0, 1)  // a clear ends the run
+      .FileAdd("a.bin", 200, Bytes(100, 'c'))
+      .FileMakeFolder("x")  // and so does any other file command
+      .FileAdd("a.bin", 300, Bytes(100, 'd'));
+  ASSERT_TRUE(Apply(b)) << ::testing::PrintToString(Codes());
+  EXPECT_EQ(applier->OutputFileOpens(), 3u);
+  Bytes expected;
+  for (char c : std::string("abcd"))
+    expected.insert(expected.end(), 100, static_cast<uint8_t>(c));
+  EXPECT_EQ(ReadBytes(dir.Native("game/a.bin")), expected);
+}
+
 TEST_F(Applier, UnopenableDataFileNamesItsSet) {
   WriteText(dir.Native("game/arcpack"), "a file where the folder should be");
   ZiPatchBuilder b = Patch();
