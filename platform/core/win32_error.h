@@ -33,6 +33,7 @@ inline constexpr int ERROR_DIRECTORY = 267;
 inline constexpr int ERROR_NOT_OWNER = 288;
 inline constexpr int ERROR_IO_DEVICE = 1117;
 inline constexpr int ERROR_DISK_QUOTA_EXCEEDED = 1295;
+inline constexpr int ERROR_NO_ASSOCIATION = 1155;
 inline constexpr int ERROR_TIMEOUT = 1460;
 inline constexpr int ERROR_CANT_RESOLVE_FILENAME = 1921;
 

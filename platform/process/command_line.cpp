@@ -1,0 +1,92 @@
+#include "platform/process/command_line.h"
+
+#include "platform/core/ansi_code_page.h"
+
+namespace orvyn::platform {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Reads one argument by the argument rules from position i (at a non-blank); i ends after it.
+std::string ReadArgument(std::string_view line, size_t& i) {
+  std::string argument;
+  bool quoted = false;
+  while (i < line.size()) {
+    size_t backslashes = 0;
+    while (i < line.size() && line[i] == '\\') {
+      ++backslashes;
+      ++i;
+    }
+    if (i < line.size() && line[i] == '"') {
+      argument.append(backslashes / 2, '\\');
+      if (backslashes % 2 == 1) {
+        argument += '"';
+      } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        argument += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+      ++i;
+      continue;
+    }
+    argument.append(backslashes, '\\');
+    if (i >= line.size() || (!quoted && IsBlank(line[i])))
+      break;
+    argument += line[i];
+    ++i;
+  }
+  return argument;
+}
+
+void SplitInto(std::string_view line, size_t i, std::vector<std::string>& arguments) {
+  for (;;) {
+    while (i < line.size() && IsBlank(line[i]))
+      ++i;
+    if (i >= line.size())
+      return;
+    arguments.push_back(ReadArgument(line, i));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
+  std::vector<std::string> arguments;
+  size_t i = 0;
+  while (i < commandLine.size() && IsBlank(commandLine[i]))
+    ++i;
+  if (i >= commandLine.size())
+    return arguments;
+  std::string program;
+  bool quoted = false;
+  for (; i < commandLine.size(); ++i) {
+    const char c = commandLine[i];
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && IsBlank(c)) {
+      break;
+    } else {
+      program += c;
+    }
+  }
+  arguments.push_back(std::move(program));
+  SplitInto(commandLine, i, arguments);
+  return arguments;
+}
+
+std::vector<std::string> SplitCommandLine(Utf16View commandLine) {
+  std::string utf8;
+  Utf16ToAnsi(commandLine, false, utf8);
+  return SplitCommandLine(std::string_view(utf8));
+}
+
+std::vector<std::string> SplitArguments(std::string_view arguments) {
+  std::vector<std::string> result;
+  SplitInto(arguments, 0, result);
+  return result;
+}
+
+}  // namespace orvyn::platform

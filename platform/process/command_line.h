@@ -1,0 +1,23 @@
+#pragma once
+// Windows command lines into argument vectors, by the rules that the programs started from them
+// apply on Windows: arguments are separated by blanks and tabs; double quotes group blanks into an
+// argument and may start and stop anywhere in it; inside quotes "" is one literal quote;
+// backslashes are plain unless they come before a double quote, where 2n of them give n and
+// the quote groups, and 2n+1 give n and a literal quote. The program name (the first argument of
+// a whole command line) is read more simply: quotes only group, and a backslash is always plain.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/utf16.h"
+
+namespace orvyn::platform {
+
+// A whole command line: the program name, then its arguments.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+std::vector<std::string> SplitCommandLine(Utf16View commandLine);
+
+// Arguments only (the parameters given to a shell start), every one read by the argument rules.
+std::vector<std::string> SplitArguments(std::string_view arguments);
+
+}  // namespace orvyn::platform
