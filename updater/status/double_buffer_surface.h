@@ -1,0 +1,50 @@
+#pragma once
+// DoubleBufferSurface: the off-screen surface a status window paints into and then copies to the
+// screen in one piece, so a repaint never flickers. It is made again only when the window's size
+// or the display's colour depth changes.
+
+#include <cstdint>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace orvyn::updater {
+
+class DoubleBufferSurface {
+ public:
+  static constexpr int FALLBACK_WIDTH = 640;
+  static constexpr int FALLBACK_HEIGHT = 480;
+
+  DoubleBufferSurface() = default;
+  ~DoubleBufferSurface();
+  DoubleBufferSurface(const DoubleBufferSurface&) = delete;
+  DoubleBufferSurface& operator=(const DoubleBufferSurface&) = delete;
+
+  // Makes the buffer fit the size (a size of 0 or less takes 640 x 480) and the target's colour
+  // depth, then clears it to white with a one-pixel black outline. Returns the cairo context that
+  // draws into the buffer, valid until the next call; null when no buffer could be made.
+  cairo_t* Begin(cairo_t* target, int width, int height);
+  // Copies the whole buffer to the target at (0, 0).
+  void CopyTo(cairo_t* target) const;
+  void Release();
+
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  int Depth() const { return m_depth; }  // bits per pixel; -1 before the first paint
+  // How often the buffer was made (a new size or depth makes it again).
+  int BuildCount() const { return m_builds; }
+  cairo_surface_t* Surface() const { return m_surface; }
+
+  // The bits per pixel of the surface a context draws on.
+  static int DepthOf(cairo_t* target);
+
+ private:
+  cairo_surface_t* m_surface = nullptr;
+  cairo_t* m_context = nullptr;
+  int m_width = 0;
+  int m_height = 0;
+  int m_depth = -1;
+  int m_builds = 0;
+};
+
+}  // namespace orvyn::updater

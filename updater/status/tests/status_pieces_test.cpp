@@ -1,0 +1,155 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "updater/status/double_buffer_surface.h"
+#include "updater/status/status_label.h"
+
+namespace orvyn::updater {
+namespace {
+
+// A white image to draw on, and where on it the ink went.
+class Canvas {
+ public:
+  Canvas(int width, int height)
+      : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
+        m_cairo(cairo_create(m_surface)) {
+    cairo_set_source_rgb(m_cairo, 1, 1, 1);
+    cairo_paint(m_cairo);
+  }
+  ~Canvas() {
+    cairo_destroy(m_cairo);
+    cairo_surface_destroy(m_surface);
+  }
+  cairo_t* Context() { return m_cairo; }
+  uint32_t Pixel(int x, int y) {
+    cairo_surface_flush(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+  }
+  // The box around every pixel that is not white; empty (right < left) when there is none.
+  struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  };
+  Ink FindInk() {
+    Ink ink;
+    for (int y = 0; y < cairo_image_surface_get_height(m_surface); ++y) {
+      for (int x = 0; x < cairo_image_surface_get_width(m_surface); ++x) {
+        if (Pixel(x, y) != 0xFFFFFF) {
+          ink.left = std::min(ink.left, x);
+          ink.top = std::min(ink.top, y);
+          ink.right = std::max(ink.right, x);
+          ink.bottom = std::max(ink.bottom, y);
+        }
+      }
+    }
+    return ink;
+  }
+
+ private:
+  cairo_surface_t* m_surface;
+  cairo_t* m_cairo;
+};
+
+TEST(StatusLabel, DrawsOnlyInsideItsRectangle) {
+  Canvas canvas(640, 100);
+  StatusLabel label;
+  label.SetRect(20, 20, 40, 620);
+  label.SetFormat(0);
+  label.SetText(u"Updating the HALCYON Updater/Launcher version. " + std::u16string(200, u'x'));
+  label.Draw(canvas.Context());
+  Canvas::Ink ink = canvas.FindInk();
+  ASSERT_GE(ink.right, ink.left);
+  EXPECT_GE(ink.left, 20);
+  EXPECT_GE(ink.top, 20);
+  EXPECT_LT(ink.right, 620);  // the long text is cut at the edge
+  EXPECT_GT(ink.right, 600);
+  EXPECT_LT(ink.bottom, 40);
+}
+
+TEST(StatusLabel, AlignmentFollowsTheFormat) {
+  struct Case {
+    uint32_t format;
+    int minLeft;
+    int maxRight;
+  };
+  const Case cases[] = {
+      {DT_SINGLELINE | DT_LEFT, 10, 200},
+      {DT_SINGLELINE | DT_RIGHT, 400, 610},
+      {DT_SINGLELINE | DT_CENTER, 200, 410},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(620, 60);
+    StatusLabel label;
+    label.SetRect(10, 10, 50, 610);
+    label.SetFormat(c.format);
+    label.SetText(u"Readying orvynboot update.");
+    label.Draw(canvas.Context());
+    Canvas::Ink ink = canvas.FindInk();
+    EXPECT_GE(ink.left, c.minLeft) << c.format;
+    EXPECT_LE(ink.right, c.maxRight) << c.format;
+  }
+}
+
+TEST(StatusLabel, TextIsKeptUpToItsField) {
+  StatusLabel label;
+  label.SetText(std::u16string(2000, u'a'));
+  EXPECT_EQ(label.GetText().size(), 1023u);
+  label.SetText(std::u16string(1022, u'a') + u"\xD83D\xDE00");  // the pair would be split
+  EXPECT_EQ(label.GetText().size(), 1022u);
+  label.ClearText();
+  EXPECT_TRUE(label.GetText().empty());
+}
+
+TEST(StatusLabel, AnEmptyOrDestroyedLabelDrawsNothing) {
+  Canvas canvas(100, 40);
+  StatusLabel label;
+  label.SetRect(0, 0, 40, 100);
+  label.SetText(u"");
+  label.Draw(canvas.Context());
+  label.SetText(u"text");
+  label.Destroy();
+  label.Draw(canvas.Context());
+  label.DrawAnsi(canvas.Context(), "text", 0, 0, COLOUR_BLACK, BK_OPAQUE);
+  EXPECT_LT(canvas.FindInk().right, 0);
+}
+
+TEST(DoubleBufferSurface, ClearsToWhiteInsideABlackOutlineAndCopies) {
+  Canvas target(640, 148);
+  DoubleBufferSurface buffer;
+  cairo_t* back = buffer.Begin(target.Context(), 640, 148);
+  ASSERT_NE(back, nullptr);
+  buffer.CopyTo(target.Context());
+  EXPECT_EQ(target.Pixel(0, 0), 0x000000u);
+  EXPECT_EQ(target.Pixel(639, 147), 0x000000u);
+  EXPECT_EQ(target.Pixel(320, 0), 0x000000u);
+  EXPECT_EQ(target.Pixel(1, 1), 0xFFFFFFu);
+  EXPECT_EQ(target.Pixel(320, 74), 0xFFFFFFu);
+}
+
+TEST(DoubleBufferSurface, IsMadeAgainOnlyForANewSizeOrDepth) {
+  Canvas target(700, 200);
+  DoubleBufferSurface buffer;
+  EXPECT_EQ(buffer.Depth(), -1);
+  buffer.Begin(target.Context(), 640, 148);
+  buffer.Begin(target.Context(), 640, 148);
+  EXPECT_EQ(buffer.BuildCount(), 1);
+  EXPECT_EQ(buffer.Depth(), 24);
+  buffer.Begin(target.Context(), 700, 148);
+  EXPECT_EQ(buffer.BuildCount(), 2);
+  cairo_surface_t* deeper = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 700, 148);
+  cairo_t* deeperContext = cairo_create(deeper);
+  buffer.Begin(deeperContext, 700, 148);
+  EXPECT_EQ(buffer.BuildCount(), 3);
+  EXPECT_EQ(buffer.Depth(), 32);
+  cairo_destroy(deeperContext);
+  cairo_surface_destroy(deeper);
+  buffer.Begin(target.Context(), 0, 0);
+  EXPECT_EQ(buffer.Width(), 640);
+  EXPECT_EQ(buffer.Height(), 480);
+}
+
+}  // namespace
+}  // namespace orvyn::updater
