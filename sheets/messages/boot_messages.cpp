@@ -95,7 +95,7 @@ Utf8String BootMessages::Compose(ErrorCodeList& codes, int32_t messageId,
   if (codes.empty())
     return GetErrorText(messageId, arguments);
 
-  // A 409 or 410 anywhere decides the text before the sequence table is consulted.
+  // A 409 or 410 anywhere decides the text before either table is consulted.
   const auto decider = std::find_if(codes.begin(), codes.end(), [](int32_t code) {
     return code == ERROR_CODE_VERSION_MISMATCH || code == ERROR_CODE_BAD_PROGRAM_FILES;
   });
@@ -113,17 +113,13 @@ Utf8String BootMessages::Compose(ErrorCodeList& codes, int32_t messageId,
       text = GetErrorText(*decider == ERROR_CODE_VERSION_MISMATCH ? ERROR_ROW_INCONSISTENT_VERSIONS
                                                                   : ERROR_ROW_BAD_PROGRAM_FILES,
                           arguments);
-    }
-    shown = codes.front();
-    codes.pop_front();
-    for (const ErrorPairRow& pair : ErrorPairTable()) {
-      if (pair.code == shown) {
-        text = GetErrorText(pair.messageId, arguments);
-        break;
-      }
+    } else if (const ErrorPairRow* pair = FindPairRow(codes); pair != nullptr) {
+      text = GetErrorText(pair->messageId, arguments);
     }
     if (text.IsEmpty())
       text = GetErrorText(messageId, arguments);
+    shown = codes.front();
+    codes.pop_front();
   }
 
   text += "\n[";

@@ -44,10 +44,11 @@ class BootMessages {
   foundation::Utf8String GetErrorText(int32_t rowId,
                                       const MessageArgumentList* arguments = nullptr);
 
-  // The error text for the calling thread's error codes: the text a code sequence, a 409/410 or
-  // the oldest code selects, else the caller's message, then "\n[shown code]" and "[code]" for
-  // each further code. A match of the sequence table removes the newest code from the thread's
-  // stack; nothing else changes it.
+  // The error text for the calling thread's error codes: the text that a 409 or 410, else the
+  // whole sequence of codes (read newest first), else the oldest code with a text of its own
+  // selects, else the caller's message; then "\n[shown code]" and "[code]" for each further code.
+  // The shown code is the newest after a sequence match, which also removes it from the thread's
+  // stack (nothing else changes it), else the oldest.
   foundation::Utf8String ComposeErrorText(int32_t messageId,
                                           const MessageArgumentList* arguments = nullptr);
   std::u16string ComposeErrorTextWide(int32_t messageId,

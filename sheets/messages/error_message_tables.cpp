@@ -36,8 +36,20 @@ std::span<const ErrorPairRow> ErrorPairTable() {
 
 const ErrorSequenceRow* FindSequenceRow(const foundation::ErrorCodeList& codes) {
   for (const ErrorSequenceRow& row : ErrorSequenceTable()) {
-    if (std::equal(row.codes.begin(), row.codes.end(), codes.begin(), codes.end()))
+    if (std::equal(row.codes.begin(), row.codes.end(), codes.rbegin(), codes.rend()))
       return &row;
+  }
+  return nullptr;
+}
+
+const ErrorPairRow* FindPairRow(const foundation::ErrorCodeList& codes) {
+  // The oldest code is usually a raw system or HTTP value; the code that names the failure is
+  // the first one above it that has a text.
+  for (const int32_t code : codes) {
+    for (const ErrorPairRow& pair : ErrorPairTable()) {
+      if (pair.code == code)
+        return &pair;
+    }
   }
   return nullptr;
 }

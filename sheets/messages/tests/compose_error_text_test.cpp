@@ -24,65 +24,162 @@ struct ComposeCase {
 
 const std::vector<ComposeCase>& ComposeCases() {
   static const std::vector<ComposeCase> cases = {
-      {"sequence match takes the newest code",
-       {30413, 10009, 10019},
+      {"a sequence match shows the newest code first and takes it off",
+       {10019, 10009, 30413},
        11039,
        11070,
-       "\n[10019][30413][10009]",
-       {30413, 10009}},
-      {"sequence with a raw system error",
-       {30413, 10009, 19900, 12030},
+       "\n[30413][10019][10009]",
+       {10019, 10009}},
+      {"a sequence with a raw system error",
+       {12030, 19900, 10009, 30413},
        11039,
        11071,
-       "\n[12030][30413][10009][19900]",
-       {30413, 10009, 19900}},
-      {"code written as an unsigned value",
-       {20447, 10009, 19900, -2140077822},
+       "\n[30413][12030][19900][10009]",
+       {12030, 19900, 10009}},
+      {"a code written as an unsigned value",
+       {-2140077822, 19900, 10009, 20447},
        11039,
        11007,
-       "\n[-2140077822][20447][10009][19900]",
-       {20447, 10009, 19900}},
+       "\n[20447][-2140077822][19900][10009]",
+       {-2140077822, 19900, 10009}},
+      {"a row read oldest first does not match",
+       {30413, 10009, 10019},
+       11039,
+       11039,
+       "\n[30413][10009][10019]",
+       {30413, 10009, 10019}},
       {"a longer sequence does not match a shorter row",
-       {30413, 20495, 1},
+       {1, 20495, 30413},
        11039,
        11039,
-       "\n[30413][20495][1]",
-       {30413, 20495, 1}},
-      {"410 decides before the table",
-       {30410, 30607, 20457, 410},
+       "\n[1][20495][30413]",
+       {1, 20495, 30413}},
+      {"410 decides before the tables",
+       {410, 20457, 30607, 30410},
        11039,
        11042,
-       "\n[30410][30607][20457][410]",
-       {30410, 30607, 20457, 410}},
-      {"409 decides before the table",
-       {30410, 20457, 409},
+       "\n[410][20457][30607][30410]",
+       {410, 20457, 30607, 30410}},
+      {"409 decides before the tables",
+       {409, 20457, 30410},
        11039,
        11041,
-       "\n[30410][20457][409]",
-       {30410, 20457, 409}},
+       "\n[409][20457][30410]",
+       {409, 20457, 30410}},
       {"the older of 409 and 410 decides",
        {30410, 409, 410},
        11039,
        11041,
        "\n[30410][409][410]",
        {30410, 409, 410}},
-      {"oldest code in the pair table", {20402}, 11039, 11019, "\n[20402]", {20402}},
-      {"pair table with further codes", {20402, 99}, 11039, 11019, "\n[20402][99]", {20402, 99}},
-      {"the pair of the oldest code wins over 410",
+      {"410 wins over a code of the pair table",
        {20457, 410},
        11039,
-       11008,
+       11042,
        "\n[20457][410]",
        {20457, 410}},
+      {"the oldest code in the pair table", {20402}, 11039, 11019, "\n[20402]", {20402}},
+      {"the pair table with further codes",
+       {20402, 99},
+       11039,
+       11019,
+       "\n[20402][99]",
+       {20402, 99}},
+      {"the oldest code that has a pair, above raw values",
+       {10019, 10009, 20448, 20462},
+       11039,
+       11050,
+       "\n[10019][10009][20448][20462]",
+       {10019, 10009, 20448, 20462}},
       {"no match gives the caller's message",
        {11005, 20641},
        11000,
        11000,
        "\n[11005][20641]",
        {11005, 20641}},
-      {"caller's message without a row", {99}, 12345, 0, "\n[99]", {99}},
+      {"the caller's message without a row", {99}, 12345, 0, "\n[99]", {99}},
       {"no codes: the caller's message alone", {}, 11039, 11039, "", {}},
       {"no codes and no row: empty", {}, 11011, 0, "", {}},
+  };
+  return cases;
+}
+
+// Stacks as the HTTP client, the patch client and the programs leave them (oldest first), with
+// the text each must show.
+const std::vector<ComposeCase>& RealFailureCases() {
+  static const std::vector<ComposeCase> cases = {
+      {"boot check time-out: HTTP time-out, request error, check time-out, check failed",
+       {10019, 10009, 20448, 30605},
+       11001,
+       11050,
+       "\n[10019][10009][20448][30605]",
+       {10019, 10009, 20448, 30605}},
+      {"boot check host not found",
+       {10020, 10009, 30605},
+       11001,
+       11045,
+       "\n[30605][10020][10009]",
+       {10020, 10009}},
+      {"boot check refused by the server (403)",
+       {403, 20446, 30605},
+       11001,
+       11007,
+       "\n[403][20446][30605]",
+       {403, 20446, 30605}},
+      {"game check 503 with the publisher's error code and name, then the launcher's 30410",
+       {503, 1234, 20462, 30607, 30410},
+       11002,
+       11060,
+       "\n[503][1234][20462][30607][30410]",
+       {503, 1234, 20462, 30607, 30410}},
+      {"game check answered 410",
+       {410, 20457, 30607, 30410},
+       11002,
+       11042,
+       "\n[410][20457][30607][30410]",
+       {410, 20457, 30607, 30410}},
+      {"game check answered 404",
+       {404, 20457, 30607, 30410},
+       11002,
+       11008,
+       "\n[404][20457][30607][30410]",
+       {404, 20457, 30607, 30410}},
+      {"download file cannot be opened, then the caller's code",
+       {20402, 30413},
+       11004,
+       11019,
+       "\n[20402][30413]",
+       {20402, 30413}},
+      {"token request reset by the server",
+       {12030, 19900, 10009, 30413},
+       11004,
+       11071,
+       "\n[30413][12030][19900][10009]",
+       {12030, 19900, 10009}},
+      {"token request closed without an answer",
+       {12152, 19900, 10009, 30413},
+       11004,
+       11071,
+       "\n[30413][12152][19900][10009]",
+       {12152, 19900, 10009}},
+      {"token request stalled",
+       {10019, 10009, 30413},
+       11004,
+       11070,
+       "\n[30413][10019][10009]",
+       {10019, 10009}},
+      {"downloaded block fails its hash",
+       {20495, 30413},
+       11004,
+       11044,
+       "\n[30413][20495]",
+       {20495}},
+      {"updater's patch CRC failure relayed to the launcher",
+       {20643, 20641, 11006},
+       11006,
+       11080,
+       "\n[11006][20643][20641]",
+       {20643, 20641}},
   };
   return cases;
 }
@@ -101,6 +198,15 @@ class ComposeErrorTextTest : public BootMessagesTest {
 
 TEST_F(ComposeErrorTextTest, TheThreadsCodesSelectTheText) {
   for (const ComposeCase& c : ComposeCases()) {
+    SCOPED_TRACE(c.name);
+    HoldCodes(c.codes);
+    EXPECT_EQ(std::string(Messages().ComposeErrorText(c.messageId).CStr()), Expected(c));
+    EXPECT_EQ(HeldCodes(), c.codesLeft);
+  }
+}
+
+TEST_F(ComposeErrorTextTest, RealFailuresShowTheTextThatNamesThem) {
+  for (const ComposeCase& c : RealFailureCases()) {
     SCOPED_TRACE(c.name);
     HoldCodes(c.codes);
     EXPECT_EQ(std::string(Messages().ComposeErrorText(c.messageId).CStr()), Expected(c));
@@ -149,16 +255,16 @@ TEST_F(ComposeErrorTextTest, ACopyKeepsTheNewestCodesLikeAFullStack) {
 }
 
 TEST_F(ComposeErrorTextTest, FreeFunctionsForwardToTheObject) {
-  HoldCodes({30413, 10009, 10019});
+  HoldCodes({10019, 10009, 30413});
   MessageArgumentList arguments;
   arguments.AppendInt(5);
   EXPECT_EQ(std::string(GetBootMessageText(122, &arguments).CStr()),
             "Time Remaining: Approximately 5 minutes");
   EXPECT_EQ(std::string(ComposeBootErrorText(11039).CStr()),
-            std::string(Messages().GetErrorText(11070).CStr()) + "\n[10019][30413][10009]");
-  // The match above took 10019; what is left matches no row.
+            std::string(Messages().GetErrorText(11070).CStr()) + "\n[30413][10019][10009]");
+  // The match above took 30413; what is left matches no row.
   std::u16string expectedWide;
-  (Messages().GetErrorText(11039) + "\n[30413][10009]").ToWideString(expectedWide);
+  (Messages().GetErrorText(11039) + "\n[10019][10009]").ToWideString(expectedWide);
   EXPECT_EQ(Messages().ComposeErrorTextWide(11039), expectedWide);
   BootMessages::Destroy();
   ErrorCodeList list = {1};
