@@ -1,0 +1,128 @@
+#include "sysinfo/probes/linux_system_probes.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "sysinfo/testing/fixture_tree.h"
+
+namespace orvyn::sysinfo {
+namespace {
+
+std::string Text(const Utf8String& text) {
+  return std::string(text.CStr(), text.ByteLength());
+}
+
+TEST(VisibleWindowTitles, OnlyVisibleUnownedTitledApplicationWindows) {
+  using platform::TopLevelWindow;
+  std::string longTitle(300, 'a');
+  std::vector<TopLevelWindow> windows = {
+      {"Editor", "Editor", true, true, false},
+      {"Hidden", "Editor", false, true, false},
+      {"Disabled", "Editor", true, false, false},
+      {"Owned dialog", "Editor", true, true, true},
+      {"", "Untitled", true, true, false},
+      {"Panel", platform::TASKBAR_WINDOW_CLASS, true, true, false},
+      {"Desktop", platform::DESKTOP_WINDOW_CLASS, true, true, false},
+      {longTitle, "Long", true, true, false},
+  };
+  auto titles = VisibleWindowTitles(windows);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(Text(titles[0]), "Editor");
+  EXPECT_EQ(Text(titles[1]), std::string(259, 'a'));
+}
+
+class PresentWrapper : public platform::WrapperEntryPoints {
+ public:
+  int32_t IsTransgaming() override { return 1; }
+  std::optional<platform::WrapperSystemInfo> TGGetSystemInfo() override {
+    return platform::WrapperSystemInfo{"Model1,1", 10, 9, "5", "(13F34)", 64};
+  }
+  int32_t TGGetMTGL() override { return 1; }
+};
+
+TEST(QueryWrapperFacts, OnlyWhenTheWrapperIsThere) {
+  platform::WrapperEntryPoints absent;
+  EXPECT_FALSE(QueryWrapperFacts(absent));
+  PresentWrapper present;
+  auto mac = QueryWrapperFacts(present);
+  ASSERT_TRUE(mac);
+  ASSERT_TRUE(mac->systemInfo);
+  EXPECT_EQ(Text(mac->systemInfo->model), "Model1,1");
+  EXPECT_FALSE(mac->version);
+  EXPECT_TRUE(mac->mtgl);
+  EXPECT_FALSE(mac->statusReport);
+}
+
+// A whole machine in a fixture tree: what the probes find reaches the report.
+TEST(LinuxSystemProbes, FixtureMachineReport) {
+  testing::FixtureTree tree;
+  tree.Write("etc/os-release", "PRETTY_NAME=\"Example OS 1\"\n");
+  tree.Write("proc/cpuinfo", "processor\t: 0\nmodel name\t: Example CPU\n");
+  tree.Write("sys/devices/system/cpu/online", "0\n");
+  tree.Write("sys/devices/system/cpu/cpu0/topology/core_id", "0\n");
+  tree.Write("proc/meminfo", "MemTotal: 1024 kB\nSwapTotal: 0 kB\n");
+  tree.Write("proc/self/mounts", "/dev/sda1 / ext4 rw 0 0\n");
+  tree.Link("proc/42/exe", "/usr/bin/example");
+  ProbeSources sources;
+  sources.root = tree.Root();
+  sources.registry = platform::Registry(tree.Path("registry"));
+  sources.environment = [](const char*) { return std::optional<std::string>(); };
+  sources.queryVolume = [](const std::string&) { return std::optional<VolumeSpace>(); };
+  sources.kernelName = [] {
+    return std::optional<KernelName>(KernelName{"Linux", "6.1", "x86_64"});
+  };
+  sources.addressSpace = [] { return uint64_t{1048576}; };
+  sources.cpuBrand = [] { return Utf8String("Brand"); };
+  sources.windows = [] {
+    return std::vector<platform::TopLevelWindow>{{"Terminal", "Term", true, true, false}};
+  };
+  sources.documentsFolder = [] { return std::string("/home/p/Documents"); };
+  platform::WrapperEntryPoints absent;
+  sources.wrapper = &absent;
+  LinuxSystemProbes probes(sources);
+  platform::ManualClock clock;
+  ReportState state;
+  state.GatherSystemReport(probes, clock);
+  std::string report = Text(state.GetReportText());
+  for (const char* line : {
+           "MyDocument\t/home/p/Documents\n",
+           "ProxyEnable 0\nProxyServer unspecified\nProxyOverride unspecified\n",
+           "SYSTEM_OS\tExample OS 1 (Linux 6.1 x86_64)\n",
+           "SYSTEM_CPU\tExample CPU (1 CPUs)\n",
+           "SYSTEM_CORE_NUM\tSYSTEM_CORE_LOGIC 1  SYSTEM_CORE_PHYSICS 1\n",
+           "SYSTEM_LANGUAGE\tC (Regional Setting: C)\n",
+           "SYSTEM_MEMORY\t1.000MB\n",
+           "SYSTEM_VIRTUAL_MEMORY\t1.000MB\n",
+           "SYSTEM_STORAGE\t/    SYSTEM_HARDDISK_DRIVE    \n",
+           "SYSTEM_DIRECTX_VERSION\t\n",
+           "Application Information -=-=-=-=-=-=-\n\nTerminal\n",
+           "/usr/bin/example\t0000002A\n",
+       }) {
+    EXPECT_NE(report.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(clock.TickCount(), 0u);
+  EXPECT_TRUE(state.Sections().mac.IsEmpty());
+}
+
+// The real probes on this machine give a whole report, with this test among the processes.
+TEST(LinuxSystemProbes, SmokeRunOnThisMachine) {
+  LinuxSystemProbes probes;
+  platform::ManualClock clock;
+  ReportState state;
+  state.GatherSystemReport(probes, clock);
+  std::string report = Text(state.GetReportText());
+  EXPECT_EQ(report.rfind("\n\n-=-=-=-=-=-=- ORVYN Information -=-=-=-=-=-=-\n\nMyDocument\t", 0),
+            0u);
+  EXPECT_NE(report.find("SYSTEM_OS\t"), std::string::npos);
+  EXPECT_NE(report.find("SYSTEM_STORAGE\t/"), std::string::npos);
+  EXPECT_EQ(report.find("SYSTEM_MEMORY\t0.000MB"), std::string::npos);
+  EXPECT_GE(state.Facts().logicalCores, 1u);
+  char id[16];
+  std::snprintf(id, sizeof(id), "\t%08X\n", static_cast<unsigned>(::getpid()));
+  EXPECT_NE(report.find(id), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvyn::sysinfo

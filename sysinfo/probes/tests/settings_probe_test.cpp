@@ -1,0 +1,138 @@
+#include "sysinfo/probes/settings_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "sysinfo/testing/fixture_tree.h"
+
+namespace orvyn::sysinfo {
+namespace {
+
+using platform::Registry;
+using platform::RegistryRoot;
+
+std::string Text(const Utf8String& text) {
+  return text.CStr();
+}
+
+EnvironmentLookup Environment(std::map<std::string, std::string> values) {
+  return [values](const char* name) -> std::optional<std::string> {
+    auto it = values.find(name);
+    if (it == values.end())
+      return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(ScanUninstallEntries, NamesAndTheSuitesInstallLocations) {
+  testing::FixtureTree tree;
+  Registry registry(tree.Path("registry"));
+  const std::string uninstall = UNINSTALL_KEY;
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\A", "DisplayName", "Archiver");
+  registry.CreateKey(RegistryRoot::LocalMachine, uninstall + "\\B");  // no name
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\C", "DisplayName",
+                       "HALCYON - Tidewake");
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\C", "InstallLocation",
+                       "/opt/halcyon");
+  // A suite entry without its location is listed by name only.
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\D", "DisplayName",
+                       "HALCYON - Tidewake (Beta Version)");
+  // A name longer than the value buffer is not read.
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\E", "DisplayName",
+                       std::string(130, 'x'));
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\F", "DisplayName",
+                       std::string(129, 'y'));
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\G", "DisplayName", "");
+  // The word is matched with its case.
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\H", "DisplayName",
+                       "halcyon clock");
+  registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\H", "InstallLocation", "/x");
+
+  UninstallScan scan = ScanUninstallEntries(registry);
+  std::vector<std::string> names;
+  for (const auto& name : scan.names)
+    names.push_back(Text(name));
+  EXPECT_EQ(names, (std::vector<std::string>{"Archiver", "HALCYON - Tidewake",
+                                             "HALCYON - Tidewake (Beta Version)",
+                                             std::string(129, 'y'), "", "halcyon clock"}));
+  ASSERT_EQ(scan.products.size(), 1u);
+  EXPECT_EQ(Text(scan.products[0].displayName), "HALCYON - Tidewake");
+  EXPECT_EQ(Text(scan.products[0].installLocation), "/opt/halcyon");
+}
+
+TEST(ReadProductKeys, EachTitleInOrderWithWhatCouldBeRead) {
+  testing::FixtureTree tree;
+  Registry registry(tree.Path("registry"));
+  registry.WriteDword(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\HALCYON - Tidewake",
+                      "Language", 1);
+  registry.WriteDword(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\HALCYON - Tidewake", "Region",
+                      3);
+  registry.WriteDword(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\HALCYON - Tidewake (Monitor)",
+                      "Language", 0xFFFFFFFF);
+  registry.WriteString(RegistryRoot::LocalMachine,
+                       "SOFTWARE\\Kestrel\\HALCYON - Tidewake (Monitor)", "Region", "2");
+  auto keys = ReadProductKeys(registry);
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(Text(keys[0].title), "HALCYON - Tidewake");
+  EXPECT_EQ(keys[0].language, 1u);
+  EXPECT_EQ(keys[0].region, 3u);
+  EXPECT_EQ(Text(keys[1].title), "HALCYON - Tidewake (Beta Version)");
+  EXPECT_FALSE(keys[1].language);
+  EXPECT_EQ(Text(keys[3].title), "HALCYON - Tidewake (Monitor)");
+  EXPECT_EQ(keys[3].language, 0xFFFFFFFFu);
+  EXPECT_FALSE(keys[3].region);  // a text value is not a number
+}
+
+TEST(ReadProxySettings, TheEnvironmentAsLibcurlReadsIt) {
+  const struct {
+    std::map<std::string, std::string> environment;
+    int32_t enable;
+    std::optional<std::string> server;
+    std::optional<std::string> override;
+  } cases[] = {
+      {{}, 0, std::nullopt, std::nullopt},
+      {{{"http_proxy", "proxy:3128"}, {"https_proxy", "proxy:3128"}, {"no_proxy", "localhost"}},
+       1,
+       "proxy:3128",
+       "localhost"},
+      {{{"ALL_PROXY", "socks5://all:1080"}}, 1, "socks5://all:1080", std::nullopt},
+      {{{"all_proxy", "all:1"}, {"HTTPS_PROXY", "secure:2"}, {"NO_PROXY", ".local"}},
+       1,
+       "http=all:1;https=secure:2",
+       ".local"},
+      // Upper-case HTTP_PROXY is not honoured for plain HTTP.
+      {{{"HTTP_PROXY", "ignored:1"}}, 0, std::nullopt, std::nullopt},
+      {{{"https_proxy", "only:443"}}, 1, "https=only:443", std::nullopt},
+      // Too long for the value buffer: unreadable.
+      {{{"http_proxy", std::string(200, 'p')}}, 1, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ProxySettings settings = ReadProxySettings(Environment(c.environment));
+    EXPECT_EQ(settings.enable, c.enable);
+    EXPECT_EQ(settings.server ? std::optional<std::string>(Text(*settings.server)) : std::nullopt,
+              c.server);
+    EXPECT_EQ(
+        settings.override ? std::optional<std::string>(Text(*settings.override)) : std::nullopt,
+        c.override);
+  }
+}
+
+TEST(EnumProcesses, ProgramFilesInProcessIdOrder) {
+  testing::FixtureTree tree;
+  tree.Link("proc/10/exe", "/usr/bin/b");
+  tree.Link("proc/2/exe", "/usr/bin/a");
+  tree.MakeFolder("proc/3");  // a kernel thread or another user's process
+  tree.Link("proc/self", "10");
+  tree.Write("proc/meminfo", "");
+  auto processes = EnumProcesses(ProbeFiles(tree.Root()));
+  ASSERT_EQ(processes.size(), 2u);
+  EXPECT_EQ(Text(processes[0].modulePath), "/usr/bin/a");
+  EXPECT_EQ(processes[0].processId, 2u);
+  EXPECT_EQ(Text(processes[1].modulePath), "/usr/bin/b");
+  EXPECT_EQ(processes[1].processId, 10u);
+}
+
+}  // namespace
+}  // namespace orvyn::sysinfo
