@@ -113,15 +113,21 @@ TEST(LinuxSystemProbes, SmokeRunOnThisMachine) {
   ReportState state;
   state.GatherSystemReport(probes, clock);
   std::string report = Text(state.GetReportText());
+  SCOPED_TRACE(report);
   EXPECT_EQ(report.rfind("\n\n-=-=-=-=-=-=- ORVYN Information -=-=-=-=-=-=-\n\nMyDocument\t", 0),
             0u);
   EXPECT_NE(report.find("SYSTEM_OS\t"), std::string::npos);
   EXPECT_NE(report.find("SYSTEM_STORAGE\t/"), std::string::npos);
   EXPECT_EQ(report.find("SYSTEM_MEMORY\t0.000MB"), std::string::npos);
   EXPECT_GE(state.Facts().logicalCores, 1u);
-  char id[16];
-  std::snprintf(id, sizeof(id), "\t%08X\n", static_cast<unsigned>(::getpid()));
-  EXPECT_NE(report.find(id), std::string::npos);
+  // This process is listed unless the machine runs more processes than the list holds.
+  const auto& processes = state.Facts().processes;
+  ASSERT_FALSE(processes.empty());
+  if (processes.back().processId >= static_cast<uint32_t>(::getpid())) {
+    char id[16];
+    std::snprintf(id, sizeof(id), "\t%08X\n", static_cast<unsigned>(::getpid()));
+    EXPECT_NE(report.find(id), std::string::npos);
+  }
 }
 
 }  // namespace
