@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/errors/error_code_stack.h"
+#include "sheets/macro/message_argument.h"
+#include "updater/app/updater_configs.h"
+#include "updater/app/updater_messages.h"
+#include "updater/core/tests/scratch_folder.h"
+#include "updater/core/updater_codes.h"
+
+namespace orvyn::updater {
+namespace {
+
+using testing::ScratchFolder;
+
+std::u16string Wide(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+TEST(UpdaterConfigs, AMissingBootConfigurationIsWrittenWithTheDetectedLanguage) {
+  ScratchFolder user;
+  UpdaterConfigs configs;
+  std::u16string userPath = Wide(user.Path() + "\\");
+  ASSERT_TRUE(configs.BuildConfigFilePaths(userPath));
+  EXPECT_EQ(configs.GetBootConfigPath(), Wide(user.Path() + "/ORVYN_BOOT.cfg"));
+  EXPECT_EQ(configs.GetGameConfigPath(), Wide(user.Path() + "/ORVYN.cfg"));
+  EXPECT_EQ(configs.LoadBootConfig(2), -1);
+  ASSERT_TRUE(user.Exists("ORVYN_BOOT.cfg"));
+  EXPECT_NE(user.Read("ORVYN_BOOT.cfg").find("Language\t2"), std::string::npos);
+  EXPECT_FALSE(user.Exists("ORVYN.cfg"));
+
+  UpdaterConfigs again;
+  ASSERT_TRUE(again.BuildConfigFilePaths(userPath));
+  EXPECT_EQ(again.LoadBootConfig(2), -1);  // the same language: no switch
+  EXPECT_EQ(again.LoadBootConfig(1), 2);   // the file's language wins over the detected one
+}
+
+TEST(UpdaterConfigs, AUserFolderTooLongForThePathsFails) {
+  UpdaterConfigs configs;
+  std::u16string userPath = u"/" + std::u16string(255, u'u');
+  EXPECT_FALSE(configs.BuildConfigFilePaths(userPath));
+}
+
+class UpdaterMessagesTest : public ::testing::Test {
+ protected:
+  UpdaterMessagesTest() { m_sheets.Load(1); }
+  UpdaterSheets m_sheets;
+};
+
+TEST_F(UpdaterMessagesTest, BoxesTitleAndRowsComeFromTheSheets) {
+  SheetBoxText box =
+      ComposeMessageBox(MSG_LAUNCH_THROUGH_BOOT, MSG_UPDATER_CAPTION, nullptr, nullptr);
+  EXPECT_EQ(box.text, "Unable to launch application. Launch using the orvynboot.exe file.");
+  EXPECT_EQ(box.caption, "ORVYN Updater");
+  sheets::MessageArgumentList version;
+  version.AppendText(foundation::Utf8String("2019.01.01.0000.0000"));
+  std::u16string title;
+  EXPECT_GT(FormatSheetText(title, 128, MSG_WINDOW_TITLE, &version), 0);
+  EXPECT_EQ(title, u"ORVYN Updater Ver. 2019.01.01.0000.0000");
+  std::u16string cut;
+  EXPECT_EQ(FormatSheetText(cut, 6, MSG_WINDOW_TITLE, &version), 5);
+  EXPECT_EQ(cut, u"ORVYN");
+}
+
+TEST_F(UpdaterMessagesTest, AnErrorBoxListsTheThreadsCodes) {
+  foundation::ErrorCodeStack::Clear();
+  foundation::ErrorCodeStack::Push(ERR_UPDATER_CONFIG_PATHS);
+  foundation::ErrorCodeStack::Push(ERR_MSG_FILE_ACCESS);
+  SheetBoxText box =
+      ComposeErrorBox(ERR_MSG_FILE_ACCESS, MSG_UPDATER_CAPTION, nullptr, nullptr, nullptr);
+  EXPECT_NE(box.text.find("File access failed during version update."), std::string::npos);
+  EXPECT_NE(box.text.find("[30206]"), std::string::npos);
+  EXPECT_EQ(box.caption, "ORVYN Updater");
+  foundation::ErrorCodeStack::Clear();
+}
+
+}  // namespace
+}  // namespace orvyn::updater

@@ -1,0 +1,48 @@
+#include "updater/app/updater_configs.h"
+
+#include "foundation/config/config_file_store.h"
+#include "foundation/system/path_helper.h"
+#include "foundation/system/path_provider.h"
+
+namespace orvyn::updater {
+
+UpdaterConfigs::UpdaterConfigs() : m_game(std::make_unique<foundation::GameConfig>()) {
+  m_bootDebug.DefineKeys();
+  m_boot.DefineKeys();
+  m_game->DefineKeys();
+  m_dev.DefineKeys();
+  m_bootDebug.SetStore(std::make_unique<foundation::ConfigFileStore>());
+  m_boot.SetStore(std::make_unique<foundation::ConfigFileStore>());
+  m_game->SetStore(std::make_unique<foundation::ConfigFileStore>());
+  m_dev.SetStore(std::make_unique<foundation::ConfigFileStore>());
+}
+
+bool UpdaterConfigs::BuildConfigFilePaths(std::u16string& userPath) {
+  foundation::PathProvider paths;
+  if (paths.GetModulePath(m_modulePath) != 0)
+    return false;
+  if (userPath.empty() && paths.GetUserFolder(userPath) != 0)
+    return false;
+  m_gameConfigPath = userPath;
+  m_bootConfigPath = userPath;
+  return foundation::PathHelper::Append(m_gameConfigPath, u"ORVYN.cfg") &&
+         foundation::PathHelper::Append(m_bootConfigPath, u"ORVYN_BOOT.cfg");
+}
+
+int UpdaterConfigs::LoadBootConfig(int detectedLanguage) {
+  const foundation::ConfigResult result = m_boot.Load(m_bootConfigPath);
+  if (result == foundation::CONFIG_RESULT_IO_ERROR || result == 1) {
+    m_boot.GetEntry(foundation::BOOT_KEY_LANGUAGE)
+        .SetUint(static_cast<uint32_t>(detectedLanguage), foundation::RANGE_RESET);
+    m_boot.Save(m_bootConfigPath);
+    return -1;
+  }
+  if (result == foundation::CONFIG_RESULT_OK) {
+    const int language = static_cast<int>(m_boot.GetEntry(foundation::BOOT_KEY_LANGUAGE).GetUint());
+    if (language != detectedLanguage)
+      return language;
+  }
+  return -1;
+}
+
+}  // namespace orvyn::updater
