@@ -1,0 +1,103 @@
+#include "sysinfo/tool/system_info_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/mutex/named_mutex.h"
+#include "suite/startup/suite_mutex_table.h"
+#include "sysinfo/testing/fixture_tree.h"
+
+namespace orvyn::sysinfo {
+namespace {
+
+using platform::NamedMutex;
+using suite::SuiteMutexTable;
+
+class SystemInfoToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* previous = std::getenv("ORVYN_LOCK_DIR"))
+      m_savedLockDir = previous;
+    ::setenv("ORVYN_LOCK_DIR", m_locks.Root().c_str(), 1);
+    seams.showReportDialog = [this] {
+      ++shown;
+      // The instance mutex is held while the dialog shows.
+      instanceHeldWhileShown =
+          NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_SYSINFO));
+    };
+    seams.runNativeReportDialog = [this] { ++nativeShown; };
+  }
+  void TearDown() override {
+    if (m_savedLockDir)
+      ::setenv("ORVYN_LOCK_DIR", m_savedLockDir->c_str(), 1);
+    else
+      ::unsetenv("ORVYN_LOCK_DIR");
+  }
+
+  NamedMutex Hold(int32_t id) {
+    NamedMutex mutex;
+    EXPECT_TRUE(mutex.Create(SuiteMutexTable::Name(id)));
+    return mutex;
+  }
+
+  SystemInfoToolSeams seams;
+  int shown = 0;
+  int nativeShown = 0;
+  bool instanceHeldWhileShown = false;
+
+ private:
+  testing::FixtureTree m_locks;
+  std::optional<std::string> m_savedLockDir;
+};
+
+TEST_F(SystemInfoToolTest, ShowsTheDialogOnceAndLetsGoOfItsMutex) {
+  EXPECT_EQ(RunSystemInfoTool(seams), 0);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(instanceHeldWhileShown);
+  EXPECT_FALSE(NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_SYSINFO)));
+  EXPECT_TRUE(NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT_COMMON)));
+}
+
+TEST_F(SystemInfoToolTest, ASecondInstanceEndsShowingNothing) {
+  NamedMutex first = Hold(suite::SUITE_MUTEX_SYSINFO);
+  EXPECT_EQ(RunSystemInfoTool(seams), 0);
+  EXPECT_EQ(shown, 0);
+}
+
+TEST_F(SystemInfoToolTest, StaysOutOfTheInstallersWayUnlessItIsInstalling) {
+  NamedMutex installer = Hold(suite::SUITE_MUTEX_INST_COMMON);
+  EXPECT_EQ(RunSystemInfoTool(seams), 0);
+  EXPECT_EQ(shown, 0);
+  NamedMutex installing = Hold(suite::SUITE_MUTEX_INSTALLER_INSTALLING);
+  EXPECT_EQ(RunSystemInfoTool(seams), 0);
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(SystemInfoToolTest, UnderWow64TheSiblingTakesOverWhenItStarts) {
+  seams.isWow64 = [] { return true; };
+  seams.launchSibling64 = [] { return true; };
+  EXPECT_EQ(RunSystemInfoTool(seams), 0);
+  EXPECT_EQ(shown, 0);
+  // A missing 64-bit build: this one shows the report itself.
+  seams.launchSibling64 = LaunchSibling64;
+  EXPECT_EQ(RunSystemInfoTool(seams), 0);
+  EXPECT_EQ(shown, 1);
+}
+
+TEST_F(SystemInfoToolTest, UnderTheWrapperItsOwnDialogShows) {
+  struct PresentWrapper : platform::WrapperEntryPoints {
+    int32_t IsTransgaming() override { return 1; }
+  } wrapper;
+  seams.wrapper = &wrapper;
+  seams.isWow64 = [] { return true; };
+  seams.launchSibling64 = [] { return true; };  // not asked under the wrapper
+  EXPECT_EQ(RunSystemInfoTool(seams), 0);
+  EXPECT_EQ(nativeShown, 1);
+  EXPECT_EQ(shown, 0);
+}
+
+}  // namespace
+}  // namespace orvyn::sysinfo
