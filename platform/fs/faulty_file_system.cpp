@@ -70,6 +70,60 @@ class FaultyFileHandle final : public FileHandle {
   bool m_closed = false;
 };
 
+class FaultyFolderHandle final : public FolderHandle {
+ public:
+  FaultyFolderHandle(FaultyFileSystem& owner, std::string path, std::unique_ptr<FolderHandle> inner)
+      : m_owner(owner), m_path(std::move(path)), m_inner(std::move(inner)) {}
+
+  int Open(const std::string& name, Access access, Disposition disposition,
+           std::unique_ptr<FileHandle>& out) override {
+    out.reset();
+    const std::string path = PathOf(name);
+    auto decision = m_owner.Decide(FsOp::Open, path);
+    if (decision.error != 0)
+      return decision.error;
+    if (access != Access::Read && m_owner.IsEnforcedReadOnly(path))
+      return EACCES;
+    std::unique_ptr<FileHandle> inner;
+    int rc = m_inner->Open(name, access, disposition, inner);
+    if (rc != 0)
+      return rc;
+    out = std::make_unique<FaultyFileHandle>(m_owner, path, std::move(inner));
+    return 0;
+  }
+
+  int Status(const std::string& name, FileStatus& out) override {
+    auto decision = m_owner.Decide(FsOp::Status, PathOf(name));
+    if (decision.error != 0) {
+      out = FileStatus{};
+      return decision.error;
+    }
+    return m_inner->Status(name, out);
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    auto decision = m_owner.Decide(FsOp::Rename, PathOf(from) + "\n" + PathOf(to));
+    return decision.error != 0 ? decision.error : m_inner->Rename(from, to);
+  }
+
+  int Unlink(const std::string& name) override {
+    const std::string path = PathOf(name);
+    auto decision = m_owner.Decide(FsOp::Unlink, path);
+    if (decision.error != 0)
+      return decision.error;
+    if (m_owner.IsEnforcedReadOnly(path))
+      return EACCES;
+    return m_inner->Unlink(name);
+  }
+
+ private:
+  std::string PathOf(const std::string& name) const { return m_path + "/" + name; }
+
+  FaultyFileSystem& m_owner;
+  std::string m_path;
+  std::unique_ptr<FolderHandle> m_inner;
+};
+
 }  // namespace
 
 FaultyFileSystem::FaultyFileSystem() : m_base(RealFileSystem()) {}
@@ -275,6 +329,23 @@ int FaultyFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
 void FaultyFileSystem::SleepMs(uint32_t milliseconds) {
   std::lock_guard lock(m_mutex);
   m_sleeps.push_back(milliseconds);
+}
+
+int FaultyFileSystem::OpenFolderBeneath(const std::string& base, const std::string& relative,
+                                        bool createFolders, std::unique_ptr<FolderHandle>& out) {
+  out.reset();
+  std::string path = base;
+  if (!relative.empty())
+    path += "/" + relative;
+  auto decision = Decide(FsOp::OpenFolder, path);
+  if (decision.error != 0)
+    return decision.error;
+  std::unique_ptr<FolderHandle> inner;
+  int rc = m_base.OpenFolderBeneath(base, relative, createFolders, inner);
+  if (rc != 0)
+    return rc;
+  out = std::make_unique<FaultyFolderHandle>(*this, path, std::move(inner));
+  return 0;
 }
 
 }  // namespace orvyn::platform::fs

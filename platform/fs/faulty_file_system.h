@@ -37,6 +37,7 @@ enum class FsOp {
   ReadLink,
   CreateSymlink,
   QueryVolume,
+  OpenFolder,  // OpenFolderBeneath; the handle's calls count as Open, Status, Rename and Unlink
 };
 
 struct FaultRule {
@@ -94,6 +95,7 @@ class FaultyFileSystem final : public FileSystem {
   };
   Decision Decide(FsOp op, const std::string& path);
   size_t TakeWriteBudget(size_t wanted);
+  bool IsEnforcedReadOnly(const std::string& path);
   FileSystem& Base() {
     return m_base;
   }
@@ -107,8 +109,6 @@ class FaultyFileSystem final : public FileSystem {
     FsOp op;
     std::string path;
   };
-
-  bool IsEnforcedReadOnly(const std::string& path);
 
   FileSystem& m_base;
   mutable std::mutex m_mutex;

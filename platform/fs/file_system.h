@@ -67,6 +67,26 @@ class FileHandle {
   virtual int Close() = 0;  // reports what a deferred write error the close met
 };
 
+// A folder held open by its own handle: the entries in it are reached through the handle, so no
+// link met on the way to it can send a later call elsewhere. Names are single components (no '/',
+// not empty, "." or ".."; EINVAL otherwise), and a link standing at a name is never followed.
+class FolderHandle {
+ public:
+  virtual ~FolderHandle() = default;
+  FolderHandle() = default;
+  FolderHandle(const FolderHandle&) = delete;
+  FolderHandle& operator=(const FolderHandle&) = delete;
+
+  // A link at the name fails with ELOOP, a folder with EISDIR.
+  virtual int Open(const std::string& name, Access access, Disposition disposition,
+                   std::unique_ptr<FileHandle>& out) = 0;
+  // Describes the entry itself (a link as a link).
+  virtual int Status(const std::string& name, FileStatus& out) = 0;
+  // Puts the entry 'from' in the place of 'to', replacing a file there.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int Unlink(const std::string& name) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -91,6 +111,12 @@ class FileSystem {
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
   virtual int CreateSymlink(const std::string& target, const std::string& linkPath) = 0;
   virtual int QueryVolume(const std::string& path, VolumeInfo& out) = 0;
+  // Opens the folder base/relative without following a link anywhere below base: a link on the
+  // way fails with ELOOP. relative is '/'-separated (empty components are passed over, "." and
+  // ".." fail with EINVAL); empty, it names base itself. With createFolders the missing folders
+  // on the way are made.
+  virtual int OpenFolderBeneath(const std::string& base, const std::string& relative,
+                                bool createFolders, std::unique_ptr<FolderHandle>& out) = 0;
   // Retries wait through here so that tests can count the waits instead of sitting them out.
   virtual void SleepMs(uint32_t milliseconds) = 0;
 };

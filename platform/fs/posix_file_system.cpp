@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace orvyn::platform::fs {
 namespace {
@@ -102,11 +103,7 @@ class PosixFileHandle final : public FileHandle {
   int m_fd;
 };
 
-}  // namespace
-
-int PosixFileSystem::Open(const std::string& path, Access access, Disposition disposition,
-                          std::unique_ptr<FileHandle>& out) {
-  out.reset();
+int OpenFlags(Access access, Disposition disposition) {
   int flags = O_CLOEXEC;
   flags |= access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
   switch (disposition) {
@@ -123,10 +120,12 @@ int PosixFileSystem::Open(const std::string& path, Access access, Disposition di
       break;
   }
   // Opened without blocking so that a pipe met in a folder cannot hang the caller.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
+  return flags | O_NONBLOCK;
+}
+
+// Takes a descriptor opened with OpenFlags into a handle: a folder is not a file, and reads and
+// writes block again.
+int AdoptOpened(int fd, std::unique_ptr<FileHandle>& out) {
   if (fd < 0)
     return LastError();
   // A folder opens for reading under POSIX; as a file it is not one.
@@ -140,6 +139,125 @@ int PosixFileSystem::Open(const std::string& path, Access access, Disposition di
     ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   out = std::make_unique<PosixFileHandle>(fd);
   return 0;
+}
+
+bool IsSingleName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+class PosixFolderHandle final : public FolderHandle {
+ public:
+  explicit PosixFolderHandle(int fd) : m_fd(fd) {}
+  ~PosixFolderHandle() override { ::close(m_fd); }
+
+  int Open(const std::string& name, Access access, Disposition disposition,
+           std::unique_ptr<FileHandle>& out) override {
+    out.reset();
+    if (!IsSingleName(name))
+      return EINVAL;
+    int fd;
+    do {
+      fd = ::openat(m_fd, name.c_str(), OpenFlags(access, disposition) | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return AdoptOpened(fd, out);
+  }
+
+  int Status(const std::string& name, FileStatus& out) override {
+    out = FileStatus{};
+    if (!IsSingleName(name))
+      return EINVAL;
+    struct stat st {};
+    if (::fstatat(m_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+      return LastError();
+    out.kind = KindOf(st.st_mode);
+    out.mode = static_cast<uint32_t>(st.st_mode & 07777);
+    out.size = static_cast<uint64_t>(st.st_size);
+    out.accessTime = static_cast<int64_t>(st.st_atim.tv_sec);
+    out.modifiedTime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    return 0;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    if (!IsSingleName(from) || !IsSingleName(to))
+      return EINVAL;
+    return ::renameat(m_fd, from.c_str(), m_fd, to.c_str()) == 0 ? 0 : LastError();
+  }
+
+  int Unlink(const std::string& name) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : LastError();
+  }
+
+ private:
+  int m_fd;
+};
+
+// One step down from a folder descriptor, never through a link; makes the folder when asked.
+int OpenChildFolder(int parent, const std::string& name, bool create, int& out) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    out = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (out >= 0)
+      return 0;
+    int error = LastError();
+    if (error == ENOTDIR) {
+      // O_DIRECTORY reports a link as "not a folder"; say what it is.
+      struct stat st {};
+      if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return ELOOP;
+      return ENOTDIR;
+    }
+    if (error != ENOENT || !create || attempt > 0)
+      return error;
+    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
+      return LastError();
+  }
+  return ENOENT;
+}
+
+}  // namespace
+
+int PosixFileSystem::OpenFolderBeneath(const std::string& base, const std::string& relative,
+                                       bool createFolders, std::unique_ptr<FolderHandle>& out) {
+  out.reset();
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos)
+      end = relative.size();
+    std::string name = relative.substr(start, end - start);
+    if (name == "." || name == ".." || name.find('\0') != std::string::npos)
+      return EINVAL;
+    if (!name.empty())
+      names.push_back(std::move(name));
+    start = end + 1;
+  }
+  // The base is the caller's own folder: how it is reached is not in question.
+  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return LastError();
+  for (const std::string& name : names) {
+    int child = -1;
+    int rc = OpenChildFolder(fd, name, createFolders, child);
+    ::close(fd);
+    if (rc != 0)
+      return rc;
+    fd = child;
+  }
+  out = std::make_unique<PosixFolderHandle>(fd);
+  return 0;
+}
+
+int PosixFileSystem::Open(const std::string& path, Access access, Disposition disposition,
+                          std::unique_ptr<FileHandle>& out) {
+  out.reset();
+  int fd;
+  do {
+    fd = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
+  } while (fd < 0 && errno == EINTR);
+  return AdoptOpened(fd, out);
 }
 
 int PosixFileSystem::Status(const std::string& path, bool followLinks, FileStatus& out) {

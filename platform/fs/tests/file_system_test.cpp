@@ -165,6 +165,77 @@ TEST(PosixFileSystem, LinksAreSeenAsLinksUnlessStatusFollowsThem) {
   EXPECT_EQ(ReadText(dir / "target/inside"), "x");
 }
 
+TEST(PosixFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
+  TempDir dir;
+  TempDir outside;
+  std::filesystem::create_directories(dir / "base/real/deeper");
+  WriteText(dir / "base/real/deeper/file", "inside");
+  WriteText(outside / "file", "outside");
+  std::filesystem::create_directory_symlink(outside.path(), dir / "base/linked");
+  std::filesystem::create_directory_symlink(outside.path(), dir / "base/real/linked");
+  std::filesystem::create_symlink(outside / "file", dir / "base/real/deeper/linked-file");
+  PosixFileSystem fs;
+  struct Case {
+    std::string relative;
+    bool create;
+    int expected;
+  } cases[] = {
+      {"", false, 0},
+      {"real/deeper", false, 0},
+      {"real//deeper/", false, 0},
+      {"linked", false, ELOOP},
+      {"linked/made", true, ELOOP},
+      {"real/linked", false, ELOOP},
+      {"real/deeper/file", false, ENOTDIR},
+      {"missing", false, ENOENT},
+      {"real/../real", false, EINVAL},
+      {"./real", false, EINVAL},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<FolderHandle> folder;
+    EXPECT_EQ(fs.OpenFolderBeneath(dir / "base", c.relative, c.create, folder), c.expected)
+        << c.relative;
+    EXPECT_EQ(folder != nullptr, c.expected == 0) << c.relative;
+  }
+  EXPECT_FALSE(std::filesystem::exists(outside / "made"));
+
+  std::unique_ptr<FolderHandle> folder;
+  ASSERT_EQ(fs.OpenFolderBeneath(dir / "base", "real/deeper", false, folder), 0);
+  std::unique_ptr<FileHandle> file;
+  EXPECT_EQ(folder->Open("linked-file", Access::ReadWrite, Disposition::OpenAlways, file), ELOOP);
+  EXPECT_EQ(folder->Open("linked-file", Access::Write, Disposition::CreateAlways, file), ELOOP);
+  EXPECT_EQ(folder->Open("../file", Access::Read, Disposition::OpenExisting, file), EINVAL);
+  EXPECT_EQ(ReadText(outside / "file"), "outside");
+  FileStatus status;
+  ASSERT_EQ(folder->Status("linked-file", status), 0);
+  EXPECT_EQ(status.kind, EntryKind::Symlink);
+  ASSERT_EQ(folder->Open("file", Access::Read, Disposition::OpenExisting, file), 0);
+  char bytes[6] = {};
+  size_t done = 0;
+  ASSERT_EQ(file->Read(bytes, sizeof bytes, done), 0);
+  EXPECT_EQ(std::string(bytes, done), "inside");
+}
+
+TEST(PosixFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
+  TempDir dir;
+  PosixFileSystem fs;
+  std::unique_ptr<FolderHandle> folder;
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.path(), "a/b", false, folder), ENOENT);
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.path(), "a/b", true, folder), 0);
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(folder->Open("new", Access::Write, Disposition::CreateNew, file), 0);
+  size_t done = 0;
+  ASSERT_EQ(file->Write("copy", 4, done), 0);
+  file.reset();
+  WriteText(dir / "a/b/target", "old");
+  ASSERT_EQ(folder->Rename("new", "target"), 0);
+  EXPECT_EQ(ReadText(dir / "a/b/target"), "copy");
+  EXPECT_EQ(folder->Unlink("target"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "a/b/target"));
+  EXPECT_EQ(folder->Open("", Access::Read, Disposition::OpenExisting, file), EINVAL);
+  EXPECT_EQ(folder->Rename("a/x", "target"), EINVAL);
+}
+
 TEST(PosixFileSystem, ModeTimesAndVolumeAreReported) {
   TempDir dir;
   PosixFileSystem fs;
@@ -248,6 +319,24 @@ TEST(FaultyFileSystem, EnforcedReadOnlyRefusesDeleteReplaceAndWriteOpens) {
   EXPECT_EQ(fs.Open(dir / "ro", Access::Read, Disposition::OpenExisting, handle), 0);
   ASSERT_EQ(fs.SetMode(dir / "ro", 0644), 0);
   EXPECT_EQ(fs.Unlink(dir / "ro"), 0);
+}
+
+TEST(FaultyFileSystem, FolderHandlesFollowTheRulesByTheWholePath) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "a/b");
+  FaultyFileSystem fs;
+  fs.AddRule(FaultRule::Fail(FsOp::OpenFolder, EACCES, "a/locked"));
+  fs.AddRule(FaultRule::Fail(FsOp::Open, EIO, "a/b/bad"));
+  fs.AddRule(FaultRule::Fail(FsOp::Write, ENOSPC, "a/b/full"));
+  std::unique_ptr<FolderHandle> folder;
+  EXPECT_EQ(fs.OpenFolderBeneath(dir.path(), "a/locked", true, folder), EACCES);
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.path(), "a/b", false, folder), 0);
+  std::unique_ptr<FileHandle> file;
+  EXPECT_EQ(folder->Open("bad", Access::Write, Disposition::CreateAlways, file), EIO);
+  ASSERT_EQ(folder->Open("full", Access::Write, Disposition::CreateAlways, file), 0);
+  size_t done = 0;
+  EXPECT_EQ(file->Write("x", 1, done), ENOSPC);
+  EXPECT_EQ(fs.CallCount(FsOp::Open, "a/b/"), 2);
 }
 
 TEST(FaultyFileSystem, SleepsAreRecordedNotSlept) {
