@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/publisher/publisher_server.h"
+#include "tools/testserver/request_follower.h"
 #include "tools/testserver/stop_signals.h"
 
 int main(int argc, char** argv) {
@@ -67,17 +68,17 @@ int main(int argc, char** argv) {
               server.FilesBaseUrl().c_str(), orvyn::tools::TestCaCertificate().c_str());
   std::fflush(stdout);
 
-  std::size_t shownChecks = 0;
-  std::size_t shownFiles = 0;
+  std::vector<orvyn::tools::RequestFollower> followers;
+  for (const auto* logged : server.Servers())
+    followers.emplace_back(*logged);
   auto show = [&] {
-    const auto checks = server.CheckRequests();
-    for (; shownChecks < checks.size(); ++shownChecks) {
-      std::printf("%s %s\n", checks[shownChecks].method.c_str(),
-                  checks[shownChecks].target.c_str());
-    }
-    const auto files = server.FileRequests();
-    for (; shownFiles < files.size(); ++shownFiles) {
-      std::printf("%s %s\n", files[shownFiles].method.c_str(), files[shownFiles].target.c_str());
+    for (auto& follower : followers) {
+      std::uint64_t missed = 0;
+      const auto requests = follower.Next(&missed);
+      if (missed > 0)
+        std::printf("(%llu requests not shown)\n", static_cast<unsigned long long>(missed));
+      for (const auto& request : requests)
+        std::printf("%s %s\n", request.method.c_str(), request.target.c_str());
     }
     std::fflush(stdout);
   };

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/codec/sha1_context.h"
+#include "tools/testserver/served_file.h"
 
 namespace orvyn::tools {
 
@@ -38,10 +39,17 @@ std::string HexDigest(foundation::Sha1Context& sha) {
 
 bool PublisherData::HashFile(const std::string& path, std::uint64_t blockSize, std::uint64_t& size,
                              std::string& hashList) {
-  if (blockSize == 0)
+  std::unique_ptr<platform::fs::FileHandle> file;
+  if (platform::fs::RealFileSystem().Open(path, platform::fs::Access::Read,
+                                          platform::fs::Disposition::OpenExisting, file) != 0) {
     return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
+  }
+  return HashBlocks(*file, blockSize, size, hashList);
+}
+
+bool PublisherData::HashBlocks(platform::fs::FileHandle& file, std::uint64_t blockSize,
+                               std::uint64_t& size, std::string& hashList) {
+  if (blockSize == 0)
     return false;
   hashList.clear();
   size = 0;
@@ -51,8 +59,9 @@ bool PublisherData::HashFile(const std::string& path, std::uint64_t blockSize, s
   std::uint64_t inBlock = 0;
   for (;;) {
     const std::uint64_t want = std::min<std::uint64_t>(buffer.size(), blockSize - inBlock);
-    file.read(buffer.data(), static_cast<std::streamsize>(want));
-    const auto got = static_cast<std::uint64_t>(file.gcount());
+    std::size_t got = 0;
+    if (file.Read(buffer.data(), static_cast<std::size_t>(want), got) != 0)
+      return false;
     if (got == 0)
       break;
     sha.Input(buffer.data(), static_cast<std::uint32_t>(got));
@@ -126,7 +135,9 @@ bool PublisherData::Load(const std::string& folder, std::string& error) {
           "line " + std::to_string(number) + ": the path must be <folder>/<file> of plain names";
       return false;
     }
-    if (!HashFile(folder + "/" + patch.relativePath, patch.blockSize, patch.size, patch.hashList)) {
+    // Only what lies inside the folder is published: a linked folder or file is not.
+    auto file = OpenServedFile(folder, patch.relativePath);
+    if (!file || !HashBlocks(*file, patch.blockSize, patch.size, patch.hashList)) {
       error = "line " + std::to_string(number) + ": cannot hash " + patch.relativePath;
       return false;
     }

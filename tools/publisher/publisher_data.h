@@ -1,11 +1,14 @@
 #pragma once
 // The publisher's data folder: "patches.list" names, per repository and in install order, the
-// patch files under the folder, the version each brings and the bytes per hashed block. Lines are
+// patch files under the folder (never through a link), the version each brings and the bytes per
+// hashed block. Lines are
 // tab-separated "<repository> <version> <folder>/<file> <block size>"; '#' starts a comment.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/fs/file_system.h"
 
 namespace orvyn::tools {
 
@@ -33,6 +36,8 @@ class PublisherData {
   // SHA-1 texts of the file's consecutive blocks; false when unreadable or blockSize is 0.
   static bool HashFile(const std::string& path, std::uint64_t blockSize, std::uint64_t& size,
                        std::string& hashList);
+  static bool HashBlocks(platform::fs::FileHandle& file, std::uint64_t blockSize,
+                         std::uint64_t& size, std::string& hashList);
   // "<file name>/<size>/<sha1>" as the game check sends it for one boot program.
   static bool FileHashEntry(const std::string& path, std::string& out);
 

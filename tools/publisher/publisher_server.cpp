@@ -1,9 +1,9 @@
 #include "tools/publisher/publisher_server.h"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <thread>
+
+#include "tools/testserver/served_file.h"
 
 namespace orvyn::tools {
 
@@ -134,20 +134,24 @@ void PublisherServer::SetTokenDelay(std::chrono::milliseconds delay) {
 
 void PublisherServer::SetDownloadFault(const std::string& relativePath, DownloadFault fault,
                                        std::uint64_t offset) {
-  const std::string file = m_options.dataFolder + "/" + relativePath;
   TestResponse response;
-  response.bodyFile = file;
+  // Served from below the data folder, never through a link, as the files port serves it.
+  response.bodyRoot = m_options.dataFolder;
+  response.bodyFile = relativePath;
   response.honourRanges = true;
   response.headers.emplace_back("Content-Type", "application/octet-stream");
   switch (fault) {
     case DownloadFault::None:
       break;
     case DownloadFault::WrongLength: {
-      std::ifstream in(file, std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
+      std::string bytes;
+      if (auto file = OpenServedFile(m_options.dataFolder, relativePath)) {
+        std::uint64_t size = 0;
+        if (file->GetSize(size) == 0)
+          bytes = ReadServedBytes(*file, 0, static_cast<std::size_t>(size));
+      }
       response.bodyFile.clear();
-      response.body = bytes.str() + "!";
+      response.body = bytes + "!";
       break;
     }
     case DownloadFault::CorruptBlock:
@@ -179,6 +183,23 @@ std::vector<RecordedRequest> PublisherServer::CheckRequests() const {
 
 std::vector<RecordedRequest> PublisherServer::FileRequests() const {
   return m_files ? m_files->Requests() : std::vector<RecordedRequest>();
+}
+
+std::uint64_t PublisherServer::CheckRequestCount() const {
+  return (m_https ? m_https->RequestCount() : 0) + (m_http ? m_http->RequestCount() : 0);
+}
+
+std::uint64_t PublisherServer::FileRequestCount() const {
+  return m_files ? m_files->RequestCount() : 0;
+}
+
+std::vector<const TestServer*> PublisherServer::Servers() const {
+  std::vector<const TestServer*> servers;
+  for (const auto* server : {m_https.get(), m_http.get(), m_files.get()}) {
+    if (server != nullptr)
+      servers.push_back(server);
+  }
+  return servers;
 }
 
 std::string PublisherServer::PatchListLines(const std::vector<PublishedPatch>& patches) const {

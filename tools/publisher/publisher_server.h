@@ -78,8 +78,14 @@ class PublisherServer {
   void SetDownloadFault(const std::string& relativePath, DownloadFault fault,
                         std::uint64_t offset = 0);
 
-  std::vector<RecordedRequest> CheckRequests() const;  // both check ports and the token service
+  // The latest requests each server logged (both check ports and the token service; the files
+  // port), and how many they logged since the start.
+  std::vector<RecordedRequest> CheckRequests() const;
   std::vector<RecordedRequest> FileRequests() const;
+  std::uint64_t CheckRequestCount() const;
+  std::uint64_t FileRequestCount() const;
+  // The https check server, the http check server and the files server, as far as started.
+  std::vector<const TestServer*> Servers() const;
 
   // The patch list body lines for patches, as the version check sends them.
   std::string PatchListLines(const std::vector<PublishedPatch>& patches) const;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/testserver/request_follower.h"
 #include "tools/testserver/stop_signals.h"
 #include "tools/testserver/test_server.h"
 
@@ -39,12 +40,15 @@ int main(int argc, char** argv) {
     std::printf("ca %s\n", orvyn::tools::TestCaCertificate().c_str());
   std::fflush(stdout);
 
-  std::size_t shown = 0;
+  orvyn::tools::RequestFollower follower(server);
   auto show = [&] {
-    auto requests = server.Requests();
-    for (; shown < requests.size(); ++shown) {
-      std::printf("%s %s %zu\n", requests[shown].method.c_str(), requests[shown].target.c_str(),
-                  requests[shown].body.size());
+    std::uint64_t missed = 0;
+    const auto requests = follower.Next(&missed);
+    if (missed > 0)
+      std::printf("(%llu requests not shown)\n", static_cast<unsigned long long>(missed));
+    for (const auto& request : requests) {
+      std::printf("%s %s %llu\n", request.method.c_str(), request.target.c_str(),
+                  static_cast<unsigned long long>(request.bodySize));
     }
     std::fflush(stdout);
   };

@@ -10,13 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
+#include "tools/testserver/served_file.h"
 #include "tools/testserver/test_ca_paths.h"
 
 namespace orvyn::tools {
@@ -298,14 +297,21 @@ void TestServer::SetRequestHandler(RequestHandler handler) {
   m_handler = std::move(handler);
 }
 
-std::vector<RecordedRequest> TestServer::Requests() const {
+std::vector<RecordedRequest> TestServer::Requests(std::uint64_t* total) const {
   std::lock_guard lock(m_mutex);
-  return m_log;
+  if (total != nullptr)
+    *total = m_requestCount;
+  return std::vector<RecordedRequest>(m_log.begin(), m_log.end());
+}
+
+std::uint64_t TestServer::RequestCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_requestCount;
 }
 
 bool TestServer::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(m_mutex);
-  return m_changed.wait_for(lock, timeout, [&] { return m_log.size() >= count; });
+  return m_changed.wait_for(lock, timeout, [&] { return m_requestCount >= count; });
 }
 
 char TestServer::PatternByte(std::uint64_t offset) {
@@ -375,16 +381,13 @@ TestResponse TestServer::Lookup(const RecordedRequest& request) {
   const std::string path = target.substr(0, target.find('?'));
   if (auto it = m_responses.find(path); it != m_responses.end())
     return it->second;
-  if (!m_fileRoot.empty() && SafeRelativePath(path)) {
-    const std::string file = m_fileRoot + path;
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      TestResponse response;
-      response.bodyFile = file;
-      response.honourRanges = true;
-      response.headers.emplace_back("Content-Type", "application/octet-stream");
-      return response;
-    }
+  if (!m_fileRoot.empty() && SafeRelativePath(path) && OpenServedFile(m_fileRoot, path)) {
+    TestResponse response;
+    response.bodyRoot = m_fileRoot;
+    response.bodyFile = path;
+    response.honourRanges = true;
+    response.headers.emplace_back("Content-Type", "application/octet-stream");
+    return response;
   }
   return m_default;
 }
@@ -398,32 +401,37 @@ class BodySource {
     if (response.patternSize) {
       m_size = *response.patternSize;
     } else if (!response.bodyFile.empty()) {
-      m_file.open(response.bodyFile, std::ios::binary);
-      m_file.seekg(0, std::ios::end);
-      m_size = m_file ? static_cast<std::uint64_t>(m_file.tellg()) : 0;
+      if (!response.bodyRoot.empty()) {
+        m_file = OpenServedFile(response.bodyRoot, response.bodyFile);
+      } else if (platform::fs::RealFileSystem().Open(response.bodyFile, platform::fs::Access::Read,
+                                                     platform::fs::Disposition::OpenExisting,
+                                                     m_file) != 0) {
+        m_file.reset();
+      }
+      if (!m_file || m_file->GetSize(m_size) != 0)
+        m_missing = true;
     } else {
       m_size = response.body.size();
     }
   }
+  // A body file that cannot be read.
+  bool Missing() const { return m_missing; }
   std::uint64_t Size() const { return m_size; }
   std::string Read(std::uint64_t offset, std::size_t count) {
     count =
         static_cast<std::size_t>(std::min<std::uint64_t>(count, m_size - std::min(offset, m_size)));
     if (m_response.patternSize)
       return TestServer::PatternBody(count, offset);
-    if (!m_response.bodyFile.empty()) {
-      std::string bytes(count, '\0');
-      m_file.seekg(static_cast<std::streamoff>(offset));
-      m_file.read(bytes.data(), static_cast<std::streamsize>(count));
-      return bytes;
-    }
+    if (m_file)
+      return ReadServedBytes(*m_file, offset, count);
     return m_response.body.substr(offset, count);
   }
 
  private:
   const TestResponse& m_response;
-  std::ifstream m_file;
+  std::unique_ptr<platform::fs::FileHandle> m_file;
   std::uint64_t m_size = 0;
+  bool m_missing = false;
 };
 
 bool ParseRange(const std::string& value, std::uint64_t size, std::uint64_t& first,
@@ -533,10 +541,17 @@ void TestServer::Answer(Connection& connection_ref) {
   }
   request.body =
       body.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(body.size(), contentLength)));
+  request.bodySize = request.body.size();
 
   {
+    RecordedRequest logged = request;
+    if (logged.body.size() > LOGGED_BODY_BYTES)
+      logged.body.resize(LOGGED_BODY_BYTES);
     std::lock_guard lock(m_mutex);
-    m_log.push_back(request);
+    m_log.push_back(std::move(logged));
+    if (m_log.size() > LOGGED_REQUESTS)
+      m_log.pop_front();
+    ++m_requestCount;
   }
   m_changed.notify_all();
   TestResponse response = Lookup(request);
@@ -552,9 +567,15 @@ void TestServer::Answer(Connection& connection_ref) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 
-  BodySource source(response);
+  auto source = std::make_unique<BodySource>(response);
+  if (source->Missing()) {
+    response = TestResponse();
+    response.status = 404;
+    response.reason = "Not Found";
+    source = std::make_unique<BodySource>(response);
+  }
   std::uint64_t first = 0;
-  std::uint64_t count = source.Size();
+  std::uint64_t count = source->Size();
   int status = response.status;
   std::string reason = response.reason;
   HeaderList headers = response.headers;
@@ -563,11 +584,11 @@ void TestServer::Answer(Connection& connection_ref) {
     std::uint64_t last = 0;
     bool unsatisfiable = false;
     if (!rangeHeader.empty() &&
-        ParseRange(rangeHeader, source.Size(), first, last, unsatisfiable)) {
+        ParseRange(rangeHeader, source->Size(), first, last, unsatisfiable)) {
       if (unsatisfiable) {
         status = 416;
         reason = "Range Not Satisfiable";
-        headers.emplace_back("Content-Range", "bytes */" + std::to_string(source.Size()));
+        headers.emplace_back("Content-Range", "bytes */" + std::to_string(source->Size()));
         first = 0;
         count = 0;
       } else {
@@ -575,7 +596,7 @@ void TestServer::Answer(Connection& connection_ref) {
         reason = "Partial Content";
         headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
                                                   std::to_string(last) + "/" +
-                                                  std::to_string(source.Size()));
+                                                  std::to_string(source->Size()));
         count = last - first + 1;
       }
     }
@@ -606,7 +627,7 @@ void TestServer::Answer(Connection& connection_ref) {
       limit = std::min(limit, *response.resetAfter);
     if (sent >= limit)
       break;
-    std::string bytes = source.Read(
+    std::string bytes = source->Read(
         first + sent, static_cast<std::size_t>(std::min<std::uint64_t>(piece, limit - sent)));
     if (bytes.empty())
       break;

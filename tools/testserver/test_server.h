@@ -1,11 +1,13 @@
 #pragma once
 // A scripted HTTP/1.1 server on 127.0.0.1 for tests: each path answers with a scripted response
 // (exact head bytes, large or chunked bodies, ranges, stalls, resets, delays, corrupt bytes), over
-// plain TCP or TLS, and every request is logged as it arrived. One request per connection.
+// plain TCP or TLS, and the latest requests are logged as they arrived. One request per
+// connection.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,7 +28,8 @@ struct TestResponse {
   HeaderList headers;  // sent after the status line, before Content-Length / Transfer-Encoding
 
   // The body: `body` when `patternSize` is not set, else `patternSize` bytes of PatternByte, else
-  // the contents of `bodyFile` when it is not empty.
+  // the contents of `bodyFile` when it is not empty. A body file that cannot be opened is answered
+  // 404.
   std::string body;
   std::optional<std::uint64_t> patternSize;
   std::string bodyFile;
@@ -45,6 +48,10 @@ struct TestResponse {
   std::optional<std::uint64_t> resetAfter;     // send this many body bytes, then reset
   std::optional<std::uint64_t> corruptOffset;  // this body byte goes out with its bits flipped
   bool closeWithoutResponse = false;           // read the request, then close
+
+  // When set, bodyFile is a '/'-separated path below this folder, opened without following any
+  // link below it.
+  std::string bodyRoot;
 };
 
 struct RecordedRequest {
@@ -53,7 +60,9 @@ struct RecordedRequest {
   std::string version;
   HeaderList headers;   // in arrival order, names and values as sent
   std::string rawHead;  // request line and headers, byte for byte, closing empty line included
+  // The whole body for a handler; the log keeps its first TestServer::LOGGED_BODY_BYTES.
   std::string body;
+  std::uint64_t bodySize = 0;  // of the whole body
 };
 
 // Computes the answer to a request from the request itself (method, target, headers, body); no
@@ -69,6 +78,11 @@ struct TestServerOptions {
 
 class TestServer {
  public:
+  // The log keeps the latest requests only, and of each body only its start, so that a long run
+  // or large posts cannot fill the memory.
+  static constexpr std::size_t LOGGED_REQUESTS = 256;
+  static constexpr std::size_t LOGGED_BODY_BYTES = 64 * 1024;
+
   explicit TestServer(TestServerOptions options = {});
   ~TestServer();
   TestServer(const TestServer&) = delete;
@@ -88,13 +102,17 @@ class TestServer {
   // The answer for unknown targets (404 by default).
   void SetDefaultResponse(TestResponse response);
   // Serves files under `root` for targets that have no scripted answer, with ranges honoured.
-  // Targets with "..", "." or empty segments, or backslashes, get 404.
+  // Targets with "..", "." or empty segments, or backslashes, get 404, and so does a path that
+  // leads through a link below the root: only what lies inside the folder is served.
   void SetFileRoot(const std::string& root);
   // Asked before the scripted answers and the file root.
   void SetRequestHandler(RequestHandler handler);
 
-  std::vector<RecordedRequest> Requests() const;
-  // Waits (bounded) until at least `count` requests have been logged.
+  // The latest requests (at most LOGGED_REQUESTS), oldest first; *total gets the number of
+  // requests logged since the start, of which these are the last.
+  std::vector<RecordedRequest> Requests(std::uint64_t* total = nullptr) const;
+  std::uint64_t RequestCount() const;
+  // Waits (bounded) until at least `count` requests have been logged since the start.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
 
   // The byte at `offset` of a pattern body: deterministic, not periodic at powers of two.
@@ -123,7 +141,8 @@ class TestServer {
   TestResponse m_default;
   std::string m_fileRoot;
   RequestHandler m_handler;
-  std::vector<RecordedRequest> m_log;
+  std::deque<RecordedRequest> m_log;
+  std::uint64_t m_requestCount = 0;
   std::vector<std::shared_ptr<Connection>> m_connections;
   std::vector<std::thread> m_threads;  // m_threads[i] serves m_connections[i]
 };

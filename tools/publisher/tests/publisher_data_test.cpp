@@ -47,12 +47,19 @@ TEST(PublisherDataTest, ListLinesAreCheckedBeforeAnythingIsServed) {
       {"a deeper path", "r\tv1\tf/g/a.patch\t4\n", false},
       {"a missing file", "r\tv1\tf/none.patch\t4\n", false},
       {"blocks of 0 bytes", "r\tv1\tf/a.patch\t0\n", false},
+      {"a linked folder", "r\tv1\tlinked/a.patch\t4\n", false},
+      {"a linked file", "r\tv1\tf/linked.patch\t4\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Folder folder;
+    Folder outside;
     folder.Write("f/a.patch", "0123456789");
     folder.Write("f/b.patch", "abcd");
+    // Only what lies inside the folder is published.
+    outside.Write("a.patch", "elsewhere");
+    std::filesystem::create_directory_symlink(outside.Path(), folder.Path() + "/linked");
+    std::filesystem::create_symlink(outside.Path() + "/a.patch", folder.Path() + "/f/linked.patch");
     folder.Write("patches.list", c.list);
     PublisherData data;
     std::string error;

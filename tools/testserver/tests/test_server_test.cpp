@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tools/testserver/test_server.h"
@@ -217,6 +219,73 @@ TEST(TestServerFiles, ServesOnlyContainedPaths) {
   server.Stop();
   std::remove((root + "/a.bin").c_str());
   ::rmdir(folder);
+}
+
+TEST(TestServerFiles, ServesNothingThroughALink) {
+  char folder[] = "/tmp/orvyn-testserver-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const std::filesystem::path base = folder;
+  std::filesystem::create_directories(base / "root/real");
+  std::filesystem::create_directories(base / "outside");
+  std::ofstream(base / "root/real/a.bin") << "inside";
+  std::ofstream(base / "outside/secret.bin") << "secret";
+  std::filesystem::create_directory_symlink(base / "outside", base / "root/linked");
+  std::filesystem::create_directory_symlink(base / "outside", base / "root/real/deeper");
+  std::filesystem::create_symlink(base / "outside/secret.bin", base / "root/real/link.bin");
+
+  TestServer server;
+  server.SetFileRoot((base / "root").string());
+  ASSERT_TRUE(server.Start());
+  EXPECT_EQ(Body(Talk(server.Port(), "GET /real/a.bin HTTP/1.1\r\n\r\n").received), "inside");
+  for (const char* target : {"/linked/secret.bin", "/real/deeper/secret.bin", "/real/link.bin"}) {
+    Exchange exchange = Talk(server.Port(), std::string("GET ") + target + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(exchange.received.compare(0, 12, "HTTP/1.1 404"), 0) << target;
+    EXPECT_EQ(exchange.received.find("secret"), std::string::npos) << target;
+  }
+  // A scripted answer that names its file below a root is held to the same rule.
+  TestResponse scripted;
+  scripted.bodyRoot = (base / "root").string();
+  scripted.bodyFile = "linked/secret.bin";
+  server.SetResponse("/scripted", scripted);
+  EXPECT_EQ(
+      Talk(server.Port(), "GET /scripted HTTP/1.1\r\n\r\n").received.compare(0, 12, "HTTP/1.1 404"),
+      0);
+  server.Stop();
+  std::filesystem::remove_all(base);
+}
+
+TEST_F(TestServerTest, TheLogKeepsTheLatestRequestsAndTheStartOfEachBody) {
+  std::string seenByHandler;
+  server.SetRequestHandler([&](const RecordedRequest& request) -> std::optional<TestResponse> {
+    if (request.target == "/big")
+      seenByHandler = request.body;
+    return TestResponse{};
+  });
+  const std::string big(TestServer::LOGGED_BODY_BYTES * 4, 'b');
+  Talk(server.Port(),
+       "POST /big HTTP/1.1\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big);
+  const std::size_t more = TestServer::LOGGED_REQUESTS + 10;
+  for (std::size_t i = 0; i < more; ++i)
+    Talk(server.Port(), "GET /n" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(server.WaitForRequests(more + 1, std::chrono::seconds(5)));
+  EXPECT_EQ(seenByHandler, big);
+  std::uint64_t total = 0;
+  const auto requests = server.Requests(&total);
+  EXPECT_EQ(total, more + 1);
+  EXPECT_EQ(server.RequestCount(), more + 1);
+  ASSERT_EQ(requests.size(), TestServer::LOGGED_REQUESTS);
+  EXPECT_EQ(requests.front().target, "/n10");
+  EXPECT_EQ(requests.back().target, "/n" + std::to_string(more - 1));
+
+  // A large body is logged by its start and its size.
+  server.SetRequestHandler(nullptr);
+  Talk(server.Port(),
+       "POST /big HTTP/1.1\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big);
+  ASSERT_TRUE(server.WaitForRequests(more + 2, std::chrono::seconds(5)));
+  const RecordedRequest logged = server.Requests().back();
+  EXPECT_EQ(logged.target, "/big");
+  EXPECT_EQ(logged.bodySize, big.size());
+  EXPECT_EQ(logged.body, big.substr(0, TestServer::LOGGED_BODY_BYTES));
 }
 
 }  // namespace

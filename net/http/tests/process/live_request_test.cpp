@@ -175,9 +175,10 @@ TEST_F(LiveFixture, PostPullsItsBodyAndSendsOnlyItsOwnHeaders) {
 
 TEST_F(LiveFixture, ExactHeadBytesReachTheCallbacksUnchanged) {
   TestResponse exact;
-  exact.rawHead =
+  // emplace, not assignment: g++ 12 takes assigning text to an empty optional for a read of it.
+  exact.rawHead.emplace(
       "HTTP/1.1 203 Odd Reason\r\nX-Patch-Module: boot\r\ncontent-type: text/plain\r\n"
-      "Transfer-Encoding: chunked\r\n\r\n";
+      "Transfer-Encoding: chunked\r\n\r\n");
   exact.body = "abcdefghij";
   exact.chunked = true;
   exact.chunkSize = 3;
@@ -402,8 +403,9 @@ TEST_F(LiveFixture, ProxiesFromTheEnvironmentAreIgnored) {
 
 TEST_F(LiveFixture, InterimHeadsNeverReachTheRequest) {
   TestResponse interim;
-  interim.rawHead =
-      "HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
+  interim.rawHead.emplace(
+      "HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+      "2\r\n\r\n");
   interim.body = "ok";
   server.SetResponse("/interim", interim);
   std::string marker = "absent";

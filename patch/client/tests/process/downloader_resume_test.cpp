@@ -57,7 +57,7 @@ class DownloaderResumeTest : public ::testing::Test {
 
   // One download to its end; the Range header asked ("-" for none, "" for no request).
   bool Run(PatchDownloader& downloader, std::string& range, PatchDownloadResult& result) {
-    const auto before = m_server.Requests().size();
+    const auto before = m_server.RequestCount();
     if (!downloader.Start(m_request, true, &m_entryRecord))
       return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -66,8 +66,8 @@ class DownloaderResumeTest : public ::testing::Test {
     }
     const bool finished = downloader.Finish(result);
     const auto requests = m_server.Requests();
-    range = requests.size() == before ? "" : "-";
-    if (requests.size() > before) {
+    range = m_server.RequestCount() == before ? "" : "-";
+    if (m_server.RequestCount() > before) {
       for (const auto& [name, value] : requests.back().headers) {
         if (name == "Range")
           range = value;

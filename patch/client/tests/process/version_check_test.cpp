@@ -120,12 +120,12 @@ TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
 
   // A missing one fails before anything is sent.
   std::filesystem::remove(m_programs / "orvynlauncher64.exe");
-  const auto sent = m_publisher->CheckRequests().size();
+  const auto sent = m_publisher->CheckRequestCount();
   Errors::Clear();
   EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),
             PATCH_RESULT_FAILED);
   EXPECT_EQ(Errors::Last(), ERR_HASH_ORVYNLAUNCHER64);
-  EXPECT_EQ(m_publisher->CheckRequests().size(), sent);
+  EXPECT_EQ(m_publisher->CheckRequestCount(), sent);
 }
 
 TEST_F(VersionCheckTest, StatusMapping) {
@@ -190,13 +190,13 @@ TEST_F(VersionCheckTest, SettingsAndRepositoryWord) {
   PatchClient::SetGameSchemeHttp(1);
   PatchClient::SetGameVersionCheckPort(m_publisher->HttpPort());
   m_publisher->SetCheckFault(tools::CheckFault::None);
-  const auto before = m_publisher->CheckRequests().size();
+  const auto before = m_publisher->CheckRequestCount();
   Errors::Clear();
   // The publisher checks the hash line, so a caller's body is answered 400: proof that it was sent.
   EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, "override", 0),
             PATCH_RESULT_FAILED);
+  ASSERT_EQ(m_publisher->CheckRequestCount(), before + 1);
   const auto requests = m_publisher->CheckRequests();
-  ASSERT_EQ(requests.size(), before + 1);
   EXPECT_EQ(requests.back().body, "override\n");
   EXPECT_EQ(requests.back().target.rfind("/http/win32/other_game/", 0), 0u);
 }
