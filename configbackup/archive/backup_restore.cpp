@@ -1,0 +1,172 @@
+#include <map>
+#include <memory>
+
+#include "configbackup/archive/archive_walk.h"
+#include "configbackup/archive/backup_archive.h"
+#include "configbackup/archive/character_folders.h"
+#include "configbackup/archive/game_config_fixup.h"
+#include "configbackup/archive/record_codec.h"
+#include "configbackup/archive/replacing_file.h"
+
+namespace orvyn::configbackup {
+namespace {
+
+WalkStatus FromInflate(InflateStatus status) {
+  switch (status) {
+    case InflateStatus::Ok:
+    case InflateStatus::SinkFailed:
+      return WalkStatus::Ok;
+    case InflateStatus::Corrupt:
+      return WalkStatus::Corrupt;
+    case InflateStatus::ReadError:
+      break;
+  }
+  return WalkStatus::ReadError;
+}
+
+// Inflates every stream to nothing: the archive is whole before any file is touched.
+class ArchiveCheck final : public ArchiveRecordHandler {
+ public:
+  WalkStatus CommonRecord(size_t, uint32_t length, ArchiveCursor& cursor) override {
+    return Check(length, cursor);
+  }
+  bool BeginCharacter(const CharacterRecordHead&) override { return true; }
+  WalkStatus FileRecord(const CharacterRecordHead&, const FileRecordHead& file,
+                        ArchiveCursor& cursor) override {
+    return Check(file.length, cursor);
+  }
+
+ private:
+  static WalkStatus Check(uint32_t length, ArchiveCursor& cursor) {
+    // A length of 0 is a file the backup did not find.
+    if (length == 0)
+      return WalkStatus::Ok;
+    const InflateStatus status = InflateRecord(
+        cursor, length, [](const uint8_t*, size_t) { return 0; }, MAX_INFLATED_FILE_SIZE);
+    return status == InflateStatus::Ok ? WalkStatus::Ok : FromInflate(status);
+  }
+};
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    c = LowerAscii(c);
+  return folded;
+}
+
+class ArchiveRestore final : public ArchiveRecordHandler {
+ public:
+  ArchiveRestore(BackupFileSystem& fs, const std::string& userFolder,
+                 const CharacterFolderList& local, bool overwriteAll)
+      : m_fs(fs), m_userFolder(userFolder), m_local(local), m_overwriteAll(overwriteAll) {}
+
+  WalkStatus CommonRecord(size_t index, uint32_t length, ArchiveCursor& cursor) override {
+    return RestoreFile(JoinPath(m_userFolder, COMMON_FILE_NAMES[index]), length, nullptr, cursor);
+  }
+
+  bool BeginCharacter(const CharacterRecordHead& head) override {
+    const CharacterFolderEntry* local = nullptr;
+    for (const CharacterFolderEntry& folder : m_local.folders) {
+      if (ParseCharacterId(folder.name) == head.id) {
+        local = &folder;
+        break;
+      }
+    }
+    // Of equal times the local data stays.
+    if (!m_overwriteAll && local != nullptr && !(local->newestWrite < head.newestWrite))
+      return false;
+    // A local folder whose digits differ in case is the character's folder all the same.
+    m_folder =
+        JoinPath(m_userFolder, local != nullptr ? local->name : FormatCharacterFolderName(head.id));
+    if (local == nullptr)
+      m_fs.MakeFolders(m_folder);
+    m_existingFiles.clear();
+    std::vector<FolderEntry> entries;
+    if (m_fs.ListFolder(m_folder, entries) == 0) {
+      for (const FolderEntry& entry : entries) {
+        if (entry.type == EntryType::File)
+          m_existingFiles.emplace(FoldedName(entry.name), entry.name);
+      }
+    }
+    return true;
+  }
+
+  WalkStatus FileRecord(const CharacterRecordHead&, const FileRecordHead& file,
+                        ArchiveCursor& cursor) override {
+    // The file that the game would open under this name, whatever the case of its letters.
+    const std::string folded = FoldedName(file.name);
+    auto existing = m_existingFiles.find(folded);
+    const std::string name = existing != m_existingFiles.end() ? existing->second : file.name;
+    const WalkStatus status =
+        RestoreFile(JoinPath(m_folder, name), file.length, &file.times, cursor);
+    m_existingFiles.emplace(folded, name);
+    return status;
+  }
+
+ private:
+  // A length of 0 leaves the target as it is: the backup had no such file. A target that cannot
+  // be written is passed over and the restore goes on.
+  WalkStatus RestoreFile(const std::string& target, uint32_t length, const FileTimes* times,
+                         ArchiveCursor& cursor) {
+    if (length == 0)
+      return WalkStatus::Ok;
+    ReplacingFile file(m_fs);
+    if (file.Create(target) != 0)
+      return WalkStatus::Ok;
+    const InflateStatus status = InflateRecord(
+        cursor, length,
+        [&file](const uint8_t* data, size_t size) { return file.File().Write(data, size); },
+        MAX_INFLATED_FILE_SIZE);
+    if (status == InflateStatus::Ok)
+      file.Commit(times);
+    return FromInflate(status);
+  }
+
+  BackupFileSystem& m_fs;
+  const std::string& m_userFolder;
+  const CharacterFolderList& m_local;
+  const bool m_overwriteAll;
+  std::string m_folder;
+  std::map<std::string, std::string> m_existingFiles;  // folded name -> name
+};
+
+int ResultOf(WalkStatus status) {
+  switch (status) {
+    case WalkStatus::Ok:
+      return BACKUP_OK;
+    case WalkStatus::Corrupt:
+      return BACKUP_ERR_CORRUPT_ARCHIVE;
+    case WalkStatus::ReadError:
+      break;
+  }
+  return BACKUP_ERR_OPEN_ARCHIVE;
+}
+
+}  // namespace
+
+int RestoreBackupArchive(const BackupPlace& place, const std::string& path, bool overwriteAll) {
+  std::unique_ptr<BackupFile> archive;
+  if (place.fs.Open(path, OpenMode::ReadExisting, archive) != 0)
+    return BACKUP_ERR_OPEN_ARCHIVE;
+  ArchiveHeader header;
+  if (WalkStatus status = ReadArchiveHeader(*archive, header); status != WalkStatus::Ok)
+    return ResultOf(status);
+  ArchiveCheck check;
+  if (WalkStatus status = WalkBackupArchive(*archive, header, check); status != WalkStatus::Ok)
+    return ResultOf(status);
+
+  if (!place.userFolder || place.fs.MakeFolders(*place.userFolder) != 0)
+    return BACKUP_ERR_NO_USER_FOLDER;
+  CharacterFolderList local;
+  ScanCharacterFolders(place.fs, place.userFolder, local);
+  ArchiveRestore restore(place.fs, *place.userFolder, local, overwriteAll);
+  const WalkStatus status = WalkBackupArchive(*archive, header, restore);
+  AdjustGameConfig(place.fs, *place.userFolder);
+  return ResultOf(status);
+}
+
+}  // namespace orvyn::configbackup

@@ -1,0 +1,79 @@
+#include "configbackup/archive/game_config_fixup.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "configbackup/archive/archive_format.h"
+#include "configbackup/archive/character_folders.h"
+#include "configbackup/archive/replacing_file.h"
+
+namespace orvyn::configbackup {
+namespace {
+
+constexpr std::string_view kCutsceneKey = "CutsceneMovieOpening";
+
+bool ReplaceWith(BackupFileSystem& fs, const std::string& path, std::string_view contents) {
+  ReplacingFile file(fs);
+  return file.Create(path) == 0 && file.File().Write(contents.data(), contents.size()) == 0 &&
+         file.Commit() == 0;
+}
+
+bool ReadWhole(BackupFileSystem& fs, const std::string& path, uint64_t size, std::string& out) {
+  std::unique_ptr<BackupFile> file;
+  if (fs.Open(path, OpenMode::ReadExisting, file) != 0)
+    return false;
+  out.resize(size);
+  size_t got = 0;
+  if (file->Read(out.data(), out.size(), got) != 0)
+    return false;
+  out.resize(got);
+  return true;
+}
+
+// The position of the digit to set, or npos. The file is taken as 8-bit text that ends at its
+// first zero byte; the digit must follow the key on the same line.
+size_t FindCutsceneDigit(const std::string& text) {
+  const std::string_view visible(
+      text.data(), text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+  const size_t key = visible.find(kCutsceneKey);
+  if (key == std::string_view::npos)
+    return std::string::npos;
+  for (size_t at = key + kCutsceneKey.size(); at < visible.size(); ++at) {
+    const char c = visible[at];
+    if (c == '0' || c == '1')
+      return at;
+    if (c == '\n' || c == '\r')
+      break;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+GameConfigAdjustment AdjustGameConfig(BackupFileSystem& fs, const std::string& userFolder) {
+  EntryInfo folder;
+  if (fs.GetInfo(userFolder, folder) != 0 || folder.type != EntryType::Folder)
+    return GameConfigAdjustment::NoUserFolder;
+  const std::string path = JoinPath(userFolder, GAME_CONFIG_FILE_NAME);
+  EntryInfo info;
+  const int error = fs.GetInfo(path, info);
+  // Created only when it is really absent; a file that cannot be looked at is the player's own.
+  if (error == ENOENT) {
+    return ReplaceWith(fs, path, DEFAULT_GAME_CONFIG_TEXT) ? GameConfigAdjustment::Created
+                                                           : GameConfigAdjustment::Failed;
+  }
+  if (error != 0)
+    return GameConfigAdjustment::Failed;
+  std::string text;
+  if (info.type != EntryType::File || info.size > MAX_INFLATED_FILE_SIZE ||
+      !ReadWhole(fs, path, info.size, text)) {
+    return GameConfigAdjustment::Failed;
+  }
+  const size_t digit = FindCutsceneDigit(text);
+  if (digit == std::string::npos || text[digit] == '1')
+    return GameConfigAdjustment::Unchanged;
+  text[digit] = '1';
+  return ReplaceWith(fs, path, text) ? GameConfigAdjustment::Changed : GameConfigAdjustment::Failed;
+}
+
+}  // namespace orvyn::configbackup

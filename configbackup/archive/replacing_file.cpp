@@ -1,0 +1,71 @@
+#include "configbackup/archive/replacing_file.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace orvyn::configbackup {
+namespace {
+
+std::atomic<unsigned> g_nextTemporary{0};
+
+// Hidden, short (a long target name must not make it too long) and matching none of the names
+// that a scan of the settings picks up.
+std::string TemporaryNameBeside(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+  return folder + "/.orvynconfig-" + std::to_string(::getpid()) + "-" +
+         std::to_string(g_nextTemporary.fetch_add(1)) + ".tmp";
+}
+
+}  // namespace
+
+int ReplacingFile::Create(const std::string& target) {
+  Discard();
+  int error = EEXIST;
+  // A name left behind by a process that died is passed over.
+  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+    m_path = TemporaryNameBeside(target);
+    error = m_fs.Open(m_path, OpenMode::CreateReadWrite, m_file);
+  }
+  if (error != 0) {
+    m_file.reset();
+    m_path.clear();
+    return error;
+  }
+  m_target = target;
+  return 0;
+}
+
+int ReplacingFile::Commit(const FileTimes* times) {
+  if (!m_file)
+    return EBADF;
+  int error = m_file->Flush();
+  const int closeError = m_file->Close();
+  if (error == 0)
+    error = closeError;
+  m_file.reset();
+  if (error == 0 && times != nullptr)
+    m_fs.SetTimes(m_path, *times);
+  if (error == 0)
+    error = m_fs.Rename(m_path, m_target);
+  if (error != 0)
+    m_fs.RemoveFile(m_path);
+  m_path.clear();
+  return error;
+}
+
+void ReplacingFile::Discard() {
+  if (m_file) {
+    m_file->Close();
+    m_file.reset();
+  }
+  if (!m_path.empty()) {
+    m_fs.RemoveFile(m_path);
+    m_path.clear();
+  }
+}
+
+}  // namespace orvyn::configbackup
