@@ -1,0 +1,155 @@
+// The tool as a real process under a display: it shows its window once, a second start ends at
+// once, the installer keeps it away, and the close box ends it with 0.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/desktop/top_level_windows.h"
+#include "platform/mutex/named_mutex.h"
+#include "platform/process/process.h"
+#include "suite/startup/suite_mutex_table.h"
+#include "sysinfo/testing/fixture_tree.h"
+
+// Xlib's macros (None, Bool) would clash with the test framework's names above.
+#include <X11/Xlib.h>
+
+namespace orvyn::sysinfo {
+namespace {
+
+using platform::NamedMutex;
+using suite::SuiteMutexTable;
+
+constexpr uint32_t kBoundMs = 20000;
+
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
+    if (const char* previous = std::getenv(name))
+      m_saved = previous;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (m_saved)
+      ::setenv(m_name, m_saved->c_str(), 1);
+    else
+      ::unsetenv(m_name);
+  }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_saved;
+};
+
+bool WindowShown(const std::string& title) {
+  for (const auto& window : platform::EnumTopLevelWindows()) {
+    if (window.title == title && window.visible)
+      return true;
+  }
+  return false;
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// What the window manager's close button does: WM_DELETE_WINDOW to every window of that title.
+void CloseWindow(const std::string& title) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window root = DefaultRootWindow(display), rootReturn = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, root, &rootReturn, &parent, &children, &count);
+  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  for (unsigned int i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (title == name) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = children[i];
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, children[i], False, NoEventMask, &event);
+      }
+      XFree(name);
+    }
+  }
+  if (children)
+    XFree(children);
+  XCloseDisplay(display);
+}
+
+class ToolProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+      GTEST_SKIP() << "needs a display (run under Xvfb)";
+    m_tree.MakeFolder("locks");
+  }
+
+  // The language from the boot configuration, whatever the machine's; each test takes its own,
+  // so windows of tests running beside it never carry its title.
+  void SetLanguage(char digit) {
+    m_tree.Write("documents/My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg",
+                 std::string("Language\t") + digit + "\r\n");
+  }
+
+  platform::ProcessStart Start() { return platform::StartProcess({ORVYNSYSINFO_PATH}); }
+
+  testing::FixtureTree m_tree;
+  ScopedEnvironment m_locks{"ORVYN_LOCK_DIR", m_tree.Path("locks")};
+  ScopedEnvironment m_documents{"XDG_DOCUMENTS_DIR", m_tree.Path("documents")};
+};
+
+TEST_F(ToolProcessTest, ShowsItsWindowOnceAndEndsWithZeroOnTheCloseBox) {
+  SetLanguage('2');
+  platform::ProcessStart first = Start();
+  ASSERT_TRUE(first.Started());
+  ASSERT_TRUE(WaitFor([] { return WindowShown("Systeminformation"); }))
+      << "the report window did not appear";
+  EXPECT_TRUE(NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT_COMMON)));
+
+  platform::ProcessStart second = Start();
+  ASSERT_TRUE(second.Started());
+  EXPECT_EQ(second.process.Wait(kBoundMs), 0);
+  EXPECT_FALSE(first.process.Wait(0));  // the first one still shows its report
+
+  CloseWindow("Systeminformation");
+  std::optional<int> code = first.process.Wait(kBoundMs);
+  if (!code)
+    first.process.Kill();
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_SYSINFO)));
+}
+
+TEST_F(ToolProcessTest, WhileTheInstallerRunsItShowsNothing) {
+  SetLanguage('3');
+  NamedMutex installer;
+  ASSERT_TRUE(installer.Create(SuiteMutexTable::Name(suite::SUITE_MUTEX_INST_COMMON)));
+  platform::ProcessStart tool = Start();
+  ASSERT_TRUE(tool.Started());
+  std::optional<int> code = tool.process.Wait(kBoundMs);
+  if (!code)
+    tool.process.Kill();
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(WindowShown("Informations système"));
+}
+
+}  // namespace
+}  // namespace orvyn::sysinfo
