@@ -1,6 +1,5 @@
 #include "updater/app/updater_messages.h"
 
-#include "foundation/errors/error_code_stack.h"
 #include "sheets/messages/boot_messages.h"
 
 namespace orvyn::updater {
@@ -57,14 +56,15 @@ SheetBoxText ComposeMessageBox(int32_t textId, int32_t captionId,
   return {RowText(textId, textArguments), RowText(captionId, captionArguments)};
 }
 
-SheetBoxText ComposeErrorBox(int32_t textId, int32_t captionId,
-                             const sheets::MessageArgumentList* textArguments,
+SheetBoxText ComposeErrorBox(const foundation::ErrorCodeList& codes, int32_t textId,
+                             int32_t captionId, const sheets::MessageArgumentList* textArguments,
                              const sheets::MessageArgumentList* captionArguments,
                              const char* detail) {
-  if (detail && *detail)
-    foundation::ErrorCodeStack::SetMessage(detail);
   sheets::BootMessages* messages = Messages();
-  std::string text = messages ? messages->ComposeErrorText(textId, textArguments).CStr() : "";
+  std::string text =
+      messages ? messages->ComposeErrorTextFromCodes(codes, textId, textArguments).CStr() : "";
+  if (detail && *detail)
+    text += std::string("\n") + detail;
   return {text, RowText(captionId, captionArguments)};
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/errors/error_code_list.h"
 #include "sheets/library/sheet_set.h"
 #include "sheets/macro/message_argument.h"
 
@@ -42,10 +43,10 @@ struct SheetBoxText {
 SheetBoxText ComposeMessageBox(int32_t textId, int32_t captionId,
                                const sheets::MessageArgumentList* textArguments,
                                const sheets::MessageArgumentList* captionArguments);
-// An error box's texts: the error text for the calling thread's codes (each listed in brackets),
-// with the detail as the thread's detail when one is given, and the caption row.
-SheetBoxText ComposeErrorBox(int32_t textId, int32_t captionId,
-                             const sheets::MessageArgumentList* textArguments,
+// An error box's texts: the error text for the calling thread's codes followed by the given ones
+// (each listed in brackets), then a line with the detail when one is given; and the caption row.
+SheetBoxText ComposeErrorBox(const foundation::ErrorCodeList& codes, int32_t textId,
+                             int32_t captionId, const sheets::MessageArgumentList* textArguments,
                              const sheets::MessageArgumentList* captionArguments,
                              const char* detail);
 

@@ -67,11 +67,11 @@ TEST_F(UpdaterMessagesTest, BoxesTitleAndRowsComeFromTheSheets) {
 TEST_F(UpdaterMessagesTest, AnErrorBoxListsTheThreadsCodes) {
   foundation::ErrorCodeStack::Clear();
   foundation::ErrorCodeStack::Push(ERR_UPDATER_CONFIG_PATHS);
-  foundation::ErrorCodeStack::Push(ERR_MSG_FILE_ACCESS);
-  SheetBoxText box =
-      ComposeErrorBox(ERR_MSG_FILE_ACCESS, MSG_UPDATER_CAPTION, nullptr, nullptr, nullptr);
+  SheetBoxText box = ComposeErrorBox({ERR_MSG_FILE_ACCESS}, ERR_MSG_FILE_ACCESS,
+                                     MSG_UPDATER_CAPTION, nullptr, nullptr, "/d/list");
   EXPECT_NE(box.text.find("File access failed during version update."), std::string::npos);
   EXPECT_NE(box.text.find("[30206]"), std::string::npos);
+  EXPECT_EQ(box.text.substr(box.text.size() - 8), "\n/d/list");
   EXPECT_EQ(box.caption, "ORVYN Updater");
   foundation::ErrorCodeStack::Clear();
 }
