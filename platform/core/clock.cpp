@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/core/time_scale.h"
+
 namespace orvyn::platform {
 namespace {
 
@@ -17,15 +19,18 @@ std::atomic<Clock*> g_currentClock{nullptr};
 
 }  // namespace
 
+// Under a time scale every process of a test runs the same faster clock, so ticks still agree
+// between processes.
 uint32_t SystemClock::TickCount() const {
-  return static_cast<uint32_t>(ReadClockMicroseconds(CLOCK_BOOTTIME) / 1000u);
+  return static_cast<uint32_t>(ReadClockMicroseconds(CLOCK_BOOTTIME) / 1000u * TimeScale());
 }
 
 uint64_t SystemClock::MicrosecondCounter() const {
-  return ReadClockMicroseconds(CLOCK_MONOTONIC);
+  return ReadClockMicroseconds(CLOCK_MONOTONIC) * TimeScale();
 }
 
 void SystemSleeper::SleepMs(uint32_t milliseconds) {
+  milliseconds = ScaledWaitMs(milliseconds);
   timespec left{static_cast<time_t>(milliseconds / 1000u),
                 static_cast<long>(milliseconds % 1000u) * 1000000L};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {

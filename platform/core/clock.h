@@ -1,7 +1,8 @@
 #pragma once
 // Clocks: a 32-bit millisecond tick from CLOCK_BOOTTIME (the same value in every process, wraps
 // after about 49.7 days) and a microsecond counter from CLOCK_MONOTONIC. Code that waits takes a
-// Clock and a Sleeper so tests can run it without real time passing.
+// Clock and a Sleeper so tests can run it without real time passing. The system clock and
+// sleeper follow the time scale (time_scale.h): both run N times faster under it.
 #include <atomic>
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/core/time_scale.h"
+
 namespace orvyn::platform {
 
 ManualResetEvent::ManualResetEvent(bool initially_set) : m_set(initially_set) {}
@@ -24,7 +26,7 @@ void ManualResetEvent::Wait() {
 
 bool ManualResetEvent::WaitFor(uint32_t milliseconds) {
   std::unique_lock<std::mutex> lock(m_mutex);
-  return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+  return m_changed.wait_for(lock, std::chrono::milliseconds(ScaledWaitMs(milliseconds)),
                             [this] { return m_set; });
 }
 

@@ -17,7 +17,8 @@ class ManualResetEvent {
   void Set();
   void Reset();
   void Wait();
-  // True when the event was set within the timeout (0 only tests it).
+  // True when the event was set within the timeout (0 only tests it; shortened by the time
+  // scale).
   bool WaitFor(uint32_t milliseconds);
   bool IsSet();
 

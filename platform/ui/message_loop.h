@@ -1,0 +1,44 @@
+#pragma once
+// The message loop of a thread. Each thread that owns windows has one GLib main context: the
+// process's main thread uses GLib's default context (the one GTK runs on), every other thread
+// its own, pushed as its thread-default context. Messages sent and posted to the thread's
+// windows, its timers and, on the main thread, GTK's events are all served from it, also
+// inside modal loops (boxes) that iterate the same context.
+#include <cstdint>
+#include <functional>
+
+namespace orvyn::platform {
+
+// Serves the calling thread's messages until PostQuitMessage is called on it; returns the code
+// given there (GetMessage/DispatchMessage until WM_QUIT).
+int RunMessageLoop();
+
+// Ends the calling thread's RunMessageLoop once the message being handled returns. A request
+// made while no loop runs ends the next one at once.
+void PostQuitMessage(int exitCode);
+// True once PostQuitMessage was called and the loop has not ended yet.
+bool IsQuitRequested();
+
+// Serves everything that is ready on the calling thread's loop (sent and posted messages,
+// due timers, window events) without waiting; true when something was served. The loop of a
+// handler that waits for another thread's work (PeekMessage, dispatch, Sleep(1)).
+bool PumpPendingMessages();
+
+enum class ServeDuringWait {
+  kSentMessages,  // only messages that other threads send to this thread's windows
+  kEverything,    // the whole loop, as PumpPendingMessages
+};
+
+// Waits until `done` answers true, serving messages meanwhile; false when `timeoutMs` passed
+// first (measured on CurrentClock, so tests can move it; kWaitForever waits without limit).
+// `done` is asked again after each served message and at least every few milliseconds.
+inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
+bool WaitWhileServing(const std::function<bool()>& done, uint32_t timeoutMs,
+                      ServeDuringWait serve = ServeDuringWait::kSentMessages);
+
+// The same with a file descriptor: true when `fd` becomes ready for `events` (poll(2) bits),
+// false on time-out. Only sent messages are served meanwhile. The waits of cross-process sends
+// go through here so that a send that comes back in while one waits is still served.
+bool WaitForFdServingSentMessages(int fd, short events, uint32_t timeoutMs);
+
+}  // namespace orvyn::platform

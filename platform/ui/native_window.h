@@ -1,0 +1,79 @@
+#pragma once
+// The on-screen side of windows, on GTK 3. Every call here is for the process's main thread,
+// the one GTK runs on; windows of other threads have no on-screen part.
+//
+// A top-level window (parent NULL_WINDOW) is a GtkWindow: WS_POPUP makes it borderless,
+// WS_CAPTION gives it a title bar; it is never resizable by the user. A WS_CHILD window is a
+// widget with its own drawing surface placed at its position inside its parent. Both paint
+// through WM_PAINT (PaintScope below) and report the mouse as WM_MOUSEMOVE, WM_LBUTTONDOWN,
+// WM_LBUTTONUP and WM_MOUSELEAVE (lParam: x in the low 16 bits, y in the next 16), focus as
+// WM_SETFOCUS / WM_KILLFOCUS; the window manager's close becomes WM_CLOSE.
+#include <cstdint>
+#include <string>
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/messages.h"
+
+typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkWidget GtkWidget;
+typedef struct _cairo cairo_t;
+
+namespace orvyn::platform {
+
+// Opens the display (gtk_init_check). Call once on the main thread before making on-screen
+// windows; false when there is no display.
+bool InitializeUi();
+bool IsUiInitialized();
+
+// The GtkWindow behind a top-level window (for dialogs that it owns); null for message-only
+// and child windows, invalid handles and other threads' windows.
+GtkWindow* GetGtkWindow(WindowHandle window);
+// The widget that draws the window (top-level or child); null as above.
+GtkWidget* GetGtkWidget(WindowHandle window);
+// The window whose widget this is, or NULL_WINDOW.
+WindowHandle WindowFromGtkWidget(GtkWidget* widget);
+
+// SW_SHOW, SW_SHOWNORMAL, SW_HIDE, SW_MINIMIZE; true when the window was visible before.
+bool ShowWindow(WindowHandle window, int command);
+bool IsWindowVisible(WindowHandle window);
+// Brings the top-level window to the front.
+bool SetForegroundWindow(WindowHandle window);
+bool SetWindowText(WindowHandle window, const std::string& text);
+// The client area's size as (0, 0, width, height); false for windows without an on-screen part.
+bool GetClientRect(WindowHandle window, Rect* rect);
+// Places (relative to the screen, or to the parent for a child) and sizes the window.
+bool MoveWindow(WindowHandle window, int x, int y, int width, int height);
+// The primary screen's size (SM_CXSCREEN, SM_CYSCREEN); 0 x 0 without a display.
+int GetScreenWidth();
+int GetScreenHeight();
+
+// Asks for a WM_PAINT of the whole window (null) or of one rectangle of it.
+bool InvalidateRect(WindowHandle window, const Rect* rect);
+// Paints what is invalid now rather than at the next frame.
+bool UpdateWindow(WindowHandle window);
+
+// The window's shape (and where it takes the mouse): only the region's pixels are shown. An
+// empty region makes the whole rectangle count again.
+bool SetWindowRegion(WindowHandle window, const Region& region);
+
+// Whether the window manager's close (title-bar button, Alt+F4) reaches the procedure as
+// WM_CLOSE; disabled, it is dropped and the close button is greyed out. Sent or posted
+// WM_CLOSE messages are not affected.
+bool SetCloseEnabled(WindowHandle window, bool enabled);
+
+// Where WM_PAINT draws: valid only inside the procedure's WM_PAINT (BeginPaint/EndPaint).
+// cairo() is null when the window is not painting now.
+class PaintScope {
+ public:
+  explicit PaintScope(WindowHandle window);
+  ~PaintScope() = default;
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+
+  cairo_t* cairo() const { return m_cairo; }
+
+ private:
+  cairo_t* m_cairo;
+};
+
+}  // namespace orvyn::platform

@@ -1,0 +1,281 @@
+#include "platform/ui/window.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/threads/thread_calls.h"
+#include "platform/ui/native_window_internal.h"
+#include "platform/ui/window_registry.h"
+
+namespace orvyn::platform {
+namespace detail {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<WindowHandle, std::shared_ptr<WindowRecord>> windows;
+  std::unordered_map<std::string, WindowClass> classes;
+  uint32_t nextSerial = 1;
+};
+
+// Never destroyed: windows may be looked up from thread-exit and static destructors.
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+// The process id takes the upper 22 bits (Linux never hands out more), a serial the lower 10,
+// so handles stay unique among every process of the user that shares the runtime folder.
+constexpr uint32_t kSerialBits = 10;
+constexpr uint32_t kSerialMask = (1u << kSerialBits) - 1;
+
+WindowHandle AllocateHandleLocked(Registry& registry) {
+  const uint32_t base = (static_cast<uint32_t>(::getpid()) & 0x3FFFFFu) << kSerialBits;
+  for (uint32_t tries = 0; tries < kSerialMask; ++tries) {
+    const uint32_t serial = registry.nextSerial;
+    registry.nextSerial = serial == kSerialMask ? 1 : serial + 1;
+    const WindowHandle handle = base | serial;
+    if (handle != HWND_MESSAGE && registry.windows.count(handle) == 0) {
+      return handle;
+    }
+  }
+  return NULL_WINDOW;
+}
+
+}  // namespace
+
+std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  auto it = registry.windows.find(window);
+  return it == registry.windows.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  if (record && record->queue->ThreadId() != CurrentThreadId()) {
+    return nullptr;
+  }
+  return record;
+}
+
+std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
+                                           LParam lParam) {
+  std::shared_ptr<const WindowProcedure> procedure;
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto it = registry.windows.find(window);
+    if (it == registry.windows.end() || it->second->queue->ThreadId() != CurrentThreadId()) {
+      return std::nullopt;
+    }
+    procedure = it->second->procedure;
+  }
+  return (*procedure)(window, message, wParam, lParam);
+}
+
+void ForgetThreadWindows(uint32_t threadId) {
+  std::vector<std::shared_ptr<WindowRecord>> left;
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (auto it = registry.windows.begin(); it != registry.windows.end();) {
+      if (it->second->queue->ThreadId() == threadId) {
+        left.push_back(it->second);
+        it = registry.windows.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& record : left) {
+    for (auto& [id, source] : record->timers) {
+      g_source_destroy(source);
+      g_source_unref(source);
+    }
+    record->timers.clear();
+    record->native.reset();
+  }
+}
+
+}  // namespace detail
+
+using detail::FindOwnWindowRecord;
+using detail::FindWindowRecord;
+using detail::TheRegistry;
+using detail::WindowRecord;
+
+bool RegisterWindowClass(const WindowClass& windowClass) {
+  if (windowClass.name.empty() || !windowClass.procedure) {
+    return false;
+  }
+  auto& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  return registry.classes.emplace(windowClass.name, windowClass).second;
+}
+
+bool UnregisterWindowClass(std::string_view name) {
+  auto& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  return registry.classes.erase(std::string(name)) == 1;
+}
+
+WindowHandle CreateWindow(const WindowCreation& creation) {
+  auto record = std::make_shared<WindowRecord>();
+  const bool messageOnly = creation.parent == HWND_MESSAGE;
+  {
+    auto& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto found = registry.classes.find(creation.className);
+    if (found == registry.classes.end()) {
+      return NULL_WINDOW;
+    }
+    if (!messageOnly && creation.parent != NULL_WINDOW) {
+      auto parent = registry.windows.find(creation.parent);
+      if (parent == registry.windows.end() ||
+          parent->second->queue->ThreadId() != CurrentThreadId()) {
+        return NULL_WINDOW;
+      }
+    }
+    record->className = creation.className;
+    record->background = found->second.background;
+    record->procedure = std::make_shared<const WindowProcedure>(found->second.procedure);
+  }
+  record->parent = messageOnly ? NULL_WINDOW : creation.parent;
+  record->style = creation.style;
+  record->queue = detail::ThreadQueue::CurrentShared();
+  record->queue->Context();
+  {
+    auto& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    record->handle = detail::AllocateHandleLocked(registry);
+    if (record->handle == NULL_WINDOW) {
+      return NULL_WINDOW;
+    }
+    registry.windows.emplace(record->handle, record);
+  }
+  if (!messageOnly && !detail::CreateNativeWindow(*record, creation)) {
+    auto& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.windows.erase(record->handle);
+    return NULL_WINDOW;
+  }
+  CreateStruct create{creation.createParam, record->parent,     creation.style,
+                      creation.x,           creation.y,         creation.width,
+                      creation.height,      creation.className, creation.title};
+  const LResult answer =
+      detail::CallWindowProcedure(record->handle, WM_CREATE, 0, reinterpret_cast<LParam>(&create))
+          .value_or(-1);
+  if (answer == -1) {
+    DestroyWindow(record->handle);
+    return NULL_WINDOW;
+  }
+  if (!messageOnly && (creation.style & WS_VISIBLE) != 0) {
+    detail::ShowNativeWindow(*record, SW_SHOW);
+  }
+  return record->handle;
+}
+
+bool DestroyWindow(WindowHandle window) {
+  auto record = FindOwnWindowRecord(window);
+  if (!record || record->destroying) {
+    return false;
+  }
+  record->destroying = true;
+  detail::CallWindowProcedure(window, WM_DESTROY, 0, 0);
+  std::vector<WindowHandle> children;
+  {
+    auto& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    for (const auto& [handle, other] : registry.windows) {
+      if (other->parent == window) {
+        children.push_back(handle);
+      }
+    }
+  }
+  for (WindowHandle child : children) {
+    DestroyWindow(child);
+  }
+  for (auto& [id, source] : record->timers) {
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+  record->timers.clear();
+  {
+    auto& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.windows.erase(window);
+  }
+  record->queue->DropWindow(window);
+  record->native.reset();
+  return true;
+}
+
+bool IsWindow(WindowHandle window) {
+  return FindWindowRecord(window) != nullptr;
+}
+
+std::string GetWindowClassName(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  return record ? record->className : std::string();
+}
+
+uint32_t GetWindowThreadId(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  return record ? record->queue->ThreadId() : 0;
+}
+
+WindowHandle GetParent(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  return record ? record->parent : NULL_WINDOW;
+}
+
+bool SetWindowUserData(WindowHandle window, intptr_t value) {
+  auto record = FindWindowRecord(window);
+  if (!record) {
+    return false;
+  }
+  record->userData.store(value);
+  return true;
+}
+
+intptr_t GetWindowUserData(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  return record ? record->userData.load() : 0;
+}
+
+WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure) {
+  auto record = FindOwnWindowRecord(window);
+  if (!record || !procedure) {
+    return {};
+  }
+  auto replacement = std::make_shared<const WindowProcedure>(std::move(procedure));
+  auto& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  WindowProcedure previous = *record->procedure;
+  record->procedure = std::move(replacement);
+  return previous;
+}
+
+LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTCAPTION) {
+        if (auto record = FindOwnWindowRecord(window)) {
+          detail::BeginNativeWindowDrag(*record, lParam);
+        }
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace orvyn::platform

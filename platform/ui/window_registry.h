@@ -1,0 +1,50 @@
+#pragma once
+// The process-wide table of live windows. Internal to platform/ui.
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/thread_queue.h"
+#include "platform/ui/window.h"
+
+namespace orvyn::platform::detail {
+
+class NativeWindow;
+void DeleteNativeWindow(NativeWindow* native);
+struct NativeWindowDeleter {
+  void operator()(NativeWindow* native) const { DeleteNativeWindow(native); }
+};
+
+struct WindowRecord {
+  WindowHandle handle = NULL_WINDOW;
+  std::string className;
+  ColorRef background = NO_BACKGROUND;
+  WindowHandle parent = NULL_WINDOW;
+  uint32_t style = 0;
+  std::shared_ptr<ThreadQueue> queue;
+  std::atomic<intptr_t> userData{0};
+  // Swapped under the registry's lock; a dispatch holds its own reference.
+  std::shared_ptr<const WindowProcedure> procedure;
+  // Owning thread only.
+  bool destroying = false;
+  std::map<uint64_t, GSource*> timers;
+  std::unique_ptr<NativeWindow, NativeWindowDeleter> native;
+};
+
+// The live window with this handle, or null.
+std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window);
+// The live window with this handle when the calling thread owns it, or null.
+std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window);
+
+// Runs the window's procedure on the calling (owning) thread; none when the window is gone or
+// not the caller's.
+std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
+                                           LParam lParam);
+
+// Removes every window the ending thread still owns, without messages.
+void ForgetThreadWindows(uint32_t threadId);
+
+}  // namespace orvyn::platform::detail
