@@ -38,11 +38,17 @@ std::u16string ToUtf16(const char* text) {
 }
 
 void OnResponse(GtkDialog*, gint response, gpointer data) {
-  auto* logic = static_cast<SystemInfoDialog*>(data);
-  if (response == GTK_RESPONSE_DELETE_EVENT)
-    logic->OnClose();  // the close box and Escape
-  else
-    logic->OnCommand(response);
+  static_cast<SystemInfoDialog*>(data)->OnCommand(response);
+}
+
+// The close box and Escape: the logic decides, and the window stays until it is destroyed here.
+gboolean OnDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<SystemInfoDialog*>(data)->OnClose();
+  return TRUE;
+}
+
+void OnDestroy(GtkWidget*, gpointer data) {
+  *static_cast<GtkWidget**>(data) = nullptr;
 }
 
 }  // namespace
@@ -87,6 +93,8 @@ void GtkReportDialog::Create(SystemInfoDialog& logic) {
   m_okButton = gtk_dialog_add_button(GTK_DIALOG(m_dialog), "", IDOK);
   gtk_dialog_set_default_response(GTK_DIALOG(m_dialog), IDOK);
   g_signal_connect(m_dialog, "response", G_CALLBACK(OnResponse), m_logic);
+  g_signal_connect(m_dialog, "delete-event", G_CALLBACK(OnDeleteEvent), m_logic);
+  g_signal_connect(m_dialog, "destroy", G_CALLBACK(OnDestroy), &m_dialog);
 
   // The report is complete before the dialog appears.
   m_logic->OnInitDialog();
