@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/broken_pipe.h"
 #include "platform/http/curl_error_map.h"
 #include "platform/http/http_utf16.h"
 #include "platform/http/receive_ring.h"
@@ -480,6 +481,7 @@ class CurlHttpBackend final : public HttpBackend {
  public:
   explicit CurlHttpBackend(const HttpTimeouts& timeouts) : m_timeouts(timeouts) {
     EnsureCurlGlobal();
+    IgnoreBrokenPipeSignal();
   }
 
   ~CurlHttpBackend() override {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/broken_pipe.h"
 #include "tools/testserver/served_file.h"
 #include "tools/testserver/test_ca_paths.h"
 
@@ -202,6 +203,8 @@ TestServer::~TestServer() {
 bool TestServer::Start(std::uint16_t port) {
   if (m_listenFd >= 0)
     return false;
+  // OpenSSL writes to a client that has gone with write(): without this the process would die.
+  platform::IgnoreBrokenPipeSignal();
   if (m_options.tls) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (context == nullptr)
