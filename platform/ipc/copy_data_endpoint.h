@@ -1,0 +1,93 @@
+#pragma once
+// A window's door for WM_COPYDATA from other processes: a Unix-domain SOCK_SEQPACKET socket at
+// <runtime>/windows/<handle>, with a class entry beside it that FindWindow reads. Frames that
+// arrive are handed to the window's thread as WM_COPYDATA (wParam as the sender gave it,
+// lParam a CopyDataStruct*) and the procedure's answer goes back to the sender.
+//
+// Every frame is checked before it is read: its size against the rule of its type, its sender
+// (from SO_PEERCRED) against the endpoint's accept rule. A frame that fails either is dropped
+// and answered 0; nothing reads past a frame.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/ui/messages.h"
+
+namespace orvyn::platform {
+
+struct PeerCredentials {
+  pid_t pid = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// Which sizes a frame of one type may have, and optionally a check of the bytes themselves
+// (for records that declare their own length). Sizes outside the rule are refused before any
+// byte is read.
+struct FrameRule {
+  uint32_t minimum = 0;
+  uint32_t maximum = 0;
+  bool emptyAllowed = false;  // a frame without a record, whatever minimum says
+  std::function<bool(std::span<const uint8_t> record)> check;
+
+  static FrameRule Exact(uint32_t size) { return {size, size, false, nullptr}; }
+  static FrameRule Between(uint32_t minimum, uint32_t maximum) {
+    return {minimum, maximum, false, nullptr};
+  }
+  FrameRule OrEmpty() const {
+    FrameRule copy = *this;
+    copy.emptyAllowed = true;
+    return copy;
+  }
+  FrameRule Checked(std::function<bool(std::span<const uint8_t>)> recordCheck) const {
+    FrameRule copy = *this;
+    copy.check = std::move(recordCheck);
+    return copy;
+  }
+  bool Allows(uint32_t size) const {
+    return (size == 0 && emptyAllowed) || (size >= minimum && size <= maximum);
+  }
+};
+
+// Types without a rule of their own may carry up to this many bytes.
+inline constexpr uint32_t kDefaultFrameMaximum = 4096;
+// No frame is ever larger (the socket's packet limit stays well above it).
+inline constexpr uint32_t kFrameHardMaximum = 64 * 1024;
+
+class CopyDataEndpoint {
+ public:
+  // Opens the endpoint of a window of the calling process under its class name. Null when the
+  // window is invalid, the runtime folder is unusable or the socket cannot be made.
+  static std::unique_ptr<CopyDataEndpoint> Open(WindowHandle window, const std::string& className);
+  // Closes the socket and removes both entries; frames not yet handled are not answered (their
+  // senders see the failure at once).
+  ~CopyDataEndpoint();
+  CopyDataEndpoint(const CopyDataEndpoint&) = delete;
+  CopyDataEndpoint& operator=(const CopyDataEndpoint&) = delete;
+
+  void SetFrameRule(uint64_t type, const FrameRule& rule);
+  // Only processes of this user are ever accepted; by default every one of them. The rule
+  // narrows that further (usually to one process id: AcceptOnlyProcess).
+  void SetAcceptRule(std::function<bool(const PeerCredentials&)> rule);
+  void AcceptOnlyProcess(pid_t pid);
+
+  WindowHandle Window() const;
+  const std::string& SocketPath() const;
+
+  struct State;
+
+ private:
+  explicit CopyDataEndpoint(std::shared_ptr<State> state);
+  std::shared_ptr<State> m_state;
+};
+
+// While a WM_COPYDATA from another process is being handled on the calling thread: who sent
+// it (from SO_PEERCRED). None otherwise.
+std::optional<PeerCredentials> CurrentCopyDataSender();
+
+}  // namespace orvyn::platform

@@ -1,0 +1,28 @@
+#pragma once
+// Sending WM_COPYDATA to a window of another process, and finding such windows by class.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/ui/messages.h"
+
+namespace orvyn::platform {
+
+// How long a send waits for the receiving window's thread to start handling the frame; once
+// it has started, the send waits as long as the handling takes (a box shown there included).
+inline constexpr uint32_t kDefaultCopyDataStartBoundMs = 5000;
+
+// Sends one frame to the window's endpoint and returns the procedure's answer (dropped frames
+// are answered 0). None at once when there is no such endpoint or its process is gone, when
+// the receiver closes without answering, or when its window's thread does not start on the
+// frame within `startBoundMs` (on CurrentClock). While it waits, the calling thread still
+// serves messages sent to its own windows, so an answer sent back from inside the receiver's
+// handler arrives. The record may be at most kFrameHardMaximum bytes.
+std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
+                                    uint32_t startBoundMs = kDefaultCopyDataStartBoundMs);
+
+// The newest live window registered under the class name (FindWindow with no title); entries
+// whose listener is gone are skipped. NULL_WINDOW when none.
+WindowHandle FindWindow(const std::string& className);
+
+}  // namespace orvyn::platform

@@ -1,0 +1,251 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ipc/copy_data_endpoint.h"
+#include "platform/ipc/runtime_directory.h"
+#include "platform/ipc/send_copy_data.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+
+extern char** environ;
+
+namespace orvyn::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// One run of the peer program; killed and reaped when it goes out of scope.
+class Peer {
+ public:
+  explicit Peer(const std::vector<std::string>& arguments) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    std::vector<std::string> all = {ORVYN_IPC_TEST_PEER};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : all) {
+      argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      m_pid = 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    m_out = out[0];
+  }
+  ~Peer() {
+    Kill();
+    ::close(m_out);
+  }
+  void Kill() {
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+      m_pid = 0;
+    }
+  }
+  pid_t Pid() const { return m_pid; }
+
+  // The next line it prints, waited for at most five seconds.
+  std::string ReadLine() {
+    std::string line;
+    const auto start = Clock::now();
+    while (MillisecondsSince(start) < 5000) {
+      pollfd fd{m_out, POLLIN, 0};
+      if (::poll(&fd, 1, 100) <= 0) {
+        continue;
+      }
+      char c = 0;
+      if (::read(m_out, &c, 1) != 1) {
+        break;
+      }
+      if (c == '\n') {
+        return line;
+      }
+      line += c;
+    }
+    return line;
+  }
+
+  WindowHandle WaitReady() {
+    const std::string line = ReadLine();
+    return line.rfind("ready ", 0) == 0 ? static_cast<WindowHandle>(std::stoul(line.substr(6)))
+                                        : NULL_WINDOW;
+  }
+
+ private:
+  pid_t m_pid = 0;
+  int m_out = -1;
+};
+
+class CopyDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvyn-ipc-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+    ::setenv(kRuntimeDirectoryVariable, m_folder.c_str(), 1);
+    static bool registered = RegisterWindowClass({"IpcTestHome", HomeProcedure});
+    ASSERT_TRUE(registered);
+    WindowCreation creation;
+    creation.className = "IpcTestHome";
+    creation.parent = HWND_MESSAGE;
+    m_home = CreateWindow(creation);
+    ASSERT_NE(m_home, NULL_WINDOW);
+  }
+  void TearDown() override {
+    m_endpoint.reset();
+    DestroyWindow(m_home);
+    ::unsetenv(kRuntimeDirectoryVariable);
+    std::filesystem::remove_all(m_folder);
+  }
+
+  static LResult HomeProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
+    if (m == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const CopyDataStruct*>(lp);
+      uint32_t value = 0;
+      if (data->dwData == 3 && data->cbData == sizeof value) {
+        std::memcpy(&value, data->lpData, sizeof value);
+        return value * 10;
+      }
+      return 0;
+    }
+    return DefWindowProc(w, m, wp, lp);
+  }
+
+  static std::optional<int64_t> Send(WindowHandle to, uint64_t type, const void* bytes,
+                                     uint32_t size, WParam wParam = 0) {
+    return SendCopyData(to, wParam, CopyDataStruct{type, size, bytes});
+  }
+
+  std::string m_folder;
+  WindowHandle m_home = NULL_WINDOW;
+  std::unique_ptr<CopyDataEndpoint> m_endpoint;
+};
+
+TEST_F(CopyDataTest, AReplySentFromInsideThePeersHandlerArrivesWhileTheSendWaits) {
+  Peer peer({"serve", std::to_string(::getpid())});
+  const WindowHandle peerWindow = peer.WaitReady();
+  ASSERT_NE(peerWindow, NULL_WINDOW);
+  EXPECT_EQ(FindWindow("IpcTestPeer"), peerWindow);
+  EXPECT_EQ(FindWindow("NoSuchClass"), NULL_WINDOW);
+  m_endpoint = CopyDataEndpoint::Open(m_home, "IpcTestHome");
+  ASSERT_NE(m_endpoint, nullptr);
+  m_endpoint->AcceptOnlyProcess(peer.Pid());
+
+  const auto start = Clock::now();
+  // The peer answers 1 + what this window answers to its nested send (4 * 10).
+  EXPECT_EQ(Send(peerWindow, 2, nullptr, 0, m_home), 41);
+  EXPECT_LT(MillisecondsSince(start), 1000);
+  EXPECT_EQ(Send(peerWindow, 5, nullptr, 0), ::getpid());  // the peer knows who sent
+}
+
+TEST_F(CopyDataTest, OnlyTheAcceptedProcessAndFittingSizesReachTheWindow) {
+  Peer peer({"serve", std::to_string(::getpid())});
+  const WindowHandle peerWindow = peer.WaitReady();
+  ASSERT_NE(peerWindow, NULL_WINDOW);
+
+  Peer intruder({"send", std::to_string(peerWindow), "1", "8"});
+  EXPECT_EQ(intruder.ReadLine(), "result 0");
+
+  const uint32_t numbers[3] = {20, 22, 0};
+  EXPECT_EQ(Send(peerWindow, 1, numbers, 7), 0);   // too short for the type
+  EXPECT_EQ(Send(peerWindow, 1, numbers, 12), 0);  // too long
+  EXPECT_EQ(Send(peerWindow, 2, numbers, 4), 0);   // a type that takes no record
+  EXPECT_EQ(Send(peerWindow, 99, numbers, kDefaultFrameMaximum + 1), 0);
+  EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), 0);  // none of them was delivered
+  EXPECT_EQ(Send(peerWindow, 1, numbers, 8), 42);
+  EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), 1);
+}
+
+TEST_F(CopyDataTest, AGonePeerFailsAtOnceAndIsNoLongerFound) {
+  Peer peer({"serve", "0"});
+  const WindowHandle peerWindow = peer.WaitReady();
+  ASSERT_NE(peerWindow, NULL_WINDOW);
+  peer.Kill();
+  const auto start = Clock::now();
+  EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), std::nullopt);
+  EXPECT_LT(MillisecondsSince(start), 200);
+  EXPECT_EQ(FindWindow("IpcTestPeer"), NULL_WINDOW);  // its entries are still there
+
+  Peer successor({"serve", "0"});
+  const WindowHandle live = successor.WaitReady();
+  ASSERT_NE(live, NULL_WINDOW);
+  EXPECT_EQ(FindWindow("IpcTestPeer"), live);
+}
+
+TEST_F(CopyDataTest, APeerWhoseWindowThreadNeverServesIsGivenUpAfterTheBound) {
+  Peer peer({"stuck", "0"});
+  const WindowHandle peerWindow = peer.WaitReady();
+  ASSERT_NE(peerWindow, NULL_WINDOW);
+  const auto start = Clock::now();
+  EXPECT_EQ(SendCopyData(peerWindow, 0, CopyDataStruct{4, 0, nullptr}, 300), std::nullopt);
+  const long long elapsed = MillisecondsSince(start);
+  EXPECT_GE(elapsed, 290);
+  EXPECT_LT(elapsed, 2000);
+}
+
+TEST_F(CopyDataTest, APeerKilledWhileHandlingFailsTheWaitingSend) {
+  Peer peer({"stuck", "0"});
+  const WindowHandle peerWindow = peer.WaitReady();
+  ASSERT_NE(peerWindow, NULL_WINDOW);
+  const auto start = Clock::now();
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    peer.Kill();
+  });
+  EXPECT_EQ(SendCopyData(peerWindow, 0, CopyDataStruct{4, 0, nullptr}, kWaitForever - 1),
+            std::nullopt);
+  killer.join();
+  EXPECT_LT(MillisecondsSince(start), 2000);
+}
+
+TEST_F(CopyDataTest, TheRuntimeFolderIsPrivate) {
+  std::optional<std::string> windows = WindowsDirectory();
+  ASSERT_TRUE(windows);
+  struct stat info {};
+  ASSERT_EQ(::stat(windows->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  // A folder that others may open is taken back to 0700; a file in its place is refused.
+  const std::string open = m_folder + "/open";
+  ASSERT_EQ(::mkdir(open.c_str(), 0777), 0);
+  ::chmod(open.c_str(), 0777);
+  ::setenv(kRuntimeDirectoryVariable, open.c_str(), 1);
+  ASSERT_TRUE(RuntimeDirectory());
+  ASSERT_EQ(::stat(open.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  const std::string file = m_folder + "/file";
+  ::close(::open(file.c_str(), O_CREAT | O_WRONLY, 0600));
+  ::setenv(kRuntimeDirectoryVariable, file.c_str(), 1);
+  EXPECT_FALSE(RuntimeDirectory());
+}
+
+}  // namespace
+}  // namespace orvyn::platform
