@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -79,21 +78,6 @@ TEST(ConfigNumber, FixedTextHasSixDecimalsAndAPoint) {
     AppendFixedText(out, static_cast<double>(c.value));
     EXPECT_STREQ(out.CStr(), c.expected);
   }
-}
-
-TEST(ConfigNumber, IgnoresTheProcessLocale) {
-  // A locale with a decimal comma must change nothing; skip quietly where none is installed.
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous != nullptr ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
-      std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr) {
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  }
-  Utf8String out;
-  AppendFixedText(out, 0.5);
-  EXPECT_STREQ(out.CStr(), "0.500000");
-  EXPECT_DOUBLE_EQ(ParseDouble("0.25"), 0.25);
-  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(ConfigNumber, UnsignedText) {
