@@ -64,106 +64,53 @@ PatchDownloader::PatchDownloader(net::HttpSession& session, WallClock clock, std
   }
   m_sha.Reset();
   m_slots = m_bufferSize / m_pieceSize >= 2 ? 2 : 1;
-  m_flusher = std::thread([this] { FlushLoop(); });
   if (m_slots == 2)
-    m_hasher = std::thread([this] { HashLoop(); });
+    m_hasher.emplace();
 }
 
 PatchDownloader::~PatchDownloader() {
   ReleaseRequest();
-  {
-    std::lock_guard lock(m_fileLock);
-    CloseFiles();
-  }
-  {
-    std::lock_guard lock(m_flushLock);
-    m_flushStop = true;
-  }
-  m_flushWake.notify_all();
-  m_flusher.join();
-  if (m_hasher.joinable()) {
-    {
-      std::lock_guard lock(m_hashLock);
-      m_hashStop = true;
-    }
-    m_hashWake.notify_all();
-    m_hasher.join();
-  }
+  std::lock_guard lock(m_fileLock);
+  CloseFiles();
 }
 
-void PatchDownloader::HashLoop() {
-  std::unique_lock lock(m_hashLock);
-  for (;;) {
-    m_hashWake.wait(lock, [this] { return m_hashData != nullptr || m_hashStop; });
-    if (m_hashData == nullptr)
-      return;
-    const std::uint8_t* data = m_hashData;
-    const std::uint64_t count = m_hashCount;
-    m_hashData = nullptr;
-    m_hashBusy = true;
-    lock.unlock();
-    const bool ok = HashBlocks(data, count);
-    lock.lock();
-    if (!ok)
-      m_hashFailed = true;
-    m_hashBusy = false;
-    m_hashDone.notify_all();
-  }
+void PatchDownloader::HashPiece(const std::uint8_t* data, std::uint64_t count) {
+  if (!HashBlocks(data, count))
+    m_hashFailed.store(true);
 }
 
 void PatchDownloader::DrainHashes() {
-  std::unique_lock lock(m_hashLock);
-  m_hashDone.wait(lock, [this] { return m_hashData == nullptr && !m_hashBusy; });
+  if (m_hasher)
+    m_hasher->Drain();
+}
+
+bool PatchDownloader::TakeHashFailure() {
+  DrainHashes();
+  return m_hashFailed.exchange(false);
 }
 
 bool PatchDownloader::WaitForHashes() {
-  DrainHashes();
-  bool failed;
-  {
-    std::lock_guard lock(m_hashLock);
-    failed = m_hashFailed;
-    m_hashFailed = false;
-  }
-  if (!failed)
+  if (!TakeHashFailure())
     return true;
   RecordFailedBlock();
   return false;
 }
 
-void PatchDownloader::FlushLoop() {
-  std::unique_lock lock(m_flushLock);
-  for (;;) {
-    m_flushWake.wait(lock, [this] { return m_flushPending || m_flushStop; });
-    if (!m_flushPending)
-      return;
-    const std::uint64_t nextBlock = m_flushNextBlock;
-    m_flushPending = false;
-    m_flushBusy = true;
-    lock.unlock();
-    // Everything the pump wrote so far goes down, which covers every block it has verified.
-    if (m_localFile.IsOpen() && m_localFile.Flush()) {
-      m_record.lastCode = 0;
-      m_record.nextBlock = nextBlock;
-      WriteRecord();
-    }
-    lock.lock();
-    m_flushBusy = false;
-    m_flushDone.notify_all();
+void PatchDownloader::FlushVerifiedBlocks(std::uint64_t nextBlock) {
+  // Everything the pump wrote so far goes down, which covers every block it has verified.
+  if (m_localFile.IsOpen() && m_localFile.Flush()) {
+    m_record.lastCode = 0;
+    m_record.nextBlock = nextBlock;
+    WriteRecord();
   }
 }
 
 void PatchDownloader::RequestFlush(std::uint64_t nextBlock) {
-  {
-    std::lock_guard lock(m_flushLock);
-    m_flushNextBlock = nextBlock;
-    m_flushPending = true;
-  }
-  m_flushWake.notify_one();
+  m_flusher.Post([this, nextBlock] { FlushVerifiedBlocks(nextBlock); });
 }
 
 void PatchDownloader::DrainFlushes() {
-  std::unique_lock lock(m_flushLock);
-  m_flushDone.wait(lock, [this] { return !m_flushPending && !m_flushBusy; });
+  m_flusher.Drain();
 }
 
 void PatchDownloader::PushCode(int code) {
@@ -172,13 +119,7 @@ void PatchDownloader::PushCode(int code) {
 }
 
 void PatchDownloader::CloseFiles() {
-  DrainHashes();
-  bool failed;
-  {
-    std::lock_guard lock(m_hashLock);
-    failed = m_hashFailed;
-    m_hashFailed = false;
-  }
+  const bool failed = TakeHashFailure();
   DrainFlushes();
   // A failed block the pump did not get to see still counts for the next attempt.
   if (failed) {
@@ -489,11 +430,8 @@ void PatchDownloader::WriteRecord() {
 }
 
 bool PatchDownloader::RestartFile() {
-  DrainHashes();
-  {
-    std::lock_guard lock(m_hashLock);
-    m_hashFailed = false;
-  }
+  // A block of the old data that failed no longer counts.
+  TakeHashFailure();
   DrainFlushes();
   m_currentOffset = 0;
   m_hashBlock = 0;
@@ -591,12 +529,7 @@ bool PatchDownloader::WritePiece() {
   // The hasher has finished the other half before this one is handed over.
   if (!WaitForHashes())
     return false;
-  {
-    std::lock_guard lock(m_hashLock);
-    m_hashData = Slot();
-    m_hashCount = count;
-  }
-  m_hashWake.notify_one();
+  m_hasher->Post([this, data = Slot(), count] { HashPiece(data, count); });
   m_slot ^= 1;
   m_buffered = 0;
   return true;

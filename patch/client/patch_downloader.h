@@ -8,17 +8,17 @@
 // copies and writes; the download counts as done only once they are idle.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "foundation/codec/sha1_context.h"
 #include "foundation/errors/error_code_list.h"
 #include "foundation/files/win32_file.h"
 #include "foundation/sync/sync_object.h"
+#include "foundation/threads/serial_worker.h"
 #include "net/http/http_session.h"
 #include "patch/client/download_resume_policy.h"
 #include "patch/client/download_resume_record.h"
@@ -64,17 +64,19 @@ class PatchDownloader {
   void CloseFiles();
   void ResetHash();
   void ReleaseRequest();
-  // The flusher thread puts verified blocks on the disk and only then counts them in the record,
-  // so the pump thread never waits for the disk.
-  void FlushLoop();
+  // The flusher puts verified blocks on the disk and only then counts them in the record, so the
+  // pump thread never waits for the disk. A newer request covers an older one still waiting.
   void RequestFlush(std::uint64_t nextBlock);
+  void FlushVerifiedBlocks(std::uint64_t nextBlock);
   // Waits until every requested flush and record write is done.
   void DrainFlushes();
-  // The hasher thread checks one piece while the pump fills the other half of the buffer.
-  void HashLoop();
+  // The hasher checks one piece while the pump fills the other half of the buffer.
+  void HashPiece(const std::uint8_t* data, std::uint64_t count);
   // Waits until the hasher is idle; false, with the failed block recorded, if a block failed.
   bool WaitForHashes();
   void DrainHashes();
+  // Waits until the hasher is idle; true when a block failed since the last call.
+  bool TakeHashFailure();
   std::uint8_t* Slot() const { return m_buffer.get() + m_slot * m_pieceSize; }
 
   bool OnHeaders(const net::HttpStatusLine& status, const net::HttpHeaderMap& headers);
@@ -104,23 +106,8 @@ class PatchDownloader {
   foundation::Win32File m_localFile;
   foundation::Win32File m_recordFile;
 
-  std::mutex m_flushLock;
-  std::condition_variable m_flushWake;
-  std::condition_variable m_flushDone;
-  bool m_flushPending = false;
-  bool m_flushBusy = false;
-  bool m_flushStop = false;
-  std::uint64_t m_flushNextBlock = 0;  // verified blocks the record may count once flushed
-
-  std::mutex m_hashLock;
-  std::condition_variable m_hashWake;
-  std::condition_variable m_hashDone;
-  const std::uint8_t* m_hashData = nullptr;  // the piece handed over, until the hasher takes it
-  std::uint64_t m_hashCount = 0;
-  bool m_hashBusy = false;
-  bool m_hashStop = false;
-  bool m_hashFailed = false;
-  std::size_t m_slots = 1;  // two when the buffer holds two pieces
+  std::atomic<bool> m_hashFailed{false};  // set by the hasher, taken once it is drained
+  std::size_t m_slots = 1;                // two when the buffer holds two pieces
   std::size_t m_slot = 0;
 
   std::uint64_t m_filePosition = 0;
@@ -142,8 +129,9 @@ class PatchDownloader {
   std::atomic<std::int32_t> m_failureCode{0};
   bool m_alreadyComplete = false;
   foundation::ErrorCodeList m_errorList;
-  std::thread m_flusher;  // last: started once everything it touches exists
-  std::thread m_hasher;
+  // Last: started once everything their tasks touch exists, and stopped before it goes.
+  foundation::SerialWorker m_flusher;
+  std::optional<foundation::SerialWorker> m_hasher;  // only with two slots
 };
 
 }  // namespace orvyn::patch
