@@ -187,6 +187,10 @@ bool HttpRequest::Send(const char* headers, const void* body, std::uint64_t body
     Errors::ClearAndPush(ERR_HTTP_NOT_OPEN);
     return false;
   }
+  // The last run's codes go while the request is still only open: once it is sending, a cancel
+  // from another thread lets the pump thread fill the list.
+  if (m_state.load() == HTTP_REQUEST_OPENED)
+    m_errorList.clear();
   if (!ChangeState(HTTP_REQUEST_OPENED, HTTP_REQUEST_SENDING)) {
     Errors::ClearAndPush(ERR_HTTP_BAD_STATE);
     return false;
@@ -202,7 +206,6 @@ bool HttpRequest::Send(const char* headers, const void* body, std::uint64_t body
     m_asynchronous = asynchronous;
     m_totalLength = totalLength;
     m_remaining = totalLength - bodyLength;
-    m_errorList.clear();
     std::u16string headerText =
         headers != nullptr ? platform::HttpUtf8ToUtf16(headers) : std::u16string();
     if (m_session.Backend().SendRequest(m_request, headerText, body,
