@@ -1,0 +1,75 @@
+#pragma once
+// The depth-first walk behind the FindFile_* exports: files are reported as they are met, a
+// folder after everything in it, the root last (with an empty relative path). In delete mode each
+// file is deleted as it is reported and each folder removed once it is finished, so reading a
+// walk to its end empties the tree. Links are never descended: a link is reported, and in delete
+// mode removed, as a link, so a delete walk cannot leave its root.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fs/file_system.h"
+
+namespace orvyn::installsupport {
+
+class FindFileWalker {
+ public:
+  // The caller's buffer holds 1,024 UTF-16 units with the terminator.
+  static constexpr size_t OUTPUT_CAPACITY = 1024;
+
+  static constexpr int NEXT_END = 0;
+  static constexpr int NEXT_FILE = 1;
+  static constexpr int NEXT_DIRECTORY = 2;
+
+  static constexpr int MODE_LIST = 0;
+  static constexpr int MODE_DELETE = 1;
+
+  explicit FindFileWalker(platform::fs::FileSystem& fileSystem);
+
+  // Starts a walk of root ('/' separators): 1 when the folder can be listed, else 0 with the
+  // failure recorded. Whatever an earlier walk left behind is dropped.
+  int Init(const std::string& root);
+  // NEXT_FILE or NEXT_DIRECTORY with the path relative to the root (starting with '/') in
+  // relativePath, or NEXT_END.
+  int Next(std::u16string& relativePath);
+  // 0 list, 1 delete; any other value leaves the mode as it is. Returns the argument.
+  int SetMode(int mode);
+  int SetVersion(int value);
+  int Version() const { return m_version; }
+
+  // The first Win32 error since Init, 0 when none.
+  int ErrorStatus() const { return m_error; }
+  // The search that failed to start, when that was the first error.
+  const std::string& ErrorPath() const { return m_errorPath; }
+
+ private:
+  enum class WalkState { NeverStarted = 0, FirstPending = 1, Ended = 2, Walking = 3 };
+
+  struct FindFrame {
+    std::string path;
+    std::vector<platform::fs::DirEntry> entries;
+    size_t next = 0;
+  };
+
+  // Lists folder into a new frame; false (and no frame) when it cannot be listed.
+  bool PushFrame(const std::string& folder, int& errnoValue);
+  void DescendIntoDirectory(const std::string& folder);
+  void FinishTopFrame();
+  void DeleteFileRecorded(const std::string& path);
+  void RemoveDirectoryRecorded(const std::string& path);
+  void Record(int win32Error);
+  std::u16string Relative(const std::string& path) const;
+
+  platform::fs::FileSystem& m_fileSystem;
+  std::string m_root;
+  std::string m_errorPath;
+  int m_error = 0;
+  int m_mode = MODE_LIST;
+  int m_version = 0;
+  WalkState m_state = WalkState::NeverStarted;
+  std::vector<FindFrame> m_frames;
+  std::optional<std::string> m_pendingDirectory;
+};
+
+}  // namespace orvyn::installsupport

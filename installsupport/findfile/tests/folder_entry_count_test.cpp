@@ -1,0 +1,51 @@
+#include "installsupport/findfile/folder_entry_count.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "installsupport/findfile/tests/temp_tree.h"
+#include "platform/fs/faulty_file_system.h"
+
+namespace orvyn::installsupport {
+namespace {
+namespace fs = platform::fs;
+
+TEST(GetNumberOfFileAndDirTest, CountsDirectEntriesOnly) {
+  TempTree tree;
+  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string()), 0);
+  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string() + "/missing"), -1);
+  tree.File("a.txt");
+  tree.File("sub/b.txt");
+  tree.File("sub/c/d.txt");
+  std::filesystem::create_symlink("/nonexistent", tree.Path("dangling"));
+  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string()), 3);
+  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Path("a.txt").string()), -1);
+}
+
+TEST(GetNumberOfFileAndDirTest, OnlyALockViolationIsTriedAgain) {
+  TempTree tree;
+  tree.File("a.txt");
+  struct Case {
+    int error;
+    int failures;
+    int expected;
+    size_t sleeps;
+  };
+  const Case cases[] = {
+      {EAGAIN, 2, 1, 2},    // a lock that goes away
+      {EAGAIN, 10, 1, 10},  // the eleventh try still counts
+      {EAGAIN, 11, -1, 10},
+      {EACCES, 1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failures);
+    fs::FaultyFileSystem faulty;
+    faulty.AddRule(fs::FaultRule::Fail(fs::FsOp::ListDirectory, c.error, "", c.failures));
+    EXPECT_EQ(GetNumberOfFileAndDir(faulty, tree.Root().string()), c.expected);
+    EXPECT_EQ(faulty.Sleeps(), std::vector<uint32_t>(c.sleeps, 10));
+  }
+}
+
+}  // namespace
+}  // namespace orvyn::installsupport
