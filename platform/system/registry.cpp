@@ -151,6 +151,28 @@ std::vector<std::string> Registry::ListSubkeys(RegistryRoot root, std::string_vi
   return names;
 }
 
+std::vector<std::string> Registry::ListValues(RegistryRoot root, std::string_view keyPath) const {
+  std::vector<std::string> names;
+  auto folder = KeyFolder(root, keyPath);
+  std::error_code ec;
+  if (!folder)
+    return names;
+  for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec))
+      continue;
+    std::string file = it->path().filename().string();
+    for (RegistryValueType type : {RegistryValueType::Dword, RegistryValueType::String}) {
+      std::string_view suffix = TypeSuffix(type);
+      if (file.size() > suffix.size() && file.ends_with(suffix)) {
+        std::string name = file.substr(0, file.size() - suffix.size());
+        names.push_back(name == "@" ? std::string() : name);
+      }
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::optional<RegistryValueType> Registry::GetValueType(RegistryRoot root, std::string_view keyPath,
                                                         std::string_view name) const {
   for (RegistryValueType type : {RegistryValueType::Dword, RegistryValueType::String}) {

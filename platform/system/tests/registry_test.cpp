@@ -59,6 +59,18 @@ TEST_F(RegistryTest, KeysAreDeletedOnlyWithoutSubkeys) {
   EXPECT_FALSE(registry.KeyExists(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\A"));
 }
 
+TEST_F(RegistryTest, ValuesAreListedByName) {
+  Registry registry(m_base);
+  EXPECT_TRUE(registry.ListValues(RegistryRoot::LocalMachine, kProductKey).empty());
+  ASSERT_TRUE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, "Region", 1));
+  ASSERT_TRUE(registry.WriteString(RegistryRoot::LocalMachine, kProductKey, "", "default"));
+  ASSERT_TRUE(registry.WriteString(RegistryRoot::LocalMachine, kProductKey, "Path", "/games"));
+  ASSERT_TRUE(registry.CreateKey(RegistryRoot::LocalMachine, std::string(kProductKey) + "\\Sub"));
+  EXPECT_EQ(registry.ListValues(RegistryRoot::LocalMachine, kProductKey),
+            (std::vector<std::string>{"", "Path", "Region"}));
+  EXPECT_TRUE(registry.ListValues(RegistryRoot::LocalMachine, "SOFTWARE\\..\\x").empty());
+}
+
 TEST_F(RegistryTest, KeyAndValueNamesCannotLeaveTheStore) {
   Registry registry(m_base);
   for (const char* key : {"SOFTWARE\\..\\..\\etc", "..", "SOFTWARE\\.\\x", "SOFTWARE\\a\nb"}) {
