@@ -1,0 +1,106 @@
+#pragma once
+// Plays a player's part against a box shown modally: once the box is on screen, each step runs on
+// the box's own loop, one after another; a watchdog closes the box should a step never end it.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvyn::installsupport::WinComponent {
+
+class BoxScript {
+ public:
+  using Step = std::function<void(GtkWindow* box)>;
+
+  BoxScript(std::string title, std::vector<Step> steps)
+      : m_title(std::move(title)), m_steps(std::move(steps)) {
+    m_tick = g_timeout_add(40, &BoxScript::OnTick, this);
+    m_watchdog = g_timeout_add_seconds(10, &BoxScript::OnWatchdog, this);
+  }
+  ~BoxScript() {
+    if (m_tick != 0)
+      g_source_remove(m_tick);
+    if (m_watchdog != 0)
+      g_source_remove(m_watchdog);
+  }
+  BoxScript(const BoxScript&) = delete;
+  BoxScript& operator=(const BoxScript&) = delete;
+
+  bool Finished() const { return m_next == m_steps.size(); }
+
+  static GtkWindow* FindBox(const std::string& title) {
+    GtkWindow* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      GtkWindow* window = GTK_WINDOW(item->data);
+      const char* windowTitle = gtk_window_get_title(window);
+      if (windowTitle != nullptr && title == windowTitle &&
+          gtk_widget_get_mapped(GTK_WIDGET(window)))
+        found = window;
+    }
+    g_list_free(windows);
+    return found;
+  }
+
+  static void SendKey(GtkWindow* window, guint keyval, guint state = 0) {
+    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkDisplay* display = gdk_window_get_display(gdkWindow);
+    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+    event->key.window = GDK_WINDOW(g_object_ref(gdkWindow));
+    event->key.send_event = TRUE;
+    event->key.time = GDK_CURRENT_TIME;
+    event->key.keyval = keyval;
+    event->key.state = state;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                          &count) &&
+        count > 0) {
+      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+      event->key.group = static_cast<guint8>(keys[0].group);
+    }
+    g_free(keys);
+    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+
+  // The buttons of the box, in the order they were placed.
+  static std::vector<GtkWidget*> Buttons(GtkWindow* box) {
+    std::vector<GtkWidget*> buttons;
+    GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(box));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+    for (GList* item = children; item != nullptr; item = item->next) {
+      if (GTK_IS_BUTTON(item->data))
+        buttons.push_back(GTK_WIDGET(item->data));
+    }
+    g_list_free(children);
+    return buttons;
+  }
+
+ private:
+  static gboolean OnTick(gpointer self) {
+    auto* script = static_cast<BoxScript*>(self);
+    GtkWindow* box = FindBox(script->m_title);
+    if (box == nullptr || script->Finished())
+      return G_SOURCE_CONTINUE;
+    script->m_steps[script->m_next++](box);
+    return G_SOURCE_CONTINUE;
+  }
+  static gboolean OnWatchdog(gpointer self) {
+    auto* script = static_cast<BoxScript*>(self);
+    script->m_watchdog = 0;
+    if (GtkWindow* box = FindBox(script->m_title))
+      gtk_widget_destroy(GTK_WIDGET(box));
+    return G_SOURCE_REMOVE;
+  }
+
+  std::string m_title;
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  guint m_tick = 0;
+  guint m_watchdog = 0;
+};
+
+}  // namespace orvyn::installsupport::WinComponent
