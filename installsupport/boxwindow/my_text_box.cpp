@@ -13,6 +13,8 @@ void MyTextBox::Create(int x, int y, int width, int height, std::u16string_view 
   GtkWidget* area = gtk_drawing_area_new();
   Attach(area);
   gtk_widget_set_size_request(area, width, height);
+  // The text is drawn by hand; its accessible name lets a screen reader read it out.
+  atk_object_set_name(gtk_widget_get_accessible(area), ToUtf8(m_text).c_str());
   g_signal_connect(area, "draw", G_CALLBACK(&MyTextBox::OnDraw), this);
   gtk_fixed_put(container, area, x, y);
 }

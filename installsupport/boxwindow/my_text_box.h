@@ -14,6 +14,8 @@ class MyTextBox final : public MyWnd {
  public:
   void Create(int x, int y, int width, int height, std::u16string_view text,
               const WrappedText& lines, MyWnd& owner, GtkFixed* container);
+  const std::u16string& Text() const { return m_text; }
+  const WrappedText& Lines() const { return m_lines; }
 
  private:
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);

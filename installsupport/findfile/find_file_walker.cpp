@@ -83,6 +83,15 @@ int FindFileWalker::SetVersion(int value) {
   return value;
 }
 
+std::u16string FindFileWalker::DebugText() const {
+  if (m_error == 0)
+    return {};
+  std::u16string text = WideFromNative("error=" + std::to_string(m_error) + " " + m_errorPath);
+  if (text.size() >= OUTPUT_CAPACITY)
+    text.resize(OUTPUT_CAPACITY - 1);
+  return text;
+}
+
 bool FindFileWalker::PushFrame(const std::string& folder, int& errnoValue) {
   FindFrame frame;
   frame.path = folder;

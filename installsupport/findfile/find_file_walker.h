@@ -42,6 +42,9 @@ class FindFileWalker {
   int ErrorStatus() const { return m_error; }
   // The search that failed to start, when that was the first error.
   const std::string& ErrorPath() const { return m_errorPath; }
+  // "error=<code> <search path>" as the debug box shows it, at most 1,023 units; empty while no
+  // error is recorded.
+  std::u16string DebugText() const;
 
  private:
   enum class WalkState { NeverStarted = 0, FirstPending = 1, Ended = 2, Walking = 3 };

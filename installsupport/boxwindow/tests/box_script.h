@@ -66,6 +66,19 @@ class BoxScript {
     gdk_event_free(event);
   }
 
+  // The widget of the box's message.
+  static GtkWidget* TextArea(GtkWindow* box) {
+    GtkWidget* found = nullptr;
+    GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(box));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+    for (GList* item = children; item != nullptr; item = item->next) {
+      if (GTK_IS_DRAWING_AREA(item->data))
+        found = GTK_WIDGET(item->data);
+    }
+    g_list_free(children);
+    return found;
+  }
+
   // The buttons of the box, in the order they were placed.
   static std::vector<GtkWidget*> Buttons(GtkWindow* box) {
     std::vector<GtkWidget*> buttons;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "installsupport/boxwindow/box_display.h"
+#include "installsupport/boxwindow/component_error.h"
 #include "installsupport/boxwindow/message_box_run.h"
 #include "installsupport/boxwindow/tests/box_script.h"
 
@@ -128,6 +129,24 @@ TEST_F(MyMessageBoxTest, ForegroundNeedsAWindow) {
   EXPECT_EQ(BringWindowToForeground(GTK_WINDOW(window)), 1);
   EXPECT_TRUE(gtk_widget_get_visible(window));
   gtk_widget_destroy(window);
+}
+
+TEST_F(MyMessageBoxTest, ComponentErrorIsShownAndAnsweredAsAFailure) {
+  std::string shown;
+  bool result = true;
+  {
+    BoxScript script("KVRQ Error", {[&](GtkWindow* box) {
+                       auto* text =
+                           dynamic_cast<MyTextBox*>(MyWnd::FromWidget(BoxScript::TextArea(box)));
+                       if (text != nullptr && BoxScript::Buttons(box).size() == 1)
+                         shown = ToUtf8(text->Text());
+                       BoxScript::SendKey(box, GDK_KEY_Return);
+                     }});
+    result = ReportComponentError(1813);
+    EXPECT_TRUE(script.Finished());
+  }
+  EXPECT_FALSE(result);
+  EXPECT_EQ(shown, "ErrorCode:1813");
 }
 
 TEST(MnemonicLabelTest, AccessKeyMarksBecomeGtkMnemonics) {

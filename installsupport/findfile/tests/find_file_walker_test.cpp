@@ -159,12 +159,14 @@ TEST_F(FindFileWalkerTest, MissingRootRecordsTheErrorAndTheSearch) {
   EXPECT_EQ(walker.Init(missing), 0);
   EXPECT_EQ(walker.ErrorStatus(), platform::ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(walker.ErrorPath(), missing + "/*");
+  EXPECT_EQ(walker.DebugText(), WideFromNative("error=2 " + missing + "/*"));
   std::u16string path;
   EXPECT_EQ(walker.Next(path), FindFileWalker::NEXT_END);
   // A new walk starts clean.
   EXPECT_EQ(walker.Init(Root()), 1);
   EXPECT_EQ(walker.ErrorStatus(), 0);
   EXPECT_TRUE(walker.ErrorPath().empty());
+  EXPECT_TRUE(walker.DebugText().empty());
 }
 
 TEST_F(FindFileWalkerTest, InitDropsAnAbandonedWalk) {
