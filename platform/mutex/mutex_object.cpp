@@ -122,14 +122,30 @@ int Win32FromErrnoForMutex(int errnoValue) {
   return Win32ErrorFromErrno(errnoValue);
 }
 
+// The process's mutex objects and their lock are never destroyed: a handle kept in static storage
+// that was made before them would otherwise close at exit into a registry already gone. The end of
+// the process drops the locks of whatever is still open.
+struct MutexRegistry {
+  std::mutex lock;
+  std::map<std::string, std::unique_ptr<MutexObject>> objects;
+};
+
+MutexRegistry& TheRegistry() {
+  union Immortal {
+    Immortal() : registry() {}
+    ~Immortal() {}
+    MutexRegistry registry;
+  };
+  static Immortal immortal;
+  return immortal.registry;
+}
+
 std::mutex& RegistryLock() {
-  static std::mutex lock;
-  return lock;
+  return TheRegistry().lock;
 }
 
 std::map<std::string, std::unique_ptr<MutexObject>>& Registry() {
-  static std::map<std::string, std::unique_ptr<MutexObject>> objects;
-  return objects;
+  return TheRegistry().objects;
 }
 
 // Opens the lock file without following a link that someone planted in the shared folder, and

@@ -184,6 +184,19 @@ TEST_F(NamedMutexTest, ALinkPlantedInTheLockFolderIsNeverFollowed) {
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+TEST_F(NamedMutexTest, AHandleInStaticStorageMadeFirstClosesCleanlyAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // In a fresh process: the static handle exists before the mutex layer's own state, so it is
+  // closed at exit after that state would be destroyed.
+  EXPECT_EXIT(
+      {
+        static NamedMutex kept;
+        kept.Create(kName);
+        std::exit(kept.IsOpen() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(MutexLockFileName, KeepsPlainCharactersAndEscapesTheRest) {
   struct Case {
     const char* name;
