@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/threads/scheduling.h"
 #include "platform/threads/thread_calls.h"
 
 namespace orvyn::platform {
@@ -200,8 +201,7 @@ bool NativeThread::SetPriority(int priority) {
   std::lock_guard<std::mutex> lock(m_control->mutex);
   // Holding the mutex keeps the thread from passing its last step, so its id cannot have
   // been handed to another thread meanwhile.
-  return !m_control->ended &&
-         ::setpriority(PRIO_PROCESS, m_control->id, NiceFromThreadPriority(priority)) == 0;
+  return !m_control->ended && ApplyThreadPriority(m_control->id, priority, ChooseLoweringMethod());
 }
 
 int NativeThread::GetPriority() {
@@ -209,12 +209,7 @@ int NativeThread::GetPriority() {
   if (m_control->ended) {
     return kThreadPriorityErrorReturn;
   }
-  errno = 0;
-  const int nice = ::getpriority(PRIO_PROCESS, m_control->id);
-  if (nice == -1 && errno != 0) {
-    return kThreadPriorityErrorReturn;
-  }
-  return ThreadPriorityFromNice(nice);
+  return ReadThreadPriority(m_control->id);
 }
 
 void InjectThreadCreateFailures(int count) {

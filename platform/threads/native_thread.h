@@ -8,7 +8,9 @@
 namespace orvyn::platform {
 
 // Windows thread priorities, which the callers keep using; on Linux they map to nice values
-// of the one thread (raising above normal needs the privilege to do so, else it fails).
+// of the one thread (raising above normal needs the privilege to do so, else it fails). A
+// process that could not go back to normal from a nice value lowers through the batch
+// scheduling class instead (scheduling.h).
 inline constexpr int kThreadPriorityIdle = -15;
 inline constexpr int kThreadPriorityLowest = -2;
 inline constexpr int kThreadPriorityBelowNormal = -1;

@@ -15,6 +15,7 @@
 #include "foundation/threads/tests/eventually.h"
 #include "foundation/threads/thread_registry.h"
 #include "platform/threads/native_thread.h"
+#include "platform/threads/scheduling.h"
 #include "platform/threads/thread_calls.h"
 
 namespace orvyn::foundation {
@@ -259,6 +260,9 @@ TEST(Thread, AppliesAffinityAtStart) {
 }
 
 TEST(Thread, SetPriorityCallsTheSystemOnlyOnChange) {
+  if (platform::ChooseLoweringMethod() != platform::LoweringMethod::kNice) {
+    GTEST_SKIP() << "this process lowers threads by scheduling class, not by nice value";
+  }
   ScriptedWorker worker;
   std::latch running(1);
   worker.on_step = [&](int index) {

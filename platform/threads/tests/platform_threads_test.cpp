@@ -10,6 +10,7 @@
 
 #include "platform/threads/manual_reset_event.h"
 #include "platform/threads/native_thread.h"
+#include "platform/threads/scheduling.h"
 #include "platform/threads/thread_calls.h"
 
 namespace orvyn::platform {
@@ -137,7 +138,10 @@ TEST(NativeThread, AffinityAndPriorityApplyBeforeTheBodyRuns) {
   thread->Resume();
   thread.reset();
   EXPECT_EQ(probe.affinity, lowest);
-  EXPECT_EQ(probe.nice, NiceFromThreadPriority(kThreadPriorityLowest));
+  // Without a way back from a nice value the thread is lowered by its scheduling class.
+  EXPECT_EQ(probe.nice, ChooseLoweringMethod() == LoweringMethod::kNice
+                            ? NiceFromThreadPriority(kThreadPriorityLowest)
+                            : 0);
 }
 
 TEST(NativeThread, StackSizeIsNeverBelowTheDefault) {
