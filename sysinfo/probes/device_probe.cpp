@@ -1,9 +1,10 @@
 #include "sysinfo/probes/device_probe.h"
 
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <map>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -80,6 +81,31 @@ std::string FirstConnectedMode(const ProbeFiles& files, const std::string& card)
       return mode;
   }
   return std::string();
+}
+
+// ---- sound ---------------------------------------------------------------------------------
+
+// " 0 [PCH            ]: HDA-Intel - HDA Intel PCH"; the card's second line has no number.
+std::optional<SoundDeviceRecord> ParseSoundCardLine(const std::string& line) {
+  size_t digits = line.find_first_not_of(' ');
+  if (digits == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[digits])))
+    return std::nullopt;
+  size_t digitsEnd = line.find_first_not_of("0123456789", digits);
+  if (digitsEnd == std::string::npos)
+    return std::nullopt;
+  size_t open = line.find_first_not_of(' ', digitsEnd);
+  size_t close = line.find("]:", digitsEnd);
+  if (open == std::string::npos || line[open] != '[' || close == std::string::npos)
+    return std::nullopt;
+  std::string rest = Trim(line.substr(close + 2));
+  size_t dash = rest.find(" - ");
+  if (dash == std::string::npos)
+    return std::nullopt;
+  SoundDeviceRecord record;
+  record.description = Trim(rest.substr(dash + 3)).c_str();
+  record.deviceGuid = ("hw:" + line.substr(digits, digitsEnd - digits)).c_str();
+  record.driverName = Trim(rest.substr(0, dash)).c_str();
+  return record;
 }
 
 // ---- input ------------------------------------------------------------------------------------
@@ -246,20 +272,13 @@ std::vector<SoundDeviceRecord> QuerySoundDevices(const ProbeFiles& files) {
     version = version.substr(at + 8);
   if (!version.empty() && version.back() == '.')
     version.pop_back();
-  // " 0 [PCH            ]: HDA-Intel - HDA Intel PCH"
-  static const std::regex kCardLine(R"(^\s*(\d+)\s+\[[^\]]*\]:\s+(\S+)\s+-\s+(.*)$)");
   std::istringstream in(*cards);
   std::string line;
   while (std::getline(in, line)) {
-    std::smatch match;
-    if (!std::regex_match(line, match, kCardLine))
-      continue;
-    SoundDeviceRecord record;
-    record.description = Trim(match[3].str()).c_str();
-    record.deviceGuid = ("hw:" + match[1].str()).c_str();
-    record.driverName = match[2].str().c_str();
-    record.driverVersion = version.c_str();
-    sounds.push_back(record);
+    if (auto card = ParseSoundCardLine(line)) {
+      card->driverVersion = version.c_str();
+      sounds.push_back(*card);
+    }
   }
   return sounds;
 }
