@@ -48,6 +48,11 @@ class FileUtil {
   // Copies through a temporary file beside the destination, renamed over it at the end: a failed
   // copy leaves no partial destination. Creates the destination's missing folders.
   static bool Copy(const Utf8String& source, const Utf8String& destination);
+  // Copy to base + '/' + relative, as Copy does it, without following a link anywhere below base
+  // (the source is the caller's own): a link on the way makes it fail, the missing folders are
+  // made, and a link at the destination itself is replaced, never written through.
+  static bool CopyBeneath(const Utf8String& source, const Utf8String& base,
+                          const Utf8String& relative);
   // Fails when the new path exists.
   static bool Rename(const Utf8String& oldPath, const Utf8String& newPath);
 

@@ -202,6 +202,107 @@ bool FileUtil::Copy(const Utf8String& source, const Utf8String& destination) {
   return true;
 }
 
+namespace {
+
+// A temporary file in a folder held by its handle; removed unless it was put in place.
+class TempFileInFolder {
+ public:
+  explicit TempFileInFolder(platform::fs::FolderHandle& folder) : m_folder(folder) {}
+  ~TempFileInFolder() {
+    if (m_handle)
+      m_handle->Close();
+    if (!m_name.empty())
+      m_folder.Unlink(m_name);
+  }
+  TempFileInFolder(const TempFileInFolder&) = delete;
+  TempFileInFolder& operator=(const TempFileInFolder&) = delete;
+
+  int Create(const std::string& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = files_detail::TempNameBeside(target);
+      int rc = m_folder.Open(name, platform::fs::Access::ReadWrite,
+                             platform::fs::Disposition::CreateNew, m_handle);
+      if (rc == 0)
+        m_name = name;
+      if (rc != EEXIST)
+        return rc;
+    }
+    return EEXIST;
+  }
+  int WriteAll(const void* data, size_t size) {
+    size_t done = 0;
+    int rc = m_handle->Write(data, size, done);
+    if (rc != 0)
+      return rc;
+    return done == size ? 0 : ENOSPC;
+  }
+  // Flushes, closes and renames over the target.
+  int Commit(const std::string& target) {
+    int rc = m_handle->Sync();
+    int closed = m_handle->Close();
+    m_handle.reset();
+    if (rc == 0)
+      rc = closed;
+    if (rc == 0)
+      rc = m_folder.Rename(m_name, target);
+    if (rc == 0)
+      m_name.clear();
+    return rc;
+  }
+
+ private:
+  platform::fs::FolderHandle& m_folder;
+  std::unique_ptr<platform::fs::FileHandle> m_handle;
+  std::string m_name;
+};
+
+}  // namespace
+
+bool FileUtil::CopyBeneath(const Utf8String& source, const Utf8String& base,
+                           const Utf8String& relative) {
+  Win32File input;
+  if (!input.Open(source, "rb", 0))
+    return false;
+  uint64_t remaining = 0;
+  if (!input.GetSize(&remaining)) {
+    ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
+    return false;
+  }
+  std::string path = ToNativePath(relative);
+  size_t slash = path.rfind('/');
+  std::string folderPart = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::unique_ptr<platform::fs::FolderHandle> folder;
+  int rc = Fs().OpenFolderBeneath(ToNativePath(base), folderPart, true, folder);
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  TempFileInFolder temp(*folder);
+  rc = temp.Create(name);
+  std::vector<char> piece(COPY_PIECE_SIZE);
+  while (rc == 0 && remaining > 0) {
+    uint32_t want =
+        static_cast<uint32_t>(remaining < COPY_PIECE_SIZE ? remaining : COPY_PIECE_SIZE);
+    uint64_t got = 0;
+    if (!input.Read(piece.data(), want, &got))
+      return false;
+    if (got != want) {
+      ErrorCodeStack::SetWin32Error(platform::ERROR_HANDLE_EOF);
+      return false;
+    }
+    rc = temp.WriteAll(piece.data(), want);
+    remaining -= want;
+  }
+  if (rc == 0)
+    rc = temp.Commit(name);
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  return true;
+}
+
 bool FileUtil::Rename(const Utf8String& oldPath, const Utf8String& newPath) {
   return Fs().RenameNoReplace(ToNativePath(oldPath), ToNativePath(newPath)) == 0;
 }

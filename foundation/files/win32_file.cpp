@@ -115,6 +115,38 @@ bool Win32File::Open(const Utf8String& path, const char* mode, int retries) {
   return true;
 }
 
+bool Win32File::OpenBeneath(const Utf8String& base, const Utf8String& relative, const char* mode) {
+  if (mode == nullptr)
+    return false;
+  Close();
+  HandleMode parsed = ParseHandleMode(mode);
+  std::string path = files_detail::ToNativePath(relative);
+  size_t slash = path.rfind('/');
+  std::string folderPart = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  int rc = parsed.valid ? 0 : EINVAL;
+  std::unique_ptr<platform::fs::FolderHandle> folder;
+  if (rc == 0) {
+    rc = files_detail::Fs().OpenFolderBeneath(files_detail::ToNativePath(base), folderPart,
+                                              parsed.createsFolders, folder);
+  }
+  if (rc == 0)
+    rc = folder->Open(name, parsed.access, parsed.disposition, m_handle);
+  if (rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  if (parsed.atEnd) {
+    int64_t position = 0;
+    if (!Seek(0, SEEK_ORIGIN_END, &position)) {
+      ReportSystemError(EIO);
+      Close();
+      return false;
+    }
+  }
+  return true;
+}
+
 void Win32File::Close() {
   if (m_handle) {
     m_handle->Close();

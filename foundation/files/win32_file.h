@@ -45,6 +45,10 @@ class Win32File {
   virtual bool ReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t offset);
 
   bool Open(const Utf8String& path, const char* mode, int retries);
+  // Opens base + '/' + relative (relative: '/' or '\' separators, no "." or ".." components)
+  // without following a link anywhere below base: a link on the way fails as
+  // ERROR_CANT_RESOLVE_FILENAME. A 'w' or 'a' mode makes the missing folders below base.
+  bool OpenBeneath(const Utf8String& base, const Utf8String& relative, const char* mode);
   void Close();
   bool IsOpen() const { return m_handle != nullptr; }
   bool GetSize(uint64_t* size);

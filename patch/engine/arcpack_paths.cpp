@@ -82,6 +82,15 @@ Utf8String MakeDataFilePath(const Utf8String& gameFolder, uint16_t categoryId, u
       FolderWord(subId).CStr(), categoryId, subId, platform.CStr(), fileNumber);
 }
 
+Utf8String BelowGameFolder(const Utf8String& gameFolder, const Utf8String& path) {
+  Utf8String prefix = WithoutTrailingSeparator(gameFolder) + "/";
+  if (path.ByteLength() <= prefix.ByteLength() ||
+      path.SubstrBytes(0, prefix.ByteLength()) != prefix) {
+    return Utf8String();
+  }
+  return path.SubstrBytes(prefix.ByteLength());
+}
+
 Utf8String FindDataFile(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId,
                         uint32_t fileNumber, Utf8String* platformWord, bool secondExtension) {
   Utf8String base = WithoutTrailingSeparator(gameFolder);

@@ -24,6 +24,10 @@ Utf8String FolderWord(uint16_t subId);
 Utf8String MakeDataFilePath(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId,
                             uint32_t fileNumber, const char* platformWord, int dataFileOption);
 
+// The part of a path built by these functions that lies below the game folder ("arcpack/...");
+// empty for a path that does not start with the game folder.
+Utf8String BelowGameFolder(const Utf8String& gameFolder, const Utf8String& path);
+
 // The first existing set among the 18 suffix candidates; empty when none exists (the out word
 // is then left alone).
 Utf8String FindDataFile(const Utf8String& gameFolder, uint16_t categoryId, uint16_t subId,

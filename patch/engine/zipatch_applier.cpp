@@ -234,8 +234,10 @@ bool ZiPatchApplier::RefreshDatabaseFiles() {
                                                       static_cast<uint16_t>(value & 0xffff));
     if (place.IsEmpty())
       continue;
-    FileUtil::CreateDirectoryTree(FolderOf(place));
-    if (!FileUtil::Copy(file, place)) {
+    // The place was found by looking through links; the copy itself follows none, so a planted
+    // link cannot take it out of the game folder.
+    Utf8String below = ArcPackPaths::BelowGameFolder(m_targetFolder, place);
+    if (below.IsEmpty() || !FileUtil::CopyBeneath(file, m_targetFolder, below)) {
       ecs::Push(ERR_APPLY_DATABASE_FILES);
       return false;
     }
@@ -357,8 +359,11 @@ Win32File* ZiPatchApplier::OpenDataFile(uint16_t categoryId, uint16_t subId, uin
                                                    "win32", m_dataFileOption);
   auto file = std::make_unique<Win32File>();
   const char* mode = FileUtil::IsFile(path) ? "r+b" : "w+b";
-  if (!file->Open(path, mode, 0))
+  // No link below the game folder is followed: a planted one must not lead a write outside it.
+  if (!file->OpenBeneath(m_targetFolder, ArcPackPaths::BelowGameFolder(m_targetFolder, path),
+                         mode)) {
     return nullptr;
+  }
   Win32File* raw = file.get();
   m_dataFiles.emplace(key, std::move(file));
   ++m_dataFileOpens;

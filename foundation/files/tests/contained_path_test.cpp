@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "foundation/files/contained_path.h"
+#include "foundation/files/file_errors.h"
+#include "foundation/files/file_util.h"
 #include "foundation/files/tests/test_support.h"
+#include "foundation/files/win32_file.h"
+#include "platform/core/win32_error.h"
 
 namespace orvyn::foundation::testing {
 namespace {
@@ -128,6 +132,68 @@ TEST(JoinContainedPath, RandomPathsNeverLeaveTheBase) {
       expected += "/" + part;
     ASSERT_EQ(joined, expected) << relative;
   }
+}
+
+// A game folder with links planted below it: to a folder outside, and to a file outside.
+struct PlantedLinks {
+  PlantedLinks() {
+    WriteText(outside.Native("secret"), "outside");
+    WriteText(dir.Native("base/real/kept.dat"), "inside");
+    ::symlink(outside.Root().c_str(), dir.Native("base/linked").c_str());
+    ::symlink(outside.Native("secret").c_str(), dir.Native("base/real/link.dat").c_str());
+  }
+  TempDir dir;
+  TempDir outside;
+};
+
+TEST(Win32FileOpenBeneath, OpensInsideAndRefusesEveryLinkOnTheWay) {
+  PlantedLinks planted;
+  const Utf8String base = planted.dir.Path("base");
+  struct Case {
+    const char* relative;
+    const char* mode;
+    bool opens;
+  } cases[] = {
+      {"real/kept.dat", "r+b", true},         {"real\\kept.dat", "rb", true},
+      {"made/new.dat", "w+b", true},          {"linked/secret", "r+b", false},
+      {"linked/new.dat", "w+b", false},       {"linked/deeper/new.dat", "w+b", false},
+      {"real/link.dat", "r+b", false},        {"real/link.dat", "w+b", false},
+      {"real/../real/kept.dat", "rb", false},
+  };
+  for (const Case& c : cases) {
+    ErrorCodeStack::Clear();
+    Win32File file;
+    EXPECT_EQ(file.OpenBeneath(base, Utf8String(c.relative), c.mode), c.opens) << c.relative;
+    if (!c.opens && std::string(c.relative).find("..") == std::string::npos) {
+      EXPECT_EQ(Codes(), (ErrorCodeList{platform::ERROR_CANT_RESOLVE_FILENAME, ERR_WIN32_ERROR}))
+          << c.relative;
+    }
+  }
+  EXPECT_EQ(ReadText(planted.outside.Native("secret")), "outside");
+  EXPECT_FALSE(Exists(planted.outside.Native("new.dat")));
+  EXPECT_FALSE(Exists(planted.outside.Native("deeper")));
+  EXPECT_TRUE(Exists(planted.dir.Native("base/made/new.dat")));
+}
+
+TEST(FileUtilCopyBeneath, CopiesInsideReplacesALinkAndRefusesALinkedFolder) {
+  PlantedLinks planted;
+  WriteText(planted.dir.Native("source"), "copied");
+  const Utf8String base = planted.dir.Path("base");
+  EXPECT_TRUE(FileUtil::CopyBeneath(planted.dir.Path("source"), base, Utf8String("new/a/copy")));
+  EXPECT_EQ(ReadText(planted.dir.Native("base/new/a/copy")), "copied");
+  // A link standing at the destination is replaced by the copy, never written through.
+  EXPECT_TRUE(FileUtil::CopyBeneath(planted.dir.Path("source"), base, Utf8String("real/link.dat")));
+  EXPECT_EQ(ReadText(planted.dir.Native("base/real/link.dat")), "copied");
+  EXPECT_EQ(ReadText(planted.outside.Native("secret")), "outside");
+  ErrorCodeStack::Clear();
+  EXPECT_FALSE(
+      FileUtil::CopyBeneath(planted.dir.Path("source"), base, Utf8String("linked/secret")));
+  EXPECT_EQ(Codes(), (ErrorCodeList{platform::ERROR_CANT_RESOLVE_FILENAME, ERR_WIN32_ERROR}));
+  EXPECT_EQ(ReadText(planted.outside.Native("secret")), "outside");
+  // Nothing but the copies is left behind: no temporary file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(planted.dir.Native("base/new/a")),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/engine_codes.h"
@@ -309,6 +311,84 @@ TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir.Native("outside/victim")));
   EXPECT_FALSE(Exists(dir.Native("outside/x")));
+}
+
+// Lists every entry below a folder with its content (links as "-> target"), to see that nothing
+// outside the game folder changed.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string content = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
+                          : entry.is_directory() ? "/"
+                                                 : ReadText(entry.path().string());
+    entries[std::filesystem::relative(entry.path(), root).string()] = content;
+  }
+  return entries;
+}
+
+TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
+  struct Command {
+    const char* name;
+    std::function<void(ZiPatchBuilder&)> add;
+    std::vector<int> codes;  // the newest codes, newest last
+  };
+  const Command commands[] = {
+      {"add",
+       [](ZiPatchBuilder& b) { b.AddData(0x0a, 0x0100, 0, 16, Bytes(128, 0xcd), 0); },
+       {ERR_APPLY_DATA_FILE_OPEN, ERR_ZIP_COMMAND_A}},
+      {"clear",
+       [](ZiPatchBuilder& b) { b.DeleteData(0x0a, 0x0100, 0, 16, 2); },
+       {ERR_APPLY_DATA_FILE_OPEN, ERR_ZIP_COMMAND_D}},
+      {"expand",
+       [](ZiPatchBuilder& b) { b.ExpandData(0x0a, 0x0100, 0, 16, 2); },
+       {ERR_ZIP_COMMAND_E}},
+      {"header",
+       [](ZiPatchBuilder& b) { b.DataHeader(0x0a, 0x0100, 0, 'V', Bytes(1024, 0x11)); },
+       {ERR_ZIP_COMMAND_H}},
+      {"database refresh", [](ZiPatchBuilder&) {}, {ERR_APPLY_DATABASE_FILES}},
+  };
+  // A linked expansion folder, or a linked data file (and database file) in a real one.
+  for (bool linkedFolder : {true, false}) {
+    for (const Command& command : commands) {
+      SCOPED_TRACE(std::string(command.name) +
+                   (linkedFolder ? ", linked folder" : ", linked file"));
+      TempDir outside;
+      WriteText(outside.Native("0a0100.win32.dat0"), "outside data");
+      WriteText(outside.Native("_0a0100.win32.ardb"), "outside database");
+      std::filesystem::remove_all(dir.Native("game/arcpack"));
+      std::filesystem::create_directories(dir.Native("game/arcpack/ex1"));
+      if (linkedFolder) {
+        std::filesystem::remove(dir.Native("game/arcpack/ex1"));
+        std::filesystem::create_directory_symlink(outside.Root(), dir.Native("game/arcpack/ex1"));
+      } else {
+        std::filesystem::create_symlink(outside.Native("0a0100.win32.dat0"),
+                                        dir.Native("game/arcpack/ex1/0a0100.win32.dat0"));
+        std::filesystem::create_symlink(outside.Native("_0a0100.win32.ardb"),
+                                        dir.Native("game/arcpack/ex1/_0a0100.win32.ardb"));
+      }
+      std::filesystem::remove(dir.Native("downloads/_0a0100.win32.ardb"));
+      if (std::string(command.name) == "database refresh")
+        WriteText(dir.Native("downloads/_0a0100.win32.ardb"), "fresh database");
+      const auto before = Snapshot(outside.Root());
+      ZiPatchBuilder b = Patch();
+      command.add(b);
+      const bool refused = linkedFolder || std::string(command.name) != "database refresh";
+      EXPECT_EQ(Apply(b), !refused);
+      if (refused) {
+        std::vector<int> codes = Codes();
+        ASSERT_GE(codes.size(), command.codes.size());
+        EXPECT_EQ(std::vector<int>(codes.end() - static_cast<std::ptrdiff_t>(command.codes.size()),
+                                   codes.end()),
+                  command.codes);
+      } else {
+        // A link standing where the database file goes is replaced, not written through.
+        EXPECT_EQ(ReadText(dir.Native("game/arcpack/ex1/_0a0100.win32.ardb")), "fresh database");
+      }
+      applier.reset();
+      EXPECT_EQ(Snapshot(outside.Root()), before);
+      ecs::Clear();
+    }
+  }
 }
 
 TEST_F(Applier, IndexCallbackSeesEveryIndexBeforeAndAfterTheWalk) {
