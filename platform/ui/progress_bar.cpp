@@ -1,0 +1,108 @@
+#include "platform/ui/progress_bar.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+
+#include "platform/ui/native_window.h"
+#include "platform/ui/window.h"
+
+namespace orvyn::platform {
+namespace {
+
+struct ProgressState {
+  int minimum = 0;
+  int maximum = 100;
+  int position = 0;
+  ColorRef bar = RGB(6, 176, 37);
+  ColorRef background = RGB(230, 230, 230);
+};
+
+void SetColour(cairo_t* cr, ColorRef colour) {
+  cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
+                       ((colour >> 16) & 0xFF) / 255.0);
+}
+
+void Paint(WindowHandle window, const ProgressState& state) {
+  PaintScope paint(window);
+  Rect client;
+  if (paint.cairo() == nullptr || !GetClientRect(window, &client)) {
+    return;
+  }
+  cairo_t* cr = paint.cairo();
+  SetColour(cr, state.background);
+  cairo_paint(cr);
+  const int span = state.maximum - state.minimum;
+  const double filled =
+      span <= 0 ? 0.0
+                : static_cast<double>(std::clamp(state.position, state.minimum, state.maximum) -
+                                      state.minimum) /
+                      span;
+  SetColour(cr, state.bar);
+  cairo_rectangle(cr, 1, 1, (client.Width() - 2) * filled, client.Height() - 2);
+  cairo_fill(cr);
+  SetColour(cr, RGB(160, 160, 160));
+  cairo_set_line_width(cr, 1);
+  cairo_rectangle(cr, 0.5, 0.5, client.Width() - 1, client.Height() - 1);
+  cairo_stroke(cr);
+}
+
+LResult ProgressProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+  auto* state = reinterpret_cast<ProgressState*>(GetWindowUserData(window));
+  switch (message) {
+    case WM_CREATE:
+      SetWindowUserData(window, reinterpret_cast<intptr_t>(new ProgressState));
+      return 0;
+    case WM_DESTROY:
+      delete state;
+      SetWindowUserData(window, 0);
+      return 0;
+    default:
+      break;
+  }
+  if (state == nullptr) {
+    return DefWindowProc(window, message, wParam, lParam);
+  }
+  switch (message) {
+    case WM_PAINT:
+      Paint(window, *state);
+      return 0;
+    case PBM_SETRANGE: {
+      const LResult previous = (state->minimum & 0xFFFF) | ((state->maximum & 0xFFFF) << 16);
+      state->minimum = static_cast<int>(lParam & 0xFFFF);
+      state->maximum = static_cast<int>((lParam >> 16) & 0xFFFF);
+      InvalidateRect(window, nullptr);
+      return previous;
+    }
+    case PBM_SETPOS: {
+      const LResult previous = state->position;
+      state->position = static_cast<int>(wParam);
+      InvalidateRect(window, nullptr);
+      return previous;
+    }
+    case PBM_GETPOS:
+      return state->position;
+    case PBM_SETBARCOLOR:
+    case CCM_SETBKCOLOR: {
+      ColorRef& slot = message == PBM_SETBARCOLOR ? state->bar : state->background;
+      const LResult previous = slot;
+      slot = static_cast<ColorRef>(lParam);
+      InvalidateRect(window, nullptr);
+      return previous;
+    }
+    case PBM_SETMARQUEE:
+      return 1;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+bool InitCommonControls() {
+  static const bool registered =
+      RegisterWindowClass({PROGRESS_CLASS, ProgressProcedure, NO_BACKGROUND});
+  return registered;
+}
+
+}  // namespace orvyn::platform

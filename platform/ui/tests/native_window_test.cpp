@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/ui/back_buffer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/image_region.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/native_window.h"
+#include "platform/ui/progress_bar.h"
+#include "platform/ui/send_message.h"
+#include "platform/ui/text_drawing.h"
+#include "platform/ui/window.h"
+
+namespace orvyn::platform {
+namespace {
+
+constexpr int kLeft = 100;
+constexpr int kTop = 100;
+
+// Serves the loop for a while, so the window system has mapped and painted what it was given.
+void PumpFor(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (!PumpPendingMessages()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb ScreenPixel(GdkPixbuf* shot, int x, int y) {
+  const guchar* p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
+                    x * gdk_pixbuf_get_n_channels(shot);
+  return {p[0], p[1], p[2]};
+}
+
+bool Near(Rgb a, Rgb b) {
+  return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12;
+}
+
+class NativeWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!InitializeUi()) {
+      GTEST_SKIP() << "no display";
+    }
+  }
+};
+
+// The launcher's kind of window: borderless, shaped by its skin, painted from a back buffer,
+// with a label and a progress bar over it.
+TEST_F(NativeWindowTest, AShapedWindowAppearsWithItsSkinsShape) {
+  static std::optional<Image> skin = Image::FromResource("PNG", 141);
+  ASSERT_TRUE(skin);
+  static BackBuffer buffer;
+  static int paints = 0;
+  ASSERT_TRUE(RegisterWindowClass({"TestSkinWindow",
+                                   [](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult {
+                                     if (m != WM_PAINT) {
+                                       return DefWindowProc(w, m, wp, lp);
+                                     }
+                                     PaintScope paint(w);
+                                     cairo_t* back = buffer.Prepare(skin->Width(), skin->Height(),
+                                                                    RGB(255, 255, 255));
+                                     DrawImage(back, *skin, 0, 0);
+                                     TextStyle label;
+                                     label.colour = RGB(255, 255, 255);
+                                     label.backgroundMode = TRANSPARENT;
+                                     TextOut(back, 30, 8, u"Launcher Ver. 1.0", label);
+                                     buffer.Present(paint.cairo());
+                                     ++paints;
+                                     return 0;
+                                   },
+                                   NO_BACKGROUND}));
+  ASSERT_TRUE(InitCommonControls());
+  WindowCreation creation;
+  creation.className = "TestSkinWindow";
+  creation.title = "Skin";
+  creation.style = WS_POPUP;
+  creation.x = kLeft;
+  creation.y = kTop;
+  creation.width = skin->Width();
+  creation.height = skin->Height();
+  const WindowHandle window = CreateWindow(creation);
+  ASSERT_NE(window, NULL_WINDOW);
+  ASSERT_TRUE(SetWindowRegion(window, RegionFromAlpha(*skin)));
+
+  WindowCreation bar;
+  bar.className = PROGRESS_CLASS;
+  bar.style = WS_CHILD | WS_VISIBLE | PBS_SMOOTH;
+  bar.x = 10;
+  bar.y = 86;
+  bar.width = 140;
+  bar.height = 10;
+  bar.parent = window;
+  const WindowHandle progress = CreateWindow(bar);
+  ASSERT_NE(progress, NULL_WINDOW);
+  EXPECT_EQ(SendMessage(progress, PBM_SETPOS, 50, 0), 0);
+  EXPECT_EQ(SendMessage(progress, PBM_GETPOS, 0, 0), 50);
+
+  EXPECT_NE(GetGtkWindow(window), nullptr);
+  EXPECT_EQ(GetGtkWindow(progress), nullptr);
+  EXPECT_EQ(WindowFromGtkWidget(GTK_WIDGET(GetGtkWindow(window))), window);
+  EXPECT_EQ(WindowFromGtkWidget(GetGtkWidget(progress)), progress);
+
+  EXPECT_FALSE(ShowWindow(window, SW_SHOW));
+  EXPECT_TRUE(IsWindowVisible(window));
+  PumpFor(400);
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(buffer.Builds(), 1);  // repaints reuse the surface
+
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, kLeft + 200, kTop + 140);
+  ASSERT_NE(shot, nullptr);
+  if (const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR")) {
+    gdk_pixbuf_save(shot, (std::string(folder) + "/shaped_window.png").c_str(), "png", nullptr,
+                    nullptr);
+  }
+  const Rgb body{204, 25, 25};
+  const Rgb title{25, 25, 127};
+  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 20, kTop + 40), body));
+  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 3, kTop + 0), title));
+  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 156, kTop + 0), title));
+  // Cut away by the shape: the desktop shows there.
+  EXPECT_FALSE(Near(ScreenPixel(shot, kLeft + 0, kTop + 0), title));
+  EXPECT_FALSE(Near(ScreenPixel(shot, kLeft + 159, kTop + 1), title));
+  EXPECT_FALSE(Near(ScreenPixel(shot, kLeft + 80, kTop + 65), body));
+  // The bar's filled half and its empty half.
+  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 30, kTop + 91), Rgb{6, 176, 37}));
+  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 130, kTop + 91), Rgb{230, 230, 230}));
+  g_object_unref(shot);
+
+  DestroyWindow(window);
+  EXPECT_FALSE(IsWindow(progress));
+}
+
+TEST_F(NativeWindowTest, TheWindowManagersCloseBecomesWmCloseUnlessDisabled) {
+  static int closes = 0;
+  ASSERT_TRUE(RegisterWindowClass(
+      {"TestCaptionWindow", [](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult {
+         closes += m == WM_CLOSE;
+         return DefWindowProc(w, m, wp, lp);
+       }}));
+  WindowCreation creation;
+  creation.className = "TestCaptionWindow";
+  creation.title = "Updater";
+  creation.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
+  creation.width = 640;
+  creation.height = 148;
+  const WindowHandle window = CreateWindow(creation);
+  ASSERT_NE(window, NULL_WINDOW);
+  Rect client;
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client, (Rect{0, 0, 640, 148}));
+
+  ASSERT_TRUE(SetCloseEnabled(window, false));
+  gtk_window_close(GetGtkWindow(window));
+  PumpFor(100);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(IsWindow(window));
+
+  ASSERT_TRUE(SetCloseEnabled(window, true));
+  gtk_window_close(GetGtkWindow(window));
+  PumpFor(100);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
+}
+
+TEST_F(NativeWindowTest, OtherThreadsGetNoOnScreenWindows) {
+  ASSERT_TRUE(RegisterWindowClass({"TestWorkerWindow", DefWindowProc}));
+  WindowHandle made = 1;
+  std::thread([&] {
+    WindowCreation creation;
+    creation.className = "TestWorkerWindow";
+    creation.style = WS_POPUP;
+    creation.width = 10;
+    creation.height = 10;
+    made = CreateWindow(creation);
+  }).join();
+  EXPECT_EQ(made, NULL_WINDOW);
+}
+
+}  // namespace
+}  // namespace orvyn::platform
