@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/rudp/reliable_udp_packet.h"
-#include "net/rudp/session_segment.h"
+#include "net/socket/reliable_udp_packet.h"
+#include "net/socket/session_segment.h"
 
 using namespace orvyn::net;
 

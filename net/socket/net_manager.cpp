@@ -3,8 +3,8 @@
 #include <mutex>
 #include <set>
 
-#include "net/rudp/reliable_udp_manager.h"
-#include "net/rudp/session_registry.h"
+#include "net/socket/reliable_udp_manager.h"
+#include "net/socket/session_registry.h"
 #include "net/socket/socket_poller.h"
 #include "platform/sockets/winsock_errors.h"
 

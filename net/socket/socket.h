@@ -6,6 +6,7 @@
 #include <string>
 
 #include "net/socket/endpoint.h"
+#include "net/socket/socket_implementation.h"
 #include "net/socket/transport_base.h"
 
 namespace orvyn::net {
@@ -24,7 +25,8 @@ inline constexpr int SOCKET_MODE_SESSION = 3;
 inline constexpr int SOCKET_NOT_OFFERED = -4096;
 
 // The one socket type above the socket layer: it makes the implementation its mode names and
-// forwards every operation to it.
+// forwards every operation to it. It holds one implementation at a time; the three holder getters
+// answer it when it is of their kind.
 class Socket {
  public:
   explicit Socket(int mode);
@@ -35,14 +37,14 @@ class Socket {
   int Create();
   int GetMode() const { return m_mode; }
 
-  std::shared_ptr<WinSocket> GetWinSocket() const { return m_socket; }
-  std::shared_ptr<ReliableUdpConnection> GetConnection() const { return m_connection; }
-  std::shared_ptr<ReliableSession> GetSession() const { return m_session; }
-  void SetWinSocket(std::shared_ptr<WinSocket> socket) { m_socket = std::move(socket); }
-  void SetConnection(std::shared_ptr<ReliableUdpConnection> connection) {
-    m_connection = std::move(connection);
-  }
-  void SetSession(std::shared_ptr<ReliableSession> session) { m_session = std::move(session); }
+  std::shared_ptr<WinSocket> GetWinSocket() const;
+  std::shared_ptr<ReliableUdpConnection> GetConnection() const;
+  std::shared_ptr<ReliableSession> GetSession() const;
+  // Each holds the object from now on; null releases the held implementation only when it is of
+  // the setter's kind.
+  void SetWinSocket(std::shared_ptr<WinSocket> socket);
+  void SetConnection(std::shared_ptr<ReliableUdpConnection> connection);
+  void SetSession(std::shared_ptr<ReliableSession> session);
   NetManager* GetNetManager() const { return m_netManager; }
 
   std::intptr_t GetUserValue() const { return m_userValue.load(); }
@@ -97,14 +99,15 @@ class Socket {
 
  private:
   TransportBase* Transport() const;
+  // The Winsock socket when that is the implementation held, else null.
+  WinSocket* Win() const;
   template <typename Callback>
   int StoreCallback(Callback TransportBase::*field, Callback callback);
-  int ListenOnConnection(std::uint16_t port, std::uint32_t address);
+  template <typename Kind>
+  void Hold(std::shared_ptr<Kind> implementation);
 
   int m_mode;
-  std::shared_ptr<WinSocket> m_socket;
-  std::shared_ptr<ReliableUdpConnection> m_connection;
-  std::shared_ptr<ReliableSession> m_session;
+  std::shared_ptr<SocketImplementation> m_implementation;
   NetManager* m_netManager = nullptr;
   std::atomic<std::intptr_t> m_userValue{0};
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "net/socket/net_manager.h"
 #include "net/socket/socket.h"
 #include "net/socket/socket_poller.h"
 #include "platform/sockets/net_clock.h"
@@ -205,6 +206,34 @@ int WinSocket::BindTo(std::uint32_t hostOrderAddress, std::uint16_t port) {
     return -1;
   }
   return 0;
+}
+
+int WinSocket::ListenOn(std::uint32_t hostOrderAddress, std::uint16_t port) {
+  if (BindTo(hostOrderAddress, port) != 0)
+    return -1;
+  return StartListening();
+}
+
+int WinSocket::AcceptFront(Socket& newFront) {
+  std::shared_ptr<WinSocket> child = newFront.GetWinSocket();
+  if (!child) {
+    child = std::make_shared<WinSocket>(&newFront);
+    newFront.SetWinSocket(child);
+  }
+  return static_cast<int>(AcceptInto(*child));
+}
+
+int WinSocket::AttachToNetManager(NetManager* manager) {
+  SetNonBlocking();
+  // A full poller set refuses the socket; that is reported rather than leaving it unwatched.
+  if (GetPoller() == nullptr && AttachToPoller(manager->GetPoller()) != 0)
+    return -1;
+  return 0;
+}
+
+void WinSocket::ReleaseFront(Socket& front) {
+  if (m_owner == &front)
+    m_owner = nullptr;
 }
 
 int WinSocket::StartListening() {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "net/socket/endpoint.h"
+#include "net/socket/socket_implementation.h"
 #include "net/socket/transport_base.h"
 #include "net/socket/win_socket_base.h"
 
@@ -41,7 +42,7 @@ inline constexpr long RECEIVE_DATAGRAM_TOO_LARGE = -3;
 
 // An IPv4 TCP or UDP socket with a small state machine, statistics, accepted children and
 // readiness handlers driven by the SocketPoller.
-class WinSocket final : public WinSocketBase {
+class WinSocket final : public WinSocketBase, public SocketImplementation {
  public:
   explicit WinSocket(Socket* owner);
   ~WinSocket() override;
@@ -66,6 +67,16 @@ class WinSocket final : public WinSocketBase {
   int SetMulticastInterface(const char* dottedAddress) override;
   int GetPendingError() override;
 
+  // The front's side.
+  int GetStatus() const override { return GetState(); }
+  int ListenOn(std::uint32_t hostOrderAddress, std::uint16_t port) override;
+  int AcceptFront(Socket& newFront) override;
+  int Connect(const Endpoint& peer) override { return ConnectTo(peer); }
+  int GetPeerName(Endpoint& out) override { return GetPeerEndpoint(out); }
+  int GetSockName(Endpoint& out) override { return GetLocalEndpoint(out); }
+  int AttachToNetManager(NetManager* manager) override;
+  void ReleaseFront(Socket& front) override;
+
   int BindTo(std::uint32_t hostOrderAddress, std::uint16_t port);
   int StartListening();
   int ConnectTo(const Endpoint& endpoint);
@@ -77,7 +88,7 @@ class WinSocket final : public WinSocketBase {
   long ReceiveFromEndpoint(void* buffer, std::size_t size, SocketAddress* from);
   int GetPeerEndpoint(Endpoint& out);
   int GetLocalEndpoint(Endpoint& out);
-  int SetReceiveBufferSize(std::uint64_t bytes);
+  int SetReceiveBufferSize(std::uint64_t bytes) override;
   std::int64_t GetSendRate();
   std::int64_t GetReceiveRate();
 
@@ -110,7 +121,7 @@ class WinSocket final : public WinSocketBase {
   const std::set<WinSocket*>& GetChildren() const { return m_children; }
   std::uint64_t GetReceiveBufferSize() const { return m_receiveBufferSize; }
   bool IsNonBlocking() const { return m_nonBlocking; }
-  TransportBase& Transport() { return m_transport; }
+  TransportBase& Transport() override { return m_transport; }
   const TransportBase& Transport() const { return m_transport; }
   std::size_t SendHistorySize() const { return m_sendHistory.size(); }
   std::size_t ReceiveHistorySize() const { return m_receiveHistory.size(); }

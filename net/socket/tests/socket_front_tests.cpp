@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "net/rudp/reliable_udp_connection.h"
 #include "net/socket/net_manager.h"
+#include "net/socket/reliable_session.h"
+#include "net/socket/reliable_udp_connection.h"
 #include "net/socket/socket.h"
 #include "net/socket/win_socket.h"
 
@@ -86,6 +87,45 @@ TEST(SocketFront, CreateAgainReplacesTheSocket) {
   ASSERT_EQ(s.Create(), 0);
   EXPECT_TRUE(first.expired());
   EXPECT_EQ(s.GetStatus(), WINSOCKET_CREATED);
+}
+
+TEST(SocketFront, EachModeHoldsItsOwnKindAndOnlyThatGetterAnswersIt) {
+  NetManager::Startup();
+  struct Case {
+    int mode;
+    bool socket;
+    bool connection;
+    bool session;
+  };
+  const Case cases[] = {
+      {SOCKET_MODE_TCP, true, false, false},
+      {SOCKET_MODE_UDP, true, false, false},
+      {SOCKET_MODE_RELIABLE_UDP, false, true, false},
+      {SOCKET_MODE_SESSION, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Socket s(c.mode);
+    ASSERT_EQ(s.Create(), 0);
+    EXPECT_EQ(s.GetWinSocket() != nullptr, c.socket);
+    EXPECT_EQ(s.GetConnection() != nullptr, c.connection);
+    EXPECT_EQ(s.GetSession() != nullptr, c.session);
+    // Releasing another kind leaves the held one alone; releasing its own kind leaves none.
+    if (!c.connection)
+      s.SetConnection(nullptr);
+    else
+      s.SetWinSocket(nullptr);
+    EXPECT_NE(s.Close(), -1);
+    if (c.socket)
+      s.SetWinSocket(nullptr);
+    if (c.connection)
+      s.SetConnection(nullptr);
+    if (c.session)
+      s.SetSession(nullptr);
+    EXPECT_EQ(s.Close(), -1);
+    EXPECT_EQ(s.GetStatus(), 0);
+  }
+  NetManager::Shutdown();
 }
 
 }  // namespace

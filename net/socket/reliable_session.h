@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "net/rudp/interval_timer.h"
-#include "net/rudp/session_segment.h"
 #include "net/socket/endpoint.h"
+#include "net/socket/interval_timer.h"
+#include "net/socket/session_segment.h"
+#include "net/socket/socket_implementation.h"
 #include "net/socket/transport_base.h"
 
 namespace orvyn::net {
@@ -34,7 +35,8 @@ inline constexpr std::size_t SESSION_SEND_BUFFER = 8192;
 
 // A reliable, ordered byte stream over its own UDP socket, speaking session segments with
 // negotiated parameters, sequence numbers modulo 255 and five interval timers.
-class ReliableSession : public std::enable_shared_from_this<ReliableSession> {
+class ReliableSession : public SocketImplementation,
+                        public std::enable_shared_from_this<ReliableSession> {
  public:
   // socket: the UDP front to share (children), or null to make one. parent: the listener.
   static std::shared_ptr<ReliableSession> Make(Socket* owner, std::shared_ptr<Socket> socket,
@@ -45,18 +47,24 @@ class ReliableSession : public std::enable_shared_from_this<ReliableSession> {
   ReliableSession& operator=(const ReliableSession&) = delete;
 
   virtual int SetNonBlocking(NetManager* manager);
-  virtual int GetStatus() const;
-  virtual int Create(int type);
-  virtual int Close();
+  int GetStatus() const override;
+  int Create(int type) override;
+  int Close() override;
   virtual int Listen();
   virtual int Bind(std::uint32_t address, std::uint16_t port);
   virtual int Accept(Socket& newFront);
-  virtual int Connect(const Endpoint& peer);
-  virtual long Send(const void* bytes, std::size_t count);
-  virtual long Receive(void* buffer, std::size_t count);
-  virtual int GetPeerName(Endpoint& out);
-  virtual int GetSockName(Endpoint& out);
-  virtual int SetReceiveBufferSize(std::uint64_t size);
+  int Connect(const Endpoint& peer) override;
+  long Send(const void* bytes, std::size_t count) override;
+  long Receive(void* buffer, std::size_t count) override;
+  int GetPeerName(Endpoint& out) override;
+  int GetSockName(Endpoint& out) override;
+  int SetReceiveBufferSize(std::uint64_t size) override;
+
+  // The front's side.
+  int ListenOn(std::uint32_t hostOrderAddress, std::uint16_t port) override;
+  int AcceptFront(Socket& newFront) override { return Accept(newFront); }
+  int AttachToNetManager(NetManager* manager) override { return SetNonBlocking(manager); }
+  void ReleaseFront(Socket& front) override;
 
   int Update();
   void OnDatagram(const std::uint8_t* bytes, int count, const SocketAddress& source);
@@ -72,7 +80,7 @@ class ReliableSession : public std::enable_shared_from_this<ReliableSession> {
   void SendAcknowledgement();
   NetManager* GetManager();
 
-  TransportBase& Transport() { return m_transport; }
+  TransportBase& Transport() override { return m_transport; }
   Socket* GetOwner() const { return m_owner; }
   int GetState() const { return m_state; }
   bool IsListener() const { return m_children != nullptr; }

@@ -1,4 +1,4 @@
-#include "net/rudp/reliable_udp_packet.h"
+#include "net/socket/reliable_udp_packet.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "net/rudp/reliable_udp_connection.h"
+#include "net/socket/reliable_udp_connection.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
-#include "net/rudp/reliable_udp_manager.h"
-#include "net/rudp/reliable_udp_port.h"
 #include "net/socket/net_manager.h"
+#include "net/socket/reliable_udp_manager.h"
+#include "net/socket/reliable_udp_port.h"
 #include "net/socket/socket.h"
 #include "platform/sockets/net_clock.h"
 #include "platform/sockets/winsock_errors.h"
@@ -113,6 +113,22 @@ int ReliableUdpConnection::SetNonBlocking(NetManager* manager) {
   if (manager != nullptr && !m_port)
     m_netManager = manager;
   return 0;
+}
+
+int ReliableUdpConnection::ListenOn(std::uint32_t hostOrderAddress, std::uint16_t port) {
+  const int rc = Bind(hostOrderAddress, port);
+  if (rc != 0)
+    return rc;
+  return Listen();
+}
+
+int ReliableUdpConnection::AcceptFront(Socket& newFront) {
+  std::shared_ptr<ReliableUdpConnection> child = newFront.GetConnection();
+  if (!child) {
+    child = std::make_shared<ReliableUdpConnection>(&newFront);
+    newFront.SetConnection(child);
+  }
+  return Accept(child);
 }
 
 int ReliableUdpConnection::Release() {

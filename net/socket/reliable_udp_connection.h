@@ -7,10 +7,11 @@
 #include <memory>
 #include <set>
 
-#include "net/rudp/reliable_udp_packet.h"
-#include "net/rudp/transport_time_stamp.h"
 #include "net/socket/endpoint.h"
+#include "net/socket/reliable_udp_packet.h"
+#include "net/socket/socket_implementation.h"
 #include "net/socket/transport_base.h"
+#include "net/socket/transport_time_stamp.h"
 
 namespace orvyn::net {
 
@@ -67,7 +68,8 @@ inline constexpr std::size_t RUDP_MAX_CHILDREN = 64;
 inline constexpr std::size_t RUDP_MAX_INCOMING = 1024;
 
 // A connection-oriented, reliable, ordered transport of byte messages over a shared UDP port.
-class ReliableUdpConnection : public std::enable_shared_from_this<ReliableUdpConnection> {
+class ReliableUdpConnection : public SocketImplementation,
+                              public std::enable_shared_from_this<ReliableUdpConnection> {
  public:
   explicit ReliableUdpConnection(Socket* owner);
   virtual ~ReliableUdpConnection();
@@ -76,18 +78,24 @@ class ReliableUdpConnection : public std::enable_shared_from_this<ReliableUdpCon
 
   virtual int SetNonBlocking(NetManager* manager);
   virtual int Release();
-  virtual int GetStatus() const;
-  virtual int Create(int type);
-  virtual int Close();
+  int GetStatus() const override;
+  int Create(int type) override;
+  int Close() override;
   virtual int Listen();
   virtual int Bind(std::uint32_t address, std::uint16_t port);
   virtual int Accept(const std::shared_ptr<ReliableUdpConnection>& child);
-  virtual int Connect(const Endpoint& peer);
-  virtual long Send(const void* bytes, std::size_t count);
-  virtual long Receive(void* buffer, std::size_t size);
-  virtual int GetPeerName(Endpoint& out);
-  virtual int GetSockName(Endpoint& out);
-  virtual int SetReceiveBufferSize(std::uint64_t size);
+  int Connect(const Endpoint& peer) override;
+  long Send(const void* bytes, std::size_t count) override;
+  long Receive(void* buffer, std::size_t size) override;
+  int GetPeerName(Endpoint& out) override;
+  int GetSockName(Endpoint& out) override;
+  int SetReceiveBufferSize(std::uint64_t size) override;
+
+  // The front's side.
+  int ListenOn(std::uint32_t hostOrderAddress, std::uint16_t port) override;
+  int AcceptFront(Socket& newFront) override;
+  int AttachToNetManager(NetManager* manager) override { return SetNonBlocking(manager); }
+  void ReleaseFront(Socket&) override { Release(); }
 
   // -1 when finished, 1 when a packet was handled or the connection blocks, 0 otherwise.
   int Update();
@@ -102,7 +110,7 @@ class ReliableUdpConnection : public std::enable_shared_from_this<ReliableUdpCon
     m_transport.CountReceive(time, bytes);
   }
 
-  TransportBase& Transport() { return m_transport; }
+  TransportBase& Transport() override { return m_transport; }
   int GetState() const { return m_state; }
   bool IsListening() const { return m_mode == CONNECTION_MODE_LISTENING; }
   bool IsNonBlocking() const { return m_nonBlocking; }

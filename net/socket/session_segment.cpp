@@ -1,4 +1,4 @@
-#include "net/rudp/session_segment.h"
+#include "net/socket/session_segment.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "net/rudp/reliable_udp_port.h"
+#include "net/socket/reliable_udp_port.h"
 
-#include "net/rudp/reliable_udp_connection.h"
 #include "net/socket/net_manager.h"
+#include "net/socket/reliable_udp_connection.h"
 #include "net/socket/win_socket.h"
 
 namespace orvyn::net {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "net/rudp/session_segment.h"
+#include "net/socket/session_segment.h"
 
 namespace orvyn::net {
 namespace {

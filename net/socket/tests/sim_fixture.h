@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
-#include "net/rudp/reliable_udp_connection.h"
-#include "net/rudp/reliable_udp_manager.h"
-#include "net/rudp/reliable_udp_packet.h"
+#include "net/socket/reliable_udp_connection.h"
+#include "net/socket/reliable_udp_manager.h"
+#include "net/socket/reliable_udp_packet.h"
 #include "net/socket/net_manager.h"
 #include "net/socket/socket.h"
 #include "platform/sockets/net_clock.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "net/rudp/reliable_udp_packet.h"
+#include "net/socket/reliable_udp_packet.h"
 
 namespace orvyn::net {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "net/rudp/transport_time_stamp.h"
+#include "net/socket/transport_time_stamp.h"
 
 namespace orvyn::net {
 

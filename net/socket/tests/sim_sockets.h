@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "net/rudp/tests/sim_fixture.h"
+#include "net/socket/tests/sim_fixture.h"
 #include "net/socket/socket.h"
 
 namespace orvyn::net::testing {

@@ -1,10 +1,10 @@
 #include <random>
 #include <string>
 
-#include "net/rudp/reliable_session.h"
-#include "net/rudp/session_registry.h"
-#include "net/rudp/session_segment.h"
-#include "net/rudp/tests/sim_sockets.h"
+#include "net/socket/reliable_session.h"
+#include "net/socket/session_registry.h"
+#include "net/socket/session_segment.h"
+#include "net/socket/tests/sim_sockets.h"
 
 namespace orvyn::net {
 namespace {

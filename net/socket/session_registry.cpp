@@ -1,8 +1,8 @@
-#include "net/rudp/session_registry.h"
+#include "net/socket/session_registry.h"
 
 #include <iterator>
 
-#include "net/rudp/reliable_session.h"
+#include "net/socket/reliable_session.h"
 
 namespace orvyn::net {
 

@@ -1,10 +1,10 @@
-#include "net/rudp/reliable_udp_manager.h"
+#include "net/socket/reliable_udp_manager.h"
 
 #include <algorithm>
 #include <random>
 
-#include "net/rudp/reliable_udp_connection.h"
-#include "net/rudp/reliable_udp_port.h"
+#include "net/socket/reliable_udp_connection.h"
+#include "net/socket/reliable_udp_port.h"
 #include "net/socket/socket.h"
 #include "platform/sockets/net_clock.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "net/rudp/reliable_udp_packet.h"
+#include "net/socket/reliable_udp_packet.h"
 #include "net/socket/socket.h"
 
 namespace orvyn::net {

@@ -1,8 +1,8 @@
 #include <random>
 #include <string>
 
-#include "net/rudp/reliable_udp_port.h"
-#include "net/rudp/tests/sim_sockets.h"
+#include "net/socket/reliable_udp_port.h"
+#include "net/socket/tests/sim_sockets.h"
 
 namespace orvyn::net {
 namespace {

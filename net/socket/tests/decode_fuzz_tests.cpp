@@ -3,8 +3,8 @@
 #include <random>
 #include <vector>
 
-#include "net/rudp/reliable_udp_packet.h"
-#include "net/rudp/session_segment.h"
+#include "net/socket/reliable_udp_packet.h"
+#include "net/socket/session_segment.h"
 
 namespace orvyn::net {
 namespace {

@@ -1,11 +1,11 @@
-#include "net/rudp/reliable_session.h"
+#include "net/socket/reliable_session.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "net/rudp/reliable_udp_manager.h"
-#include "net/rudp/session_registry.h"
 #include "net/socket/net_manager.h"
+#include "net/socket/reliable_udp_manager.h"
+#include "net/socket/session_registry.h"
 #include "net/socket/socket.h"
 #include "platform/sockets/net_clock.h"
 #include "platform/sockets/winsock_errors.h"
@@ -323,6 +323,18 @@ void ReliableSession::LeaveParent() {
   }
   if (parent->m_acceptQueue)
     std::erase(*parent->m_acceptQueue, self);
+}
+
+int ReliableSession::ListenOn(std::uint32_t hostOrderAddress, std::uint16_t port) {
+  const int rc = Bind(hostOrderAddress, port);
+  if (rc != 0)
+    return rc;
+  return Listen();
+}
+
+void ReliableSession::ReleaseFront(Socket& front) {
+  if (m_owner == &front)
+    ReleaseOwner();
 }
 
 void ReliableSession::ReleaseOwner() {

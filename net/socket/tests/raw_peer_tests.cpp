@@ -1,9 +1,9 @@
 #include <string>
 
-#include "net/rudp/reliable_session.h"
-#include "net/rudp/reliable_udp_port.h"
-#include "net/rudp/tests/sim_fixture.h"
-#include "net/rudp/tests/sim_sockets.h"
+#include "net/socket/reliable_session.h"
+#include "net/socket/reliable_udp_port.h"
+#include "net/socket/tests/sim_fixture.h"
+#include "net/socket/tests/sim_sockets.h"
 
 namespace orvyn::net {
 namespace {
