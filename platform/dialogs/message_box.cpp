@@ -1,0 +1,33 @@
+#include "platform/dialogs/message_box.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/ansi_code_page.h"
+#include "platform/dialogs/screen_dialogs.h"
+
+namespace orvyn::platform {
+
+int MessageBox(uint32_t owner, std::string_view text, std::string_view caption, uint32_t style,
+               BoxTextIds ids) {
+  const BoxContent box{owner, std::string(text), std::string(caption), style, ids};
+  if (DialogPresenter* presenter = CurrentDialogPresenter())
+    return presenter->ShowBox(box);
+  int answer = 0;
+  if (!detail::RunOnScreenThread([&] { answer = detail::ShowBoxOnScreen(box); })) {
+    // Nobody can answer it; the text at least reaches whoever reads the program's errors.
+    std::fprintf(stderr, "%s: %s\n", box.caption.c_str(), box.text.c_str());
+    return 0;
+  }
+  return answer;
+}
+
+int MessageBox(uint32_t owner, Utf16View text, Utf16View caption, uint32_t style, BoxTextIds ids) {
+  std::string utf8Text;
+  std::string utf8Caption;
+  Utf16ToAnsi(text, false, utf8Text);
+  Utf16ToAnsi(caption, false, utf8Caption);
+  return MessageBox(owner, std::string_view(utf8Text), std::string_view(utf8Caption), style, ids);
+}
+
+}  // namespace orvyn::platform

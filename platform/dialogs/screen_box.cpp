@@ -1,0 +1,86 @@
+// A box on screen: a GTK message dialog with the style's buttons, whose response ids are the
+// Windows answers themselves.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "platform/dialogs/box_styles.h"
+#include "platform/dialogs/screen_dialogs.h"
+
+namespace orvyn::platform::detail {
+namespace {
+
+GtkMessageType MessageTypeOf(uint32_t style) {
+  switch (style & MB_ICONMASK) {
+    case MB_ICONERROR:
+      return GTK_MESSAGE_ERROR;
+    case MB_ICONQUESTION:
+      return GTK_MESSAGE_QUESTION;
+    case MB_ICONWARNING:
+      return GTK_MESSAGE_WARNING;
+    case MB_ICONINFORMATION:
+      return GTK_MESSAGE_INFO;
+    default:
+      return GTK_MESSAGE_OTHER;
+  }
+}
+
+const char* ButtonLabel(int answer) {
+  switch (answer) {
+    case IDOK:
+      return g_dgettext("gtk30", "_OK");
+    case IDCANCEL:
+      return g_dgettext("gtk30", "_Cancel");
+    case IDYES:
+      return g_dgettext("gtk30", "_Yes");
+    case IDNO:
+      return g_dgettext("gtk30", "_No");
+    case IDABORT:
+      return "_Abort";
+    case IDRETRY:
+      return "_Retry";
+    default:
+      return "_Ignore";
+  }
+}
+
+}  // namespace
+
+int ShowBoxOnScreen(const BoxContent& box) {
+  GtkWindow* parent = OwnerGtkWindow(box.owner);
+  // "%s": the text is shown as it is, never read as a format or as markup.
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      MessageTypeOf(box.style), GTK_BUTTONS_NONE, "%s", box.text.c_str());
+  g_object_ref_sink(dialog);
+  gtk_window_set_title(GTK_WINDOW(dialog), box.caption.c_str());
+  const std::vector<int> buttons = BoxButtons(box.style);
+  for (const int answer : buttons)
+    gtk_dialog_add_button(GTK_DIALOG(dialog), ButtonLabel(answer), answer);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), DefaultBoxAnswer(box.style));
+  const int closeAnswer = CloseBoxAnswer(box.style);
+  if (closeAnswer == 0)
+    gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
+  gtk_window_set_position(GTK_WINDOW(dialog),
+                          parent != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  if ((box.style & MB_TOPMOST) != 0)
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+
+  int answer = 0;
+  for (;;) {
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    if (std::find(buttons.begin(), buttons.end(), response) != buttons.end()) {
+      answer = response;
+      break;
+    }
+    if (response == GTK_RESPONSE_DELETE_EVENT && closeAnswer == 0)
+      continue;  // Yes/No and Abort/Retry/Ignore boxes are answered with a button only
+    answer = response == GTK_RESPONSE_DELETE_EVENT ? closeAnswer : 0;
+    break;
+  }
+  gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
+  return answer;
+}
+
+}  // namespace orvyn::platform::detail

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dialogs/dialog_log.h"
+#include "platform/dialogs/file_picker.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/scripted_dialogs.h"
+#include "platform/process/process.h"
+
+namespace orvyn::platform {
+namespace {
+
+bool HasDisplay() {
+  // The file chooser keeps its settings; a test's must not reach the user's.
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0' && gtk_init_check(nullptr, nullptr);
+}
+
+// Plays a person at the screen: every 100 ms it takes the dialog in front (the one that no other
+// shown dialog is over) and, once that dialog is the one the next step is for and is ready for
+// it, does the step; a second after the last step it closes whatever is still open. It stops
+// after 10 s.
+struct HandStep {
+  HandStep(std::function<void(GtkDialog*)> act) : action(std::move(act)) {}  // NOLINT: any dialog
+  HandStep(bool chooser, std::function<bool(GtkDialog*)> isReady,
+           std::function<void(GtkDialog*)> act)
+      : forChooser(chooser), ready(std::move(isReady)), action(std::move(act)) {}
+  std::optional<bool> forChooser;  // a file chooser, or a message dialog; none: any dialog
+  std::function<bool(GtkDialog*)> ready;
+  std::function<void(GtkDialog*)> action;
+};
+
+class ScreenHand {
+ public:
+  using Step = HandStep;
+  explicit ScreenHand(std::vector<Step> steps) : m_steps(std::move(steps)) {
+    m_source = g_timeout_add(100, &ScreenHand::Tick, this);
+  }
+  ~ScreenHand() {
+    if (m_source != 0)
+      g_source_remove(m_source);
+  }
+  size_t StepsDone() const { return m_next; }
+  std::vector<std::string> ButtonLabels() const { return m_labels; }
+
+ private:
+  static GtkDialog* FrontDialog() {
+    std::vector<GtkWindow*> shown;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item != nullptr; item = item->next) {
+      if (GTK_IS_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+        shown.push_back(GTK_WINDOW(item->data));
+    }
+    g_list_free(windows);
+    for (GtkWindow* candidate : shown) {
+      const bool covered = std::any_of(shown.begin(), shown.end(), [&](GtkWindow* other) {
+        return gtk_window_get_transient_for(other) == candidate;
+      });
+      if (!covered)
+        return GTK_DIALOG(candidate);
+    }
+    return nullptr;
+  }
+
+  static gboolean Tick(gpointer data) {
+    auto* self = static_cast<ScreenHand*>(data);
+    if (++self->m_ticks > 100) {
+      self->m_source = 0;
+      return G_SOURCE_REMOVE;
+    }
+    GtkDialog* dialog = FrontDialog();
+    if (dialog == nullptr)
+      return G_SOURCE_CONTINUE;
+    if (GTK_IS_MESSAGE_DIALOG(dialog))
+      self->ReadLabels(dialog);
+    if (self->m_next < self->m_steps.size()) {
+      const HandStep& step = self->m_steps[self->m_next];
+      const bool isChooser = GTK_IS_FILE_CHOOSER(dialog);
+      if ((step.forChooser && *step.forChooser != isChooser) || (step.ready && !step.ready(dialog)))
+        return G_SOURCE_CONTINUE;
+      ++self->m_next;
+      step.action(dialog);
+      self->m_idle = 0;
+    } else if (++self->m_idle > 10) {
+      // The steps are done; whatever is still open a second later is closed.
+      gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT);
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  // The label of the button of each answer 1-7 that the dialog has.
+  void ReadLabels(GtkDialog* dialog) {
+    m_labels.clear();
+    for (int answer = IDOK; answer <= IDNO; ++answer) {
+      if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, answer))
+        m_labels.emplace_back(gtk_button_get_label(GTK_BUTTON(button)));
+    }
+  }
+
+  std::vector<Step> m_steps;
+  size_t m_next = 0;
+  int m_ticks = 0;
+  int m_idle = 0;
+  guint m_source = 0;
+  std::vector<std::string> m_labels;
+};
+
+ScreenHand::Step Respond(int response) {
+  return HandStep([response](GtkDialog* dialog) { gtk_dialog_response(dialog, response); });
+}
+
+// An answer to the question a picker asks over itself.
+ScreenHand::Step Answer(int response) {
+  return HandStep(false, nullptr,
+                  [response](GtkDialog* dialog) { gtk_dialog_response(dialog, response); });
+}
+
+class ScreenDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HasDisplay())
+      GTEST_SKIP() << "needs a display (run under Xvfb)";
+  }
+};
+
+TEST_F(ScreenDialogsTest, ABoxShowsTheStylesButtonsAndAnswersWithTheOnePressed) {
+  ScreenHand hand({Respond(IDNO)});
+  EXPECT_EQ(MessageBox(0, std::string_view("Exit HALCYON?"), std::string_view("ORVYN Launcher"),
+                       MB_YESNO | MB_ICONQUESTION),
+            IDNO);
+  EXPECT_EQ(hand.StepsDone(), 1u);
+  ASSERT_EQ(hand.ButtonLabels().size(), 2u);
+  EXPECT_EQ(hand.ButtonLabels()[0], g_dgettext("gtk30", "_Yes"));
+  EXPECT_EQ(hand.ButtonLabels()[1], g_dgettext("gtk30", "_No"));
+}
+
+TEST_F(ScreenDialogsTest, ClosingABoxAnswersCancelOrOkAndAYesNoBoxMustBeAnswered) {
+  struct Case {
+    uint32_t style;
+    int expected;
+  };
+  const Case cases[] = {
+      {MB_OK | MB_ICONERROR, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNOCANCEL, IDCANCEL}};
+  for (const Case& c : cases) {
+    ScreenHand hand({Respond(GTK_RESPONSE_DELETE_EVENT)});
+    EXPECT_EQ(MessageBox(0, std::string_view("t"), std::string_view("c"), c.style), c.expected);
+  }
+  // The close is ignored; the box stays until a button is pressed.
+  ScreenHand hand({Respond(GTK_RESPONSE_DELETE_EVENT), Respond(IDYES)});
+  EXPECT_EQ(MessageBox(0, std::string_view("t"), std::string_view("c"), MB_YESNO), IDYES);
+  EXPECT_EQ(hand.StepsDone(), 2u);
+}
+
+TEST_F(ScreenDialogsTest, ABoxAskedForFromAnotherThreadIsShownOnTheUiThread) {
+  ScreenHand hand({Respond(IDRETRY)});
+  int answer = 0;
+  bool done = false;
+  std::thread worker([&] {
+    answer = MessageBox(0, std::string_view("t"), std::string_view("c"), MB_RETRYCANCEL);
+    done = true;
+  });
+  for (int i = 0; i < 1000 && !__atomic_load_n(&done, __ATOMIC_ACQUIRE); ++i) {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    g_usleep(10'000);
+  }
+  worker.join();
+  EXPECT_EQ(answer, IDRETRY);
+}
+
+class ScreenPickerTest : public ScreenDialogsTest {
+ protected:
+  void SetUp() override {
+    ScreenDialogsTest::SetUp();
+    char pattern[] = "/tmp/picker-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_folder = pattern;
+  }
+  void TearDown() override {
+    if (!m_folder.empty())
+      std::filesystem::remove_all(m_folder);
+  }
+  FilePickerRequest SaveRequest() const {
+    FilePickerRequest request;
+    request.kind = FilePickerKind::Save;
+    request.title = "Select a folder to store your backup file.";
+    request.filters = {{"ORVYN config backup file(*.fea)", "*.fea"}};
+    request.presetName = "ORVYNconf.fea";
+    request.defaultExtension = "fea";
+    request.initialFolder = m_folder;
+    request.confirmOverwrite = true;
+    return request;
+  }
+
+  std::string m_folder;
+};
+
+// Types the name and presses Save, once the chooser has shown for half a second: a chooser that
+// is still reading its folder lets a press go by.
+ScreenHand::Step ChooseName(const std::string& name) {
+  auto seen = std::make_shared<int>(0);
+  return HandStep(
+      true, [seen](GtkDialog*) { return ++*seen > 5; },
+      [name](GtkDialog* dialog) {
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), name.c_str());
+        gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+      });
+}
+
+TEST_F(ScreenPickerTest, ASaveTakesThePresetNameAndAddsTheDefaultExtension) {
+  std::string preset;
+  ScreenHand hand(
+      {HandStep(true, nullptr,
+                [&](GtkDialog* dialog) {
+                  gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dialog));
+                  preset = name != nullptr ? name : "";
+                  g_free(name);
+                  GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog));
+                  EXPECT_STREQ(gtk_file_filter_get_name(filter), "ORVYN config backup file(*.fea)");
+                }),
+       ChooseName("mine")});
+  EXPECT_EQ(ShowFilePicker(SaveRequest()), m_folder + "/mine.fea");
+  EXPECT_EQ(preset, "ORVYNconf.fea");
+}
+
+TEST_F(ScreenPickerTest, ReplacingAnExistingFileIsAskedFirst) {
+  std::ofstream(m_folder + "/old.fea") << "x";
+  // "old" becomes old.fea, which exists: the answer No goes back to the picker, Yes takes it.
+  {
+    ScreenHand hand(
+        {ChooseName("old"), Answer(GTK_RESPONSE_NO), ChooseName("old"), Answer(GTK_RESPONSE_YES)});
+    EXPECT_EQ(ShowFilePicker(SaveRequest()), m_folder + "/old.fea");
+    EXPECT_EQ(hand.StepsDone(), 4u);
+  }
+  ScreenHand cancel({Respond(GTK_RESPONSE_CANCEL)});
+  EXPECT_FALSE(ShowFilePicker(SaveRequest()));
+}
+
+TEST_F(ScreenPickerTest, AnOpenPickerTakesOnlyAnExistingFile) {
+  std::ofstream(m_folder + "/ORVYNconf.fea") << "x";
+  FilePickerRequest request = SaveRequest();
+  request.kind = FilePickerKind::Open;
+  request.fileMustExist = true;
+  request.confirmOverwrite = false;
+  std::string preselected;
+  auto selected = [](GtkDialog* dialog) {
+    gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+    std::string path = name != nullptr ? name : "";
+    g_free(name);
+    return path;
+  };
+  ScreenHand hand({HandStep(
+      true, [&](GtkDialog* dialog) { return !selected(dialog).empty(); },
+      [&](GtkDialog* dialog) {
+        preselected = selected(dialog);
+        gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+      })});
+  EXPECT_EQ(ShowFilePicker(request), m_folder + "/ORVYNconf.fea");
+  EXPECT_EQ(preselected, m_folder + "/ORVYNconf.fea");
+}
+
+// A whole program answered through the environment, and one with nobody to answer.
+TEST(DialogsInAProgram, TheEnvironmentsScriptAnswersAndItsLogShowsTheBox) {
+  char pattern[] = "/tmp/dialog-program-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  std::ofstream(folder + "/script") << "no\nfile " << folder << "/saved\n";
+  ::setenv(BOX_SCRIPT_VARIABLE, (folder + "/script").c_str(), 1);
+  ::setenv(BOX_LOG_VARIABLE, (folder + "/log").c_str(), 1);
+  ProcessStart scripted = StartProcess({DIALOG_TEST_PROGRAM});
+  ::unsetenv(BOX_SCRIPT_VARIABLE);
+  ::unsetenv(BOX_LOG_VARIABLE);
+  ASSERT_TRUE(scripted.Started());
+  EXPECT_EQ(scripted.process.Wait(10'000), IDNO);
+  const std::vector<DialogLogEntry> log = ReadDialogLog(folder + "/log");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].textId, 410);
+  EXPECT_EQ(log[0].text, "Exit HALCYON?");
+  EXPECT_EQ(log[0].answer, IDNO);
+  EXPECT_EQ(log[1].chosenPath, folder + "/saved");
+
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  ::unsetenv("DISPLAY");
+  ProcessStart unanswered = StartProcess({DIALOG_TEST_PROGRAM});
+  if (!display.empty())
+    ::setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(unanswered.Started());
+  EXPECT_EQ(unanswered.process.Wait(10'000), 0);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace orvyn::platform
