@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/messages.h"
+
 namespace orvyn::platform {
 
 // The sheet numbers a box's texts came from, for the box log (0: none).
@@ -17,7 +19,7 @@ struct BoxTextIds {
 };
 
 struct BoxContent {
-  uint32_t owner = 0;   // a platform window handle, 0 for none
+  WindowHandle owner = NULL_WINDOW;
   std::string text;     // UTF-8
   std::string caption;  // UTF-8
   uint32_t style = 0;
@@ -33,7 +35,7 @@ struct FileNameFilter {
 
 struct FilePickerRequest {
   FilePickerKind kind = FilePickerKind::Open;
-  uint32_t owner = 0;
+  WindowHandle owner = NULL_WINDOW;
   std::string title;
   std::vector<FileNameFilter> filters;
   std::string presetName;         // the name the picker starts with

@@ -8,7 +8,7 @@
 
 namespace orvyn::platform {
 
-int MessageBox(uint32_t owner, std::string_view text, std::string_view caption, uint32_t style,
+int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption, uint32_t style,
                BoxTextIds ids) {
   const BoxContent box{owner, std::string(text), std::string(caption), style, ids};
   if (DialogPresenter* presenter = CurrentDialogPresenter())
@@ -22,7 +22,8 @@ int MessageBox(uint32_t owner, std::string_view text, std::string_view caption, 
   return answer;
 }
 
-int MessageBox(uint32_t owner, Utf16View text, Utf16View caption, uint32_t style, BoxTextIds ids) {
+int MessageBox(WindowHandle owner, Utf16View text, Utf16View caption, uint32_t style,
+               BoxTextIds ids) {
   std::string utf8Text;
   std::string utf8Caption;
   Utf16ToAnsi(text, false, utf8Text);

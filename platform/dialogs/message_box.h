@@ -10,12 +10,13 @@
 #include "platform/core/utf16.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/dialogs/dialog_presenter.h"
+#include "platform/ui/messages.h"
 
 namespace orvyn::platform {
 
-int MessageBox(uint32_t owner, std::string_view text, std::string_view caption, uint32_t style,
+int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption, uint32_t style,
                BoxTextIds ids = {});
-int MessageBox(uint32_t owner, Utf16View text, Utf16View caption, uint32_t style,
+int MessageBox(WindowHandle owner, Utf16View text, Utf16View caption, uint32_t style,
                BoxTextIds ids = {});
 
 }  // namespace orvyn::platform

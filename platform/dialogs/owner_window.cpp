@@ -1,12 +1,10 @@
-#include <gtk/gtk.h>
-
 #include "platform/dialogs/screen_dialogs.h"
+#include "platform/ui/native_window.h"
 
 namespace orvyn::platform::detail {
 
-// Until the window layer is in: no owner is known, so boxes are centred on the screen.
-GtkWindow* OwnerGtkWindow(uint32_t) {
-  return nullptr;
+GtkWindow* OwnerGtkWindow(WindowHandle owner) {
+  return owner != NULL_WINDOW ? GetGtkWindow(owner) : nullptr;
 }
 
 }  // namespace orvyn::platform::detail

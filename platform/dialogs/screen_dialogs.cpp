@@ -7,6 +7,8 @@
 #include <future>
 #include <memory>
 
+#include "platform/ui/native_window.h"
+
 namespace orvyn::platform::detail {
 namespace {
 
@@ -29,11 +31,7 @@ bool OnMainThread() {
 }
 
 bool ScreenAvailable() {
-  if (!OnMainThread())
-    return false;
-  if (gdk_display_get_default() != nullptr)
-    return true;
-  return gtk_init_check(nullptr, nullptr) != FALSE;
+  return OnMainThread() && InitializeUi();
 }
 
 bool RunOnScreenThread(const std::function<void()>& work) {
@@ -45,7 +43,7 @@ bool RunOnScreenThread(const std::function<void()>& work) {
   }
   // GTK lives on the main thread; a box asked for elsewhere is shown there while this thread
   // waits, as a box of another thread waits for its answer on Windows.
-  if (gdk_display_get_default() == nullptr)
+  if (!IsUiInitialized())
     return false;
   Invocation invocation{work, {}};
   std::future<void> done = invocation.done.get_future();

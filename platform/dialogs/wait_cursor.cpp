@@ -6,7 +6,7 @@
 
 namespace orvyn::platform {
 
-ScopedWaitCursor::ScopedWaitCursor(uint32_t window) {
+ScopedWaitCursor::ScopedWaitCursor(WindowHandle window) {
   if (!detail::OnMainThread())
     return;
   GtkWindow* gtkWindow = detail::OwnerGtkWindow(window);

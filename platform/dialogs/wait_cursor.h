@@ -3,6 +3,8 @@
 // else); the previous cursor comes back when the object goes.
 #include <cstdint>
 
+#include "platform/ui/messages.h"
+
 typedef struct _GdkWindow GdkWindow;
 typedef struct _GdkCursor GdkCursor;
 
@@ -11,7 +13,7 @@ namespace orvyn::platform {
 class ScopedWaitCursor {
  public:
   // Nothing happens for a window without an on-screen part.
-  explicit ScopedWaitCursor(uint32_t window);
+  explicit ScopedWaitCursor(WindowHandle window);
   ~ScopedWaitCursor();
   ScopedWaitCursor(const ScopedWaitCursor&) = delete;
   ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;

@@ -7,7 +7,8 @@ namespace orvyn::suite {
 MessageBoxRequest::MessageBoxRequest(int32_t textId, int32_t captionId,
                                      const sheets::MessageArgumentList* textArguments,
                                      const sheets::MessageArgumentList* captionArguments,
-                                     uint32_t owner, uint32_t style, int32_t initialResult)
+                                     platform::WindowHandle owner, uint32_t style,
+                                     int32_t initialResult)
     : m_textId(textId),
       m_captionId(captionId),
       m_owner(owner),

@@ -8,6 +8,7 @@
 
 #include "foundation/errors/error_code_list.h"
 #include "foundation/text/utf8_string.h"
+#include "platform/ui/messages.h"
 #include "sheets/macro/message_argument.h"
 
 namespace orvyn::suite {
@@ -16,8 +17,8 @@ struct MessageBoxRequest {
   // Fills the record and copies the calling thread's error codes (oldest first) and detail text.
   MessageBoxRequest(int32_t textId, int32_t captionId,
                     const sheets::MessageArgumentList* textArguments,
-                    const sheets::MessageArgumentList* captionArguments, uint32_t owner,
-                    uint32_t style, int32_t initialResult = 1);
+                    const sheets::MessageArgumentList* captionArguments,
+                    platform::WindowHandle owner, uint32_t style, int32_t initialResult = 1);
 
   const sheets::MessageArgumentList* TextArguments() const {
     return m_textArguments ? &*m_textArguments : nullptr;
@@ -30,7 +31,7 @@ struct MessageBoxRequest {
   int32_t m_captionId;
   std::optional<sheets::MessageArgumentList> m_textArguments;
   std::optional<sheets::MessageArgumentList> m_captionArguments;
-  uint32_t m_owner;  // a platform window handle
+  platform::WindowHandle m_owner;
   uint32_t m_style;
   int32_t m_result;
   foundation::ErrorCodeList m_errorCodes;

@@ -15,7 +15,10 @@
 #include "platform/dialogs/file_picker.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/scripted_dialogs.h"
+#include "platform/dialogs/wait_cursor.h"
 #include "platform/process/process.h"
+#include "platform/ui/native_window.h"
+#include "platform/ui/window.h"
 
 namespace orvyn::platform {
 namespace {
@@ -177,6 +180,64 @@ TEST_F(ScreenDialogsTest, ABoxAskedForFromAnotherThreadIsShownOnTheUiThread) {
   }
   worker.join();
   EXPECT_EQ(answer, IDRETRY);
+}
+
+// An on-screen top-level window of the window layer, destroyed at the end.
+class OwnerWindow {
+ public:
+  OwnerWindow() {
+    static const bool registered =
+        RegisterWindowClass({"DialogTestOwner", [](WindowHandle window, uint32_t message,
+                                                   WParam wParam, LParam lParam) {
+                               return DefWindowProc(window, message, wParam, lParam);
+                             }});
+    EXPECT_TRUE(registered);
+    WindowCreation creation;
+    creation.className = "DialogTestOwner";
+    creation.title = "Owner";
+    creation.style = WS_CAPTION | WS_SYSMENU;
+    creation.width = 400;
+    creation.height = 300;
+    m_handle = CreateWindow(creation);
+    ShowWindow(m_handle, SW_SHOW);
+  }
+  ~OwnerWindow() { DestroyWindow(m_handle); }
+  WindowHandle Handle() const { return m_handle; }
+
+ private:
+  WindowHandle m_handle = NULL_WINDOW;
+};
+
+TEST_F(ScreenDialogsTest, ABoxIsModalForItsOwnerWindow) {
+  OwnerWindow owner;
+  ASSERT_NE(GetGtkWindow(owner.Handle()), nullptr);
+  GtkWindow* parent = nullptr;
+  bool modal = false;
+  ScreenHand hand({HandStep([&](GtkDialog* dialog) {
+    parent = gtk_window_get_transient_for(GTK_WINDOW(dialog));
+    modal = gtk_window_get_modal(GTK_WINDOW(dialog));
+    gtk_dialog_response(dialog, IDOK);
+  })});
+  EXPECT_EQ(MessageBox(owner.Handle(), std::string_view("Unable to update patch files."),
+                       std::string_view("ORVYN Updater"), MB_OK | MB_ICONERROR),
+            IDOK);
+  EXPECT_EQ(parent, GetGtkWindow(owner.Handle()));
+  EXPECT_TRUE(modal);
+}
+
+TEST_F(ScreenDialogsTest, TheWaitCursorShowsWhileTheWorkRunsAndTheOldOneComesBack) {
+  OwnerWindow owner;
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(GetGtkWindow(owner.Handle())));
+  ASSERT_NE(window, nullptr);
+  GdkCursor* before = gdk_window_get_cursor(window);
+  {
+    ScopedWaitCursor wait(owner.Handle());
+    GdkCursor* during = gdk_window_get_cursor(window);
+    ASSERT_NE(during, nullptr);
+    EXPECT_NE(during, before);
+  }
+  EXPECT_EQ(gdk_window_get_cursor(window), before);
+  ScopedWaitCursor nothing(NULL_WINDOW);  // no window: nothing to change
 }
 
 class ScreenPickerTest : public ScreenDialogsTest {
