@@ -1,0 +1,19 @@
+#include "launcher/core/peer_sender.h"
+
+#include "platform/ipc/send_copy_data.h"
+
+namespace orvyn::launcher {
+
+platform::WindowHandle PlatformPeerSender::FindWindow(const std::string& className) {
+  return platform::FindWindow(className);
+}
+
+std::optional<int64_t> PlatformPeerSender::SendCopyData(platform::WindowHandle target,
+                                                        platform::WParam wParam, uint64_t type,
+                                                        std::span<const uint8_t> record) {
+  const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
+                                      record.empty() ? nullptr : record.data()};
+  return platform::SendCopyData(target, wParam, data);
+}
+
+}  // namespace orvyn::launcher

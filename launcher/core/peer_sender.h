@@ -1,0 +1,32 @@
+#pragma once
+// How the launcher finds its peers' windows and sends them WM_COPYDATA records. The platform
+// version goes through the copy-data sockets (a bounded wait: a hung peer never hangs the sender);
+// tests answer in place of a peer.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/ui/messages.h"
+
+namespace orvyn::launcher {
+
+class PeerSender {
+ public:
+  virtual ~PeerSender() = default;
+  // The newest live window of the class; NULL_WINDOW when none.
+  virtual platform::WindowHandle FindWindow(const std::string& className) = 0;
+  // The receiver's answer; none when the window is gone or did not take the record in time.
+  virtual std::optional<int64_t> SendCopyData(platform::WindowHandle target,
+                                              platform::WParam wParam, uint64_t type,
+                                              std::span<const uint8_t> record) = 0;
+};
+
+class PlatformPeerSender final : public PeerSender {
+ public:
+  platform::WindowHandle FindWindow(const std::string& className) override;
+  std::optional<int64_t> SendCopyData(platform::WindowHandle target, platform::WParam wParam,
+                                      uint64_t type, std::span<const uint8_t> record) override;
+};
+
+}  // namespace orvyn::launcher

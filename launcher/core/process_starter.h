@@ -1,0 +1,28 @@
+#pragma once
+// How the launcher starts other programs: a whole command line (the game client, the boot
+// program, the tools) or a shell start of a program with its parameters (the updater). Results
+// are Windows error numbers, 0 when the program started. Tests record what would start.
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace orvyn::launcher {
+
+class ProcessStarter {
+ public:
+  virtual ~ProcessStarter() = default;
+  virtual int StartCommandLine(std::string_view commandLine, pid_t* processId) = 0;
+  virtual int ShellExecute(std::string_view verb, std::string_view file,
+                           std::string_view parameters) = 0;
+};
+
+// Through the platform's process starts; started programs run on and are reaped when they end.
+class PlatformProcessStarter final : public ProcessStarter {
+ public:
+  int StartCommandLine(std::string_view commandLine, pid_t* processId) override;
+  int ShellExecute(std::string_view verb, std::string_view file,
+                   std::string_view parameters) override;
+};
+
+}  // namespace orvyn::launcher
