@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/core/ansi_code_page.h"
@@ -20,8 +22,22 @@ extern char** environ;
 namespace orvyn::platform {
 namespace {
 
-// How long the helper may take to open the display and take the clipboard.
+// How long the helper may take to open the display and take the clipboard, in real time (the
+// suite's time scale shortens the suite's own waits, not a program's start).
 constexpr int kHelperAnswerMs = 5000;
+
+class RealTime final : public Clock, public Sleeper {
+ public:
+  uint32_t TickCount() const override { return static_cast<uint32_t>(MicrosecondCounter() / 1000); }
+  uint64_t MicrosecondCounter() const override {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  }
+  void SleepMs(uint32_t milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+};
 constexpr size_t kMaxPrintedText = 64u << 20;
 
 class Fd {
@@ -104,9 +120,10 @@ std::optional<Helper> StartHelper(const std::vector<std::string>& arguments) {
 std::optional<std::string> ReadAnswer(int fd, size_t limit) {
   std::string answer;
   char buffer[65536];
-  const uint64_t start = DefaultSystemClock().MicrosecondCounter();
+  RealTime clock;
+  const uint64_t start = clock.MicrosecondCounter();
   for (;;) {
-    const uint64_t elapsedMs = (DefaultSystemClock().MicrosecondCounter() - start) / 1000;
+    const uint64_t elapsedMs = (clock.MicrosecondCounter() - start) / 1000;
     if (elapsedMs >= static_cast<uint64_t>(kHelperAnswerMs))
       return std::nullopt;
     pollfd ready{fd, POLLIN, 0};
@@ -161,8 +178,9 @@ bool SetClipboardText(std::string_view text) {
   const std::optional<std::string> answer =
       sent ? ReadAnswer(helper->output.Get(), 64) : std::nullopt;
   if (answer != "ready\n") {
+    RealTime clock;
     helper->process.Kill();
-    helper->process.Wait(kHelperAnswerMs);
+    helper->process.Wait(kHelperAnswerMs, clock, clock);
     return false;
   }
   // The helper runs on; it is reaped when it ends while this program still runs.
@@ -184,7 +202,8 @@ std::optional<std::string> GetClipboardText() {
   std::optional<std::string> text = ReadAnswer(helper->output.Get(), kMaxPrintedText);
   if (!text)
     helper->process.Kill();
-  const std::optional<int> code = helper->process.Wait(kHelperAnswerMs);
+  RealTime clock;
+  const std::optional<int> code = helper->process.Wait(kHelperAnswerMs, clock, clock);
   if (code != 0)
     return std::nullopt;
   return text;

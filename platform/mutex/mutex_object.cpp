@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "platform/core/win32_error.h"
 #include "platform/mutex/lock_folder.h"
@@ -81,10 +83,10 @@ bool ReadOwnedMark(int fd) {
 
 class GuardLock {
  public:
+  // The bound is real time: the guard is held for a few system calls whatever the suite's time
+  // scale says.
   explicit GuardLock(int fd) : m_fd(fd) {
-    SystemClock clock;
-    SystemSleeper sleeper;
-    const uint32_t start = clock.TickCount();
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
       bool busy = false;
       m_error = LockRange(m_fd, F_WRLCK, kGuardByte, &busy);
@@ -92,11 +94,11 @@ class GuardLock {
         m_held = m_error == 0;
         return;
       }
-      if (clock.TickCount() - start >= kGuardWaitMs) {
+      if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(kGuardWaitMs)) {
         m_error = ETIMEDOUT;
         return;
       }
-      sleeper.SleepMs(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   ~GuardLock() {

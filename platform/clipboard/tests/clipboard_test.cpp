@@ -22,7 +22,10 @@ TEST(Clipboard, TheTextStaysAfterTheProgramThatCopiedItHasEnded) {
     GTEST_SKIP() << "needs a display (run under Xvfb)";
   const std::string report =
       "Operating System\tDebian 12\nMemory\t24 GiB\n\xE3\x82\xB3\xE3\x83\x94\n";
+  // The suite's time scale shortens the suite's waits, never the keeper's start.
+  ::setenv("ORVYN_TIME_SCALE", "1000", 1);
   ProcessStart owner = StartProcess({CLIPBOARD_TEST_OWNER, report});
+  ::unsetenv("ORVYN_TIME_SCALE");
   ASSERT_TRUE(owner.Started());
   ASSERT_EQ(owner.process.Wait(10'000), 0);
   EXPECT_EQ(GetClipboardText(), report);
