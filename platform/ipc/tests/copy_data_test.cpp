@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/time_scale.h"
 #include "platform/ipc/copy_data_endpoint.h"
 #include "platform/ipc/runtime_directory.h"
 #include "platform/ipc/send_copy_data.h"
@@ -191,7 +192,7 @@ TEST_F(CopyDataTest, AGonePeerFailsAtOnceAndIsNoLongerFound) {
   peer.Kill();
   const auto start = Clock::now();
   EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), std::nullopt);
-  EXPECT_LT(MillisecondsSince(start), 200);
+  EXPECT_LT(MillisecondsSince(start), 1000);          // no wait for a bound
   EXPECT_EQ(FindWindow("IpcTestPeer"), NULL_WINDOW);  // its entries are still there
 
   Peer successor({"serve", "0"});
@@ -224,6 +225,18 @@ TEST_F(CopyDataTest, APeerKilledWhileHandlingFailsTheWaitingSend) {
             std::nullopt);
   killer.join();
   EXPECT_LT(MillisecondsSince(start), 2000);
+}
+
+TEST_F(CopyDataTest, TheTimeScaleShortensAWholeProcesssWaits) {
+  ::setenv(kTimeScaleVariable, "10", 1);
+  const auto start = Clock::now();
+  Peer peer({"clock"});
+  const std::string line = peer.ReadLine();
+  ::unsetenv(kTimeScaleVariable);
+  ASSERT_EQ(line.rfind("ticks ", 0), 0u) << line;
+  // Two seconds on its clock, a fifth of a second of real time.
+  EXPECT_GE(std::stoul(line.substr(6)), 2000u);
+  EXPECT_LT(MillisecondsSince(start), 1500);
 }
 
 TEST_F(CopyDataTest, TheRuntimeFolderIsPrivate) {

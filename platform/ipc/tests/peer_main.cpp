@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "platform/ipc/copy_data_endpoint.h"
 #include "platform/ipc/send_copy_data.h"
 #include "platform/ui/message_loop.h"
@@ -77,6 +78,12 @@ int Serve(bool stuck, pid_t acceptedPid) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "clock") {  // how far the tick moves over a sleep of two seconds
+    const uint32_t before = GetTickCount32();
+    DefaultSystemSleeper().SleepMs(2000);
+    std::printf("ticks %u\n", GetTickCount32() - before);
+    return 0;
+  }
   if ((mode == "serve" || mode == "stuck") && argc == 3) {
     return Serve(mode == "stuck", static_cast<pid_t>(std::atoi(argv[2])));
   }
