@@ -49,7 +49,8 @@ int GetScreenHeight();
 
 // Asks for a WM_PAINT of the whole window (null) or of one rectangle of it.
 bool InvalidateRect(WindowHandle window, const Rect* rect);
-// Paints what is invalid now rather than at the next frame.
+// Marks the whole window for painting; GTK paints on its next frame, which comes within a
+// display refresh.
 bool UpdateWindow(WindowHandle window);
 
 // The window's shape (and where it takes the mouse): only the region's pixels are shown. An
