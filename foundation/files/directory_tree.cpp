@@ -22,8 +22,7 @@ bool IsNativeDirectory(const std::string& nativePath) {
 }
 
 std::string WithoutTrailingSeparators(std::string nativePath) {
-  while (nativePath.size() > 1 && nativePath.back() == '/')
-    nativePath.pop_back();
+  nativePath.resize(files_detail::LengthWithoutTrailingSeparators(nativePath));
   return nativePath;
 }
 

@@ -15,6 +15,14 @@ inline bool IsSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+// The length of the path without its trailing separators, never less than one byte of it.
+inline size_t LengthWithoutTrailingSeparators(std::string_view path) {
+  size_t length = path.size();
+  while (length > 1 && IsSeparator(path[length - 1]))
+    --length;
+  return length;
+}
+
 inline std::string_view View(const Utf8String& text) {
   return std::string_view(text.CStr(), text.ByteLength());
 }

@@ -83,6 +83,24 @@ void PathUtil::RemoveTrailingSeparator(Utf8String& path) {
   }
 }
 
+void PathUtil::RemoveTrailingSeparators(Utf8String& path) {
+  const size_t length = files_detail::LengthWithoutTrailingSeparators(View(path));
+  if (length != path.ByteLength())
+    path = Bytes(View(path).substr(0, length));
+}
+
+void PathUtil::AppendSeparator(Utf8String& path) {
+  const size_t length = path.ByteLength();
+  if (length > 0 && !files_detail::IsSeparator(path[length - 1]))
+    path += '/';
+}
+
+Utf8String PathUtil::WithSlashes(const Utf8String& path) {
+  Utf8String out(path);
+  ConvertSeparators(out, '/');
+  return out;
+}
+
 void PathUtil::RemoveExtension(Utf8String& path) {
   size_t dot = LastExtensionDot(View(path));
   if (dot != std::string_view::npos)

@@ -27,6 +27,14 @@ class PathUtil {
   static void ToBackslashes(Utf8String& path);
   // In place: drops the last character when it is a separator.
   static void RemoveTrailingSeparator(Utf8String& path);
+  // In place: drops every trailing separator but never the first character, so a root ("/")
+  // stays one.
+  static void RemoveTrailingSeparators(Utf8String& path);
+  // In place: adds '/' unless the text is empty or already ends in a separator, so that a name
+  // can follow.
+  static void AppendSeparator(Utf8String& path);
+  // A copy with every '\' turned into '/'.
+  static Utf8String WithSlashes(const Utf8String& path);
   // In place: drops the file name's last extension with its '.'; nothing when there is none.
   static void RemoveExtension(Utf8String& path);
 };

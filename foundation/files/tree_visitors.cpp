@@ -68,10 +68,7 @@ bool CountMatchVisitor::OnDirectory(const Utf8String& path, int& count) {
 CopyTreeVisitor::CopyTreeVisitor(const Utf8String& destination, bool overwrite,
                                  CopyProgressCallback* const* progress)
     : m_destination(destination), m_overwrite(overwrite), m_progress(progress) {
-  if (!m_destination.IsEmpty() &&
-      !files_detail::IsSeparator(m_destination[m_destination.ByteLength() - 1])) {
-    m_destination += '/';
-  }
+  PathUtil::AppendSeparator(m_destination);
   if (!FileUtil::IsDirectory(m_destination)) {
     FileUtil::CreateDirectoryTree(m_destination);
   } else if (m_overwrite) {

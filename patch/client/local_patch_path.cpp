@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/files/contained_path.h"
+#include "foundation/files/path_util.h"
 
 namespace orvyn::patch {
 
@@ -38,16 +39,14 @@ bool BuildLocalPatchPath(const Utf8String& url, const Utf8String& downloadFolder
   if (!IsPlainName(fileName) || !IsPlainName(urlFolder))
     return false;
 
-  std::string base(downloadFolder.CStr(), downloadFolder.ByteLength());
-  if (!base.empty() && (base.back() == '/' || base.back() == '\\'))
-    base.pop_back();
-  if (base.empty())
+  Utf8String base(downloadFolder);
+  foundation::PathUtil::RemoveTrailingSeparator(base);
+  if (base.IsEmpty())
     return false;
   base += "/orvynpatch";
   const std::string relative = std::string(urlFolder) + "/patch/" + std::string(fileName);
   Utf8String joined;
-  if (!foundation::JoinContainedPath(Utf8String(base.c_str()), Utf8String(relative.c_str()),
-                                     joined))
+  if (!foundation::JoinContainedPath(base, Utf8String(relative.c_str()), joined))
     return false;
   out = joined;
   return true;

@@ -7,18 +7,17 @@
 #include <vector>
 
 #include "foundation/files/file_util.h"
+#include "foundation/files/path_util.h"
 
 namespace orvyn::patch {
 namespace {
 
 using foundation::FileUtil;
+using foundation::PathUtil;
 
 Utf8String WithoutTrailingSeparator(const Utf8String& folder) {
   Utf8String out(folder);
-  size_t length = out.ByteLength();
-  if (length > 0 && (out[length - 1] == '/' || out[length - 1] == '\\')) {
-    out = out.SubstrBytes(0, length - 1);
-  }
+  PathUtil::RemoveTrailingSeparator(out);
   return out;
 }
 
@@ -51,16 +50,6 @@ std::vector<SuffixCandidate> SuffixCandidates() {
     }
   }
   return out;
-}
-
-Utf8String FileNameOf(const Utf8String& path) {
-  const char* text = path.CStr();
-  size_t start = 0;
-  for (size_t i = 0; i < path.ByteLength(); ++i) {
-    if (text[i] == '/' || text[i] == '\\')
-      start = i + 1;
-  }
-  return path.SubstrBytes(start);
 }
 
 }  // namespace
@@ -147,7 +136,7 @@ Utf8String FindDatabaseFile(const Utf8String& gameFolder, uint16_t categoryId, u
 
 bool ParseFileName(const Utf8String& path, uint16_t* categoryId, uint32_t* value) {
   Utf8String name;
-  Utf8String full = FileNameOf(path);
+  Utf8String full = PathUtil::GetFileName(path);
   for (size_t i = 0; i < full.ByteLength(); ++i) {
     if (full[i] != '_')
       name += full[i];
@@ -169,7 +158,7 @@ bool ParseFileName(const Utf8String& path, uint16_t* categoryId, uint32_t* value
 }
 
 bool PlatformOfName(const Utf8String& path, int* index) {
-  Utf8String name = FileNameOf(path);
+  Utf8String name = PathUtil::GetFileName(path);
   for (int i = 0; i < PLATFORM_WORD_COUNT; ++i) {
     Utf8String needle = Utf8String(".") + PLATFORM_WORDS[i];
     if (name.Find(needle) != Utf8String::npos) {

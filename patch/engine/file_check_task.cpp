@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/files/path_util.h"
+
 namespace orvyn::patch {
 
 FileCheckTask::FileCheckTask(const Utf8String& fullPath, int32_t prefixLength)
@@ -31,13 +33,7 @@ bool IsArcPackFile(const Utf8String& path) {
 }
 
 bool IsFileInfoList(const Utf8String& path) {
-  const char* text = path.CStr();
-  const char* name = text;
-  for (const char* p = text; *p != 0; ++p) {
-    if (*p == '/' || *p == '\\')
-      name = p + 1;
-  }
-  return std::strcmp(name, "fileinfo.fiin") == 0;
+  return foundation::PathUtil::GetFileName(path) == "fileinfo.fiin";
 }
 
 }  // namespace orvyn::patch

@@ -5,6 +5,7 @@
 
 #include "foundation/files/contained_path.h"
 #include "foundation/files/file_util.h"
+#include "foundation/files/path_util.h"
 #include "patch/engine/byte_order.h"
 #include "patch/engine/engine_codes.h"
 
@@ -23,12 +24,7 @@ uint32_t Field32(const uint8_t* p, bool bigEndian) {
 FileInfoListTask::FileInfoListTask(const Utf8String& fullPath, int32_t prefixLength)
     : FileCheckTask(fullPath, prefixLength), m_current(m_entries.end()) {
   m_sha.Reset();
-  size_t last = 0;
-  for (size_t i = 0; i < fullPath.ByteLength(); ++i) {
-    if (fullPath[i] == '/' || fullPath[i] == '\\')
-      last = i;
-  }
-  m_listFolder = fullPath.SubstrBytes(0, last);
+  m_listFolder = foundation::PathUtil::GetDirectoryNoSlash(fullPath);
 }
 
 FileInfoListTask::~FileInfoListTask() = default;

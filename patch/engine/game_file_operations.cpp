@@ -9,6 +9,7 @@
 #include "foundation/files/contained_path.h"
 #include "foundation/files/directory_visitor.h"
 #include "foundation/files/file_util.h"
+#include "foundation/files/path_util.h"
 #include "foundation/files/win32_file.h"
 #include "patch/engine/arcpack_block_codec.h"
 #include "patch/engine/engine_codes.h"
@@ -18,15 +19,10 @@ namespace {
 
 namespace ecs = foundation::ErrorCodeStack;
 using foundation::FileUtil;
+using foundation::PathUtil;
 using foundation::Win32File;
 
 constexpr uint32_t WRITE_PIECE = 1u << 30;
-
-Utf8String Slashed(const Utf8String& path) {
-  Utf8String out(path);
-  out.ReplaceByte('\\', '/');
-  return out;
-}
 
 bool StartsWith(const Utf8String& text, const Utf8String& prefix) {
   return text.ByteLength() >= prefix.ByteLength() &&
@@ -76,7 +72,7 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
     if (!FileUtil::Delete(path, false, 10, 1000)) {
       ++m_failures;
       if (m_failedPath != nullptr)
-        *m_failedPath = Slashed(path);
+        *m_failedPath = PathUtil::WithSlashes(path);
       return false;
     }
     return true;
@@ -84,9 +80,7 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
 
   bool OnDirectory(const Utf8String& path, int& count) override {
     Utf8String relative = Relative(path);
-    while (!relative.IsEmpty() && relative[relative.ByteLength() - 1] == '/') {
-      relative = relative.SubstrBytes(0, relative.ByteLength() - 1);
-    }
+    PathUtil::RemoveTrailingSeparators(relative);
     if (relative == "arcpack" || relative == "movie") {
       count += FileUtil::WalkDirectory(path, "*", *this);
       return m_failures == 0;
@@ -106,7 +100,7 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
 
  private:
   Utf8String Relative(const Utf8String& path) const {
-    return Slashed(path.SubstrBytes(std::min(m_folderLength, path.ByteLength())));
+    return PathUtil::WithSlashes(path.SubstrBytes(std::min(m_folderLength, path.ByteLength())));
   }
 
   bool Belongs(const Utf8String& relative) const {
@@ -229,10 +223,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
 uint32_t RemoveExpansionFiles(const Utf8String& folder, uint16_t expansionId,
                               Utf8String* failedPath) {
   Utf8String base(folder);
-  while (base.ByteLength() > 1 &&
-         (base[base.ByteLength() - 1] == '/' || base[base.ByteLength() - 1] == '\\')) {
-    base = base.SubstrBytes(0, base.ByteLength() - 1);
-  }
+  PathUtil::RemoveTrailingSeparators(base);
   ExpansionFileRemover remover(base.ByteLength() + 1, expansionId, failedPath);
   FileUtil::WalkDirectory(base, "*", remover);
   return remover.Failures();

@@ -8,6 +8,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/contained_path.h"
 #include "foundation/files/file_util.h"
+#include "foundation/files/path_util.h"
 #include "patch/engine/arcpack_data_file.h"
 #include "patch/engine/arcpack_paths.h"
 #include "patch/engine/engine_codes.h"
@@ -20,35 +21,12 @@ namespace {
 
 namespace ecs = foundation::ErrorCodeStack;
 using foundation::FileUtil;
+using foundation::PathUtil;
 using foundation::Win32File;
 
 bool ParseHexText(const std::string& text, uint32_t* value) {
   return !text.empty() && text.size() <= 8 &&
          ArcPackPaths::ParseHexDigits(text.data(), text.size(), value);
-}
-
-Utf8String Slashed(const Utf8String& path) {
-  Utf8String out(path);
-  out.ReplaceByte('\\', '/');
-  return out;
-}
-
-Utf8String FileNameOf(const Utf8String& path) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.ByteLength(); ++i) {
-    if (path[i] == '/' || path[i] == '\\')
-      start = i + 1;
-  }
-  return path.SubstrBytes(start);
-}
-
-Utf8String FolderOf(const Utf8String& path) {
-  size_t last = 0;
-  for (size_t i = 0; i < path.ByteLength(); ++i) {
-    if (path[i] == '/' || path[i] == '\\')
-      last = i;
-  }
-  return path.SubstrBytes(0, last);
 }
 
 }  // namespace
@@ -65,9 +43,7 @@ ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& ta
       m_userData(userData),
       m_deleteListPath(deleteListPath) {
   Utf8String base = m_targetFolder;
-  while (base.ByteLength() > 1 && base[base.ByteLength() - 1] == '/') {
-    base = base.SubstrBytes(0, base.ByteLength() - 1);
-  }
+  PathUtil::RemoveTrailingSeparators(base);
   m_repositoryListPath = base + "/repos_list.txt";
 
   m_reader.OnFhdr = [this](const Utf8String&, const ZiPatchHeader& header, CancelRecord*) {
@@ -153,7 +129,7 @@ bool ZiPatchApplier::RunIndexCallbacks() {
   std::vector<Utf8String> files;
   FileUtil::ListFilesRecursive(files, m_targetFolder, "*.index");
   for (const Utf8String& file : files) {
-    if (!m_indexCallback(Slashed(file), m_patchPath, 0))
+    if (!m_indexCallback(PathUtil::WithSlashes(file), m_patchPath, 0))
       return false;
   }
   return true;
@@ -416,11 +392,7 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
 }
 
 int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
-  while (m_targetFolder.ByteLength() > 1 &&
-         (m_targetFolder[m_targetFolder.ByteLength() - 1] == '/' ||
-          m_targetFolder[m_targetFolder.ByteLength() - 1] == '\\')) {
-    m_targetFolder = m_targetFolder.SubstrBytes(0, m_targetFolder.ByteLength() - 1);
-  }
+  PathUtil::RemoveTrailingSeparators(m_targetFolder);
   if (m_measuring)
     return 0;
   CloseAllDataFiles();
@@ -436,8 +408,8 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
   size_t length = deleted.ByteLength();
   if (length > 6 && std::strcmp(deleted.CStr() + length - 6, ".index") == 0) {
     Utf8String database = deleted.SubstrBytes(0, length - 5) + "ardb";
-    Utf8String folder = FolderOf(database);
-    Utf8String file = FileNameOf(database);
+    Utf8String folder = PathUtil::GetDirectoryNoSlash(database);
+    Utf8String file = PathUtil::GetFileName(database);
     database = folder + "/_" + file.CStr();
     if (FileUtil::IsFile(database)) {
       lines += "\t<File>" + std::string(database.CStr()) + "</File>\n";
