@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/config/boot_config.h"
 #include "foundation/config/boot_debug_config.h"
@@ -83,6 +84,10 @@ class LauncherContext {
   // IS_ORVYN_LAUNCH_FROM_STEAM is exactly "1".
   static bool IsSteam();
 
+  // The launcher's own command line, the program name first.
+  void SetCommandLine(std::vector<std::string> arguments) { m_commandLine = std::move(arguments); }
+  const std::vector<std::string>& CommandLine() const { return m_commandLine; }
+
  private:
   LauncherPaths m_paths;
   std::recursive_mutex m_bootLock;
@@ -91,6 +96,7 @@ class LauncherContext {
   std::unique_ptr<foundation::GameConfig> m_gameConfig;
   foundation::DevConfig m_devConfig;
   std::atomic<platform::WindowHandle> m_launcherWindow{platform::NULL_WINDOW};
+  std::vector<std::string> m_commandLine;
 };
 
 }  // namespace orvyn::launcher

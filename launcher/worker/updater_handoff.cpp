@@ -1,0 +1,203 @@
+// The launcher's side of the updater: copying the installed updater into the user folder, starting
+// the copy, and the requests it sends it (install one patch, write an expansion's version file).
+#include "foundation/args/encoded_arguments.h"
+#include "foundation/errors/error_code_stack.h"
+#include "foundation/files/file_util.h"
+#include "foundation/system/path_helper.h"
+#include "launcher/worker/launcher_worker.h"
+#include "launcher/worker/worker_codes.h"
+#include "launcher/worker/worker_texts.h"
+#include "patch/client/version_files.h"
+#include "suite/messaging/mailbox.h"
+#include "updater/link/caller_link_records.h"
+
+namespace orvyn::launcher {
+namespace {
+
+namespace ecs = foundation::ErrorCodeStack;
+
+constexpr const char16_t* UPDATER_COPY = u"downloads/orvynupdater.exe";
+constexpr int COPY_ATTEMPTS = 12;
+constexpr uint32_t COPY_RETRY_MS = 1000;
+constexpr int STARTED_UPDATER_SEARCHES = 6;
+constexpr uint32_t STARTED_UPDATER_PAUSE_MS = 1000;
+constexpr int MAILBOX_POLLS = 51;
+constexpr uint32_t MAILBOX_POLL_MS = 100;
+constexpr uint64_t SHOW_MODE_GAME = 2;
+// There is no Windows version here; the launcher behaves as on the systems that ask for elevation,
+// whose start is the same user's plain start on Linux.
+constexpr int SYSTEM_MAJOR_VERSION = 6;
+
+bool SameContents(const foundation::Utf8String& a, const foundation::Utf8String& b) {
+  uint8_t first[20] = {};
+  uint8_t second[20] = {};
+  return foundation::FileUtil::ComputeSha1(a, first) &&
+         foundation::FileUtil::ComputeSha1(b, second) && std::equal(first, first + 20, second);
+}
+
+}  // namespace
+
+bool LauncherWorker::CopyUpdater(bool reportWithBoxes, std::string& destination) {
+  std::u16string target = m_seams.context.Paths().userPath;
+  if (!foundation::PathHelper::Append(target, UPDATER_COPY)) {
+    ecs::Push(ERR_LAUNCHER_UPDATER_PATH);
+    if (reportWithBoxes) {
+      ecs::Push(ERROR_UPDATER_START);
+      RequestErrorBox(ERROR_VERSION_UPDATE);
+    }
+    return false;
+  }
+  destination = ToUtf8(target);
+  const std::string source = ToUtf8(m_seams.context.Paths().updaterSourcePath);
+  const foundation::Utf8String sourcePath(source.c_str());
+  const foundation::Utf8String destinationPath(destination.c_str());
+  std::string folder = destination.substr(0, destination.rfind('/'));
+  foundation::FileUtil::CreateDirectoryTree(foundation::Utf8String(folder.c_str()));
+
+  bool copied = false;
+  for (int attempt = 0; attempt < COPY_ATTEMPTS && !copied; ++attempt) {
+    if (attempt > 0)
+      SleepMs(COPY_RETRY_MS);
+    ecs::Clear();
+    copied = foundation::FileUtil::Copy(sourcePath, destinationPath);
+  }
+  if (copied)
+    return true;
+  // What stays on the stack is the system's error of the last attempt.
+  ecs::SetMessage((source + "," + destination).c_str());
+  ecs::Push(ERR_LAUNCHER_UPDATER_COPY);
+  if (reportWithBoxes) {
+    ecs::Push(ERROR_UPDATER_START);
+    RequestErrorBox(ERROR_UPDATE_FILE_ACCESS);
+  }
+  return false;
+}
+
+std::string LauncherWorker::BuildUpdaterArguments() {
+  const LauncherContext& context = m_seams.context;
+  foundation::EncodedArguments arguments(m_seams.clock);
+  arguments.SetNumber("ShowMode", SHOW_MODE_GAME);
+  arguments.SetText("NextExe", ToUtf8(context.SelectGameExecutable(false)));
+  arguments.SetNumber("CallerWindow", m_launcherWindow.load());
+  arguments.SetText("BootVersion", context.GetBootVersionText());
+  arguments.SetText("GameVersion", patch::BASE_VERSION_TEXT);
+  arguments.SetText("UserPath", ToUtf8(context.Paths().userPath));
+  arguments.SetNumber("IsSteam", LauncherContext::IsSteam() ? 1 : 0);
+  return arguments.Encode();
+}
+
+bool LauncherWorker::StartUpdaterElevated() {
+  if (m_seams.links.updaterWindow.load() != platform::NULL_WINDOW)
+    return false;
+  std::string destination;
+  if (!CopyUpdater(false, destination))
+    return false;
+  // The copy runs as the program that was installed, or not at all.
+  if (!SameContents(
+          foundation::Utf8String(ToUtf8(m_seams.context.Paths().updaterSourcePath).c_str()),
+          foundation::Utf8String(destination.c_str()))) {
+    ecs::SetMessage(
+        (ToUtf8(m_seams.context.Paths().updaterSourcePath) + "," + destination).c_str());
+    ecs::Push(ERR_LAUNCHER_UPDATER_COPY);
+    return false;
+  }
+  const std::string parameters = BuildUpdaterArguments();
+  const char* verb = SYSTEM_MAJOR_VERSION >= 6 ? "runas" : "open";
+  if (m_seams.processes.ShellExecute(verb, destination, parameters) != 0) {
+    ecs::Push(ERR_LAUNCHER_UPDATER_START);
+    return false;
+  }
+  if (!FindUpdaterWindow(false)) {
+    ecs::Push(ERR_LAUNCHER_UPDATER_WINDOW);
+    return false;
+  }
+  return true;
+}
+
+bool LauncherWorker::StartUpdater() {
+  std::string destination;
+  if (!CopyUpdater(true, destination))
+    return false;
+  const std::string source = ToUtf8(m_seams.context.Paths().updaterSourcePath);
+  if (!SameContents(foundation::Utf8String(source.c_str()),
+                    foundation::Utf8String(destination.c_str()))) {
+    ecs::SetMessage((source + "," + destination).c_str());
+    ecs::Push(ERR_LAUNCHER_UPDATER_COPY);
+    ecs::Push(ERROR_UPDATER_START);
+    RequestErrorBox(ERROR_UPDATE_FILE_ACCESS);
+    return false;
+  }
+  const std::string parameters = BuildUpdaterArguments();
+  if (m_seams.processes.ShellExecute("open", destination, parameters) != 0) {
+    ecs::Push(ERROR_UPDATER_START);
+    RequestErrorBox(ERROR_UPDATER_START);
+    return false;
+  }
+  for (int i = 0; i < STARTED_UPDATER_SEARCHES; ++i) {
+    SleepMs(STARTED_UPDATER_PAUSE_MS);
+    const platform::WindowHandle window = m_seams.peers.FindWindow(updater::UPDATER_WINDOW_CLASS);
+    m_updaterWindow = window;
+    if (window != platform::NULL_WINDOW) {
+      m_updaterFound = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool LauncherWorker::SendInstallRequest(const std::string& versionName) {
+  if (IsClosing())
+    return false;
+  updater::GameVersionRecord record;
+  record.version = versionName;
+  const auto bytes = record.Encode();
+  if (!bytes)
+    return false;
+  return m_seams.peers
+      .SendCopyData(m_updaterWindow.load(), m_launcherWindow.load(),
+                    updater::UPDATER_LINK_GAME_VERSION, *bytes)
+      .has_value();
+}
+
+bool LauncherWorker::WriteExpansionVersionThroughUpdater(int32_t expansion,
+                                                         const std::string& gameFolder,
+                                                         int32_t& errorCode) {
+  m_updaterFound = false;
+  platform::WindowHandle window = m_seams.peers.FindWindow(updater::UPDATER_WINDOW_CLASS);
+  m_updaterWindow = window;
+  if (window != platform::NULL_WINDOW) {
+    m_updaterFound = true;
+  } else if (!StartUpdaterElevated()) {
+    errorCode = ERR_LAUNCHER_VERSION_WRITE_UPDATER;
+    return false;
+  }
+  window = m_seams.peers.FindWindow(updater::UPDATER_WINDOW_CLASS);
+  m_updaterWindow = window;
+
+  updater::VersionWriteRequest request;
+  request.expansion = static_cast<uint32_t>(expansion);
+  request.version = patch::BASE_VERSION_TEXT;
+  request.folder = gameFolder;
+  suite::Mailbox& mailbox = suite::Mailbox::Instance();
+  // A late answer to an earlier request is never read as this one's.
+  mailbox.Clear(suite::Mailbox::SLOT_VERSION_WRITE_RESULT);
+  if (const auto bytes = request.Encode(); bytes && !IsClosing()) {
+    m_seams.peers.SendCopyData(window, m_launcherWindow.load(), updater::UPDATER_LINK_WRITE_VERSION,
+                               *bytes);
+  }
+  int32_t answer = 0;
+  for (int poll = 0; poll < MAILBOX_POLLS; ++poll) {
+    if (mailbox.Pop(suite::Mailbox::SLOT_VERSION_WRITE_RESULT, answer)) {
+      if (answer != 0) {
+        errorCode = answer;
+        return false;
+      }
+      return true;
+    }
+    SleepMs(MAILBOX_POLL_MS);
+  }
+  errorCode = ERR_LAUNCHER_VERSION_WRITE_TIMEOUT;
+  return false;
+}
+
+}  // namespace orvyn::launcher
