@@ -9,10 +9,10 @@
 namespace orvyn::launcher {
 
 struct LauncherWindowSettings {
-  bool browserTypeAboveOne = false;  // BrowserType of the boot configuration is above 1
-  std::string versionLabel;          // the filtered boot version, at most 127 characters
-  std::string launchMode;            // at most 127 characters
-  std::string className;             // from the program's string 137
+  bool browserTypeAbove1 = false;  // BrowserType of the boot configuration is above 1
+  std::string versionLabel;        // the filtered boot version, at most 127 characters
+  std::string launchMode;          // at most 127 characters
+  std::string className;           // from the program's string 137
   std::string title;
 };
 

@@ -4,6 +4,8 @@
 // client's by spin lock B. Neither lock is ever held across a box or a send to another process.
 // The fields are atomic as well, so a look without the lock (a timer's first test) is never a
 // torn read; the lock keeps the updates that belong together together.
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -46,6 +48,10 @@ struct PeerLinkState {
   std::atomic<platform::WindowHandle> gameWindow{platform::NULL_WINDOW};
   std::atomic<int32_t> gamePings{0};
   std::atomic<uint32_t> gameLastReply{0};
+
+  // The processes the launcher started: only they may speak as the updater or the client.
+  std::atomic<pid_t> updaterProcessId{0};
+  std::atomic<pid_t> gameProcessId{0};
 };
 
 // The closing flag: 0 from the window's creation, 1 once the launcher closes, never back.

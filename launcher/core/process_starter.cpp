@@ -16,10 +16,12 @@ int PlatformProcessStarter::StartCommandLine(std::string_view commandLine, pid_t
 }
 
 int PlatformProcessStarter::ShellExecute(std::string_view verb, std::string_view file,
-                                         std::string_view parameters) {
+                                         std::string_view parameters, pid_t* processId) {
   platform::ProcessStart start = platform::ShellExecute(verb, file, parameters);
   if (!start.Started())
     return start.error != 0 ? start.error : 2;
+  if (processId != nullptr)
+    *processId = start.process.Id();
   start.process.Detach();
   return 0;
 }

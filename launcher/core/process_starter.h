@@ -14,15 +14,15 @@ class ProcessStarter {
   virtual ~ProcessStarter() = default;
   virtual int StartCommandLine(std::string_view commandLine, pid_t* processId) = 0;
   virtual int ShellExecute(std::string_view verb, std::string_view file,
-                           std::string_view parameters) = 0;
+                           std::string_view parameters, pid_t* processId) = 0;
 };
 
 // Through the platform's process starts; started programs run on and are reaped when they end.
 class PlatformProcessStarter final : public ProcessStarter {
  public:
   int StartCommandLine(std::string_view commandLine, pid_t* processId) override;
-  int ShellExecute(std::string_view verb, std::string_view file,
-                   std::string_view parameters) override;
+  int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
+                   pid_t* processId) override;
 };
 
 }  // namespace orvyn::launcher

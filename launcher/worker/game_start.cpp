@@ -91,6 +91,7 @@ bool LauncherWorker::StartGameWithCallerWindow() {
   }
   m_clientPhase = CLIENT_STARTED;
   m_gameProcessId = processId;
+  m_seams.links.gameProcessId = processId;
   m_seams.context.SetBootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION, 1);
   m_seams.context.SaveBootConfig();
   {

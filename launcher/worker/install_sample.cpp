@@ -13,6 +13,10 @@ constexpr size_t TEXT_CHARS = 256;
 
 }  // namespace
 
+void LauncherWorker::HandleInstallSample(const InstallSample& sample) {
+  launcher::HandleInstallSample(*this, sample);
+}
+
 void HandleInstallSample(LauncherWorker& worker, const InstallSample& sample) {
   if (worker.IsStopSet() || worker.ThrottleProgress(THROTTLE_STEP))
     return;

@@ -324,8 +324,10 @@ LauncherWorker* CreateLauncherWorker(const LauncherWorkerSeams& seams) {
       static_cast<int32_t>(debug.GetEntry(foundation::BOOT_DEBUG_KEY_TOKEN_PORT_VALUE).GetUint()));
   seams.patchClient.SetClientMode(
       static_cast<int32_t>(debug.GetEntry(foundation::BOOT_DEBUG_KEY_FAKE_USER_AGENT).GetUint()));
-  if (!g_worker)
+  if (!g_worker) {
     g_worker = std::make_unique<LauncherWorker>(seams);
+    SetWorkerControl(g_worker.get());
+  }
   return g_worker.get();
 }
 
@@ -334,6 +336,7 @@ LauncherWorker* GetLauncherWorker() {
 }
 
 void DestroyLauncherWorker() {
+  SetWorkerControl(nullptr);
   g_worker.reset();
 }
 

@@ -21,37 +21,13 @@
 #include "launcher/core/process_starter.h"
 #include "launcher/core/sheet_boxes.h"
 #include "launcher/core/window_messenger.h"
+#include "launcher/core/worker_control.h"
+#include "launcher/core/worker_states.h"
 #include "launcher/estimator/progress_estimator.h"
 #include "launcher/worker/game_patch_client.h"
 #include "platform/core/clock.h"
 
 namespace orvyn::launcher {
-
-enum LauncherWorkerState : int32_t {
-  WORKER_SHOW_START_PAGE = 1,
-  WORKER_CHECK_AND_PATCH = 2,
-  WORKER_IDLE = 3,
-  WORKER_START_GAME = 5,
-  WORKER_EXIT = 6,
-  WORKER_EXIT_REQUESTED = 7,
-  WORKER_RESTART = 8,
-  WORKER_FILE_CHECK = 9,
-  WORKER_RESTART_BOOT = 10,
-};
-
-enum ClientPhase : int32_t {
-  CLIENT_NONE = 1,
-  CLIENT_AVAILABLE = 2,
-  CLIENT_STARTING = 3,
-  CLIENT_STARTED = 4,
-  CLIENT_CONNECTED = 5,
-};
-
-enum WorkerActivity : int32_t {
-  ACTIVITY_NONE = 1,
-  ACTIVITY_PATCHING = 3,
-  ACTIVITY_INSTALLING = 4,
-};
 
 // The process priority switch while the character-creation client runs.
 class PriorityControl {
@@ -83,7 +59,7 @@ struct LauncherWorkerSeams {
   ProgressEstimator& estimator;
 };
 
-class LauncherWorker : public foundation::WorkerThread {
+class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
  public:
   explicit LauncherWorker(const LauncherWorkerSeams& seams);
   ~LauncherWorker() override;
@@ -96,60 +72,61 @@ class LauncherWorker : public foundation::WorkerThread {
   void SetLauncherWindow(platform::WindowHandle window) { m_launcherWindow = window; }
   platform::WindowHandle GetLauncherWindow() const { return m_launcherWindow; }
   // Only in WORKER_IDLE: the new state, the event signalled, true. Otherwise nothing changes.
-  bool SetState(LauncherWorkerState state);
+  bool SetState(LauncherWorkerState state) override;
   // WORKER_EXIT, which nothing replaces afterwards.
-  void RequestExit();
-  void Signal();
+  void RequestExit() override;
+  void Signal() override;
   // stop := 1, then the event.
-  void SignalStop();
+  void SignalStop() override;
   // With ask, the 108/413 yes/no question first (the UI thread's box).
-  void StopDownload(bool ask);
-  void StopInstall(bool ask);
-  void StopFileCheck() { m_fileCheckCancel = true; }
+  void StopDownload(bool ask) override;
+  void StopInstall(bool ask) override;
+  void StopFileCheck() override { m_fileCheckCancel = true; }
   // Only in CLIENT_AVAILABLE: starts the character-creation client; true when it was tried.
-  bool StartCharacterCreation();
+  bool StartCharacterCreation() override;
   // The phase is neither CLIENT_NONE nor CLIENT_AVAILABLE; without noWait up to four reads with a
   // 500 ms pause after each failed one.
-  bool IsGameSessionActive(bool noWait);
-  ClientPhase GetClientPhase() const { return m_clientPhase.load(); }
-  void SetSessionPhase(ClientPhase phase) { m_clientPhase = phase; }
-  void LowerPriority();
-  void RestorePriority();
+  bool IsGameSessionActive(bool noWait) override;
+  ClientPhase GetClientPhase() const override { return m_clientPhase.load(); }
+  void SetSessionPhase(ClientPhase phase) override { m_clientPhase = phase; }
+  void LowerPriority() override;
+  void RestorePriority() override;
   // While the throttle counter is positive: lowers it by the amount and answers true (drop the
   // sample).
   bool ThrottleProgress(int32_t amount);
   // Up to four FindWindow calls with a 500 ms pause after each miss (one with noWait).
-  bool FindUpdaterWindow(bool noWait);
+  bool FindUpdaterWindow(bool noWait) override;
   // Forgets the registered updater and tells it to stop (link type 9).
-  void NotifyUpdaterQuit();
+  void NotifyUpdaterQuit() override;
   // The updater announced its window (its ready message).
-  void SetUpdaterWindow(platform::WindowHandle window) { m_updaterWindow = window; }
+  void SetUpdaterWindow(platform::WindowHandle window) override { m_updaterWindow = window; }
   platform::WindowHandle GetUpdaterWindow() const { return m_updaterWindow.load(); }
 
-  LauncherWorkerState GetState() const { return m_state.load(); }
-  WorkerActivity GetActivity() const { return m_activity.load(); }
-  void SetAsking(bool asking) { m_asking = asking; }
+  LauncherWorkerState GetState() const override { return m_state.load(); }
+  WorkerActivity GetActivity() const override { return m_activity.load(); }
+  void SetAsking(bool asking) override { m_asking = asking; }
   bool IsAsking() const { return m_asking.load(); }
-  bool IsStopSet() const { return m_stop.load(); }
+  bool IsStopSet() const override { return m_stop.load(); }
 
   // Login values (page commands).
-  void SetRegion(int32_t region) { m_region = region; }
+  void SetRegion(int32_t region) override { m_region = region; }
   int32_t GetRegion() const { return m_region.load(); }
-  void SetStartupFlag(bool startup) { m_startup = startup; }
-  void SetMaxExpansion(int32_t maxExpansion) { m_maxExpansion = maxExpansion; }
+  void SetStartupFlag(bool startup) override { m_startup = startup; }
+  void SetMaxExpansion(int32_t maxExpansion) override { m_maxExpansion = maxExpansion; }
   int32_t GetMaxExpansion() const { return m_maxExpansion.load(); }
-  void SetProduct(uint32_t product) { m_product = product; }
+  void SetProduct(uint32_t product) override { m_product = product; }
   uint32_t GetProduct() const { return m_product.load(); }
   // At most 255 characters are kept.
-  void SetSessionId(const std::u16string& sessionId);
+  void SetSessionId(const std::u16string& sessionId) override;
   std::u16string GetSessionId() const;
-  void SetResume(bool resume) { m_resume = resume; }
+  void SetResume(bool resume) override { m_resume = resume; }
 
   // The patch being installed (the install-sample handler's texts).
   std::string GetCurrentPatchVersion() const;
   int32_t GetCurrentExpansion() const { return m_currentExpansion.load(); }
 
   const LauncherWorkerSeams& Seams() const { return m_seams; }
+  void HandleInstallSample(const InstallSample& sample) override;
 
   // ---- the steps (worker thread; public for tests) -----------------------------------------
   LauncherWorkerState RunVersionCheckAndPatch();

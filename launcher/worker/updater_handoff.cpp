@@ -103,10 +103,12 @@ bool LauncherWorker::StartUpdaterElevated() {
   }
   const std::string parameters = BuildUpdaterArguments();
   const char* verb = SYSTEM_MAJOR_VERSION >= 6 ? "runas" : "open";
-  if (m_seams.processes.ShellExecute(verb, destination, parameters) != 0) {
+  pid_t processId = 0;
+  if (m_seams.processes.ShellExecute(verb, destination, parameters, &processId) != 0) {
     ecs::Push(ERR_LAUNCHER_UPDATER_START);
     return false;
   }
+  m_seams.links.updaterProcessId = processId;
   if (!FindUpdaterWindow(false)) {
     ecs::Push(ERR_LAUNCHER_UPDATER_WINDOW);
     return false;
@@ -128,11 +130,13 @@ bool LauncherWorker::StartUpdater() {
     return false;
   }
   const std::string parameters = BuildUpdaterArguments();
-  if (m_seams.processes.ShellExecute("open", destination, parameters) != 0) {
+  pid_t processId = 0;
+  if (m_seams.processes.ShellExecute("open", destination, parameters, &processId) != 0) {
     ecs::Push(ERROR_UPDATER_START);
     RequestErrorBox(ERROR_UPDATER_START);
     return false;
   }
+  m_seams.links.updaterProcessId = processId;
   for (int i = 0; i < STARTED_UPDATER_SEARCHES; ++i) {
     SleepMs(STARTED_UPDATER_PAUSE_MS);
     const platform::WindowHandle window = m_seams.peers.FindWindow(updater::UPDATER_WINDOW_CLASS);
