@@ -198,6 +198,18 @@ int CompressBlocks(const uint8_t* plain, uint64_t length, uint8_t* out, uint64_t
   return BLOCK_OK;
 }
 
+class BlockDecoder::Inflater : public RawInflater {};
+
+BlockDecoder::BlockDecoder() : m_inflater(std::make_unique<Inflater>()) {}
+
+BlockDecoder::~BlockDecoder() = default;
+
+int BlockDecoder::Next(const uint8_t* block, uint64_t available, uint8_t* out, uint32_t outCapacity,
+                       int platformId, uint32_t* plainSize, uint64_t* blockLength) {
+  return DecodeOne(*m_inflater, block, available, out, outCapacity, platformId, plainSize,
+                   blockLength);
+}
+
 int DecompressBlock(const uint8_t* block, uint64_t available, uint8_t* out, uint32_t outCapacity,
                     int platformId, uint32_t* plainSize, uint64_t* blockLength) {
   RawInflater inflater;

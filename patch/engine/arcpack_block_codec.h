@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace orvyn::patch {
 
@@ -48,6 +49,24 @@ int DecompressBlock(const uint8_t* block, uint64_t available, uint8_t* out, uint
 // nothing past byteCount, inflate ending exactly at the declared sizes.
 int DecompressBlocks(uint8_t* out, uint64_t outCapacity, uint64_t* outLength, const uint8_t* blocks,
                      uint64_t byteCount, int platformId);
+
+// Decodes a run of blocks one at a time with one inflate stream, so a caller can walk content of
+// any length holding no more than one block's plain bytes.
+class BlockDecoder {
+ public:
+  BlockDecoder();
+  ~BlockDecoder();
+  BlockDecoder(const BlockDecoder&) = delete;
+  BlockDecoder& operator=(const BlockDecoder&) = delete;
+
+  // DecompressBlock with the stream kept between calls; out null checks the header only.
+  int Next(const uint8_t* block, uint64_t available, uint8_t* out, uint32_t outCapacity,
+           int platformId, uint32_t* plainSize, uint64_t* blockLength);
+
+ private:
+  class Inflater;
+  std::unique_ptr<Inflater> m_inflater;
+};
 
 void SwapBlockHeader(uint8_t header[16], int platformId);
 void SwapEmptyBlockHeader(uint8_t header[20], int platformId);

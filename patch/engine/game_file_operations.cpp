@@ -13,6 +13,7 @@
 #include "foundation/files/win32_file.h"
 #include "patch/engine/arcpack_block_codec.h"
 #include "patch/engine/engine_codes.h"
+#include "patch/engine/game_file_content.h"
 
 namespace orvyn::patch {
 namespace {
@@ -22,7 +23,6 @@ using foundation::FileUtil;
 using foundation::PathUtil;
 using foundation::Win32File;
 
-constexpr uint32_t WRITE_PIECE = 1u << 30;
 
 bool StartsWith(const Utf8String& text, const Utf8String& prefix) {
   return text.ByteLength() >= prefix.ByteLength() &&
@@ -125,19 +125,9 @@ int Fail(int code, const Utf8String& path) {
 
 int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platformId,
                const uint8_t* content, uint64_t contentLength, OutputFileCache& outputFile) {
-  uint64_t plainLength = 0;
-  if (DecompressBlocks(nullptr, 0, &plainLength, content, contentLength, platformId) != BLOCK_OK) {
-    return Fail(ERR_FILEOP_BAD_CONTENT, fullPath);
-  }
-  std::unique_ptr<uint8_t[]> plain(new (std::nothrow) uint8_t[plainLength + 1]);
-  if (!plain)
-    return Fail(ERR_FILEOP_NO_MEMORY, fullPath);
-  uint64_t decoded = 0;
-  if (DecompressBlocks(plain.get(), plainLength, &decoded, content, contentLength, platformId) !=
-          BLOCK_OK ||
-      decoded != plainLength) {
-    return Fail(ERR_FILEOP_BAD_CONTENT, fullPath);
-  }
+  GameFileContent plain(content, contentLength, platformId);
+  if (const int code = plain.Check(); code != 0)
+    return Fail(code, fullPath);
 
   const char* mode = "w+b";
   if (command.fileOffset != 0 && FileUtil::IsFile(fullPath))
@@ -146,15 +136,9 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
   Win32File* file = nullptr;
   if (const int code = outputFile.Open(fullPath, mode, &file); code != 0)
     return Fail(code, fullPath);
-  for (uint64_t written = 0; written < plainLength;) {
-    uint32_t piece = static_cast<uint32_t>(std::min<uint64_t>(plainLength - written, WRITE_PIECE));
-    uint64_t done = 0;
-    if (!file->WriteAt(plain.get() + written, piece, &done, command.fileOffset + written) ||
-        done != piece) {
-      outputFile.Close();
-      return Fail(ERR_ARC_SHORT_WRITE, fullPath);
-    }
-    written += piece;
+  if (const int code = plain.WriteTo(*file, command.fileOffset); code != 0) {
+    outputFile.Close();
+    return Fail(code, fullPath);
   }
   return 0;
 }

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "foundation/errors/error_code_stack.h"
+#include "patch/engine/arcpack_block_codec.h"
+#include "patch/engine/byte_order.h"
 #include "patch/engine/engine_codes.h"
+#include "patch/engine/game_file_content.h"
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "tools/patchgen/patch_description.h"
 
 namespace orvyn::patch {
 namespace {
@@ -89,6 +96,103 @@ TEST_F(FileOperations, ContentThatDoesNotDecodeWritesNothing) {
   EXPECT_EQ(Run(*c), ERR_FILEOP_BAD_CONTENT);
   EXPECT_FALSE(Exists(dir.Native("game/bad.bin")));
   EXPECT_NE(std::string(ecs::GetMessage().CStr()).find("bad.bin"), std::string::npos);
+}
+
+// Content whose blocks are already encoded (the path's own bytes first, as the command carries it).
+std::unique_ptr<ArpkCommand> AddOfBlocks(const std::string& path, uint64_t offset,
+                                         const Bytes& blocks) {
+  auto c = FileCommand('A', path, offset, {});
+  c->dataLength = c->pathLength + blocks.size();
+  c->data.reset(new uint8_t[c->dataLength + 1]);
+  std::memcpy(c->data.get(), path.c_str(), path.size() + 1);
+  std::memcpy(c->data.get() + c->pathLength, blocks.data(), blocks.size());
+  c->size = static_cast<uint32_t>(32 + c->dataLength);
+  return c;
+}
+
+TEST_F(FileOperations, ContentOfAnyLengthArrivesWholeAtItsOffset) {
+  const uint64_t kept = GameFileContent::KEPT_PLAIN_BYTES;
+  struct Case {
+    uint64_t length;
+    bool stored;
+  } cases[] = {{10, false}, {kept, true}, {kept + 1, false}, {2 * kept + 777, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    WriteText(dir.Native("game/f.bin"), "0123456789");
+    Bytes plain = testing::Pattern(static_cast<size_t>(c.length), 9);
+    // Runs of 64 equal bytes compress well and quickly.
+    for (size_t i = 0; !c.stored && i < plain.size(); ++i)
+      plain[i] = static_cast<uint8_t>(i / 64);
+    const Bytes blocks = c.stored ? tools::EncodeStoredBlocks(plain) : tools::EncodeBlocks(plain);
+    ASSERT_EQ(Run(*AddOfBlocks("f.bin", 3, blocks)), 0);
+    outputFile.Close();
+    Bytes expected = {'0', '1', '2'};
+    expected.insert(expected.end(), plain.begin(), plain.end());
+    if (expected.size() < 10)
+      expected.insert(expected.end(), {'7', '8', '9'});
+    EXPECT_TRUE(testing::ReadBytes(dir.Native("game/f.bin")) == expected);
+  }
+}
+
+TEST_F(FileOperations, LongContentThatFailsLateWritesNothing) {
+  WriteText(dir.Native("game/kept.bin"), "keep");
+  const uint64_t length = GameFileContent::KEPT_PLAIN_BYTES * 2;
+  // Stored blocks followed by one that declares no plain bytes.
+  Bytes stored = tools::EncodeBlocks(testing::Pattern(static_cast<size_t>(length), 4));
+  Bytes empty(128, 0);
+  StoreLe32(empty.data(), 16);
+  stored.insert(stored.end(), empty.begin(), empty.end());
+  // Compressed blocks whose last one no longer inflates to what its header says.
+  Bytes zeros = tools::EncodeBlocks(Bytes(static_cast<size_t>(length), 0));
+  ASSERT_EQ(zeros.size() % 128, 0u);
+  zeros[zeros.size() - 128 + 16] ^= 0xff;
+  for (const Bytes* blocks : {&stored, &zeros}) {
+    EXPECT_EQ(Run(*AddOfBlocks("kept.bin", 0, *blocks)), ERR_FILEOP_BAD_CONTENT);
+    EXPECT_TRUE(ReadText(dir.Native("game/kept.bin")) == "keep");
+  }
+}
+
+// Peak resident memory of this process in KiB.
+long PeakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A patch of a few megabytes must not make an add take hundreds: neither blocks that declare far
+// more plain bytes than they hold, nor content that really decodes to much.
+TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
+  auto addBoth = [&]() -> int {
+    // 40,000 junk blocks of 128 bytes, each declaring 16,384 plain bytes: 655 MB declared.
+    Bytes junk(128 * 40000, 0x5a);
+    for (size_t at = 0; at < junk.size(); at += 128) {
+      const uint32_t fields[4] = {16, 0, 100, 16384};
+      for (int f = 0; f < 4; ++f)
+        StoreLe32(junk.data() + at + 4 * f, fields[f]);
+    }
+    // 64 MiB of zeros in 4,195 identical compressed blocks.
+    const Bytes one = tools::EncodeBlocks(Bytes(BLOCK_MAX_PLAIN, 0));
+    Bytes zeros;
+    for (int i = 0; i < 4195; ++i)
+      zeros.insert(zeros.end(), one.begin(), one.end());
+    auto junkAdd = AddOfBlocks("junk.bin", 0, junk);
+    auto zerosAdd = AddOfBlocks("zeros.bin", 0, zeros);
+    junk.clear();
+    junk.shrink_to_fit();
+    const long before = PeakKiB();
+    if (Run(*junkAdd) != ERR_FILEOP_BAD_CONTENT || Exists(dir.Native("game/junk.bin")))
+      return 2;
+    if (Run(*zerosAdd) != 0)
+      return 3;
+    outputFile.Close();
+    if (std::filesystem::file_size(dir.Native("game/zeros.bin")) != 4195u * BLOCK_MAX_PLAIN)
+      return 4;
+    const long grown = PeakKiB() - before;
+    std::fprintf(stderr, "peak grew by %ld KiB\n", grown);
+    return grown < 32 * 1024 ? 0 : 5;
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(addBoth()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileOperations, DeleteReportsThePathAndToleratesAMissingFile) {
