@@ -23,7 +23,6 @@ using foundation::FileUtil;
 using foundation::PathUtil;
 using foundation::Win32File;
 
-
 bool StartsWith(const Utf8String& text, const Utf8String& prefix) {
   return text.ByteLength() >= prefix.ByteLength() &&
          text.SubstrBytes(0, prefix.ByteLength()) == prefix;
