@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "platform/core/win32_error.h"

@@ -14,8 +14,7 @@ bool IsInstallerRunning() {
 }
 
 bool HoldBootCommonMutex() {
-  // Made inside its own initialisation, after the mutex layer's own process-wide state, so it is
-  // closed only at the very end of the process, before that state goes.
+  // Closed only as the process ends.
   static const NamedMutex handle = [] {
     NamedMutex mutex;
     mutex.Create(SuiteMutexTable::Name(SUITE_MUTEX_BOOT_COMMON));

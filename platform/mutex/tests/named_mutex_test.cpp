@@ -154,6 +154,12 @@ TEST_F(NamedMutexTest, AMutexHeldByAKilledProcessIsGoneOrAbandoned) {
   EXPECT_EQ(fresh.Wait(0), WaitResult::WAIT_OBJECT_0);
 }
 
+TEST_F(NamedMutexTest, AHandleThatLivesAsLongAsTheProgramClosesCleanlyAtItsEnd) {
+  Holder holder(kName, Holder::EXIT);
+  EXPECT_EQ(holder.ExitCode(), 0);
+  EXPECT_FALSE(NamedMutex::Exists(kName));
+}
+
 TEST_F(NamedMutexTest, ALockFileThisUserMayNotOpenCountsAsPresent) {
   // Another user's mutex: a lock file that this user may not open.
   const std::string path = m_folder + "/" + *MutexLockFileName(kName);

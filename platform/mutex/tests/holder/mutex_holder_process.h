@@ -16,7 +16,7 @@ namespace orvyn::platform::test_support {
 // A helper process that holds the mutex until it is killed (and is always killed and reaped).
 class MutexHolderProcess {
  public:
-  enum Mode { OPEN, OWN, TRY };
+  enum Mode { OPEN, OWN, TRY, EXIT };
   MutexHolderProcess(const char* name, Mode mode) { Start(name, mode); }
   ~MutexHolderProcess() { Kill(); }
   // Starts the helper; Ready() then reads its answer.
@@ -29,7 +29,7 @@ class MutexHolderProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    const char* modes[] = {"open", "own", "try"};
+    const char* modes[] = {"open", "own", "try", "exit"};
     const char* argv[] = {MUTEX_TEST_HOLDER, name, modes[mode],
                           goFile.empty() ? nullptr : goFile.c_str(), nullptr};
     if (posix_spawn(&m_pid, MUTEX_TEST_HOLDER, &actions, nullptr, const_cast<char**>(argv),
@@ -54,6 +54,18 @@ class MutexHolderProcess {
     return m_answer.starts_with("ready");
   }
   bool SawItNew() { return Ready() && m_answer == "ready new\n"; }
+  // The exit code once the helper has ended by itself (within 10 s), else -1.
+  int ExitCode() {
+    int status = 0;
+    for (int i = 0; i < 1000 && m_pid > 0; ++i) {
+      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      ::usleep(10 * 1000);
+    }
+    return -1;
+  }
   void Kill() {
     if (m_pid > 0) {
       ::kill(m_pid, SIGKILL);

@@ -8,9 +8,17 @@
 
 #include "platform/mutex/named_mutex.h"
 
+namespace {
+
+orvyn::platform::NamedMutex g_processWide;
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2)
     return 2;
+  if (argc > 2 && std::strcmp(argv[2], "exit") == 0)
+    return g_processWide.Create(argv[1]) ? 0 : 3;
   if (argc > 3) {
     for (int i = 0; i < 5000 && ::access(argv[3], F_OK) != 0; ++i)
       ::usleep(1000);
