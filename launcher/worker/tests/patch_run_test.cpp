@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "foundation/args/encoded_arguments.h"
+#include "launcher/worker/tests/worker_fakes.h"
+#include "suite/messaging/mailbox.h"
+#include "updater/link/caller_link_records.h"
+
+namespace orvyn::launcher {
+namespace {
+
+using testing::Entry;
+using testing::LAUNCHER_WINDOW;
+using testing::UPDATER_WINDOW;
+
+class PatchRunTest : public testing::WorkerFixture {
+ protected:
+  PatchRunTest() {
+    // The updater installs each patch as soon as it is asked (its type-16 report wakes the
+    // worker) and answers version writes through the mailbox.
+    m_peers.onSend = [this](const testing::PeerSend& send) {
+      if (send.type == updater::UPDATER_LINK_GAME_VERSION)
+        m_worker->Signal();
+      if (send.type == updater::UPDATER_LINK_WRITE_VERSION)
+        suite::Mailbox::Instance().Push(suite::Mailbox::SLOT_VERSION_WRITE_RESULT,
+                                        versionWriteAnswer);
+    };
+  }
+
+  void OnePatch(
+      const std::string& url = "https://patch.example/game/4e9a232b/D2020.02.02.0000.0000.patch",
+      const std::string& version = "2020.02.02.0000.0000") {
+    m_patchClient.result.patchList = {Entry(url, version, 3 * 1048576)};
+    m_patchClient.polls = {{3, 1048576}, {3, 2 * 1048576}, {5, 3 * 1048576}};
+    m_peers.updaterWindow = UPDATER_WINDOW;
+  }
+
+  std::vector<int32_t> BoxIds() const {
+    std::vector<int32_t> ids;
+    for (const auto& box : m_messenger.Boxes())
+      ids.push_back(box.textId);
+    return ids;
+  }
+
+  int32_t versionWriteAnswer = 0;
+};
+
+TEST_F(PatchRunTest, ResultsOfTheVersionCheck) {
+  const struct {
+    const char* name;
+    int32_t checkResult;
+    std::vector<int> serverCodes;
+    int32_t box;  // 0: none
+    std::vector<int> boxCodes;
+    LauncherWorkerState next;
+  } cases[] = {
+      {"401: sign in again", 2, {401}, 0, {}, WORKER_SHOW_START_PAGE},
+      {"410: boot programs out of date", 2, {410}, 11002, {410, 30410}, WORKER_RESTART_BOOT},
+      {"other failure", 2, {30607}, 11002, {30607, 30410}, WORKER_SHOW_START_PAGE},
+      {"server unreachable", 7, {}, 11007, {30424}, WORKER_SHOW_START_PAGE},
+      {"anything else", 5, {}, 11002, {30411}, WORKER_SHOW_START_PAGE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeMessenger messenger;
+    testing::FakePatchClient client;
+    client.checkResult = c.checkResult;
+    client.checkCodes = c.serverCodes;
+    m_context.SetBootValue(foundation::BOOT_KEY_STARTUP_COMPLETED, 1);
+    LauncherWorker worker({messenger, m_page, m_boxes, m_peers, m_processes, client, m_priority,
+                           m_clock, m_clock, m_context, m_links, m_estimator});
+    worker.SetLauncherWindow(LAUNCHER_WINDOW);
+    EXPECT_EQ(worker.RunVersionCheckAndPatch(), c.next);
+    const auto boxes = messenger.Boxes();
+    if (c.box == 0) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(m_context.BootValue(foundation::BOOT_KEY_STARTUP_COMPLETED), 0u);
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].textId, c.box);
+      EXPECT_EQ(boxes[0].captionId, 407);
+      EXPECT_EQ(boxes[0].codes, c.boxCodes);
+    }
+    EXPECT_TRUE(foundation::ErrorCodeStack::IsEmpty());
+    EXPECT_EQ(m_peers.findCalls, 0) << "no updater before the check succeeded";
+  }
+}
+
+TEST_F(PatchRunTest, AnUpToDateGameOnlyTellsThePage) {
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  const auto sent = m_messenger.Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message, WM_LAUNCHER_WAIT_PLAY);
+  ASSERT_EQ(m_page.Calls().size(), 1u);
+  EXPECT_EQ(m_page.Calls()[0],
+            u"start:{versionChecking:'Checking HALCYON.',zul_sessid:'',maxex:0,product:0,"
+            u"characreation:0,exregskip:0,ID:1}");
+  EXPECT_EQ(m_peers.findCalls, 0);
+  EXPECT_EQ(m_patchClient.checkedBootVersion, "2020.01.01.0000.0000");
+}
+
+TEST_F(PatchRunTest, TheStartObjectEscapesTheSessionId) {
+  m_worker->SetSessionId(u"a'b\nc");
+  m_worker->SetMaxExpansion(2);
+  m_worker->RunVersionCheckAndPatch();
+  EXPECT_EQ(m_page.Calls()[0],
+            u"start:{versionChecking:'Checking HALCYON.',zul_sessid:'a\\'b<br/>c',maxex:2,"
+            u"product:0,characreation:0,exregskip:0,ID:1}");
+}
+
+TEST_F(PatchRunTest, APatchIsDownloadedListedAndHandedToTheUpdater) {
+  OnePatch();
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  EXPECT_TRUE(BoxIds().empty());
+
+  // The page saw the download start, progress, the install start and the play button.
+  const auto starts = m_messenger.OfType(WM_LAUNCHER_START_DOWNLOAD);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].object, u"{version:\"Downloading orvyn - 2020.02.02.0000.0000\",ID:2}");
+  const auto progress = m_messenger.OfType(WM_LAUNCHER_DOWNLOAD_PROGRESS);
+  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_NE(progress[2].object.find(u"downloadsize:\"3.00MB/3.00MB\""), std::u16string::npos);
+  EXPECT_NE(progress[2].object.find(u"progress: 50.00}"), std::u16string::npos);
+  EXPECT_EQ(m_messenger.OfType(WM_LAUNCHER_GAME_NOTICE_A_PROGRESS).size(), 3u);
+  const auto installs = m_messenger.OfType(WM_LAUNCHER_START_INSTALL_INFO);
+  ASSERT_EQ(installs.size(), 1u);
+  EXPECT_EQ(installs[0].object, u"{version:\"Updating orvyn - 2020.02.02.0000.0000\",ID:3}");
+  EXPECT_EQ(m_messenger.OfType(WM_LAUNCHER_GAME_NOTICE_B)[0].progress, -1.0f);
+  EXPECT_EQ(m_messenger.Sent().back().message, WM_LAUNCHER_WAIT_PLAY);
+
+  // The updater got the install request, then the stop.
+  ASSERT_EQ(m_peers.Types(), (std::vector<uint64_t>{10, 9}));
+  const auto request = updater::GameVersionRecord::Decode(m_peers.sends[0].record);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->version, "2020.02.02.0000.0000");
+  EXPECT_EQ(m_peers.sends[0].target, UPDATER_WINDOW);
+  EXPECT_EQ(m_peers.sends[0].wParam, LAUNCHER_WINDOW);
+
+  EXPECT_EQ(m_root.Read("user/downloads/GamePatchInstall.list"),
+            "patch_list_version=2\n\"ver_name=2020.02.02.0000.0000\" \"ver_file=" +
+                (m_root / "game/orvyngame.ver") +
+                "\" \"patch_file=/dl/orvynpatch/game/patch/2020.02.02.0000.0000.patch\"\n");
+  EXPECT_EQ(m_worker->GetCurrentPatchVersion(), "2020.02.02.0000.0000");
+}
+
+TEST_F(PatchRunTest, AnExpansionPatchWritesItsVersionFileIntoTheList) {
+  OnePatch("https://patch.example/game/ex3/4e9a232b/D2021.patch", "2021.01.01.0000.0000");
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  EXPECT_NE(m_root.Read("user/downloads/GamePatchInstall.list")
+                .find("\"ver_file=" + (m_root / "game/arcpack/ex3/ex3.ver") + "\""),
+            std::string::npos);
+  EXPECT_EQ(m_messenger.OfType(WM_LAUNCHER_START_DOWNLOAD)[0].object,
+            u"{version:\"Downloading: ex3 - 2021.01.01.0000.0000\",ID:2}");
+  EXPECT_EQ(m_worker->GetCurrentExpansion(), 3);
+}
+
+TEST_F(PatchRunTest, AnExpansionNumberOutOfRangeFailsTheList) {
+  OnePatch("https://patch.example/game/ex300/4e9a232b/D2021.patch", "2021.01.01.0000.0000");
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_EXIT_REQUESTED);
+  const auto boxes = m_messenger.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11020);
+  EXPECT_EQ(boxes[0].codes, std::vector<int>{30431});
+  EXPECT_EQ(boxes[0].detail, "https://patch.example/game/ex300/4e9a232b/D2021.patch");
+  EXPECT_EQ(m_peers.Types(), std::vector<uint64_t>{}) << "nothing handed to the updater";
+}
+
+TEST_F(PatchRunTest, TheListHoldsOnlyTheLatestPatch) {
+  m_patchClient.result.patchList = {Entry("https://p.example/game/a/D1.patch", "2020.02.02", 100),
+                                    Entry("https://p.example/game/a/D2.patch", "2020.03.03", 100)};
+  m_peers.updaterWindow = UPDATER_WINDOW;
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  const std::string list = m_root.Read("user/downloads/GamePatchInstall.list");
+  EXPECT_EQ(list.find("2020.02.02"), std::string::npos);
+  EXPECT_NE(list.find("\"ver_name=2020.03.03\""), std::string::npos);
+  EXPECT_EQ(m_peers.Types(), (std::vector<uint64_t>{10, 10, 9}));
+}
+
+TEST_F(PatchRunTest, FailuresOfADownload) {
+  const struct {
+    const char* name;
+    int32_t start;
+    int32_t lastPoll;
+    bool stopDuringDownload;
+    int32_t box;
+    std::vector<int> codes;
+    LauncherWorkerState next;
+  } cases[] = {
+      {"not started", 2, 5, false, 11004, {30412}, WORKER_EXIT_REQUESTED},
+      {"failed", 1, 2, false, 11004, {30413}, WORKER_EXIT_REQUESTED},
+      {"cancelled", 1, 6, false, 0, {}, WORKER_RESTART},
+      {"finished after a stop", 1, 5, true, 0, {}, WORKER_RESTART},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeMessenger messenger;
+    testing::FakePatchClient client;
+    client.result.patchList = {Entry("https://p.example/game/a/D1.patch", "2020.02.02", 100)};
+    client.startResult = c.start;
+    client.polls = {{3, 50}, {c.lastPoll, 100}};
+    testing::FakePeers peers;
+    peers.updaterWindow = UPDATER_WINDOW;
+    LauncherWorker worker({messenger, m_page, m_boxes, peers, m_processes, client, m_priority,
+                           m_clock, m_clock, m_context, m_links, m_estimator});
+    if (c.stopDuringDownload) {
+      messenger.onSend = [&worker](const testing::SentMessage& sent) {
+        if (sent.message == WM_LAUNCHER_DOWNLOAD_PROGRESS)
+          worker.StopDownload(false);
+      };
+    }
+    EXPECT_EQ(worker.RunVersionCheckAndPatch(), c.next);
+    const auto boxes = messenger.Boxes();
+    ASSERT_EQ(boxes.size(), c.box == 0 ? 0u : 1u);
+    if (c.box != 0) {
+      EXPECT_EQ(boxes[0].textId, c.box);
+      EXPECT_EQ(boxes[0].codes, c.codes);
+    }
+    EXPECT_TRUE(messenger.OfType(WM_LAUNCHER_START_INSTALL_INFO).empty());
+  }
+}
+
+TEST_F(PatchRunTest, AStoppedInstallReturnsToTheStartPage) {
+  OnePatch();
+  m_peers.onSend = [this](const testing::PeerSend& send) {
+    if (send.type == updater::UPDATER_LINK_GAME_VERSION)
+      m_worker->SignalStop();  // the updater reported its cancel
+  };
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_RESTART);
+  EXPECT_EQ(m_peers.Types(), std::vector<uint64_t>{10});
+}
+
+TEST_F(PatchRunTest, AResumedDownloadShowsRecommencingAndThrottlesSamples) {
+  OnePatch();
+  m_patchClient.resumed = true;
+  std::vector<int32_t> throttled;
+  m_patchClient.polls = {};
+  for (uint64_t i = 1; i <= 12; ++i)
+    m_patchClient.polls.push_back({i < 12 ? 3 : 5, i * 100000});
+  m_worker->RunVersionCheckAndPatch();
+  const auto progress = m_messenger.OfType(WM_LAUNCHER_DOWNLOAD_PROGRESS);
+  ASSERT_EQ(progress.size(), 12u);
+  for (size_t i = 0; i < progress.size(); ++i) {
+    const bool recommencing =
+        progress[i].object.find(u"Recommencing version update.") != std::u16string::npos;
+    EXPECT_EQ(recommencing, i < 9) << i;
+  }
+}
+
+TEST_F(PatchRunTest, WithoutAnUpdaterOneIsCopiedAndStartedForTheDownloads) {
+  OnePatch();
+  m_peers.updaterWindow = platform::NULL_WINDOW;
+  m_processes.onShellExecute = [this] { m_peers.updaterWindow = UPDATER_WINDOW; };
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  ASSERT_EQ(m_processes.shellStarts.size(), 1u);
+  EXPECT_EQ(m_processes.shellStarts[0].verb, "runas");
+  EXPECT_EQ(m_processes.shellStarts[0].file, m_root / "user/downloads/orvynupdater.exe");
+  EXPECT_EQ(m_root.Read("user/downloads/orvynupdater.exe"), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(m_links.updaterProcessId.load(), 4343);
+
+  foundation::EncodedArguments arguments(m_clock);
+  ASSERT_TRUE(arguments.Decode(m_processes.shellStarts[0].parameters));
+  EXPECT_EQ(arguments.Get("ShowMode"), "2");
+  EXPECT_EQ(arguments.Get("NextExe"), m_root / "game/orvyn.exe");
+  EXPECT_EQ(arguments.Get("CallerWindow"), std::to_string(LAUNCHER_WINDOW));
+  EXPECT_EQ(arguments.Get("BootVersion"), "2020.01.01.0000.0000");
+  EXPECT_EQ(arguments.Get("GameVersion"), "2012.01.01.0000.0000");
+  EXPECT_EQ(arguments.Get("UserPath"), m_root / "user");
+  EXPECT_EQ(arguments.Get("IsSteam"), "0");
+}
+
+TEST_F(PatchRunTest, AnUpdaterThatCannotBeCopiedEndsTheRunWithItsCodes) {
+  OnePatch();
+  m_peers.updaterWindow = platform::NULL_WINDOW;
+  std::filesystem::remove(m_root / "boot/orvynupdater64.exe");
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
+  const auto boxes = m_messenger.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11035);
+  EXPECT_EQ(boxes[0].codes, (std::vector<int>{2, 19900, 30415, 30425}));
+  EXPECT_EQ(boxes[0].detail, (m_root / "boot/orvynupdater64.exe") + "," +
+                                 (m_root / "user/downloads/orvynupdater.exe"));
+  EXPECT_TRUE(m_processes.shellStarts.empty());
+  // Eleven retries a second apart.
+  EXPECT_GE(m_clock.TickCount() - 100000u, 11000u);
+}
+
+TEST_F(PatchRunTest, TooLittleSpaceForTheInstallAsksForIt) {
+  OnePatch();
+  m_patchClient.result.patchList[0].spaceUnitsA = 1ull << 40;
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_EXIT_REQUESTED);
+  const auto boxes = m_messenger.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11033);
+  ASSERT_EQ(boxes[0].textArguments.size(), 3u);
+  EXPECT_EQ(boxes[0].textArguments[1], "3");
+  EXPECT_EQ(boxes[0].textArguments[2], "/");
+}
+
+TEST_F(PatchRunTest, VersionNamesThatAreNotPlainAreRefused) {
+  OnePatch("https://p.example/game/a/D1.patch", "2020.02.02\" \"patch_file=/etc/passwd");
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
+  EXPECT_EQ(BoxIds(), std::vector<int32_t>{11002});
+  EXPECT_EQ(m_patchClient.downloads, 0);
+}
+
+TEST_F(PatchRunTest, ServiceAgreementIsAwaitedBeforeThePatches) {
+  m_page.termsAgreed = false;
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  const auto calls = m_page.Calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1], u"agreement:1");
+  EXPECT_EQ(m_page.resumeAcknowledgements.load(), 1);
+  // The agreement took the place of the play call.
+  EXPECT_TRUE(m_messenger.OfType(WM_LAUNCHER_WAIT_PLAY).empty());
+}
+
+TEST_F(PatchRunTest, AStopWhileTheAgreementIsOpenRestarts) {
+  m_page.termsAgreed = false;
+  m_page.agreeOnRequest = false;
+  m_messenger.onSend = nullptr;
+  m_clock.AdvanceMs(0);
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    m_worker->SignalStop();
+  });
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_RESTART);
+  stopper.join();
+}
+
+TEST_F(PatchRunTest, AnUnplayableAccountShowsTheWarningUntilItEnds) {
+  m_page.playable = false;
+  m_page.warningEnded = true;
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_RESTART);
+  EXPECT_EQ(m_page.Calls(), std::vector<std::u16string>{u"warning"});
+  EXPECT_EQ(m_patchClient.inits, 0);
+}
+
+TEST_F(PatchRunTest, EntitledExpansionsWithoutVersionFilesAreWrittenThroughTheUpdater) {
+  m_worker->SetProduct(1);
+  m_worker->SetMaxExpansion(2);
+  m_root.Write("game/arcpack/ex1/ex1.ver", "2020.05.05.0000.0000");
+  m_peers.updaterWindow = UPDATER_WINDOW;
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  EXPECT_EQ(m_patchClient.initVersions,
+            (std::vector<std::string>{"2020.05.05.0000.0000", "2012.01.01.0000.0000"}));
+  ASSERT_EQ(m_peers.Types(), std::vector<uint64_t>{100});
+  const auto request = updater::VersionWriteRequest::Decode(m_peers.sends[0].record);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->expansion, 2u);
+  EXPECT_EQ(request->version, "2012.01.01.0000.0000");
+  EXPECT_EQ(request->folder, m_root / "game");
+  EXPECT_EQ(m_patchClient.initFields.size(), 9u);
+  EXPECT_EQ(m_patchClient.initFields[1], "game");
+  EXPECT_EQ(m_patchClient.initFields[4], "zavidazo_vuzozov");
+  EXPECT_EQ(m_patchClient.initFields[5], "2020.01.01.0000.0000");
+  EXPECT_EQ(m_patchClient.initFields[6], m_root / "user/downloads");
+  EXPECT_EQ(m_patchClient.initFields[7], m_root / "game");
+}
+
+TEST_F(PatchRunTest, AnExpansionBeyondTheEntitlementEndsTheTable) {
+  m_worker->SetProduct(1);
+  m_worker->SetMaxExpansion(1);
+  m_root.Write("game/arcpack/ex1/ex1.ver", "2020.05.05.0000.0000");
+  m_root.Write("game/arcpack/ex3/ex3.ver", "2020.07.07.0000.0000");
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  EXPECT_EQ(m_patchClient.initVersions, std::vector<std::string>{"2020.05.05.0000.0000"});
+  EXPECT_TRUE(m_peers.sends.empty());
+}
+
+TEST_F(PatchRunTest, AFailedVersionWriteEndsTheCheckWithItsCode) {
+  m_worker->SetProduct(1);
+  m_worker->SetMaxExpansion(1);
+  m_peers.updaterWindow = UPDATER_WINDOW;
+  versionWriteAnswer = 30434;
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
+  const auto boxes = m_messenger.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11000);
+  EXPECT_EQ(boxes[0].codes, std::vector<int>{30434});
+  EXPECT_EQ(m_patchClient.inits, 0);
+}
+
+TEST_F(PatchRunTest, AVersionWriteWithoutAnswerTimesOut) {
+  m_worker->SetProduct(1);
+  m_worker->SetMaxExpansion(1);
+  m_peers.updaterWindow = UPDATER_WINDOW;
+  m_peers.onSend = nullptr;
+  const uint32_t start = m_clock.TickCount();
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
+  EXPECT_EQ(m_messenger.Boxes()[0].codes, std::vector<int>{30436});
+  EXPECT_EQ(m_clock.TickCount() - start, 5100u);
+}
+
+TEST_F(PatchRunTest, AnUnreadableGameVersionFailsAfterElevenRetries) {
+  std::filesystem::remove(m_root / "game/orvyngame.ver");
+  const uint32_t start = m_clock.TickCount();
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
+  const auto boxes = m_messenger.Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].textId, 11018);
+  EXPECT_EQ(boxes[0].captionId, 413);
+  EXPECT_EQ(boxes[0].codes.back(), 30428);
+  EXPECT_EQ(boxes[1].textId, 11000);
+  EXPECT_EQ(boxes[1].codes, std::vector<int>{30432});
+  EXPECT_EQ(m_clock.TickCount() - start, 11000u);
+}
+
+}  // namespace
+}  // namespace orvyn::launcher
