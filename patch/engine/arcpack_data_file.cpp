@@ -39,6 +39,22 @@ void MakeEmptyBlockHeader(uint8_t out[20], uint32_t runLength, int platformId) {
   StoreBlockField(out + 16, 0, platformId);
 }
 
+uint64_t FillGrowth(Win32File* file, const ArpkCommand& command) {
+  const uint64_t start = uint64_t{command.blockOffset} * 128;
+  uint64_t end = start + uint64_t{command.blockCount} * 128;
+  if (command.letter == 'A') {
+    if (command.clearCount == 0)
+      return 0;
+    end += uint64_t{command.clearCount} * 128;
+  } else if (command.letter != 'D' && command.letter != 'E') {
+    return 0;
+  }
+  uint64_t size = 0;
+  if (file == nullptr || !file->GetSize(&size))
+    size = 0;
+  return end > size ? end - size : 0;
+}
+
 int AddDataBlocks(Win32File* file, const ArpkCommand& command) {
   if (file == nullptr || !file->IsOpen())
     return ERR_ARC_ADD_NOT_OPEN;

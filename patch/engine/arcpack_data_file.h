@@ -15,6 +15,11 @@ inline constexpr uint32_t DATA_FILE_HEADER_SIZE = 1024;
 // The five-field header at the start of a cleared or empty run of blocks.
 void MakeEmptyBlockHeader(uint8_t out[20], uint32_t runLength, int platformId);
 
+// The bytes by which the zero fill of an 'A' (its clear count), the run of a 'D' or the run of an
+// 'E' lengthens the open data file; 0 for any other command. A file whose size cannot be read
+// counts as empty.
+uint64_t FillGrowth(foundation::Win32File* file, const ArpkCommand& command);
+
 int AddDataBlocks(foundation::Win32File* file, const ArpkCommand& command);
 int ClearDataBlocks(foundation::Win32File* file, const ArpkCommand& command, int platformId,
                     ClearRecord* clearRecord);

@@ -69,6 +69,8 @@ inline constexpr int ERR_ARC_HEADER_SIZE = 20928;
 inline constexpr int ERR_ARC_HEADER_KIND = 20929;
 // A command whose blocks are out of range or whose data does not cover them.
 inline constexpr int ERR_ARC_BAD_COMMAND = 20838;
+// A zero fill or an expansion would lengthen a data file by more than its volume has free.
+inline constexpr int ERR_ARC_NO_ROOM = 20840;
 
 // game file operations
 inline constexpr int ERR_FILEOP_OPEN = 20866;

@@ -7,6 +7,7 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/contained_path.h"
+#include "foundation/files/disk_space.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/path_util.h"
 #include "patch/engine/arcpack_data_file.h"
@@ -367,6 +368,8 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
     }
     return -1;
   }
+  if (!HasRoomForFill(*file, c))
+    return -1;
   int code = 0;
   switch (c.letter) {
     case 'A':
@@ -389,6 +392,28 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
     return -1;
   }
   return 0;
+}
+
+// Installs apply without a measuring walk, so a fill or an expansion is held to the free space of
+// its volume here, before it writes: a few bytes of patch must not write zeros until the disk is
+// full. The rule is the one every free-space test of the suite uses.
+bool ZiPatchApplier::HasRoomForFill(Win32File& file, const ArpkCommand& c) {
+  const uint64_t growth = FillGrowth(&file, c);
+  if (growth == 0)
+    return true;
+  Utf8String path = ArcPackPaths::MakeDataFilePath(m_targetFolder, c.categoryId, c.subId,
+                                                   c.fileNumber, "win32", m_dataFileOption);
+  foundation::DiskSpace space;
+  if (!FileUtil::GetFreeDiskSpace(path, &space.m_available)) {
+    ecs::Push(ERR_APPLY_FREE_SPACE);
+    ecs::SetMessage(path);
+    return false;
+  }
+  if (space.HasRoomFor(growth))
+    return true;
+  ecs::Push(ERR_ARC_NO_ROOM);
+  ecs::SetMessage(path);
+  return false;
 }
 
 int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {

@@ -68,6 +68,7 @@ class ZiPatchApplier : public PatchConsumer {
   int HandleAdir(const Utf8String& path);
   int HandleDeld(const Utf8String& path);
   int HandleDataCommand(std::unique_ptr<ArpkCommand>& command, ClearRecord* clearRecord);
+  bool HasRoomForFill(foundation::Win32File& file, const ArpkCommand& command);
   int HandleFileOperation(std::unique_ptr<ArpkCommand>& command);
   bool JoinTarget(const Utf8String& path, Utf8String* out);
   void Grow(int64_t bytes);

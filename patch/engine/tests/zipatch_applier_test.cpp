@@ -8,6 +8,7 @@
 #include <map>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/files/disk_space.h"
 #include "patch/engine/engine_codes.h"
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/repository_table.h"
@@ -281,6 +282,86 @@ TEST_F(Applier, MeasuringShortfallReportsAndChangesNothing) {
   EXPECT_EQ(seen.shortfall, 4096u);
   EXPECT_EQ(Codes().front(), ERR_APPLY_NOT_ENOUGH_SPACE);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Native("game")));
+}
+
+TEST_F(Applier, FillsAndExpansionsMustFitTheFreeSpaceBeforeTheyWrite) {
+  // A data file of 2 KiB, on a volume with 8 KiB and one byte free beyond the kept margin.
+  const uint64_t room = 8192;
+  platform::fs::VolumeInfo volume;
+  volume.available = foundation::DiskSpace::SAFETY_MARGIN + room + 1;
+  volume.totalFree = volume.available;
+  volume.blockSize = 4096;
+  volume.total = uint64_t{1} << 40;
+  files.SetVolume(volume);
+  // Should a fill run away, it meets a full disk instead of filling this one.
+  files.SetWriteBudget(64u << 20);
+  const uint32_t kStart = 16;  // 2 KiB: the end of the data file
+  struct Case {
+    const char* name;
+    std::function<void(ZiPatchBuilder&)> add;
+    bool fits;
+    std::vector<int> codes;  // the newest, newest last
+  };
+  const Case cases[] = {
+      {"fill that fits",
+       [](ZiPatchBuilder& b) { b.AddData(1, 0, 0, kStart, Bytes(128, 1), room / 128 - 1); },
+       true,
+       {}},
+      {"fill one unit too long",
+       [](ZiPatchBuilder& b) { b.AddData(1, 0, 0, kStart, Bytes(128, 1), room / 128); },
+       false,
+       {ERR_ARC_NO_ROOM, ERR_ZIP_COMMAND_A}},
+      {"fill of 512 GiB",
+       [](ZiPatchBuilder& b) { b.AddData(1, 0, 0, kStart, Bytes(128, 1), 0xFFFFFFFFu); },
+       false,
+       {ERR_ARC_NO_ROOM, ERR_ZIP_COMMAND_A}},
+      {"fill within the file",
+       [](ZiPatchBuilder& b) { b.AddData(1, 0, 0, 0, Bytes(128, 1), 15); },
+       true,
+       {}},
+      {"clear that fits",
+       [](ZiPatchBuilder& b) { b.DeleteData(1, 0, 0, kStart, room / 128); },
+       true,
+       {}},
+      {"clear one unit too long",
+       [](ZiPatchBuilder& b) { b.DeleteData(1, 0, 0, kStart, room / 128 + 1); },
+       false,
+       {ERR_ARC_NO_ROOM, ERR_ZIP_COMMAND_D}},
+      {"clear of 512 GiB",
+       [](ZiPatchBuilder& b) { b.DeleteData(1, 0, 0, 0, 0xFFFFFFFFu); },
+       false,
+       {ERR_ARC_NO_ROOM, ERR_ZIP_COMMAND_D}},
+      {"expansion that fits",
+       [](ZiPatchBuilder& b) { b.ExpandData(1, 0, 0, kStart, room / 128); },
+       true,
+       {}},
+      {"expansion of 512 GiB",
+       [](ZiPatchBuilder& b) { b.ExpandData(1, 0, 0, kStart, 0xFFFFFFFFu); },
+       false,
+       {ERR_ARC_NO_ROOM, ERR_ZIP_COMMAND_E}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = dir.Native("game/arcpack/orvyn/010000.win32.dat0");
+    WriteText(data, std::string(kStart * 128, 'd'));
+    ZiPatchBuilder b = Patch();
+    c.add(b);
+    EXPECT_EQ(Apply(b), c.fits);
+    applier.reset();
+    if (c.fits) {
+      EXPECT_LE(std::filesystem::file_size(data), kStart * 128 + room);
+    } else {
+      std::vector<int> codes = Codes();
+      ASSERT_GE(codes.size(), c.codes.size());
+      EXPECT_EQ(
+          std::vector<int>(codes.end() - static_cast<std::ptrdiff_t>(c.codes.size()), codes.end()),
+          c.codes);
+      EXPECT_NE(std::string(ecs::GetMessage().CStr()).find("010000.win32.dat0"), std::string::npos);
+      // Refused before anything was written.
+      EXPECT_TRUE(ReadText(data) == std::string(kStart * 128, 'd'));
+    }
+    ecs::Clear();
+  }
 }
 
 TEST_F(Applier, MeasureThenApplyInstallsWhenThereIsRoom) {
