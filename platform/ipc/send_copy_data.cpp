@@ -137,6 +137,21 @@ std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const Co
   }
 }
 
+std::optional<pid_t> GetWindowProcessId(WindowHandle window) {
+  // Connecting without a frame is a probe: the listener drops it unanswered.
+  Socket connection(ConnectTo(window));
+  if (connection.fd() < 0) {
+    return std::nullopt;
+  }
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(connection.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+      peer.uid != ::getuid() || peer.pid <= 0) {
+    return std::nullopt;
+  }
+  return peer.pid;
+}
+
 WindowHandle FindWindow(const std::string& className) {
   std::optional<std::string> folder = WindowsDirectory();
   if (!folder) {

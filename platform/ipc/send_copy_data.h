@@ -1,5 +1,7 @@
 #pragma once
 // Sending WM_COPYDATA to a window of another process, and finding such windows by class.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,11 @@ inline constexpr uint32_t kDefaultCopyDataStartBoundMs = 5000;
 // handler arrives. The record may be at most kFrameHardMaximum bytes.
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
                                     uint32_t startBoundMs = kDefaultCopyDataStartBoundMs);
+
+// The process behind a window that takes messages from other processes (GetWindowThreadProcessId),
+// as its endpoint's listener reports it through SO_PEERCRED; none when nothing of this user
+// listens there.
+std::optional<pid_t> GetWindowProcessId(WindowHandle window);
 
 // The newest live window registered under the class name (FindWindow with no title); entries
 // whose listener is gone are skipped. NULL_WINDOW when none.

@@ -55,42 +55,59 @@ size_t CutLength(std::string_view text, size_t limit) {
 
 }  // namespace
 
-bool IsAcceptedCallerCommand(uint64_t type, size_t size) {
+std::optional<RecordSizeRange> CallerCommandSizes(uint64_t type) {
+  auto exactly = [](size_t size, bool emptyAllowed) {
+    return RecordSizeRange{static_cast<uint32_t>(size), static_cast<uint32_t>(size), emptyAllowed};
+  };
   switch (type) {
     case UPDATER_LINK_CANCEL:
     case UPDATER_LINK_STOP:
     case UPDATER_LINK_QUIT:
-      return size == 0;
+      return RecordSizeRange{0, 0, true};
     case UPDATER_LINK_GAME_VERSION:
-      return size == 0 || size == GameVersionRecord::SIZE;
+      return exactly(GameVersionRecord::SIZE, true);
     case UPDATER_LINK_HEARTBEAT:
-      return size == 0 || size == HeartbeatRecord::SIZE;
+      return exactly(HeartbeatRecord::SIZE, true);
     case UPDATER_LINK_WRITE_VERSION:
-      return size == 0 || size >= VersionWriteRequest::FIXED_SIZE;
+      return RecordSizeRange{VersionWriteRequest::FIXED_SIZE,
+                             VersionWriteRequest::FIXED_SIZE + MAX_VERSION_WRITE_FOLDER, true};
     default:
-      return false;
+      return std::nullopt;
   }
 }
 
-bool IsAcceptedUpdaterReport(uint64_t type, size_t size) {
+std::optional<RecordSizeRange> UpdaterReportSizes(uint64_t type) {
+  auto exactly = [](size_t size) {
+    return RecordSizeRange{static_cast<uint32_t>(size), static_cast<uint32_t>(size), false};
+  };
   switch (type) {
     case UPDATER_LINK_HELLO:
-      return size == UpdaterHelloRecord::SIZE;
+      return exactly(UpdaterHelloRecord::SIZE);
     case UPDATER_LINK_READY:
-      return size == ReadyRecord::SIZE;
+      return exactly(ReadyRecord::SIZE);
     case UPDATER_LINK_PROGRESS:
-      return size == InstallProgressRecord::SIZE;
+      return exactly(InstallProgressRecord::SIZE);
     case UPDATER_LINK_ERROR:
-      return size == InstallErrorRecord::SIZE;
+      return exactly(InstallErrorRecord::SIZE);
     case UPDATER_LINK_WRITE_VERSION_RESULT:
-      return size == VersionWriteResult::SIZE;
+      return exactly(VersionWriteResult::SIZE);
     case UPDATER_LINK_DONE:
     case UPDATER_LINK_CANCELLED:
     case UPDATER_LINK_HEARTBEAT_REPLY:
-      return size == 0;
+      return RecordSizeRange{0, 0, true};
     default:
-      return false;
+      return std::nullopt;
   }
+}
+
+bool IsAcceptedCallerCommand(uint64_t type, size_t size) {
+  const std::optional<RecordSizeRange> sizes = CallerCommandSizes(type);
+  return sizes && sizes->Allows(size);
+}
+
+bool IsAcceptedUpdaterReport(uint64_t type, size_t size) {
+  const std::optional<RecordSizeRange> sizes = UpdaterReportSizes(type);
+  return sizes && sizes->Allows(size);
 }
 
 RecordBytes UpdaterHelloRecord::Encode() const {

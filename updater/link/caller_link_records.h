@@ -41,6 +41,34 @@ inline constexpr const char* UPDATER_WINDOW_CLASS = "ORVYNUpdater";
 // The answer to a version write the updater could not carry out.
 inline constexpr uint32_t ERR_VERSION_WRITE_REQUEST_FAILED = 30434;
 
+// The record sizes one message type may carry: from minimum to maximum, or none at all when
+// emptyAllowed. An endpoint that takes the messages refuses other sizes before reading a byte.
+struct RecordSizeRange {
+  uint32_t minimum = 0;
+  uint32_t maximum = 0;
+  bool emptyAllowed = false;
+
+  bool Allows(size_t size) const {
+    return (size == 0 && emptyAllowed) || (size >= minimum && size <= maximum);
+  }
+};
+
+// The longest game folder a version write may name; longer ones are answered as failed writes
+// would be, and anything far beyond is not read at all.
+inline constexpr uint32_t MAX_VERSION_WRITE_FOLDER = 4096;
+
+// The types of each direction, and the sizes of their records; none for a type of the other
+// direction or an unknown one.
+inline constexpr uint64_t CALLER_COMMAND_TYPES[] = {
+    UPDATER_LINK_CANCEL, UPDATER_LINK_STOP,          UPDATER_LINK_GAME_VERSION,
+    UPDATER_LINK_QUIT,   UPDATER_LINK_WRITE_VERSION, UPDATER_LINK_HEARTBEAT};
+inline constexpr uint64_t UPDATER_REPORT_TYPES[] = {
+    UPDATER_LINK_READY,           UPDATER_LINK_PROGRESS, UPDATER_LINK_DONE,
+    UPDATER_LINK_CANCELLED,       UPDATER_LINK_ERROR,    UPDATER_LINK_WRITE_VERSION_RESULT,
+    UPDATER_LINK_HEARTBEAT_REPLY, UPDATER_LINK_HELLO};
+std::optional<RecordSizeRange> CallerCommandSizes(uint64_t type);
+std::optional<RecordSizeRange> UpdaterReportSizes(uint64_t type);
+
 // Whether a message of this type and record size may be read by the updater (caller commands)
 // or by the caller (updater reports). A type of the other direction, an unknown type or a size
 // that is not the type's is refused.

@@ -201,6 +201,18 @@ TEST_F(CopyDataTest, AGonePeerFailsAtOnceAndIsNoLongerFound) {
   EXPECT_EQ(FindWindow("IpcTestPeer"), live);
 }
 
+TEST_F(CopyDataTest, AWindowsProcessIsTheOneThatListensForIt) {
+  Peer peer({"serve", "0"});
+  const WindowHandle peerWindow = peer.WaitReady();
+  ASSERT_NE(peerWindow, NULL_WINDOW);
+  EXPECT_EQ(GetWindowProcessId(peerWindow), peer.Pid());
+  // The probe is no frame: the peer has handled none.
+  EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), 0);
+  peer.Kill();
+  EXPECT_EQ(GetWindowProcessId(peerWindow), std::nullopt);
+  EXPECT_EQ(GetWindowProcessId(NULL_WINDOW), std::nullopt);
+}
+
 TEST_F(CopyDataTest, APeerWhoseWindowThreadNeverServesIsGivenUpAfterTheBound) {
   Peer peer({"stuck", "0"});
   const WindowHandle peerWindow = peer.WaitReady();

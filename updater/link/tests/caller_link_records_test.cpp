@@ -168,6 +168,8 @@ TEST(CallerLinkRecords, EachTypeAcceptsOnlyItsOwnSizeAndDirection) {
       {UPDATER_LINK_HEARTBEAT, 16, false, false},
       {UPDATER_LINK_WRITE_VERSION, 49, true, false},
       {UPDATER_LINK_WRITE_VERSION, 48, false, false},
+      {UPDATER_LINK_WRITE_VERSION, 49 + 4096, true, false},
+      {UPDATER_LINK_WRITE_VERSION, 49 + 4097, false, false},
       {UPDATER_LINK_HELLO, 16, false, true},
       {UPDATER_LINK_READY, 8, false, true},
       {UPDATER_LINK_PROGRESS, 16, false, true},

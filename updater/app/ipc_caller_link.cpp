@@ -1,0 +1,49 @@
+#include "updater/app/ipc_caller_link.h"
+
+#include "platform/ipc/send_copy_data.h"
+
+namespace orvyn::updater {
+
+IpcCallerLink::IpcCallerLink(platform::WindowHandle callerWindow) : m_callerWindow(callerWindow) {
+  // Learnt before any frame can arrive; a caller not listening yet is asked again later.
+  CallerProcess();
+}
+
+bool IpcCallerLink::Listen(platform::WindowHandle updaterWindow) {
+  m_endpoint = platform::CopyDataEndpoint::Open(updaterWindow, UPDATER_WINDOW_CLASS);
+  if (!m_endpoint)
+    return false;
+  for (uint64_t type : CALLER_COMMAND_TYPES) {
+    const RecordSizeRange sizes = *CallerCommandSizes(type);
+    platform::FrameRule rule = platform::FrameRule::Between(sizes.minimum, sizes.maximum);
+    m_endpoint->SetFrameRule(type, sizes.emptyAllowed ? rule.OrEmpty() : rule);
+  }
+  return true;
+}
+
+void IpcCallerLink::Close() {
+  m_endpoint.reset();
+}
+
+bool IpcCallerLink::Send(CallerLinkType type, platform::WParam wParam, const RecordBytes& record) {
+  if (m_callerWindow == platform::NULL_WINDOW)
+    return false;
+  const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
+                                      record.empty() ? nullptr : record.data()};
+  // Bounded: a caller whose window thread does not take the frame in time is given up.
+  return platform::SendCopyData(m_callerWindow, wParam, data).has_value();
+}
+
+bool IpcCallerLink::IsFromCaller() {
+  const std::optional<platform::PeerCredentials> sender = platform::CurrentCopyDataSender();
+  const std::optional<pid_t> caller = CallerProcess();
+  return sender && caller && sender->pid == *caller;
+}
+
+std::optional<pid_t> IpcCallerLink::CallerProcess() {
+  if (!m_callerProcess && m_callerWindow != platform::NULL_WINDOW)
+    m_callerProcess = platform::GetWindowProcessId(m_callerWindow);
+  return m_callerProcess;
+}
+
+}  // namespace orvyn::updater

@@ -1,0 +1,34 @@
+#pragma once
+// The caller link over the platform's copy-data endpoints: the updater window's door for the
+// caller's commands, bounded sends of the reports, and the sender check that tells the caller's
+// own process from any other process of the user.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+
+#include "platform/ipc/copy_data_endpoint.h"
+#include "updater/app/updater_window.h"
+
+namespace orvyn::updater {
+
+class IpcCallerLink final : public CallerLinkChannel {
+ public:
+  // callerWindow 0: there is no caller; sends go nowhere and no sender is the caller.
+  explicit IpcCallerLink(platform::WindowHandle callerWindow);
+
+  bool Listen(platform::WindowHandle updaterWindow) override;
+  void Close() override;
+  bool Send(CallerLinkType type, platform::WParam wParam, const RecordBytes& record) override;
+  bool IsFromCaller() override;
+
+ private:
+  std::optional<pid_t> CallerProcess();
+
+  platform::WindowHandle m_callerWindow;
+  std::optional<pid_t> m_callerProcess;
+  std::unique_ptr<platform::CopyDataEndpoint> m_endpoint;
+};
+
+}  // namespace orvyn::updater

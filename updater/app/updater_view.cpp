@@ -1,0 +1,56 @@
+#include "updater/app/updater_view.h"
+
+#include "platform/ui/native_window.h"
+
+namespace orvyn::updater {
+namespace {
+
+std::unique_ptr<UpdaterView> g_view;
+
+}  // namespace
+
+UpdaterView& UpdaterView::Create() {
+  g_view = std::make_unique<UpdaterView>();
+  return *g_view;
+}
+
+UpdaterView* UpdaterView::Instance() {
+  return g_view.get();
+}
+
+void DestroyUpdaterView() {
+  if (g_view) {
+    g_view->FirstRow().Destroy();
+    g_view->SecondRow().Destroy();
+  }
+  g_view.reset();
+}
+
+void UpdaterView::Attach(platform::WindowHandle window) {
+  m_window = window;
+}
+
+void UpdaterView::Show(bool show) {
+  m_progress.Show(show);
+  m_visible.store(show);
+}
+
+cairo_t* UpdaterView::EnsureBackBuffer(cairo_t* paint, platform::WindowHandle window) {
+  platform::Rect client;
+  if (!platform::GetClientRect(window, &client))
+    client = {0, 0, DoubleBufferSurface::FALLBACK_WIDTH, DoubleBufferSurface::FALLBACK_HEIGHT};
+  return m_backBuffer.Begin(paint, client.Width(), client.Height());
+}
+
+void UpdaterView::Paint(cairo_t* paint) {
+  if (!m_visible.load() || !paint)
+    return;
+  cairo_t* back = EnsureBackBuffer(paint, m_window);
+  if (!back)
+    return;
+  m_firstRow.Draw(back);
+  m_secondRow.Draw(back);
+  m_backBuffer.CopyTo(paint);
+}
+
+}  // namespace orvyn::updater

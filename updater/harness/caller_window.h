@@ -1,0 +1,69 @@
+#pragma once
+// The caller's side of the updater's link, for tests and tools that play the launcher or the
+// boot program: a message-only window on a thread of its own whose door takes the updater's
+// reports (each answered 0, as the callers answer them) and keeps them in arrival order, and
+// bounded sends of the caller's commands.
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/messages.h"
+#include "updater/link/caller_link_records.h"
+
+namespace orvyn::updater::harness {
+
+struct CallerReport {
+  uint64_t type = 0;
+  platform::WParam wParam = 0;
+  RecordBytes record;
+  pid_t sender = 0;
+};
+
+class CallerWindow {
+ public:
+  // Opens the window and its door under the class name; IsOpen tells whether that worked.
+  explicit CallerWindow(std::string className = "ORVYNCallerHarness");
+  ~CallerWindow();
+  CallerWindow(const CallerWindow&) = delete;
+  CallerWindow& operator=(const CallerWindow&) = delete;
+
+  bool IsOpen() const { return m_window != platform::NULL_WINDOW; }
+  platform::WindowHandle Handle() const { return m_window; }
+
+  // A command to the updater's window as the caller sends it: wParam is this window (0 for the
+  // heartbeat, as the launcher sends it). None when the updater is gone or did not take it in
+  // time.
+  std::optional<int64_t> Send(platform::WindowHandle updater, CallerLinkType type,
+                              const RecordBytes& record = {});
+  std::optional<int64_t> SendRaw(platform::WindowHandle updater, uint64_t type,
+                                 platform::WParam wParam, const RecordBytes& record);
+
+  // The next report of the type not yet taken by an earlier call, waited for at most the time
+  // (real milliseconds).
+  std::optional<CallerReport> WaitFor(uint64_t type, uint32_t timeoutMs);
+  // Every report so far, in arrival order.
+  std::vector<CallerReport> Reports() const;
+  size_t CountOf(uint64_t type) const;
+
+ private:
+  void Serve(std::string className);
+
+  mutable std::mutex m_lock;
+  std::condition_variable m_changed;
+  std::vector<CallerReport> m_reports;
+  std::map<uint64_t, size_t> m_taken;  // per type: how many WaitFor has handed out
+  bool m_ready = false;
+  platform::WindowHandle m_window = platform::NULL_WINDOW;
+  std::thread m_thread;
+};
+
+}  // namespace orvyn::updater::harness

@@ -1,0 +1,130 @@
+// The updater in boot mode on a display: its status window while it installs the boot patch, the
+// boot version it writes, and the boot program it starts again.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "updater/harness/tests/updater_fixture.h"
+
+namespace orvyn::updater::harness {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct WindowPixels {
+  double whiteShare = 0;
+  int darkPixels = 0;
+};
+
+// What the screen shows where the updater's window is placed (centred, 640 x 148), saved as
+// a PNG when ORVYN_SCREENSHOT_DIR names a folder.
+WindowPixels LookAtTheWindow(const char* shotName) {
+  GdkWindow* root = gdk_get_default_root_window();
+  const int width = gdk_window_get_width(root);
+  const int height = gdk_window_get_height(root);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+  WindowPixels seen;
+  if (!shot)
+    return seen;
+  if (const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR"))
+    gdk_pixbuf_save(shot, (std::string(folder) + "/" + shotName).c_str(), "png", nullptr, nullptr);
+  const int channels = gdk_pixbuf_get_n_channels(shot);
+  const int stride = gdk_pixbuf_get_rowstride(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  // The client area lies below the title bar; its rows are at 20-60 of it.
+  const int left = (width - 640) / 2 + 20;
+  const int top = (height - 148) / 2;
+  int white = 0;
+  int all = 0;
+  for (int y = top; y < top + 148 && y < height; ++y) {
+    for (int x = left; x < left + 600 && x < width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      ++all;
+      white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+      seen.darkPixels += p[0] < 80 && p[1] < 80 && p[2] < 80;
+    }
+  }
+  seen.whiteShare = all ? static_cast<double>(white) / all : 0;
+  g_object_unref(shot);
+  return seen;
+}
+
+// Slow enough to look at: each wait of the updater lasts half its time.
+class BootMode : public UpdaterRunTest {
+ protected:
+  BootMode() : UpdaterRunTest(2) {}
+  void SetUp() override { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)); }
+
+  UpdaterKeys BootKeys() const {
+    UpdaterKeys keys;
+    keys.showMode = "1";
+    keys.nextExe = m_sandbox.BootFolder() + "/orvynboot.exe";
+    keys.callerWindow = std::to_string(m_caller.Handle());
+    keys.userPath = m_sandbox.UserFolder();
+    return keys;
+  }
+  // The boot program's stand-in: records the arguments it was started with.
+  std::string PlaceBootStub() {
+    const std::string stub = m_sandbox.BootFolder() + "/orvynboot.exe";
+    UpdaterSandbox::WriteFile(stub, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + StartedRecord() +
+                                        ".tmp' && mv '" + StartedRecord() + ".tmp' '" +
+                                        StartedRecord() + "'\n");
+    fs::permissions(stub, fs::perms::owner_all);
+    return stub;
+  }
+  std::string StartedRecord() const { return m_sandbox.Root() + "/boot-started.txt"; }
+};
+
+TEST_F(BootMode, InstallsTheBootPatchShowingItsStatusThenStartsTheBootProgramAgain) {
+  PlaceBootStub();
+  const std::string patch = m_sandbox.Downloads() + "/D2019.03.12.0000.0001.patch";
+  ASSERT_TRUE(WritePatch(patch, "orvynlauncher.exe", 8 << 20));
+  const std::string list = m_sandbox.Downloads() + "/LauncherPatchInstall.list";
+  ASSERT_TRUE(UpdaterSandbox::WriteFile(list, patch + "\r\n"));
+
+  UpdaterProcess run = Start(BootKeys());
+  ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
+  // The window is up for at least the start delay (half a second here) before it ends.
+  std::this_thread::sleep_for(std::chrono::milliseconds(350));
+  const WindowPixels seen = LookAtTheWindow("updater-boot-mode.png");
+  EXPECT_GT(seen.whiteShare, 0.5);
+  EXPECT_GT(seen.darkPixels, 30);  // the status texts
+
+  EXPECT_EQ(run.Wait(kReportBoundMs), 0);
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.BootFolder() + "/orvynboot.ver"),
+            "2019.03.12.0000.0001");
+  EXPECT_EQ(fs::file_size(m_sandbox.BootFolder() + "/orvynlauncher.exe"), 8u << 20);
+  EXPECT_FALSE(fs::exists(patch));
+  EXPECT_FALSE(fs::exists(list));
+  for (int i = 0; i < 100 && !fs::exists(StartedRecord()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(UpdaterSandbox::ReadFile(StartedRecord()),
+            "-userpath=" + m_sandbox.UserFolder() + "\n");
+  // The boot window takes only the hello.
+  EXPECT_EQ(m_caller.Reports().size(), 1u);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+}
+
+TEST_F(BootMode, AListThatNeverAppearsEndsWithBox11020AndNoRestart) {
+  PlaceBootStub();
+  UpdaterProcess run = Start(BootKeys());
+  ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const WindowPixels seen = LookAtTheWindow("updater-boot-mode-waiting.png");
+  EXPECT_GT(seen.whiteShare, 0.5);
+  EXPECT_GT(seen.darkPixels, 30);
+  EXPECT_EQ(run.Wait(kReportBoundMs), 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11020);
+  EXPECT_EQ(boxes[0].captionId, 406);
+  EXPECT_NE(boxes[0].text.find("30201"), std::string::npos);
+  EXPECT_FALSE(fs::exists(StartedRecord()));
+}
+
+}  // namespace
+}  // namespace orvyn::updater::harness

@@ -1,0 +1,58 @@
+#pragma once
+// A sandbox, a caller window and the updater placed in the downloads folder, for tests that run
+// the updater as a process and play its caller.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/patchgen/patch_description.h"
+#include "updater/harness/caller_window.h"
+#include "updater/harness/updater_run.h"
+
+namespace orvyn::updater::harness {
+
+// Every wait of the updater runs twenty times faster; the tests' own bounds stay real.
+inline constexpr uint32_t kTestTimeScale = 20;
+inline constexpr uint32_t kReportBoundMs = 10000;
+
+class UpdaterRunTest : public ::testing::Test {
+ protected:
+  explicit UpdaterRunTest(uint32_t timeScale = kTestTimeScale) : m_sandbox(timeScale) {}
+
+  UpdaterKeys GameKeys() const {
+    UpdaterKeys keys;
+    keys.showMode = "2";
+    keys.nextExe = m_sandbox.GameFolder() + "/orvyn.exe";
+    keys.callerWindow = std::to_string(m_caller.Handle());
+    keys.userPath = m_sandbox.UserFolder();
+    return keys;
+  }
+  UpdaterProcess Start(const UpdaterKeys& keys) {
+    return UpdaterProcess::Start(m_updater, EncodeUpdaterArguments(keys, m_sandbox.UpdaterClock()));
+  }
+  // Waits for hello and ready; the updater window that ready names (0 when they did not come).
+  platform::WindowHandle WaitReady() {
+    const auto hello = m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs);
+    const auto ready = m_caller.WaitFor(UPDATER_LINK_READY, kReportBoundMs);
+    if (!hello || !ready)
+      return platform::NULL_WINDOW;
+    return static_cast<platform::WindowHandle>(ReadyRecord::Decode(ready->record)->updaterWindow);
+  }
+  // A patch that installs one game file of the given size in 4 KiB pieces.
+  static bool WritePatch(const std::string& path, const std::string& gameFile, size_t size) {
+    tools::GeneratedPatch patch;
+    patch.patch.Header(3, 0, 0);
+    tools::Bytes content(size);
+    for (size_t i = 0; i < size; ++i)
+      content[i] = static_cast<uint8_t>(i * 7 + i / 4093);
+    tools::AddGameFile(patch, gameFile, content, true, 4096);
+    patch.patch.Eof();
+    return patch.patch.WriteTo(path);
+  }
+
+  UpdaterSandbox m_sandbox;
+  CallerWindow m_caller;
+  std::string m_updater = m_sandbox.PlaceUpdater(ORVYNUPDATER_PATH);
+};
+
+}  // namespace orvyn::updater::harness

@@ -1,0 +1,175 @@
+#include "updater/harness/updater_run.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "foundation/args/encoded_arguments.h"
+#include "platform/core/time_scale.h"
+#include "platform/dialogs/scripted_dialogs.h"
+#include "platform/ipc/runtime_directory.h"
+#include "platform/mutex/lock_folder.h"
+
+namespace orvyn::updater::harness {
+namespace {
+
+uint64_t ReadMicroseconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
+}  // namespace
+
+uint32_t ScaledProcessClock::TickCount() const {
+  const int64_t ms = static_cast<int64_t>(ReadMicroseconds(CLOCK_BOOTTIME) / 1000u * m_scale);
+  return static_cast<uint32_t>(ms + m_offsetMs);
+}
+
+uint64_t ScaledProcessClock::MicrosecondCounter() const {
+  return ReadMicroseconds(CLOCK_MONOTONIC) * m_scale;
+}
+
+std::string EncodeUpdaterArguments(const UpdaterKeys& keys, const platform::Clock& clock) {
+  foundation::EncodedArguments arguments(clock);
+  const std::pair<const char*, const std::string*> entries[] = {
+      {"ShowMode", &keys.showMode},         {"NextExe", &keys.nextExe},
+      {"CallerWindow", &keys.callerWindow}, {"BootVersion", &keys.bootVersion},
+      {"GameVersion", &keys.gameVersion},   {"UserPath", &keys.userPath},
+      {"IsSteam", &keys.isSteam},
+  };
+  for (const auto& [key, value] : entries) {
+    bool omitted = false;
+    for (const std::string& name : keys.omit)
+      omitted = omitted || name == key;
+    if (!omitted)
+      arguments.SetText(key, *value);
+  }
+  return arguments.Encode();
+}
+
+UpdaterSandbox::UpdaterSandbox(uint32_t timeScale) : m_timeScale(timeScale), m_clock(timeScale) {
+  // This process keeps the scale it started with: its own waits stay real.
+  platform::TimeScale();
+  char pattern[] = "/tmp/orvyn-updater-XXXXXX";
+  if (::mkdtemp(pattern))
+    m_root = pattern;
+  for (const char* folder :
+       {"/runtime", "/locks", "/config", "/user/downloads", "/install/boot", "/install/game"})
+    std::filesystem::create_directories(m_root + folder);
+  std::filesystem::permissions(m_root + "/runtime", std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace);
+  const std::pair<const char*, std::string> values[] = {
+      {platform::kRuntimeDirectoryVariable, m_root + "/runtime"},
+      {platform::LOCK_DIR_VARIABLE, m_root + "/locks"},
+      {"XDG_CONFIG_HOME", m_root + "/config"},
+      {platform::kTimeScaleVariable, std::to_string(timeScale)},
+      {platform::BOX_SCRIPT_VARIABLE, m_root + "/boxes.script"},
+      {platform::BOX_LOG_VARIABLE, BoxLogPath()},
+  };
+  for (const auto& [name, value] : values) {
+    const char* before = ::getenv(name);
+    m_savedEnvironment.emplace_back(name,
+                                    before ? std::optional<std::string>(before) : std::nullopt);
+    ::setenv(name, value.c_str(), 1);
+  }
+  WriteFile(m_root + "/boxes.script", "");
+}
+
+UpdaterSandbox::~UpdaterSandbox() {
+  for (const auto& [name, value] : m_savedEnvironment) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
+  }
+  std::error_code ignored;
+  if (!m_root.empty())
+    std::filesystem::remove_all(m_root, ignored);
+}
+
+std::string UpdaterSandbox::PlaceUpdater(const std::string& program, const std::string& name) {
+  const std::string path = Downloads() + "/" + name;
+  std::error_code error;
+  std::filesystem::copy_file(program, path, std::filesystem::copy_options::overwrite_existing,
+                             error);
+  return error ? std::string() : path;
+}
+
+void UpdaterSandbox::ScriptBoxes(const std::vector<std::string>& answers) {
+  std::string text;
+  for (const std::string& answer : answers)
+    text += answer + "\n";
+  WriteFile(m_root + "/boxes.script", text);
+}
+
+std::vector<platform::DialogLogEntry> UpdaterSandbox::ShownBoxes() const {
+  return platform::ReadDialogLog(BoxLogPath());
+}
+
+std::string UpdaterSandbox::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool UpdaterSandbox::WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out);
+}
+
+UpdaterProcess::~UpdaterProcess() {
+  Kill();
+}
+
+UpdaterProcess UpdaterProcess::Start(const std::string& program,
+                                     const std::string& encodedArguments) {
+  return StartWithArguments({program, encodedArguments});
+}
+
+UpdaterProcess UpdaterProcess::StartWithArguments(const std::vector<std::string>& argv) {
+  UpdaterProcess run;
+  run.m_process = platform::StartProcess(argv).process;
+  return run;
+}
+
+std::optional<int> UpdaterProcess::Wait(uint32_t timeoutMs) {
+  if (!m_exitCode && m_process.IsValid()) {
+    platform::SystemClock realClock;
+    platform::SystemSleeper realSleeper;
+    m_exitCode = m_process.Wait(timeoutMs, realClock, realSleeper);
+  }
+  return m_exitCode;
+}
+
+bool UpdaterProcess::StaysRunningFor(uint32_t milliseconds) {
+  return !Wait(milliseconds).has_value();
+}
+
+uint64_t UpdaterProcess::PeakResidentKiB() const {
+  std::ifstream status("/proc/" + std::to_string(m_process.Id()) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::strtoull(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+void UpdaterProcess::Kill() {
+  if (m_process.IsValid() && !m_exitCode) {
+    m_process.Kill();
+    Wait(5000);
+  }
+}
+
+}  // namespace orvyn::updater::harness
