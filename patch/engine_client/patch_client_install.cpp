@@ -90,6 +90,10 @@ void RequestInstallCancel() {
   GetPatchClientState().installCancel.store(true);
 }
 
+void ClearInstallCancel() {
+  GetPatchClientState().installCancel.store(false);
+}
+
 void GetInstallProgress(uint64_t* done, uint64_t* total) {
   PatchClientState& state = GetPatchClientState();
   *done = state.installProgressDone;

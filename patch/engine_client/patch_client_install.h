@@ -43,6 +43,9 @@ int32_t PollBootInstall();
 int32_t PollGameInstall();
 // Any thread.
 void RequestInstallCancel();
+// Forgets a cancel that no install took (one asked for after its install had ended), so the next
+// install is not cancelled by it.
+void ClearInstallCancel();
 void GetInstallProgress(uint64_t* done, uint64_t* total);
 
 // The calling thread's held codes, newest first.

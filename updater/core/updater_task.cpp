@@ -80,6 +80,9 @@ void PatchClientInstallBackend::GetInstallProgress(uint64_t* done, uint64_t* tot
 void PatchClientInstallBackend::RequestInstallCancel() {
   patch::PatchClient::RequestInstallCancel();
 }
+void PatchClientInstallBackend::ClearInstallCancel() {
+  patch::PatchClient::ClearInstallCancel();
+}
 
 // ---- the task -------------------------------------------------------------------------------
 
@@ -226,6 +229,12 @@ void UpdaterTask::Stop() {
 }
 
 void UpdaterTask::StartGameInstall() {
+  // A cancel that arrived after the last install had ended belongs to no install: left standing
+  // it would cancel this one at once and make the next real cancel a repeat that is ignored.
+  if (m_state.load() == TASK_WAIT_COMMAND) {
+    m_backend.ClearInstallCancel();
+    m_cancelRequested.store(false);
+  }
   m_installRequested.store(true);
   Signal();
 }

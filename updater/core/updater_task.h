@@ -53,6 +53,8 @@ class InstallBackend {
   virtual void GetInstallProgress(uint64_t* done, uint64_t* total) = 0;
   // Any thread.
   virtual void RequestInstallCancel() = 0;
+  // Forgets a cancel that came after its install had ended.
+  virtual void ClearInstallCancel() = 0;
 };
 
 // The patch client itself.
@@ -66,6 +68,7 @@ class PatchClientInstallBackend final : public InstallBackend {
   bool IsInstalling() override;
   void GetInstallProgress(uint64_t* done, uint64_t* total) override;
   void RequestInstallCancel() override;
+  void ClearInstallCancel() override;
 };
 
 // The task's ways to the window thread, the caller window and the system.

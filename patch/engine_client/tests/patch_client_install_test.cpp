@@ -133,6 +133,9 @@ TEST_F(ClientInstall, FinishedInstallReportsDoneEvenWithACancelFlag) {
   PatchClient::RequestInstallCancel();
   EXPECT_EQ(PatchClient::PollGameInstall(), INSTALL_RESULT_DONE);
   EXPECT_TRUE(GetPatchClientState().installCancel.load());
+  // The caller that knows no install runs forgets it before the next one.
+  PatchClient::ClearInstallCancel();
+  EXPECT_FALSE(GetPatchClientState().installCancel.load());
 }
 
 TEST_F(ClientInstall, FailedInstallHandsItsCodesNewestFirst) {

@@ -40,6 +40,7 @@ class FakeInstallBackend : public InstallBackend {
     *total = 100;
   }
   void RequestInstallCancel() override { cancelRequests.fetch_add(1); }
+  void ClearInstallCancel() override { cancelClears.fetch_add(1); }
 
   void Script(std::vector<Run> runs) {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -53,6 +54,7 @@ class FakeInstallBackend : public InstallBackend {
   std::vector<std::string> initFields;
   bool initResult = true;
   std::atomic<int> cancelRequests{0};
+  std::atomic<int> cancelClears{0};
   // Called at every poll (a test's hook into the middle of an install).
   std::function<void()> onPoll;
 

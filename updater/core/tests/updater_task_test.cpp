@@ -292,6 +292,24 @@ TEST_F(UpdaterTaskTest, ACancelledInstallReportsCancelledAndKeepsItsFiles) {
   EXPECT_TRUE(m_root.Exists("downloads/GamePatchInstall.list"));
 }
 
+TEST_F(UpdaterTaskTest, ACancelAfterTheInstallEndedIsForgottenByTheNextCommand) {
+  m_root.Write("downloads/D1.patch", "patch");
+  m_root.Write("downloads/GamePatchInstall.list", V2List("D1.patch", "orvyngame.ver"));
+  auto task = MakeTask(SHOW_MODE_GAME);
+  StepUntil(*task, {TASK_WAIT_COMMAND});
+  task->StartGameInstall();
+  StepUntil(*task, {TASK_INSTALL_GAME});
+  StepUntil(*task, {TASK_WAIT_COMMAND});
+  ASSERT_EQ(m_host.ReportTypes().back(), UPDATER_LINK_DONE);
+  task->RequestCancel();  // too late: nothing runs
+  const int clears = m_backend.cancelClears.load();
+  task->StartGameInstall();
+  EXPECT_EQ(m_backend.cancelClears.load(), clears + 1);
+  EXPECT_FALSE(task->IsCancelRequested());
+  task->RequestCancel();  // a cancel of the new install is heard again
+  EXPECT_EQ(m_backend.cancelRequests.load(), 2);
+}
+
 TEST_F(UpdaterTaskTest, ACommandThatArrivesAsAnInstallEndsIsNotLost) {
   m_root.Write("downloads/GamePatchInstall.list", V2List("D1.patch", "orvyngame.ver"));
   auto task = MakeTask(SHOW_MODE_GAME);
