@@ -86,8 +86,10 @@ int SendOne(const std::string& window, const std::string& type, const std::strin
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  // The updater reads the list's paths against its own folder: both folders go absolute.
   if (mode == "install" && argc == 6)
-    return Install(argv[2], argv[3], argv[4], argv[5]);
+    return Install(argv[2], std::filesystem::absolute(argv[3]).lexically_normal(), argv[4],
+                   std::filesystem::absolute(argv[5]).lexically_normal());
   if (mode == "send" && (argc == 4 || argc == 5))
     return SendOne(argv[2], argv[3], argc == 5 ? argv[4] : "");
   std::fprintf(stderr,
