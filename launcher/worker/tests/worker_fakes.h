@@ -29,6 +29,11 @@ class LauncherWorkerTestAccess {
     worker.m_state = state;
   }
   static void SetThrottle(LauncherWorker& worker, int32_t value) { worker.m_throttle = value; }
+  static void SetCurrentPatch(LauncherWorker& worker, const std::string& version,
+                              int32_t expansion) {
+    worker.m_currentPatchVersion = version;
+    worker.m_currentExpansion = expansion;
+  }
 };
 
 }  // namespace orvyn::launcher

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "foundation/args/encoded_arguments.h"
+#include "launcher/worker/tests/worker_fakes.h"
+
+namespace orvyn::launcher {
+namespace {
+
+using testing::LAUNCHER_WINDOW;
+
+class GameStartTest : public testing::WorkerFixture {
+ protected:
+  GameStartTest() {
+    m_root.Write("trial/orvyn.exe", "trial");
+    m_worker->SetMaxExpansion(3);
+    m_worker->SetRegion(3);
+    m_context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 2);
+  }
+  ~GameStartTest() override { unsetenv("IS_ORVYN_LAUNCH_FROM_STEAM"); }
+
+  // The executable and the decoded arguments of the last start.
+  std::map<std::string, std::string> LastStart(std::string& executable) {
+    const std::string& line = m_processes.commandLines.back();
+    const size_t split = line.find("\" \"");
+    executable = line.substr(1, split - 1);
+    foundation::EncodedArguments arguments(m_clock);
+    EXPECT_TRUE(arguments.Decode(line.substr(split + 3, line.size() - split - 4)));
+    std::map<std::string, std::string> values;
+    std::string key;
+    std::string value;
+    for (size_t i = 0; arguments.GetEntry(i, key, value); ++i)
+      values[key] = value;
+    return values;
+  }
+};
+
+TEST_F(GameStartTest, GameClientArgumentsByColumn) {
+  const struct {
+    const char* name;
+    bool characterCreation;
+    bool steam;
+    std::map<std::string, std::string> expected;
+  } cases[] = {
+      {"game",
+       false,
+       false,
+       {{"DEV.UseArcPack", "1"},
+        {"DEV.DataPathType", "1"},
+        {"DEV.MaxEntitledExpansionID", "3"},
+        {"SYS.Region", "3"},
+        {"language", "2"},
+        {"ver", "2020.01.01.0000.0000"},
+        {"DEV.TestSID", "SID-FROM-CHECK"},
+        {"resetConfig", "0"}}},
+      {"game for Steam",
+       false,
+       true,
+       {{"DEV.UseArcPack", "1"},
+        {"DEV.DataPathType", "1"},
+        {"DEV.MaxEntitledExpansionID", "3"},
+        {"SYS.Region", "3"},
+        {"language", "2"},
+        {"ver", "2020.01.01.0000.0000"},
+        {"IsSteam", "1"},
+        {"DEV.TestSID", "SID-FROM-CHECK"},
+        {"resetConfig", "0"}}},
+      {"character creation for Steam",
+       true,
+       true,
+       {{"DEV.UseArcPack", "1"},
+        {"DEV.DataPathType", "1"},
+        {"DEV.MaxEntitledExpansionID", "3"},
+        {"SYS.Region", "3"},
+        {"language", "2"},
+        {"ver", "2020.01.01.0000.0000"},
+        {"DEV.TestSID", "SID-FROM-CHECK"},
+        {"resetConfig", "0"},
+        {"CallerWindow", std::to_string(LAUNCHER_WINDOW)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.steam)
+      setenv("IS_ORVYN_LAUNCH_FROM_STEAM", "1", 1);
+    else
+      unsetenv("IS_ORVYN_LAUNCH_FROM_STEAM");
+    if (c.characterCreation) {
+      m_worker->SetSessionPhase(CLIENT_AVAILABLE);
+      EXPECT_TRUE(m_worker->StartCharacterCreation());
+      EXPECT_EQ(m_worker->GetClientPhase(), CLIENT_STARTED);
+    } else {
+      EXPECT_EQ(m_worker->StartGame(), WORKER_EXIT);
+    }
+    std::string executable;
+    auto values = LastStart(executable);
+    EXPECT_EQ(executable, m_root / (c.characterCreation ? "trial/orvyn.exe" : "game/orvyn.exe"));
+    EXPECT_EQ(values.erase("UserPath"), 1u);
+    EXPECT_EQ(values, c.expected);
+  }
+}
+
+TEST_F(GameStartTest, ASessionIdOfNullIsLeftOut) {
+  m_patchClient.sessionId = "NULL";
+  m_worker->StartGame();
+  std::string executable;
+  EXPECT_EQ(LastStart(executable).count("DEV.TestSID"), 0u);
+}
+
+TEST_F(GameStartTest, AConfigurationResetIsPassedOnOnce) {
+  m_context.SetBootValue(foundation::BOOT_KEY_CONFIG_RESET, 1);
+  std::string executable;
+  m_worker->StartGame();
+  EXPECT_EQ(LastStart(executable)["resetConfig"], "1");
+  m_worker->StartGame();
+  EXPECT_EQ(LastStart(executable)["resetConfig"], "0");
+}
+
+TEST_F(GameStartTest, DirectX11IsNeverChosenWithoutDirect3D) {
+  m_root.Write("game/orvyn_dx11.exe", "dx11");
+  m_context.SetBootValue(foundation::BOOT_KEY_DX11_ENABLED, 1);
+  m_worker->StartGame();
+  std::string executable;
+  LastStart(executable);
+  EXPECT_EQ(executable, m_root / "game/orvyn.exe");
+}
+
+TEST_F(GameStartTest, AGameThatDoesNotStartShowsItsCodes) {
+  m_processes.commandLineError = 2;
+  EXPECT_EQ(m_worker->StartGame(), WORKER_SHOW_START_PAGE);
+  const auto boxes = m_messenger.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11000);
+  EXPECT_EQ(boxes[0].captionId, 407);
+  EXPECT_EQ(boxes[0].codes, (std::vector<int>{2, 19900, 30426}));
+}
+
+TEST_F(GameStartTest, CharacterCreationOnlyFromAvailable) {
+  EXPECT_FALSE(m_worker->StartCharacterCreation());  // CLIENT_NONE
+  m_worker->SetSessionPhase(CLIENT_AVAILABLE);
+  m_links.gameWindow = 77;
+  EXPECT_TRUE(m_worker->StartCharacterCreation());
+  EXPECT_EQ(m_links.gameWindow.load(), platform::NULL_WINDOW);
+  EXPECT_EQ(m_links.gameProcessId.load(), 4242);
+  EXPECT_EQ(m_links.gameLastReply.load(), m_clock.TickCount());
+  EXPECT_EQ(m_context.BootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION), 1u);
+  EXPECT_FALSE(m_worker->StartCharacterCreation());  // already started
+}
+
+TEST_F(GameStartTest, AMissingOrFailingTrialClientGoesBackToAvailable) {
+  m_worker->SetSessionPhase(CLIENT_AVAILABLE);
+  m_processes.commandLineError = 5;
+  EXPECT_TRUE(m_worker->StartCharacterCreation());
+  EXPECT_EQ(m_worker->GetClientPhase(), CLIENT_AVAILABLE);
+  EXPECT_EQ(m_messenger.Boxes().back().codes, (std::vector<int>{5, 19900, 30426}));
+
+  std::filesystem::remove(m_root / "trial/orvyn.exe");
+  EXPECT_TRUE(m_worker->StartCharacterCreation());
+  EXPECT_EQ(m_worker->GetClientPhase(), CLIENT_AVAILABLE);
+  EXPECT_EQ(m_messenger.Boxes().back().textId, 11110);
+}
+
+}  // namespace
+}  // namespace orvyn::launcher
