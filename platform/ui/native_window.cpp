@@ -53,6 +53,7 @@ class NativeWindow {
 
   bool CreateTopLevel(const WindowCreation& creation);
   bool CreateChild(NativeWindow& parent, const WindowCreation& creation);
+  bool ReplaceCanvas(GtkWidget* widget);
 
   GtkWidget* TopLevel() const { return m_window; }
   GtkWidget* Canvas() const { return m_canvas; }
@@ -149,6 +150,29 @@ bool NativeWindow::CreateChild(NativeWindow& parent, const WindowCreation& creat
   g_signal_connect(m_canvas, "focus-in-event", G_CALLBACK(OnFocus), this);
   g_signal_connect(m_canvas, "focus-out-event", G_CALLBACK(OnFocus), this);
   gtk_fixed_put(GTK_FIXED(top->m_fixed), m_canvas, m_offsetX, m_offsetY);
+  return true;
+}
+
+bool NativeWindow::ReplaceCanvas(GtkWidget* widget) {
+  if (m_canvas == nullptr || m_top == nullptr) {
+    return false;
+  }
+  int width = 0;
+  int height = 0;
+  gtk_widget_get_size_request(m_canvas, &width, &height);
+  const bool visible = gtk_widget_get_visible(m_canvas) != FALSE;
+  g_signal_handlers_disconnect_by_data(m_canvas, this);
+  gtk_widget_destroy(m_canvas);
+  g_object_unref(m_canvas);
+  // The hosted widget handles its own drawing and input: none of the canvas's signals apply.
+  m_canvas = widget;
+  g_object_ref_sink(m_canvas);
+  g_object_set_data(G_OBJECT(m_canvas), kHandleKey, GUINT_TO_POINTER(m_handle));
+  gtk_widget_set_size_request(m_canvas, width, height);
+  gtk_fixed_put(GTK_FIXED(m_top->m_fixed), m_canvas, m_offsetX, m_offsetY);
+  if (visible) {
+    gtk_widget_show(m_canvas);
+  }
   return true;
 }
 
@@ -484,6 +508,12 @@ bool SetWindowRegion(WindowHandle window, const Region& region) {
   gtk_widget_input_shape_combine_region(widget, shape);
   cairo_region_destroy(shape);
   return true;
+}
+
+bool HostWidget(WindowHandle child, GtkWidget* widget) {
+  std::shared_ptr<detail::WindowRecord> keep;
+  NativeWindow* native = detail::OwnNative(child, &keep);
+  return native != nullptr && widget != nullptr && native->ReplaceCanvas(widget);
 }
 
 bool SetCloseEnabled(WindowHandle window, bool enabled) {

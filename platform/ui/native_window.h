@@ -57,6 +57,12 @@ bool UpdateWindow(WindowHandle window);
 // empty region makes the whole rectangle count again.
 bool SetWindowRegion(WindowHandle window, const Region& region);
 
+// Makes a child window the home of a widget that draws and takes its input itself (a browser,
+// say) in place of the child's own drawing surface: the widget sits at the child's place and
+// size and is moved, sized, shown and hidden with it. The window keeps a reference to the widget
+// until it is destroyed. False for a window that is not a child of the caller's, or a null widget.
+bool HostWidget(WindowHandle child, GtkWidget* widget);
+
 // Whether the window manager's close (title-bar button, Alt+F4) reaches the procedure as
 // WM_CLOSE; disabled, it is dropped and the close button is greyed out. Sent or posted
 // WM_CLOSE messages are not affected.

@@ -175,6 +175,48 @@ TEST_F(NativeWindowTest, TheWindowManagersCloseBecomesWmCloseUnlessDisabled) {
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
 }
 
+TEST_F(NativeWindowTest, AChildWindowCanHostAWidgetThatDrawsItself) {
+  ASSERT_TRUE(RegisterWindowClass({"TestHostTop", DefWindowProc, RGB(0, 0, 0)}));
+  ASSERT_TRUE(RegisterWindowClass({"TestHostChild", DefWindowProc}));
+  WindowCreation top;
+  top.className = "TestHostTop";
+  top.style = WS_POPUP;
+  top.width = 200;
+  top.height = 120;
+  const WindowHandle window = CreateWindow(top);
+  ASSERT_NE(window, NULL_WINDOW);
+  WindowCreation child;
+  child.className = "TestHostChild";
+  child.style = WS_CHILD | WS_VISIBLE;
+  child.x = 0;
+  child.y = 20;
+  child.width = 200;
+  child.height = 100;
+  child.parent = window;
+  const WindowHandle host = CreateWindow(child);
+  ASSERT_NE(host, NULL_WINDOW);
+
+  GtkWidget* label = gtk_label_new("hosted");
+  EXPECT_FALSE(HostWidget(window, label));  // a top-level window has no place for it
+  ASSERT_TRUE(HostWidget(host, label));
+  EXPECT_EQ(GetGtkWidget(host), label);
+  EXPECT_EQ(WindowFromGtkWidget(label), host);
+  EXPECT_TRUE(gtk_widget_get_visible(label));
+  int width = 0;
+  int height = 0;
+  gtk_widget_get_size_request(label, &width, &height);
+  EXPECT_EQ(width, 200);
+  EXPECT_EQ(height, 100);
+  ShowWindow(host, SW_HIDE);
+  EXPECT_FALSE(gtk_widget_get_visible(label));
+  ASSERT_TRUE(MoveWindow(host, 10, 30, 150, 60));
+  gtk_widget_get_size_request(label, &width, &height);
+  EXPECT_EQ(width, 150);
+
+  DestroyWindow(window);
+  EXPECT_FALSE(IsWindow(host));
+}
+
 TEST_F(NativeWindowTest, OtherThreadsGetNoOnScreenWindows) {
   ASSERT_TRUE(RegisterWindowClass({"TestWorkerWindow", DefWindowProc}));
   WindowHandle made = 1;
