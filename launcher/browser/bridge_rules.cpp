@@ -1,0 +1,223 @@
+#include "launcher/browser/bridge_rules.h"
+
+#include <cctype>
+
+namespace orvyn::launcher {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty() || text.size() > 5)
+    return false;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+  }
+  return true;
+}
+
+// Keysyms of the keys the rule names (the toolkit's values; Latin letters are their ASCII codes).
+constexpr unsigned KEY_F5 = 0xFFC2;
+
+// The failure numbers a Windows browser reports for a navigation that failed below HTTP.
+constexpr uint32_t INET_E_CANNOT_CONNECT = 0x800C0004u;
+constexpr uint32_t INET_E_RESOURCE_NOT_FOUND = 0x800C0005u;
+constexpr uint32_t INET_E_OBJECT_NOT_FOUND = 0x800C0006u;
+constexpr uint32_t INET_E_DOWNLOAD_FAILURE = 0x800C0008u;
+constexpr uint32_t INET_E_CONNECTION_TIMEOUT = 0x800C000Bu;
+constexpr uint32_t INET_E_UNKNOWN_PROTOCOL = 0x800C000Du;
+constexpr uint32_t INET_E_INVALID_CERTIFICATE = 0x800C0019u;
+
+}  // namespace
+
+std::u16string JoinPageArguments(const std::vector<std::u16string>& arguments) {
+  std::u16string joined;
+  for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) {
+    if (it != arguments.rbegin())
+      joined += u',';
+    joined += *it;
+  }
+  return joined;
+}
+
+std::string AddressOrigin(std::string_view url) {
+  const size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos || schemeEnd == 0)
+    return {};
+  const std::string scheme = Lower(url.substr(0, schemeEnd));
+  if (scheme != "http" && scheme != "https")
+    return {};
+  std::string_view rest = url.substr(schemeEnd + 3);
+  const size_t authorityEnd = rest.find_first_of("/?#");
+  const std::string_view authority =
+      authorityEnd == std::string_view::npos ? rest : rest.substr(0, authorityEnd);
+  if (authority.empty() || authority.find('@') != std::string_view::npos)
+    return {};
+  for (char c : authority) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == '\\' || c == 0x7F)
+      return {};
+  }
+  std::string_view host = authority;
+  std::string_view port;
+  if (authority.front() == '[') {
+    const size_t close = authority.find(']');
+    if (close == std::string_view::npos)
+      return {};
+    host = authority.substr(0, close + 1);
+    const std::string_view after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':')
+        return {};
+      port = after.substr(1);
+    }
+  } else {
+    const size_t colon = authority.find(':');
+    if (colon != std::string_view::npos) {
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+    }
+  }
+  if (host.empty())
+    return {};
+  std::string origin = scheme + "://" + Lower(host);
+  if (!port.empty()) {
+    if (!AllDigits(port))
+      return {};
+    unsigned long number = std::stoul(std::string(port));
+    if (number == 0 || number > 65535)
+      return {};
+    const unsigned long usual = scheme == "https" ? 443 : 80;
+    if (number != usual)
+      origin += ":" + std::to_string(number);
+  }
+  return origin;
+}
+
+bool IsPublisherDocument(std::string_view url, const std::vector<std::string>& allowedOrigins) {
+  const std::string origin = AddressOrigin(url);
+  if (origin.rfind("https://", 0) != 0)
+    return false;
+  for (const std::string& allowed : allowedOrigins) {
+    if (AddressOrigin(allowed + "/") == origin)
+      return true;
+  }
+  return false;
+}
+
+std::string OriginPattern(std::string_view origin) {
+  const std::string normal = AddressOrigin(std::string(origin) + "/");
+  if (normal.empty())
+    return {};
+  // The browser's patterns name a scheme and a host; the port is left to IsPublisherDocument.
+  const size_t hostStart = normal.find("://") + 3;
+  size_t hostEnd = normal.size();
+  if (normal[hostStart] == '[')
+    hostEnd = normal.find(']', hostStart) + 1;
+  else if (const size_t colon = normal.find(':', hostStart); colon != std::string::npos)
+    hostEnd = colon;
+  return normal.substr(0, hostEnd) + "/*";
+}
+
+bool IsSwallowedKey(unsigned keyval, bool control, bool alt) {
+  if (keyval == KEY_F5)
+    return true;
+  if (!control || alt)
+    return false;
+  switch (keyval) {
+    case 'c':
+    case 'C':
+    case 'v':
+    case 'V':
+    case 'x':
+    case 'X':
+      return false;
+    default:
+      return true;
+  }
+}
+
+int32_t NavigationFailureStatus(NavigationFailure failure) {
+  uint32_t status = INET_E_DOWNLOAD_FAILURE;
+  switch (failure) {
+    case NavigationFailure::HostNotFound:
+      status = INET_E_RESOURCE_NOT_FOUND;
+      break;
+    case NavigationFailure::CannotConnect:
+      status = INET_E_CANNOT_CONNECT;
+      break;
+    case NavigationFailure::TimedOut:
+      status = INET_E_CONNECTION_TIMEOUT;
+      break;
+    case NavigationFailure::Certificate:
+      status = INET_E_INVALID_CERTIFICATE;
+      break;
+    case NavigationFailure::UnknownProtocol:
+      status = INET_E_UNKNOWN_PROTOCOL;
+      break;
+    case NavigationFailure::ResourceNotFound:
+      status = INET_E_OBJECT_NOT_FOUND;
+      break;
+    case NavigationFailure::Other:
+      break;
+  }
+  return static_cast<int32_t>(status);
+}
+
+std::u16string NavigateErrorTarget(std::u16string_view url) {
+  if (url.substr(0, 5) == u"https")
+    return u"HTTPS System Error";
+  return std::u16string(url);
+}
+
+std::string PageWorldBridgeScript() {
+  // Runs before the page's own scripts, so what it takes from the page's globals is still the
+  // browser's own.
+  return R"JS((function () {
+  if (window.top !== window) return;
+  var send = Document.prototype.dispatchEvent;
+  var Event = window.CustomEvent;
+  var toText = String;
+  var encode = JSON.stringify;
+  var doc = document;
+  function user() {
+    var texts = [];
+    for (var i = 0; i < arguments.length; ++i) texts.push(toText(arguments[i]));
+    send.call(doc, new Event('orvyn-external-user', { detail: encode(texts) }));
+  }
+  var external = Object.freeze({ user: user });
+  try {
+    Object.defineProperty(window, 'external', { value: external, configurable: false,
+                                                enumerable: true, writable: false });
+  } catch (e) {
+    try { window.external.user = user; } catch (f) {}
+  }
+})();)JS";
+}
+
+std::string BridgeWorldScript() {
+  return std::string(R"JS((function () {
+  if (window.top !== window) return;
+  var handler = window.webkit.messageHandlers.)JS") +
+         BRIDGE_HANDLER + R"JS(;
+  document.addEventListener('orvyn-external-user', function (event) {
+    if (typeof event.detail !== 'string') return;
+    var texts;
+    try { texts = JSON.parse(event.detail); } catch (e) { return; }
+    if (!Array.isArray(texts)) return;
+    handler.postMessage(texts.map(function (t) { return String(t); }));
+  }, true);
+})();)JS";
+}
+
+std::string HostStyleSheet() {
+  return "body { background-color: #000000; }\n"
+         "::-webkit-scrollbar { width: 0; height: 0; }\n";
+}
+
+}  // namespace orvyn::launcher

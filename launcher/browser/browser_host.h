@@ -1,0 +1,66 @@
+#pragma once
+// The embedded browser as the launcher window sees it: it shows the publisher's pages in a child
+// of the main window, tells its site what a page asked of the program and when the top document
+// could not be loaded, and runs the program's calls in the page. The WebKitGTK host is the real
+// one; tests use their own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/messages.h"
+
+namespace orvyn::launcher {
+
+// Codes of a browser that could not be made.
+inline constexpr int ERR_BROWSER_HOST_INIT = 30405;    // no browser engine here
+inline constexpr int ERR_BROWSER_HOST_WINDOW = 30406;  // its host window cannot be made
+inline constexpr int ERR_BROWSER_CONTROL = 30407;      // no browser in the host window
+inline constexpr int ERR_BROWSER_EVENTS = 30408;       // its events cannot be followed
+inline constexpr int ERR_BROWSER_DROP_TARGET = 30409;  // drops cannot be turned off
+
+// Where the browser sits in the main window.
+inline constexpr int BROWSER_X = 0;
+inline constexpr int BROWSER_Y = 28;
+inline constexpr int BROWSER_WIDTH = 1024;
+inline constexpr int BROWSER_HEIGHT = 576;
+
+class BrowserSite {
+ public:
+  virtual ~BrowserSite() = default;
+  // A publisher's page called window.external.user; its arguments joined, last first.
+  virtual void OnPageCommand(const std::u16string& text) = 0;
+  // The top document failed to load: the address and the status (an HTTP status of 400 or more,
+  // or a transport failure's number).
+  virtual void OnNavigateError(const std::u16string& url, int32_t statusCode) = 0;
+};
+
+struct BrowserSettings {
+  std::string userAgent;
+  // Origins ("https://host[:port]") whose documents may call the program and be called.
+  std::vector<std::string> allowedOrigins;
+  // The certificate authority that publisher certificates may also chain to (tests, the demo);
+  // empty: only the system's.
+  std::string certificateAuthorityFile;
+};
+
+class BrowserHost {
+ public:
+  virtual ~BrowserHost() = default;
+  // Makes the browser in the parent; false with one of the codes above on the calling thread's
+  // error stack.
+  virtual bool Create(platform::WindowHandle parent, BrowserSite& site,
+                      const BrowserSettings& settings) = 0;
+  virtual void Navigate(const std::u16string& url) = 0;
+  // Runs the script in the top document when that is a publisher's page and has loaded; false
+  // otherwise (nothing ran).
+  virtual bool RunScript(const std::u16string& script) = 0;
+  // Loading now; any thread may ask.
+  virtual bool IsBusy() const = 0;
+  // Documents that finished loading so far.
+  virtual int GetDocumentCompleteCount() const = 0;
+  virtual platform::WindowHandle HostWindow() const = 0;
+  // Lets go of the browser; the host window goes with the main window.
+  virtual void Close() = 0;
+};
+
+}  // namespace orvyn::launcher

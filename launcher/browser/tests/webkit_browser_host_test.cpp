@@ -1,0 +1,244 @@
+// The WebKitGTK host against pages served over https by a local test server: the bridge reaches
+// the site only from the publisher's top documents, calls reach the page, failed navigations are
+// reported, and no new window opens.
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/browser/webkit_browser_host.h"
+#include "launcher/core/page_text.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/native_window.h"
+#include "platform/ui/text_drawing.h"
+#include "platform/ui/window.h"
+#include "tools/testserver/test_server.h"
+
+namespace orvyn::launcher {
+namespace {
+
+constexpr const char* PARENT_CLASS = "BrowserHostTestParent";
+
+class RecordingSite final : public BrowserSite {
+ public:
+  void OnPageCommand(const std::u16string& text) override { commands.push_back(text); }
+  void OnNavigateError(const std::u16string& url, int32_t status) override {
+    errors.push_back({url, status});
+  }
+  struct Error {
+    std::u16string url;
+    int32_t status;
+  };
+  std::vector<std::u16string> commands;
+  std::vector<Error> errors;
+};
+
+tools::TestResponse Html(const std::string& body) {
+  tools::TestResponse response;
+  response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  response.body =
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>";
+  return response;
+}
+
+std::u16string U16(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+class WebKitBrowserHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::InitializeUi())
+      GTEST_SKIP() << "no display";
+    platform::RegisterWindowClass({PARENT_CLASS, platform::DefWindowProc, platform::RGB(0, 0, 0)});
+    ASSERT_TRUE(m_publisher.Start());
+    ASSERT_TRUE(m_other.Start());
+    platform::WindowCreation creation;
+    creation.className = PARENT_CLASS;
+    creation.style = platform::WS_POPUP;
+    creation.width = 1024;
+    creation.height = 604;
+    m_parent = platform::CreateWindow(creation);
+    ASSERT_NE(m_parent, platform::NULL_WINDOW);
+    platform::ShowWindow(m_parent, platform::SW_SHOW);
+    BrowserSettings settings;
+    settings.userAgent = "OrvynTestAgent/2.0";
+    settings.allowedOrigins = {m_publisher.BaseUrl()};
+    settings.certificateAuthorityFile = tools::TestCaCertificate();
+    ASSERT_TRUE(m_host.Create(m_parent, m_site, settings));
+  }
+  void TearDown() override {
+    m_host.Close();
+    if (m_parent != platform::NULL_WINDOW)
+      platform::DestroyWindow(m_parent);
+    platform::UnregisterWindowClass(PARENT_CLASS);
+    m_publisher.Stop();
+    m_other.Stop();
+  }
+
+  bool WaitFor(const std::function<bool()>& done, uint32_t ms = 15000) {
+    return platform::WaitWhileServing(done, ms, platform::ServeDuringWait::kEverything);
+  }
+  // Navigates and waits until the document finished loading.
+  void Load(const std::string& url) {
+    const int before = m_host.GetDocumentCompleteCount();
+    m_host.Navigate(U16(url));
+    ASSERT_TRUE(WaitFor([&] {
+      return m_host.GetDocumentCompleteCount() > before && !m_host.IsBusy();
+    })) << url;
+  }
+  // Lets the page run for a while (for things that must not happen).
+  void Settle(uint32_t ms = 600) {
+    platform::WaitWhileServing([] { return false; }, ms, platform::ServeDuringWait::kEverything);
+  }
+  // Evaluates in the page's own world, as a page script would, whatever its origin.
+  void RunInPage(const std::string& script) {
+    webkit_web_view_evaluate_javascript(m_host.View(), script.c_str(), -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+
+  tools::TestServer m_publisher{{true, "", ""}};
+  tools::TestServer m_other{{true, "", ""}};
+  platform::WindowHandle m_parent = platform::NULL_WINDOW;
+  RecordingSite m_site;
+  WebKitBrowserHost m_host;
+};
+
+TEST_F(WebKitBrowserHostTest, APublisherPageCallsTheProgramWithItsArgumentsJoinedLastFirst) {
+  m_publisher.SetResponse("/start.html", Html(R"(<script>
+    window.external.user('permissionFromApp,1');
+    window.external.user('a', 'b');
+    window.external.user(5);
+    window.external.user();
+    window.external.user('agent', navigator.userAgent);
+  </script>)"));
+  Load(m_publisher.BaseUrl() + "/start.html");
+  ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 5; }));
+  EXPECT_EQ(m_site.commands[0], u"permissionFromApp,1");
+  EXPECT_EQ(m_site.commands[1], u"b,a");
+  EXPECT_EQ(m_site.commands[2], u"5");
+  EXPECT_EQ(m_site.commands[3], u"");
+  EXPECT_EQ(m_site.commands[4], u"OrvynTestAgent/2.0,agent");
+  EXPECT_TRUE(m_site.errors.empty());
+}
+
+TEST_F(WebKitBrowserHostTest, CallsReachThePageAndTheirTextsArriveExactly) {
+  m_publisher.SetResponse("/start.html", Html(R"(<script>
+    function fromAppEcho(o) { window.external.user('echo', o.text); }
+  </script>)"));
+  Load(m_publisher.BaseUrl() + "/start.html");
+  const std::u16string hostile = u"\"); window.external.user('owned'); (\"\\\n\u2028</script>'";
+  std::u16string call = u"fromAppEcho( {text:\"";
+  AppendScriptString(call, hostile);
+  call += u"\"} );";
+  ASSERT_TRUE(m_host.RunScript(call));
+  ASSERT_TRUE(WaitFor([&] { return !m_site.commands.empty(); }));
+  Settle(200);
+  ASSERT_EQ(m_site.commands.size(), 1u);
+  EXPECT_EQ(m_site.commands[0], hostile + u",echo");
+}
+
+TEST_F(WebKitBrowserHostTest, PagesOfOtherOriginsAndTheirFramesCannotCallAndAreNotCalled) {
+  const std::string attempt = R"(<script>
+    var state = typeof window.external === 'object' && window.external &&
+                typeof window.external.user;
+    try { window.external.user('foreign,' + state); } catch (e) {}
+    document.dispatchEvent(new CustomEvent('orvyn-external-user',
+                                           { detail: JSON.stringify(['forged']) }));
+    try { window.webkit.messageHandlers.orvynExternalUser.postMessage(['direct']); } catch (e) {}
+    try { parent.document.dispatchEvent(new CustomEvent('orvyn-external-user',
+                                        { detail: JSON.stringify(['from-frame']) })); } catch (e) {}
+    function fromAppEcho(o) { document.title = 'called'; }
+  </script>)";
+  m_other.SetResponse("/foreign.html", Html(attempt));
+  Load(m_other.BaseUrl() + "/foreign.html");
+  Settle();
+  EXPECT_FALSE(m_host.RunScript(u"fromAppEcho( {} );"));
+  m_publisher.SetResponse("/framed.html", Html("<iframe src=\"" + m_other.BaseUrl() +
+                                               "/foreign.html\"></iframe>"
+                                               "<script>window.external.user('top');</script>"));
+  Load(m_publisher.BaseUrl() + "/framed.html");
+  ASSERT_TRUE(WaitFor([&] { return !m_site.commands.empty(); }));
+  Settle();
+  ASSERT_EQ(m_site.commands.size(), 1u);
+  EXPECT_EQ(m_site.commands[0], u"top");
+}
+
+TEST_F(WebKitBrowserHostTest, NewWindowsNeverOpen) {
+  m_publisher.SetResponse("/popup.html", Html(R"(<a id="l" target="_blank" href="/x">x</a><script>
+    var w = window.open('/other.html', '_blank');
+    window.external.user('opened,' + (w === null));
+  </script>)"));
+  Load(m_publisher.BaseUrl() + "/popup.html");
+  ASSERT_TRUE(WaitFor([&] { return !m_site.commands.empty(); }));
+  EXPECT_EQ(m_site.commands[0], u"opened,true");
+}
+
+TEST_F(WebKitBrowserHostTest, FailedTopDocumentsAreReportedOnce) {
+  tools::TestResponse missing;
+  missing.status = 404;
+  missing.reason = "Not Found";
+  missing.body = "gone";
+  m_publisher.SetResponse("/missing.html", missing);
+  const std::string missingUrl = m_publisher.BaseUrl() + "/missing.html";
+  m_host.Navigate(U16(missingUrl));
+  ASSERT_TRUE(WaitFor([&] { return !m_site.errors.empty(); }));
+  EXPECT_EQ(m_site.errors[0].status, 404);
+  EXPECT_EQ(m_site.errors[0].url, U16(missingUrl));
+  // The launcher ends after the first; later failures add nothing.
+  m_host.Navigate(U16(m_other.BaseUrl() + "/missing.html"));
+  Settle();
+  EXPECT_EQ(m_site.errors.size(), 1u);
+}
+
+TEST(WebKitBrowserHostFailures, ARefusedConnectionAndAnUntrustedCertificateAreReported) {
+  if (!platform::InitializeUi())
+    GTEST_SKIP() << "no display";
+  platform::RegisterWindowClass({PARENT_CLASS, platform::DefWindowProc, platform::RGB(0, 0, 0)});
+  tools::TestServer untrusted(
+      {true, tools::UntrustedServerCertificate(), tools::UntrustedServerKey()});
+  ASSERT_TRUE(untrusted.Start());
+  untrusted.SetResponse("/start.html", Html("hello"));
+  // A port where nothing listens any more.
+  tools::TestServer gone({true, "", ""});
+  ASSERT_TRUE(gone.Start());
+  const std::string closedPort = std::to_string(gone.Port());
+  gone.Stop();
+  struct Case {
+    std::string url;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"https://127.0.0.1:" + closedPort + "/version_4_0_win/index.html",
+       static_cast<int32_t>(0x800C0004u)},
+      {untrusted.BaseUrl() + "/start.html", static_cast<int32_t>(0x800C0019u)},
+  };
+  for (const Case& c : cases) {
+    platform::WindowCreation creation;
+    creation.className = PARENT_CLASS;
+    creation.style = platform::WS_POPUP;
+    creation.width = 1024;
+    creation.height = 604;
+    const platform::WindowHandle parent = platform::CreateWindow(creation);
+    RecordingSite site;
+    WebKitBrowserHost host;
+    BrowserSettings settings;
+    settings.allowedOrigins = {untrusted.BaseUrl()};
+    settings.certificateAuthorityFile = tools::TestCaCertificate();
+    ASSERT_TRUE(host.Create(parent, site, settings));
+    host.Navigate(U16(c.url));
+    ASSERT_TRUE(platform::WaitWhileServing([&] { return !site.errors.empty(); }, 15000,
+                                           platform::ServeDuringWait::kEverything))
+        << c.url;
+    EXPECT_EQ(site.errors[0].status, c.status) << c.url;
+    EXPECT_EQ(site.errors[0].url, U16(c.url));
+    host.Close();
+    platform::DestroyWindow(parent);
+  }
+  untrusted.Stop();
+  platform::UnregisterWindowClass(PARENT_CLASS);
+}
+
+}  // namespace
+}  // namespace orvyn::launcher

@@ -1,0 +1,472 @@
+#include "launcher/browser/webkit_browser_host.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <vector>
+
+#include "foundation/errors/error_code_stack.h"
+#include "launcher/browser/bridge_rules.h"
+#include "platform/core/utf16.h"
+#include "platform/ui/native_window.h"
+#include "platform/ui/text_drawing.h"
+#include "platform/ui/window.h"
+
+namespace orvyn::launcher {
+namespace {
+
+namespace ecs = foundation::ErrorCodeStack;
+
+constexpr const char* HOST_WINDOW_CLASS = "ORVYNBrowserHost";
+
+struct GObjectUnref {
+  void operator()(gpointer object) const {
+    if (object != nullptr)
+      g_object_unref(object);
+  }
+};
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFreeDeleter {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+using GText = std::unique_ptr<gchar, GFreeDeleter>;
+
+std::u16string Utf16(const char* utf8) {
+  if (utf8 == nullptr)
+    return {};
+  glong written = 0;
+  gunichar2* converted = g_utf8_to_utf16(utf8, -1, nullptr, &written, nullptr);
+  if (converted == nullptr)
+    return {};
+  std::u16string text(reinterpret_cast<const char16_t*>(converted), static_cast<size_t>(written));
+  g_free(converted);
+  return text;
+}
+
+bool EnsureHostWindowClass() {
+  static const bool registered = [] {
+    platform::WindowClass hostClass;
+    hostClass.name = HOST_WINDOW_CLASS;
+    hostClass.procedure = platform::DefWindowProc;
+    hostClass.background = platform::RGB(0, 0, 0);
+    return platform::RegisterWindowClass(hostClass);
+  }();
+  return registered;
+}
+
+NavigationFailure ClassifyFailure(const GError* error) {
+  if (error == nullptr)
+    return NavigationFailure::Other;
+  if (error->domain == G_RESOLVER_ERROR)
+    return NavigationFailure::HostNotFound;
+  if (error->domain == G_TLS_ERROR)
+    return NavigationFailure::Certificate;
+  if (error->domain == G_IO_ERROR) {
+    switch (error->code) {
+      case G_IO_ERROR_CONNECTION_REFUSED:
+      case G_IO_ERROR_HOST_UNREACHABLE:
+      case G_IO_ERROR_NETWORK_UNREACHABLE:
+      case G_IO_ERROR_CONNECTION_CLOSED:
+        return NavigationFailure::CannotConnect;
+      case G_IO_ERROR_TIMED_OUT:
+        return NavigationFailure::TimedOut;
+      case G_IO_ERROR_HOST_NOT_FOUND:
+        return NavigationFailure::HostNotFound;
+      case G_IO_ERROR_NOT_FOUND:
+        return NavigationFailure::ResourceNotFound;
+      default:
+        return NavigationFailure::Other;
+    }
+  }
+  if (error->domain == WEBKIT_NETWORK_ERROR) {
+    switch (error->code) {
+      case WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL:
+        return NavigationFailure::UnknownProtocol;
+      case WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST:
+        return NavigationFailure::ResourceNotFound;
+      default:
+        return NavigationFailure::Other;
+    }
+  }
+  return NavigationFailure::Other;
+}
+
+// A failure that is no failure of the document: the load was replaced by another, or given up
+// on purpose (a refused navigation, a response the view does not show).
+bool IsAbandonedLoad(const GError* error) {
+  if (error == nullptr)
+    return false;
+  if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED)
+    return true;
+  if (error->domain == WEBKIT_POLICY_ERROR &&
+      error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
+    return true;
+  return error->domain == WEBKIT_PLUGIN_ERROR &&
+         error->code == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD;
+}
+
+}  // namespace
+
+struct WebKitBrowserHost::Engine {
+  WebKitBrowserHost& host;
+  BrowserSite* site = nullptr;
+  BrowserSettings settings;
+  GObjectPtr<WebKitWebContext> context;
+  GObjectPtr<WebKitUserContentManager> content;
+  // The host window owns the widget; this reference keeps the object valid until the engine
+  // has let go of its signals, whichever goes first.
+  WebKitWebView* view = nullptr;
+  GObjectPtr<GTlsCertificate> authority;
+  std::set<std::string> trustedHosts;
+  bool errorReported = false;
+  // The load under way failed: its end is no completed document.
+  bool loadFailed = false;
+  // Idle sources still to run for this engine.
+  std::vector<guint> pendingReports;
+
+  explicit Engine(WebKitBrowserHost& owner) : host(owner) {}
+  ~Engine() {
+    for (guint source : pendingReports)
+      g_source_remove(source);
+    if (content)
+      g_signal_handlers_disconnect_by_data(content.get(), this);
+    if (view != nullptr) {
+      g_signal_handlers_disconnect_by_data(view, this);
+      g_object_unref(view);
+    }
+  }
+
+  bool IsPublisher(const char* uri) const {
+    return uri != nullptr && IsPublisherDocument(uri, settings.allowedOrigins);
+  }
+
+  // Reported from the main loop, never inside the engine's own signal: the site shows a box.
+  void ReportFailure(const char* uri, int32_t status) {
+    if (errorReported)
+      return;
+    errorReported = true;
+    struct Report {
+      Engine* engine;
+      std::u16string url;
+      int32_t status;
+    };
+    auto* report = new Report{this, Utf16(uri), status};
+    const guint source = g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* r = static_cast<Report*>(data);
+          auto& pending = r->engine->pendingReports;
+          pending.erase(pending.begin());
+          if (r->engine->site != nullptr)
+            r->engine->site->OnNavigateError(r->url, r->status);
+          return G_SOURCE_REMOVE;
+        },
+        report, [](gpointer data) { delete static_cast<Report*>(data); });
+    pendingReports.push_back(source);
+  }
+
+  static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer self) {
+    auto* engine = static_cast<Engine*>(self);
+    // The sender's document is the top one; only a publisher's may speak to the program.
+    if (engine->site == nullptr || engine->view == nullptr ||
+        !engine->IsPublisher(webkit_web_view_get_uri(engine->view))) {
+      return;
+    }
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (value == nullptr || !jsc_value_is_array(value))
+      return;
+    GObjectPtr<JSCValue> length(jsc_value_object_get_property(value, "length"));
+    const int32_t count = length ? jsc_value_to_int32(length.get()) : 0;
+    std::vector<std::u16string> arguments;
+    for (int32_t i = 0; i < count; ++i) {
+      GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(value, i));
+      GText text(item ? jsc_value_to_string(item.get()) : nullptr);
+      arguments.push_back(Utf16(text.get()));
+    }
+    engine->site->OnPageCommand(JoinPageArguments(arguments));
+  }
+
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* engine = static_cast<Engine*>(self);
+    switch (event) {
+      case WEBKIT_LOAD_STARTED:
+        engine->loadFailed = false;
+        engine->host.m_busy = true;
+        break;
+      case WEBKIT_LOAD_COMMITTED: {
+        // An error page from the server is a failed navigation, as a refused connection is.
+        WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+        WebKitURIResponse* response =
+            resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+        const guint status =
+            response != nullptr ? webkit_uri_response_get_status_code(response) : 0;
+        if (status >= 400)
+          engine->ReportFailure(webkit_web_view_get_uri(view), static_cast<int32_t>(status));
+        break;
+      }
+      case WEBKIT_LOAD_FINISHED:
+        if (!engine->loadFailed)
+          ++engine->host.m_documentCompleteCount;
+        engine->loadFailed = false;
+        engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
+        break;
+      default:
+        break;
+    }
+  }
+
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
+                               gpointer self) {
+    auto* engine = static_cast<Engine*>(self);
+    engine->loadFailed = true;
+    engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
+    if (IsAbandonedLoad(error))
+      return TRUE;
+    engine->ReportFailure(uri, NavigationFailureStatus(ClassifyFailure(error)));
+    return TRUE;  // no error page: the launcher reports and ends
+  }
+
+  static gboolean OnTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags, gpointer self) {
+    auto* engine = static_cast<Engine*>(self);
+    engine->loadFailed = true;
+    // The publisher's certificate may chain to the authority the suite was given; it is checked
+    // here exactly as the system's authorities would check it, host name included.
+    GObjectPtr<GSocketConnectable> identity(g_network_address_parse_uri(uri, 443, nullptr));
+    GText host(identity
+                   ? g_strdup(g_network_address_get_hostname(G_NETWORK_ADDRESS(identity.get())))
+                   : nullptr);
+    if (engine->authority && identity && host && engine->trustedHosts.count(host.get()) == 0 &&
+        g_tls_certificate_verify(certificate, identity.get(), engine->authority.get()) == 0) {
+      engine->trustedHosts.insert(host.get());
+      webkit_web_context_allow_tls_certificate_for_host(engine->context.get(), certificate,
+                                                        host.get());
+      webkit_web_view_load_uri(view, uri);
+      return TRUE;
+    }
+    engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
+    engine->ReportFailure(uri, NavigationFailureStatus(NavigationFailure::Certificate));
+    return TRUE;
+  }
+
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer) {
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        // Nothing enters the history, so there is nothing to go back or forward to.
+        if (webkit_navigation_action_get_navigation_type(action) ==
+            WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+        }
+        // Only the web: a dropped file or a local address never opens in the launcher.
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const bool web =
+            uri != nullptr && (g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "http:") ||
+                               g_str_has_prefix(uri, "about:") || g_str_has_prefix(uri, "data:"));
+        if (!web) {
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+        }
+        return FALSE;
+      }
+      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        // A response the view cannot show would become a download; the launcher takes none.
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+          webkit_policy_decision_ignore(decision);
+          return TRUE;
+        }
+        return FALSE;
+      }
+      default:
+        return FALSE;
+    }
+  }
+
+  static GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;  // no pop-up window ever opens
+  }
+
+  static gboolean OnContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                WebKitHitTestResult* hit, gpointer) {
+    const bool editable = hit != nullptr && webkit_hit_test_result_context_is_editable(hit);
+    return ShowsContextMenu(editable) ? FALSE : TRUE;
+  }
+
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+    const bool control = (event->state & GDK_CONTROL_MASK) != 0;
+    const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+    return IsSwallowedKey(event->keyval, control, alt) ? TRUE : FALSE;
+  }
+};
+
+WebKitBrowserHost::WebKitBrowserHost() = default;
+
+WebKitBrowserHost::~WebKitBrowserHost() {
+  Close();
+}
+
+WebKitWebView* WebKitBrowserHost::View() const {
+  return m_engine ? m_engine->view : nullptr;
+}
+
+bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
+                               const BrowserSettings& settings) {
+  Close();
+  if (!platform::IsUiInitialized() || !EnsureHostWindowClass()) {
+    ecs::Push(ERR_BROWSER_HOST_INIT);
+    return false;
+  }
+  auto engine = std::make_unique<Engine>(*this);
+  engine->site = &site;
+  engine->settings = settings;
+  // A session of its own that leaves nothing on disk: no cookie, cache or store of one launch
+  // reaches the next.
+  engine->context.reset(webkit_web_context_new_ephemeral());
+  engine->content.reset(webkit_user_content_manager_new());
+  if (!engine->context || !engine->content) {
+    ecs::Push(ERR_BROWSER_HOST_INIT);
+    return false;
+  }
+  if (!settings.certificateAuthorityFile.empty()) {
+    engine->authority.reset(
+        g_tls_certificate_new_from_file(settings.certificateAuthorityFile.c_str(), nullptr));
+  }
+
+  platform::WindowCreation creation;
+  creation.className = HOST_WINDOW_CLASS;
+  creation.style = platform::WS_CHILD | platform::WS_VISIBLE;
+  creation.x = BROWSER_X;
+  creation.y = BROWSER_Y;
+  creation.width = BROWSER_WIDTH;
+  creation.height = BROWSER_HEIGHT;
+  creation.parent = parent;
+  const platform::WindowHandle hostWindow = platform::CreateWindow(creation);
+  if (hostWindow == platform::NULL_WINDOW) {
+    ecs::Push(ERR_BROWSER_HOST_WINDOW);
+    return false;
+  }
+
+  // The bridge: the page's world gets window.external.user, the bridge's own world the handler.
+  std::vector<std::string> patterns;
+  for (const std::string& origin : settings.allowedOrigins) {
+    const std::string pattern = OriginPattern(origin);
+    if (!pattern.empty())
+      patterns.push_back(pattern);
+  }
+  std::vector<const char*> allowList;
+  for (const std::string& pattern : patterns)
+    allowList.push_back(pattern.c_str());
+  allowList.push_back(nullptr);
+  g_signal_connect(engine->content.get(),
+                   (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
+                   G_CALLBACK(Engine::OnScriptMessage), engine.get());
+  const bool handlerRegistered =
+      webkit_user_content_manager_register_script_message_handler_in_world(
+          engine->content.get(), BRIDGE_HANDLER, BRIDGE_WORLD) != FALSE;
+  if (!patterns.empty()) {
+    WebKitUserScript* pageScript = webkit_user_script_new(
+        PageWorldBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(), nullptr);
+    WebKitUserScript* bridgeScript = webkit_user_script_new_for_world(
+        BridgeWorldScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, allowList.data(), nullptr);
+    webkit_user_content_manager_add_script(engine->content.get(), pageScript);
+    webkit_user_content_manager_add_script(engine->content.get(), bridgeScript);
+    webkit_user_script_unref(pageScript);
+    webkit_user_script_unref(bridgeScript);
+  }
+  WebKitUserStyleSheet* style =
+      webkit_user_style_sheet_new(HostStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(engine->content.get(), style);
+  webkit_user_style_sheet_unref(style);
+
+  GtkWidget* viewWidget =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine->context.get(),
+                              "user-content-manager", engine->content.get(), nullptr));
+  if (viewWidget == nullptr) {
+    platform::DestroyWindow(hostWindow);
+    ecs::Push(ERR_BROWSER_CONTROL);
+    return false;
+  }
+  engine->view = WEBKIT_WEB_VIEW(g_object_ref_sink(viewWidget));
+  if (!platform::HostWidget(hostWindow, viewWidget)) {
+    gtk_widget_destroy(viewWidget);
+    engine.reset();
+    platform::DestroyWindow(hostWindow);
+    ecs::Push(ERR_BROWSER_CONTROL);
+    return false;
+  }
+  if (!handlerRegistered) {
+    engine.reset();
+    platform::DestroyWindow(hostWindow);
+    ecs::Push(ERR_BROWSER_EVENTS);
+    return false;
+  }
+  WebKitWebView* view = engine->view;
+  g_signal_connect(view, "load-changed", G_CALLBACK(Engine::OnLoadChanged), engine.get());
+  g_signal_connect(view, "load-failed", G_CALLBACK(Engine::OnLoadFailed), engine.get());
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(Engine::OnTlsErrors),
+                   engine.get());
+  g_signal_connect(view, "decide-policy", G_CALLBACK(Engine::OnDecidePolicy), engine.get());
+  g_signal_connect(view, "create", G_CALLBACK(Engine::OnCreate), engine.get());
+  g_signal_connect(view, "context-menu", G_CALLBACK(Engine::OnContextMenu), engine.get());
+  g_signal_connect(view, "key-press-event", G_CALLBACK(Engine::OnKeyPress), engine.get());
+
+  // Dropped files never navigate the browser.
+  gtk_drag_dest_unset(viewWidget);
+
+  const GdkRGBA black{0, 0, 0, 1};
+  webkit_web_view_set_background_color(view, &black);
+  WebKitSettings* viewSettings = webkit_web_view_get_settings(view);
+  webkit_settings_set_javascript_can_open_windows_automatically(viewSettings, FALSE);
+  webkit_settings_set_enable_developer_extras(viewSettings, FALSE);
+  if (!settings.userAgent.empty())
+    webkit_settings_set_user_agent(viewSettings, settings.userAgent.c_str());
+
+  m_engine = std::move(engine);
+  m_hostWindow = hostWindow;
+  return true;
+}
+
+void WebKitBrowserHost::Navigate(const std::u16string& url) {
+  if (!m_engine || m_engine->view == nullptr)
+    return;
+  const std::string address = platform::Utf8FromUtf16(url);
+  m_busy = true;
+  webkit_web_view_load_uri(m_engine->view, address.c_str());
+}
+
+bool WebKitBrowserHost::RunScript(const std::u16string& script) {
+  if (!m_engine || m_engine->view == nullptr)
+    return false;
+  WebKitWebView* view = m_engine->view;
+  if (!m_engine->IsPublisher(webkit_web_view_get_uri(view)))
+    return false;
+  const std::string text = platform::Utf8FromUtf16(script);
+  // The page's answer is its own business: the call only has to run.
+  webkit_web_view_evaluate_javascript(view, text.c_str(), static_cast<gssize>(text.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  return true;
+}
+
+void WebKitBrowserHost::Close() {
+  if (!m_engine)
+    return;
+  if (m_engine->view != nullptr)
+    webkit_web_view_stop_loading(m_engine->view);
+  m_engine.reset();
+  m_busy = false;
+}
+
+}  // namespace orvyn::launcher
