@@ -154,6 +154,16 @@ void Win32File::Close() {
   }
 }
 
+bool Win32File::SetSize(uint64_t size) {
+  if (!m_handle)
+    return false;
+  if (const int rc = m_handle->SetSize(size); rc != 0) {
+    ReportSystemError(rc);
+    return false;
+  }
+  return true;
+}
+
 bool Win32File::GetSize(uint64_t* size) {
   if (size == nullptr || !m_handle)
     return false;

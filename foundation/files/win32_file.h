@@ -52,6 +52,8 @@ class Win32File {
   void Close();
   bool IsOpen() const { return m_handle != nullptr; }
   bool GetSize(uint64_t* size);
+  // Cuts the file to the size (or lengthens it with zeros); the system's error when it cannot.
+  bool SetSize(uint64_t size);
   bool Tell(int64_t* position);
   // Writes at an absolute offset and puts the position back; past the end extends the file.
   bool WriteAt(const void* buffer, uint32_t count, uint64_t* done, uint64_t offset);

@@ -75,9 +75,13 @@ ResumePlan PlanResume(const DownloadResumeRecord& stored, const DownloadResumeRe
       return decide(ResumeAction::AlreadyComplete);
     return decide(ResumeAction::CheckRemainingBlocks);
   }
-  // Bytes behind the verified blocks are trusted only while they stay inside one block.
-  if (localSize < resumeAt || localSize - resumeAt >= blockSize)
+  // A file shorter than its verified blocks leaves a gap that would pass as verified.
+  if (localSize < resumeAt)
     return decide(ResumeAction::Restart);
+  // Bytes behind the verified blocks are hashed again only while they stay inside one block;
+  // more are dropped, the verified ones kept.
+  if (localSize - resumeAt >= blockSize)
+    return decide(ResumeAction::CutBackToVerified);
   return decide(ResumeAction::ContinueAfterPartialBlock);
 }
 

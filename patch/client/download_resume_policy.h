@@ -17,6 +17,10 @@ enum class ResumeAction {
   // The verified blocks end inside the file: the bytes after them are hashed again from the disk
   // and the file continues at its end.
   ContinueAfterPartialBlock,
+  // The file runs a block or more past the verified blocks (their record is written only once
+  // they are on the disk, so a download that was killed often leaves it so): it is cut back to
+  // where they end and continues there.
+  CutBackToVerified,
   // The file has its full length and every block of it is verified: nothing is fetched.
   AlreadyComplete,
   // The file has its full length but some blocks are unverified: they are checked from the disk,

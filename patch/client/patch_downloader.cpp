@@ -376,6 +376,23 @@ bool PatchDownloader::ApplyResumeRules(const DownloadResumeRecord& stored,
         return false;
       WriteRecord();
       return true;
+    case ResumeAction::CutBackToVerified: {
+      bool cut;
+      {
+        std::lock_guard lock(m_fileLock);
+        cut = m_localFile.SetSize(resumeAt);
+      }
+      // A file that cannot be cut is fetched again whole, as before.
+      if (!cut) {
+        Errors::Clear();
+        return restart();
+      }
+      m_verifiedOffset = resumeAt;
+      if (!ReHash(resumeAt, resumeAt, false))
+        return false;
+      WriteRecord();
+      return true;
+    }
   }
   return restart();
 }

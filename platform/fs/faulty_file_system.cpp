@@ -54,6 +54,13 @@ class FaultyFileHandle final : public FileHandle {
     return m_inner->GetSize(size);
   }
 
+  int SetSize(uint64_t size) override {
+    auto decision = m_owner.Decide(FsOp::SetSize, m_path);
+    if (decision.error != 0)
+      return decision.error;
+    return m_inner->SetSize(size);
+  }
+
   int Close() override {
     if (m_closed)
       return 0;

@@ -37,6 +37,7 @@ enum class FsOp {
   ReadLink,
   CreateSymlink,
   QueryVolume,
+  SetSize,
   OpenFolder,  // OpenFolderBeneath; the handle's calls count as Open, Status, Rename and Unlink
 };
 

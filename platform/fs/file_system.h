@@ -64,6 +64,8 @@ class FileHandle {
   virtual int Seek(int64_t offset, SeekOrigin origin, int64_t& position) = 0;
   virtual int Sync() = 0;
   virtual int GetSize(uint64_t& size) = 0;
+  // Cuts the file to the size, or lengthens it with zeros; the position stays where it was.
+  virtual int SetSize(uint64_t size) = 0;
   virtual int Close() = 0;  // reports what a deferred write error the close met
 };
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,17 @@ class PosixFileHandle final : public FileHandle {
       return LastError();
     size = static_cast<uint64_t>(st.st_size);
     return 0;
+  }
+
+  int SetSize(uint64_t size) override {
+    if (size > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+      return EFBIG;
+    for (;;) {
+      if (::ftruncate(m_fd, static_cast<off_t>(size)) == 0)
+        return 0;
+      if (errno != EINTR)
+        return LastError();
+    }
   }
 
   int Close() override {

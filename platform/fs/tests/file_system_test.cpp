@@ -98,6 +98,27 @@ TEST(PosixFileSystem, HandleReadsWritesSeeksAndReportsItsSize) {
   EXPECT_EQ(handle->Close(), 0);
 }
 
+TEST(PosixFileSystem, SetSizeCutsOrLengthensAndLeavesThePosition) {
+  TempDir dir;
+  PosixFileSystem fs;
+  std::unique_ptr<FileHandle> handle;
+  ASSERT_EQ(fs.Open(dir / "f", Access::ReadWrite, Disposition::CreateAlways, handle), 0);
+  size_t done = 0;
+  ASSERT_EQ(handle->Write("hello world", 11, done), 0);
+  ASSERT_EQ(handle->SetSize(5), 0);
+  int64_t position = -1;
+  ASSERT_EQ(handle->Seek(0, SeekOrigin::Current, position), 0);
+  EXPECT_EQ(position, 11);
+  ASSERT_EQ(handle->SetSize(7), 0);
+  handle.reset();
+  EXPECT_EQ(ReadText(dir / "f"), std::string("hello\0\0", 7));
+
+  FaultyFileSystem faulty(fs);
+  faulty.AddRule(FaultRule::Fail(FsOp::SetSize, EIO, "f"));
+  ASSERT_EQ(faulty.Open(dir / "f", Access::ReadWrite, Disposition::OpenExisting, handle), 0);
+  EXPECT_EQ(handle->SetSize(0), EIO);
+}
+
 TEST(PosixFileSystem, AFolderDoesNotOpenAsAFile) {
   TempDir dir;
   PosixFileSystem fs;

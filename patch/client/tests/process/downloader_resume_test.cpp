@@ -124,8 +124,10 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
       {"time stamp in the future", 2 * kBlock + 100, true, 2, kNow + 5000, 3, 0, "bytes=131172-",
        4},
       {"65th attempt", 2 * kBlock + 100, true, 2, kNow - 10, 64, 0, "-", 0},
-      {"more than a block past the verified ones", 3 * kBlock + 100, true, 2, kNow - 10, 0, 0, "-",
-       0},
+      {"more than a block past the verified ones: cut back to them", 3 * kBlock + 100, true, 2,
+       kNow - 10, 0, 0, "bytes=131072-", 1},
+      {"blocks past the verified ones, one byte short of the patch", kSize - 1, true, 1, kNow - 10,
+       5, 0, "bytes=65536-", 6},
       {"a failed block continues at its start", 3 * kBlock + 100, true, 2, kNow - 10, 0, 20495,
        "bytes=131072-", 1},
       // The blocks the record counts as verified are not all in the file: nothing of it is trusted.
@@ -156,6 +158,43 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
     EXPECT_EQ(stored.attemptCount, c.attemptsAfter);
     EXPECT_EQ(stored.timeStamp, static_cast<std::uint64_t>(kNow));
   }
+}
+
+// A download killed while its flushes ran ahead of the record leaves a file blocks longer than the
+// record counts: the verified blocks are kept, the rest is cut away before anything is asked.
+TEST_F(DownloaderResumeTest, AFileRunningPastItsVerifiedBlocksIsCutBackToThem) {
+  TempFolder::Write(m_local, m_bytes.substr(0, kBlock) + std::string(2 * kBlock + 300, 'j'));
+  WriteRecord(1, kNow - 10, 2);
+  tools::TestResponse silent;
+  silent.body = m_bytes;
+  silent.honourRanges = true;
+  silent.stallAfter = 0;
+  m_server.SetResponse("/pv/F.patch", silent);
+  {
+    PatchDownloader downloader(m_session, [] { return kNow; });
+    ASSERT_TRUE(downloader.Start(m_request, true, &m_entryRecord));
+    EXPECT_EQ(fs::file_size(m_local), kBlock);
+    EXPECT_EQ(StoredRecord().nextBlock, 1u);
+    EXPECT_EQ(StoredRecord().attemptCount, 3u);
+    downloader.Cancel();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (downloader.IsBusy() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    PatchDownloadResult result;
+    downloader.Finish(result);
+  }
+  tools::TestResponse whole;
+  whole.body = m_bytes;
+  whole.honourRanges = true;
+  m_server.SetResponse("/pv/F.patch", whole);
+  PatchDownloader downloader(m_session, [] { return kNow; });
+  std::string range;
+  PatchDownloadResult result;
+  EXPECT_TRUE(Run(downloader, range, result));
+  EXPECT_EQ(range, "bytes=65536-");
+  EXPECT_TRUE(TempFolder::Read(m_local) == m_bytes);
+  EXPECT_EQ(StoredRecord().nextBlock, 5u);
 }
 
 TEST_F(DownloaderResumeTest, AFullLengthFileWithABadTailIsFetchedAgain) {
