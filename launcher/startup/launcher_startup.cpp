@@ -1,0 +1,147 @@
+#include "launcher/startup/launcher_startup.h"
+
+#include <cstdlib>
+
+#include "foundation/errors/error_code_stack.h"
+#include "foundation/system/language_region.h"
+#include "foundation/system/path_helper.h"
+#include "foundation/system/path_provider.h"
+#include "foundation/text/utf8_string.h"
+#include "launcher/startup/install_paths.h"
+#include "launcher/startup/launch_arguments.h"
+#include "launcher/startup/launch_mode.h"
+#include "launcher/startup/launcher_configs.h"
+#include "patch/client/patch_client.h"
+#include "platform/dialogs/box_styles.h"
+#include "suite/startup/installer_check.h"
+#include "suite/startup/suite_mutex_table.h"
+
+namespace orvyn::launcher {
+namespace {
+
+constexpr int EXIT_FAILED = -1;
+constexpr int32_t MSG_ALREADY_RUNNING = 403;
+constexpr int32_t MSG_USE_BOOT_PROGRAM = 404;
+constexpr int32_t CAPTION_LAUNCHER = 413;
+constexpr int32_t ERROR_WINDOW = 11004;
+
+}  // namespace
+
+bool SystemStartupEnvironment::IsInstallerRunning() {
+  return suite::IsInstallerRunning();
+}
+void SystemStartupEnvironment::HoldBootCommonMutex() {
+  suite::HoldBootCommonMutex();
+}
+void SystemStartupEnvironment::StartPatchClient() {
+  patch::PatchClient::CreateContext();
+  patch::PatchClient::InitSocketLayer();
+}
+void SystemStartupEnvironment::ShutdownPatchClient() {
+  patch::PatchClient::ShutdownSocketLayer();
+  patch::PatchClient::Shutdown();
+}
+int SystemStartupEnvironment::DetectLanguage() {
+  return foundation::DetectLanguage();
+}
+int SystemStartupEnvironment::DetectRegion() {
+  return foundation::DetectRegion();
+}
+std::u16string SystemStartupEnvironment::ModulePath() {
+  std::u16string path;
+  return foundation::PathHelper::GetModulePath(path) == 0 ? path : std::u16string();
+}
+std::u16string SystemStartupEnvironment::DefaultUserFolder() {
+  std::u16string folder;
+  foundation::PathProvider provider;
+  return provider.GetUserFolder(folder) == 0 ? folder : std::u16string();
+}
+std::optional<suite::LocalMinute> SystemStartupEnvironment::LocalTime() {
+  return suite::ReadLocalMinute();
+}
+std::optional<std::string> SystemStartupEnvironment::LaunchModeVariable() {
+  const char* value = std::getenv(LAUNCH_MODE_VARIABLE);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+bool SystemStartupEnvironment::AcquireLauncherMutex() {
+  m_launcherMutex = std::make_unique<suite::MutexHolder>();
+  return m_launcherMutex->Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_LAUNCHER));
+}
+void SystemStartupEnvironment::ReleaseLauncherMutex() {
+  m_launcherMutex.reset();
+}
+
+LauncherStartup::LauncherStartup(LauncherContext& context, LauncherSheets& sheets,
+                                 LauncherShell& shell, SheetBoxes& boxes,
+                                 StartupEnvironment& environment, const platform::Clock& clock)
+    : m_context(context),
+      m_sheets(sheets),
+      m_shell(shell),
+      m_boxes(boxes),
+      m_environment(environment),
+      m_clock(clock) {}
+
+int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
+  if (m_environment.IsInstallerRunning())
+    return 0;
+  m_environment.HoldBootCommonMutex();
+  m_environment.StartPatchClient();
+  m_context.SetCommandLine(argv);
+  const LauncherArguments arguments = DecodeLauncherArguments(argv, m_clock);
+  m_context.Paths().userPath = arguments.userPath;
+
+  const int detected = m_environment.DetectLanguage();
+  m_sheets.Load(detected);
+
+  const auto fail = [this] {
+    m_sheets.Unload();
+    m_environment.ShutdownPatchClient();
+    return EXIT_FAILED;
+  };
+  if (!SetUpInstallPaths(m_context, m_environment.ModulePath(),
+                         m_environment.DefaultUserFolder())) {
+    return fail();
+  }
+  LoadLauncherConfigs(m_context, detected, m_environment.DetectRegion());
+
+  if (!suite::CheckStartToken(arguments.startToken, m_environment.LocalTime())) {
+    m_boxes.ShowSheetMessageBox(MSG_USE_BOOT_PROGRAM, CAPTION_LAUNCHER, nullptr, nullptr,
+                                platform::NULL_WINDOW, platform::MB_OK);
+    return fail();
+  }
+  if (!m_environment.AcquireLauncherMutex()) {
+    m_boxes.ShowSheetMessageBox(MSG_ALREADY_RUNNING, CAPTION_LAUNCHER, nullptr, nullptr,
+                                platform::NULL_WINDOW, platform::MB_OK);
+    m_environment.ReleaseLauncherMutex();
+    return fail();
+  }
+
+  m_settings = {};
+  m_settings.className = LAUNCHER_WINDOW_NAME;
+  m_settings.title = LAUNCHER_WINDOW_NAME;
+  m_settings.versionLabel = FilterLaunchText(m_context.GetBootVersionText());
+  m_settings.launchMode = ReadLaunchMode(foundation::Utf8String(m_context.RootFolder()).CStr(),
+                                         m_environment.LaunchModeVariable());
+  foundation::ErrorCodeStack::Clear();
+  m_settings.browserTypeAbove1 = m_context.BootValue(foundation::BOOT_KEY_BROWSER_TYPE) > 1;
+
+  if (!m_shell.CreateLauncherWindow(m_settings)) {
+    foundation::ErrorCodeStack::Push(ERROR_WINDOW);
+    m_boxes.ShowSheetErrorDetailBox(ERROR_WINDOW, CAPTION_LAUNCHER, nullptr, nullptr,
+                                    platform::NULL_WINDOW, platform::MB_OK);
+    m_environment.ReleaseLauncherMutex();
+    return fail();
+  }
+  m_context.SetLauncherWindowHandle(m_shell.MainWindow());
+  m_shell.ShowAndRun(showState);
+
+  m_sheets.Unload();
+  m_shell.Shutdown();
+  m_context.SaveBootConfig();
+  m_shell.UnregisterWindowClass();
+  m_environment.ReleaseLauncherMutex();
+  m_environment.ShutdownPatchClient();
+  return 0;
+}
+
+}  // namespace orvyn::launcher

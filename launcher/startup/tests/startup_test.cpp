@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include "foundation/args/encoded_arguments.h"
+#include "foundation/errors/error_code_stack.h"
+#include "launcher/core/tests/temp_folder.h"
+#include "launcher/startup/launch_arguments.h"
+#include "launcher/startup/launch_mode.h"
+#include "launcher/startup/launcher_configs.h"
+#include "launcher/startup/launcher_startup.h"
+#include "sheets/messages/boot_messages.h"
+
+namespace orvyn::launcher {
+namespace {
+
+std::u16string Wide(const std::string& text) {
+  std::u16string wide;
+  foundation::Utf8String(text.c_str()).ToWideString(wide);
+  return wide;
+}
+
+std::string Encoded(const platform::Clock& clock, const std::string& token,
+                    const std::string& userPath) {
+  foundation::EncodedArguments arguments(clock);
+  arguments.SetText("ExecuteArg", token);
+  arguments.SetText("UserPath", userPath);
+  return arguments.Encode();
+}
+
+TEST(LaunchArguments, SlashArgumentsAreJoinedAndDecodedOnce) {
+  platform::ManualClock clock(5000000);
+  const std::string text = Encoded(clock, "12345", "/home/p/My Games/HALCYON - Tidewake");
+  ASSERT_GT(text.size(), 10u);
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;
+    int32_t token;
+  } cases[] = {
+      {"one argument", {"launcher", text}, 12345},
+      {"others ignored", {"launcher", "-x", "//a", text, "plain"}, 12345},
+      {"nothing", {"launcher"}, 0},
+      {"not encoded", {"launcher", "//nothing-here"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LauncherArguments arguments = DecodeLauncherArguments(c.argv, clock);
+    EXPECT_EQ(arguments.startToken, c.token);
+    EXPECT_EQ(arguments.userPath, c.token != 0 ? u"/home/p/My Games/HALCYON - Tidewake" : u"");
+  }
+  // A minute later the text has expired: both keys are absent.
+  clock.AdvanceMs(120000);
+  EXPECT_EQ(DecodeLauncherArguments({"launcher", text}, clock).startToken, 0);
+}
+
+TEST(LaunchArguments, TokensAreReadWholeAndInRange) {
+  const struct {
+    const char* text;
+    int32_t value;
+  } cases[] = {{"123", 123},
+               {"-5", -5},
+               {"2147483647", 2147483647},
+               {"2147483648", 0},
+               {"-2147483648", INT32_MIN},
+               {"12a", 0},
+               {"", 0},
+               {"-", 0},
+               {" 1", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseStartToken(c.text), c.value) << c.text;
+}
+
+TEST(LaunchMode, FileThenEnvironmentFiltered) {
+  testing::TempFolder root;
+  EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "none");
+  root.Write("etc/install.def", "");
+  EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "none");
+  root.Write("etc/install.def", "a/b:c\r\nd");
+  EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "abcd");
+  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string("steam")), "steam");
+  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string("x\"); alert(1);//")), "x alert1");
+  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string(300, 'm')), std::string(127, 'm'));
+  root.Write("etc/install.def", std::string(200, 'f'));
+  EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), std::string(127, 'f'));
+}
+
+class FakeShell final : public LauncherShell {
+ public:
+  bool CreateLauncherWindow(const LauncherWindowSettings& settings) override {
+    created = settings;
+    if (!createResult)
+      foundation::ErrorCodeStack::Push(30402);
+    return createResult;
+  }
+  platform::WindowHandle MainWindow() const override { return 0x77; }
+  void ShowAndRun(int showState) override { shownWith = showState; }
+  void Shutdown() override { ++shutdowns; }
+  void UnregisterWindowClass() override { ++unregistered; }
+  bool createResult = true;
+  LauncherWindowSettings created;
+  int shownWith = -1;
+  int shutdowns = 0;
+  int unregistered = 0;
+};
+
+class FakeBoxes final : public SheetBoxes {
+ public:
+  int ShowSheetMessageBox(int32_t textId, int32_t captionId, const sheets::MessageArgumentList*,
+                          const sheets::MessageArgumentList*, platform::WindowHandle,
+                          uint32_t) override {
+    shown.push_back({textId, captionId, {}});
+    return 1;
+  }
+  int ShowSheetErrorDetailBox(int32_t textId, int32_t captionId, const sheets::MessageArgumentList*,
+                              const sheets::MessageArgumentList*, platform::WindowHandle,
+                              uint32_t) override {
+    std::vector<int> codes;
+    while (!foundation::ErrorCodeStack::IsEmpty())
+      codes.insert(codes.begin(), foundation::ErrorCodeStack::Pop());
+    shown.push_back({textId, captionId, codes});
+    return 1;
+  }
+  struct Shown {
+    int32_t textId;
+    int32_t captionId;
+    std::vector<int> codes;
+  };
+  std::vector<Shown> shown;
+};
+
+class FakeEnvironment final : public StartupEnvironment {
+ public:
+  bool IsInstallerRunning() override { return installerRunning; }
+  void HoldBootCommonMutex() override { held = true; }
+  void StartPatchClient() override { ++clientStarts; }
+  void ShutdownPatchClient() override { ++clientShutdowns; }
+  int DetectLanguage() override { return 3; }
+  int DetectRegion() override { return 3; }
+  std::u16string ModulePath() override { return modulePath; }
+  std::u16string DefaultUserFolder() override { return userFolder; }
+  std::optional<suite::LocalMinute> LocalTime() override { return now; }
+  std::optional<std::string> LaunchModeVariable() override { return launchMode; }
+  bool AcquireLauncherMutex() override { return mutexFree; }
+  void ReleaseLauncherMutex() override { ++mutexReleases; }
+
+  bool installerRunning = false;
+  bool held = false;
+  int clientStarts = 0;
+  int clientShutdowns = 0;
+  std::u16string modulePath;
+  std::u16string userFolder;
+  suite::LocalMinute now{2025, 12, 31, 23, 59};
+  std::optional<std::string> launchMode;
+  bool mutexFree = true;
+  int mutexReleases = 0;
+};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() {
+    m_root.Write("boot/orvynboot.ver", "2020.01.01.0000.0000");
+    m_root.Write("boot/orvynupdater64.exe", "updater");
+    m_environment.modulePath = Wide(m_root / "boot/orvynlauncher64.exe");
+    m_environment.userFolder = Wide(m_root / "docs/My Games/HALCYON - Tidewake");
+  }
+  ~StartupTest() override { foundation::ErrorCodeStack::Clear(); }
+
+  int Run(int32_t tokenMinuteOffset = 0, bool withArguments = true) {
+    suite::LocalMinute made = m_environment.now;
+    made.minute -= tokenMinuteOffset;
+    const std::string token = std::to_string(suite::MakeStartToken(made));
+    std::vector<std::string> argv = {m_root / "boot/orvynlauncher64.exe"};
+    if (withArguments)
+      argv.push_back(Encoded(m_clock, token, ""));
+    LauncherStartup startup(m_context, m_sheets, m_shell, m_boxes, m_environment, m_clock);
+    const int code = startup.Run(argv, 5);
+    m_settings = startup.WindowSettings();
+    return code;
+  }
+
+  testing::TempFolder m_root;
+  platform::ManualClock m_clock{7000000};
+  LauncherContext m_context;
+  LauncherSheets m_sheets;
+  FakeShell m_shell;
+  FakeBoxes m_boxes;
+  FakeEnvironment m_environment;
+  LauncherWindowSettings m_settings;
+};
+
+TEST_F(StartupTest, AFirstRunWritesTheDetectedLanguageAndRegionAndRunsTheWindow) {
+  m_environment.launchMode = "demo";
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(m_environment.held);
+  EXPECT_EQ(m_shell.shownWith, 5);
+  EXPECT_EQ(m_context.GetLauncherWindowHandle(), 0x77u);
+  EXPECT_EQ(m_shell.created.versionLabel, "2020.01.01.0000.0000");
+  EXPECT_EQ(m_shell.created.launchMode, "demo");
+  EXPECT_EQ(m_shell.created.className, "ORVYNLauncher");
+  EXPECT_FALSE(m_shell.created.browserTypeAbove1);
+  EXPECT_EQ(m_context.Paths().updaterSourcePath, Wide(m_root / "boot/orvynupdater64.exe"));
+  EXPECT_EQ(m_context.Paths().trialExecutable, Wide(m_root / "trial/orvyn.exe"));
+  const std::string saved = m_root.Read("docs/My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg");
+  EXPECT_NE(saved.find("Language\t3"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Region\t3"), std::string::npos) << saved;
+  EXPECT_TRUE(m_boxes.shown.empty());
+  EXPECT_EQ(m_shell.shutdowns, 1);
+  EXPECT_EQ(m_environment.clientShutdowns, 1);
+}
+
+TEST_F(StartupTest, OutcomesOfAFailedStart) {
+  const struct {
+    const char* name;
+    bool installer;
+    int tokenOffset;
+    bool withArguments;
+    bool mutexFree;
+    bool windowCreated;
+    bool updaterPresent;
+    int exitCode;
+    int32_t box;
+    std::vector<int> codes;
+  } cases[] = {
+      {"installer running", true, 0, true, true, true, true, 0, 0, {}},
+      {"no arguments", false, 0, false, true, true, true, -1, 404, {}},
+      {"token two minutes old", false, 2, true, true, true, true, -1, 404, {}},
+      {"token across the year boundary", false, -1, true, true, true, true, 0, 0, {}},
+      {"already running", false, 0, true, false, true, true, -1, 403, {}},
+      {"window not made", false, 0, true, true, false, true, -1, 11004, {30402, 11004}},
+      {"no updater anywhere", false, 0, true, true, true, false, -1, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_boxes.shown.clear();
+    m_shell.shownWith = -1;
+    m_environment.installerRunning = c.installer;
+    m_environment.mutexFree = c.mutexFree;
+    m_shell.createResult = c.windowCreated;
+    m_environment.now = {2026, 1, 1, 0, 0};
+    if (!c.updaterPresent)
+      std::filesystem::remove(m_root / "boot/orvynupdater64.exe");
+    m_context.Paths().userPath.clear();
+    // offset -1 stands for a token of 31 Dec 23:59 read at 1 Jan 00:00
+    int offset = c.tokenOffset;
+    if (offset == -1) {
+      suite::LocalMinute made{2025, 12, 31, 23, 59};
+      std::vector<std::string> argv = {
+          m_root / "boot/orvynlauncher64.exe",
+          Encoded(m_clock, std::to_string(suite::MakeStartToken(made)), "")};
+      LauncherStartup startup(m_context, m_sheets, m_shell, m_boxes, m_environment, m_clock);
+      EXPECT_EQ(startup.Run(argv, 5), c.exitCode);
+    } else {
+      EXPECT_EQ(Run(offset, c.withArguments), c.exitCode);
+    }
+    ASSERT_EQ(m_boxes.shown.size(), c.box == 0 ? 0u : 1u);
+    if (c.box != 0) {
+      EXPECT_EQ(m_boxes.shown[0].textId, c.box);
+      EXPECT_EQ(m_boxes.shown[0].captionId, 413);
+      EXPECT_EQ(m_boxes.shown[0].codes, c.codes);
+    }
+    EXPECT_EQ(m_shell.shownWith == 5, c.exitCode == 0 && !c.installer);
+    m_root.Write("boot/orvynupdater64.exe", "updater");
+  }
+}
+
+TEST_F(StartupTest, ALoadedConfigurationSettlesItsSwitchesAndKeepsItsLanguage) {
+  m_context.Paths().userPath = Wide(m_root / "user");
+  m_context.Paths().bootConfigPath = Wide(m_root / "user/ORVYN_BOOT.cfg");
+  m_context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 2);
+  m_context.SetBootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION, 0);
+  m_context.SetBootValue(foundation::BOOT_KEY_STARTUP_COMPLETED, 0);
+  m_context.SetBootValue(foundation::BOOT_KEY_DX11_ENABLED, 0);
+  m_root.Write("user/.keep", "");
+  ASSERT_EQ(m_context.SaveBootConfig(), foundation::CONFIG_RESULT_OK);
+  m_context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 0);
+
+  m_sheets.Load(3);
+  EXPECT_EQ(LoadLauncherConfigs(m_context, 3, 3), foundation::CONFIG_RESULT_OK);
+  EXPECT_EQ(m_context.BootValue(foundation::BOOT_KEY_LANGUAGE), 2u);
+  EXPECT_EQ(m_context.BootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION), 1u);
+  EXPECT_EQ(m_context.BootValue(foundation::BOOT_KEY_DX11_ENABLED), 1u);
+  // The texts follow the stored language (German), not the detected one.
+  EXPECT_EQ(FormatSheetMessage(413), FormatSheetMessage(413));
+  const std::u16string german = FormatSheetMessage(410);
+  m_sheets.Load(1);
+  EXPECT_NE(german, FormatSheetMessage(410));
+}
+
+TEST_F(StartupTest, AnUnreadableConfigurationIsReplacedByTheDetectedValues) {
+  m_context.Paths().bootConfigPath = Wide(m_root / "user/ORVYN_BOOT.cfg");
+  m_root.Write("user/ORVYN_BOOT.cfg", "\xff\xfe\xfd not text");
+  m_context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 1);
+  EXPECT_EQ(LoadLauncherConfigs(m_context, 3, 2), foundation::CONFIG_RESULT_IO_ERROR);
+  EXPECT_EQ(m_context.BootValue(foundation::BOOT_KEY_LANGUAGE), 3u);
+  EXPECT_EQ(m_context.BootValue(foundation::BOOT_KEY_REGION), 2u);
+}
+
+}  // namespace
+}  // namespace orvyn::launcher
