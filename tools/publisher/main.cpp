@@ -1,7 +1,9 @@
 // orvynpublisher --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]
 //                [--boot-programs DIR --boot-version TEXT] [--fault NAME]...
-// Plays the version-check, token and patch-file servers on 127.0.0.1 from DIR until SIGINT or
-// SIGTERM; prints its ports and the certificate authority's file first, then every request.
+//                [--site DIR | --no-site] [--auto-act ACCOUNT] [--auto-act-pause MS]
+// Plays the version-check, token and patch-file servers on 127.0.0.1 from DIR, and serves the
+// launcher's pages over https, until SIGINT or SIGTERM; prints its ports, the certificate
+// authority's file and the start page first, then every request.
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 int main(int argc, char** argv) {
   orvyn::tools::PublisherOptions options;
+  options.site.folder = ORVYN_PUBLISHER_SITE;
   std::vector<std::string> faults;
   auto port = [](const char* text) {
     return static_cast<std::uint16_t>(std::strtoul(text, nullptr, 10));
@@ -37,11 +40,20 @@ int main(int argc, char** argv) {
       options.bootVersion = argv[++i];
     } else if (argument == "--fault" && hasValue) {
       faults.emplace_back(argv[++i]);
+    } else if (argument == "--site" && hasValue) {
+      options.site.folder = argv[++i];
+    } else if (argument == "--no-site") {
+      options.site.folder.clear();
+    } else if (argument == "--auto-act" && hasValue) {
+      options.site.autoAccount = argv[++i];
+    } else if (argument == "--auto-act-pause" && hasValue) {
+      options.site.autoPauseMs = static_cast<int>(std::strtoul(argv[++i], nullptr, 10) % 600001);
     } else {
       std::fprintf(
           stderr,
           "usage: %s --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]\n"
-          "          [--boot-programs DIR --boot-version TEXT] [--fault NAME]...\n",
+          "          [--boot-programs DIR --boot-version TEXT] [--fault NAME]...\n"
+          "          [--site DIR | --no-site] [--auto-act ACCOUNT] [--auto-act-pause MS]\n",
           argv[0]);
       return 2;
     }
@@ -66,6 +78,10 @@ int main(int argc, char** argv) {
   }
   std::printf("https %u\nhttp %u\nfiles %s\nca %s\n", server.HttpsPort(), server.HttpPort(),
               server.FilesBaseUrl().c_str(), orvyn::tools::TestCaCertificate().c_str());
+  if (!options.site.folder.empty()) {
+    std::printf("page https://127.0.0.1:%u%sindex.html\n", server.HttpsPort(),
+                orvyn::tools::PublisherSite::LauncherBasePath().c_str());
+  }
   std::fflush(stdout);
 
   std::vector<orvyn::tools::RequestFollower> followers;

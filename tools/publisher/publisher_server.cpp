@@ -61,6 +61,11 @@ bool PublisherServer::Start(std::string& error) {
       return false;
     }
   }
+  if (!m_options.site.folder.empty()) {
+    m_site = std::make_unique<PublisherSite>(m_options.site, m_accounts);
+    if (!m_site->Check(error))
+      return false;
+  }
   auto handler = [this](const RecordedRequest& request) {
     return std::optional<TestResponse>(Answer(request));
   };
@@ -68,7 +73,10 @@ bool PublisherServer::Start(std::string& error) {
   tls.tls = true;
   m_https = std::make_unique<TestServer>(tls);
   m_http = std::make_unique<TestServer>();
-  m_https->SetRequestHandler(handler);
+  m_https->SetRequestHandler([this](const RecordedRequest& request) {
+    return std::optional<TestResponse>(AnswerSecure(request));
+  });
+  m_https->KeepBodyOutOfLog(PublisherSite::SignInPath());
   m_http->SetRequestHandler(handler);
   TestServerOptions fileOptions;
   fileOptions.tls = !m_options.filesOverHttp;
@@ -232,6 +240,14 @@ std::string PublisherServer::ExpectedHashLine() const {
     line += entry;
   }
   return line;
+}
+
+TestResponse PublisherServer::AnswerSecure(const RecordedRequest& request) {
+  if (m_site) {
+    if (auto page = m_site->Answer(request, m_https->Port()))
+      return std::move(*page);
+  }
+  return Answer(request);
 }
 
 TestResponse PublisherServer::Answer(const RecordedRequest& request) {

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "tools/publisher/demo_accounts.h"
 #include "tools/publisher/publisher_data.h"
+#include "tools/publisher/publisher_site.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::tools {
@@ -49,6 +51,8 @@ struct PublisherOptions {
   // programs' hash entries of this folder, or the check is answered 400.
   std::string bootProgramsFolder;
   std::string bootVersion;
+  // The pages (publisher_site.h), served over https only; none when the folder is empty.
+  SiteOptions site;
 };
 
 class PublisherServer {
@@ -87,11 +91,14 @@ class PublisherServer {
   // The https check server, the http check server and the files server, as far as started.
   std::vector<const TestServer*> Servers() const;
 
+  const DemoAccounts& Accounts() const { return m_accounts; }
+
   // The patch list body lines for patches, as the version check sends them.
   std::string PatchListLines(const std::vector<PublishedPatch>& patches) const;
 
  private:
   TestResponse Answer(const RecordedRequest& request);
+  TestResponse AnswerSecure(const RecordedRequest& request);
   TestResponse AnswerCheck(const RecordedRequest& request,
                            const std::vector<std::string>& segments);
   TestResponse AnswerToken(const RecordedRequest& request);
@@ -101,6 +108,8 @@ class PublisherServer {
 
   PublisherOptions m_options;
   PublisherData m_data;
+  DemoAccounts m_accounts;
+  std::unique_ptr<PublisherSite> m_site;
   std::unique_ptr<TestServer> m_https;
   std::unique_ptr<TestServer> m_http;
   std::unique_ptr<TestServer> m_files;

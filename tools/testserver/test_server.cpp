@@ -295,6 +295,11 @@ void TestServer::SetFileRoot(const std::string& root) {
   m_fileRoot = root;
 }
 
+void TestServer::KeepBodyOutOfLog(const std::string& path) {
+  std::lock_guard lock(m_mutex);
+  m_privateBodyPaths.insert(path);
+}
+
 void TestServer::SetRequestHandler(RequestHandler handler) {
   std::lock_guard lock(m_mutex);
   m_handler = std::move(handler);
@@ -551,6 +556,8 @@ void TestServer::Answer(Connection& connection_ref) {
     if (logged.body.size() > LOGGED_BODY_BYTES)
       logged.body.resize(LOGGED_BODY_BYTES);
     std::lock_guard lock(m_mutex);
+    if (m_privateBodyPaths.count(request.target.substr(0, request.target.find('?'))) > 0)
+      logged.body.clear();
     m_log.push_back(std::move(logged));
     if (m_log.size() > LOGGED_REQUESTS)
       m_log.pop_front();

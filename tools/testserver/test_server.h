@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -107,6 +108,9 @@ class TestServer {
   void SetFileRoot(const std::string& root);
   // Asked before the scripted answers and the file root.
   void SetRequestHandler(RequestHandler handler);
+  // Requests to this path (the target up to any '?') are logged without their body: what a
+  // sign-in posts is never kept. The handler still gets the whole body.
+  void KeepBodyOutOfLog(const std::string& path);
 
   // The latest requests (at most LOGGED_REQUESTS), oldest first; *total gets the number of
   // requests logged since the start, of which these are the last.
@@ -140,6 +144,7 @@ class TestServer {
   std::map<std::string, TestResponse> m_responses;
   TestResponse m_default;
   std::string m_fileRoot;
+  std::set<std::string> m_privateBodyPaths;
   RequestHandler m_handler;
   std::deque<RecordedRequest> m_log;
   std::uint64_t m_requestCount = 0;

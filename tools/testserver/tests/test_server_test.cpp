@@ -288,5 +288,26 @@ TEST_F(TestServerTest, TheLogKeepsTheLatestRequestsAndTheStartOfEachBody) {
   EXPECT_EQ(logged.body, big.substr(0, TestServer::LOGGED_BODY_BYTES));
 }
 
+TEST_F(TestServerTest, APrivatePathIsLoggedWithoutItsBody) {
+  std::string seenByHandler;
+  server.SetRequestHandler([&](const RecordedRequest& request) -> std::optional<TestResponse> {
+    seenByHandler = request.body;
+    return TestResponse{};
+  });
+  server.KeepBodyOutOfLog("/signin");
+  const std::string secret = "user=a&password=hunter2";
+  for (const char* target : {"/signin?x=1", "/other"}) {
+    Talk(server.Port(), std::string("POST ") + target + " HTTP/1.1\r\nContent-Length: " +
+                            std::to_string(secret.size()) + "\r\n\r\n" + secret);
+  }
+  ASSERT_TRUE(server.WaitForRequests(2, std::chrono::seconds(5)));
+  EXPECT_EQ(seenByHandler, secret);
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, "");
+  EXPECT_EQ(requests[0].bodySize, secret.size());
+  EXPECT_EQ(requests[1].body, secret);
+}
+
 }  // namespace
 }  // namespace orvyn::tools

@@ -1,0 +1,2 @@
+// The account page that the launcher opens in the system browser.
+window.HalcyonBridge.applyTexts(document);
