@@ -8,6 +8,7 @@
 #include "platform/threads/native_thread.h"
 #include "platform/threads/scheduling.h"
 #include "suite/messaging/message_box_request.h"
+#include "suite/publisher/publisher_addresses.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -320,8 +321,10 @@ LauncherWorker* CreateLauncherWorker(const LauncherWorkerSeams& seams) {
       debug.GetEntry(foundation::BOOT_DEBUG_KEY_GAME_SCHEME_USE_HTTP).GetUint()));
   seams.patchClient.SetGameVersionCheckPort(static_cast<int32_t>(
       debug.GetEntry(foundation::BOOT_DEBUG_KEY_GAME_VERCHECK_PORT_VALUE).GetUint()));
-  seams.patchClient.SetTokenPort(
-      static_cast<int32_t>(debug.GetEntry(foundation::BOOT_DEBUG_KEY_TOKEN_PORT_VALUE).GetUint()));
+  const uint32_t tokenPort = debug.GetEntry(foundation::BOOT_DEBUG_KEY_TOKEN_PORT_VALUE).GetUint();
+  // One local publisher plays the token service too, on its own port.
+  const uint16_t publisherPort = suite::PublisherAddresses::FromEnvironment().TokenPortOverride();
+  seams.patchClient.SetTokenPort(static_cast<int32_t>(tokenPort != 0 ? tokenPort : publisherPort));
   seams.patchClient.SetClientMode(
       static_cast<int32_t>(debug.GetEntry(foundation::BOOT_DEBUG_KEY_FAKE_USER_AGENT).GetUint()));
   if (!g_worker) {
