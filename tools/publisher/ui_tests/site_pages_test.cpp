@@ -121,6 +121,195 @@ class SitePagesTest : public ::testing::Test {
   std::unique_ptr<PageHarness> m_harness;
 };
 
+TEST_F(SitePagesTest, ASignInFromTheStartPageToPlayThroughEveryStage) {
+  Start();
+  OpenStartPage("en_gb", 0);
+  EXPECT_EQ(m_harness->Commands().at(0), "permissionFromApp,1");
+  EXPECT_EQ(m_harness->Commands().at(1), "requestConfig");
+  EXPECT_EQ(m_harness->Commands().at(2), "requestResumeInfo");
+  Shot("stage-1-start");
+
+  // Sign in: the page asks for the login page, the program names it, the top frame goes there.
+  std::size_t from = m_harness->Commands().size();
+  Click("main-button");
+  ASSERT_GE(m_harness->WaitForCommand("requestLoginUrl", from), 0) << Commands();
+  m_harness->Call("fromAppLoginUrl( '" + LoginPage() + "' )");
+  ASSERT_TRUE(m_harness->WaitForLoad());
+  EXPECT_EQ(m_harness->CurrentUrl(), LoginPage() + "?rc_lang=en_gb");
+  Shot("stage-2-login");
+  EXPECT_EQ(SignInOnLoginPage("player", "wrong"), "");
+  EXPECT_EQ(m_harness->Evaluate("document.body.getAttribute('data-error')"),
+            Json("login.error.credentials"));
+  Shot("stage-2-login-refused");
+  const std::string login = SignInOnLoginPage("player", "tidewake");
+  const std::regex expected(
+      "login,auth,ok,0,([A-Za-z0-9]{24}),maxex,1,product,1,startup,terms,0,region,3,playable,1,"
+      "sid,([A-Za-z0-9]{24})");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(login, match, expected)) << login;
+  EXPECT_EQ(match[1], match[2]);
+  EXPECT_EQ(login.find("tidewake"), std::string::npos);
+  const std::string sid = match[1];
+
+  // The program reloads the start page for the version check and shows the terms.
+  OpenStartPage("en_gb", 4, "Checking HALCYON.");
+  from = m_harness->Commands().size();
+  m_harness->Call("fromAppStartVersionCheck( {versionChecking:'Checking HALCYON.',zul_sessid:'" +
+                  sid + "',maxex:1,product:1,characreation:0,exregskip:0,ID:1} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,1", from), 0);
+  EXPECT_EQ(View(), Json("checking"));
+  Shot("stage-3-checking");
+  m_harness->Call("fromAppServiceAgreement( {zul_sessid:\"" + sid + "\",ID:10} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,10", from), 0);
+  EXPECT_EQ(Modal(), Json("terms"));
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('modal-accept').disabled"), "true");
+  Shot("stage-4-terms");
+  m_harness->Call("document.getElementById('modal-check').click()");
+  Click("modal-accept");
+  const long eula = m_harness->WaitForCommand("eulaOk", from);
+  const long agreed = m_harness->WaitForCommand("login,svcagr", from);
+  ASSERT_GE(eula, 0) << Commands();
+  EXPECT_GT(agreed, eula);
+
+  // Download and install progress, as the worker reports them.
+  OpenStartPage("en_gb", 1);
+  from = m_harness->Commands().size();
+  m_harness->Call(
+      "fromAppStartDownload( {version:\"Downloading orvyn - 2025.12.10.0000.0000\",ID:2} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,2", from), 0);
+  m_harness->Call(
+      "fromAppDownloadProgress( {version:\"Downloading orvyn - 2025.12.10.0000.0000\","
+      "downloadsize:\"118.4 MB / 256.0 MB\",remaintime:\"Time Remaining: Approximately 2 "
+      "min\",speed:\"12.6 MB/s\",progress: 46.25} )");
+  EXPECT_EQ(View(), Json("download"));
+  EXPECT_EQ(Text("stat-speed"), Json("12.6 MB/s"));
+  EXPECT_EQ(Text("stat-percent"), Json("46.3 %"));
+  Shot("stage-5-download");
+  from = m_harness->Commands().size();
+  Click("stop");
+  EXPECT_GE(m_harness->WaitForCommand("stopDownload", from), 0);
+  m_harness->Call(
+      "fromAppStartInstall( {version:\"Updating orvyn - 2025.12.10.0000.0000\",ID:3} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,3", from), 0);
+  m_harness->Call(
+      "fromAppInstallProgress( {version:\"Updating orvyn - 2025.12.10.0000.0000\",remaintime:"
+      "\"Time Remaining: Approximately 1 min\",speed:\" \",progress: 71.50} )");
+  EXPECT_EQ(View(), Json("install"));
+  Shot("stage-6-install");
+
+  // Ready: play, the file check and the tools.
+  m_harness->Call("fromAppWaitPlay( {forceFocus:1,ID:6} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,6", from), 0);
+  EXPECT_EQ(View(), Json("ready"));
+  EXPECT_EQ(Text("main-button"), Json("Play"));
+  Shot("stage-7-ready");
+  from = m_harness->Commands().size();
+  Click("file-check");
+  EXPECT_GE(m_harness->WaitForCommand("fileCheckStart", from), 0);
+  EXPECT_GE(m_harness->WaitForCommand("fileCheck", from), 0);
+  m_harness->Call("fromAppStartFileCheck( {ID:4} )");
+  m_harness->Call(
+      "fromAppFileCheckProgress( {progress:'40.00',remaintime:'Time Remaining: "
+      "Approximately 1 min'} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,4", from), 0);
+  EXPECT_EQ(View(), Json("filecheck"));
+  Shot("stage-8-file-check");
+  m_harness->Call(
+      "fromAppFinishedFileCheck( {result:2,errlist:['A file is damaged.<br/>Error "
+      "20760','game/arcpack/ex0/020000.dat0'],ID:5} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,5", from), 0);
+  EXPECT_EQ(Modal(), Json("filecheck-result"));
+  EXPECT_EQ(m_harness->Evaluate("document.querySelectorAll('#modal-body br').length"), "1");
+  Shot("stage-9-file-check-result");
+  m_harness->Call("document.querySelector('#modal-buttons .primary').click()");
+  EXPECT_GE(m_harness->WaitForCommand("flieCheckEnd", from), 0);
+
+  Click("open-tools");
+  Shot("stage-10-tools");
+  m_harness->Call(
+      "document.querySelectorAll('#modal-body .tool button')[0].click();"
+      "document.querySelectorAll('#modal-body .tool button')[1].click()");
+  EXPECT_GE(m_harness->WaitForCommand("systemInfo", from), 0);
+  EXPECT_GE(m_harness->WaitForCommand("configTransport", from), 0);
+  m_harness->Call("document.querySelector('#modal-buttons .primary').click()");
+  Click("open-settings");
+  Shot("stage-11-settings");
+  m_harness->Call("document.querySelector('#modal-buttons .primary').click()");
+  Click("main-button");
+  EXPECT_GE(m_harness->WaitForCommand("startPlay", from), 0);
+
+  // The accepted terms stay with the account.
+  ASSERT_TRUE(m_harness->Load(LoginPage()));
+  EXPECT_NE(SignInOnLoginPage("player", "tidewake").find(",terms,1,"), std::string::npos);
+}
+
+TEST_F(SitePagesTest, ThePagesActOnTheirOwnWhenThePublisherSaysSo) {
+  Start("player");
+  OpenStartPage("en", 0);
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('auto-badge').hidden"), "false");
+  ASSERT_GE(m_harness->WaitForCommand("requestLoginUrl", 0), 0) << Commands();
+  m_harness->Call("fromAppLoginUrl( '" + LoginPage() + "' )");
+  ASSERT_TRUE(m_harness->WaitForLoad());
+  const long login = m_harness->WaitForCommand(
+      [](const std::string& command) { return command.rfind("login,auth,ok,", 0) == 0; }, 0);
+  ASSERT_GE(login, 0) << Commands();
+
+  OpenStartPage("en", 4);
+  std::size_t from = m_harness->Commands().size();
+  m_harness->Call("fromAppServiceAgreement( {zul_sessid:\"x\",ID:10} )");
+  EXPECT_GE(m_harness->WaitForCommand("login,svcagr", from), 0) << Commands();
+  m_harness->Call("fromAppExAgree( {notAgreedExEulas:\"1,3\"} )");
+  EXPECT_GE(m_harness->WaitForCommand("eulaExOk,1,3", from), 0) << Commands();
+  m_harness->Call("fromAppWaitPlay( {forceFocus:1,ID:6} )");
+  EXPECT_GE(m_harness->WaitForCommand("startPlay", from), 0) << Commands();
+
+  // Once signed in, a page back at the start waits for the player.
+  OpenStartPage("en", 0);
+  from = m_harness->Commands().size();
+  m_harness->Pump(std::chrono::milliseconds(400));
+  EXPECT_LT(m_harness->WaitForCommand("requestLoginUrl", from, std::chrono::milliseconds(100)), 0);
+}
+
+TEST_F(SitePagesTest, TheProgramsTextsAreShownAsTextNeverAsMarkup) {
+  Start();
+  OpenStartPage("en", 1);
+  m_harness->Call("fromAppStartDownload( {version:\"<img src=x id=planted>one<br/>two\",ID:2} )");
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('planted') === null"), "true");
+  EXPECT_EQ(Text("progress-title"), Json("<img src=x id=planted>onetwo"));
+  EXPECT_EQ(m_harness->Evaluate("document.querySelectorAll('#progress-title br').length"), "1");
+}
+
+TEST_F(SitePagesTest, TheWarningAndTheSoftwareKeyboardAnswerTheProgram) {
+  Start();
+  OpenStartPage("de", 4);
+  std::size_t from = m_harness->Commands().size();
+  m_harness->Call("fromAppWarn( {zul_sessid:\"x\",region:3} )");
+  EXPECT_EQ(Modal(), Json("warning"));
+  Shot("warning-de");
+  m_harness->Call("document.querySelector('#modal-buttons .primary').click()");
+  const long ended = m_harness->WaitForCommand("warnend", from);
+  EXPECT_GE(ended, 0);
+  EXPECT_EQ(m_harness->Commands().at(static_cast<std::size_t>(ended) - 1), "dialogEnd,1");
+
+  ASSERT_TRUE(m_harness->Load(LoginPage() + "?rc_lang=fr"));
+  from = m_harness->Commands().size();
+  Click("softkey-toggle");
+  ASSERT_GE(m_harness->WaitForCommand("softkey,1", from), 0);
+  m_harness->Call("fromAppSoftkey( {state:1,ID:11} )");
+  EXPECT_GE(m_harness->WaitForCommand("received,11", from), 0);
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('softkey').hidden"), "false");
+  Shot("login-softkey-fr");
+
+  // The language pickers tell the program and turn the page at once.
+  OpenStartPage("en", 0);
+  from = m_harness->Commands().size();
+  m_harness->Call(
+      "const l = document.getElementById('language'); l.value = 'de';"
+      "l.dispatchEvent(new Event('change'))");
+  EXPECT_GE(m_harness->WaitForCommand("config,lang,de,region,2", from), 0) << Commands();
+  EXPECT_EQ(Text("main-button"), Json("Anmelden"));
+}
+
 struct LanguageCase {
   const char* rcLang;
   const char* documentLanguage;
