@@ -1,0 +1,41 @@
+#pragma once
+// The numbers the boot program shows and pushes: BootupMessage rows, BootupError rows with the
+// codes that select them, and its own detail code.
+#include <cstdint>
+
+namespace orvyn::boot {
+
+// BootupMessage rows.
+inline constexpr int32_t MSG_CHECKING_VERSION = 101;
+inline constexpr int32_t MSG_UPDATING_VERSION = 102;
+inline constexpr int32_t MSG_CANCEL_QUESTION = 104;
+inline constexpr int32_t MSG_DOWNLOADING_FILE = 109;
+inline constexpr int32_t MSG_READYING_DOWNLOAD = 110;
+inline constexpr int32_t MSG_CANCELLING_DOWNLOAD = 111;
+inline constexpr int32_t MSG_TIME_UNKNOWN = 121;
+inline constexpr int32_t MSG_TIME_MINUTES = 122;
+inline constexpr int32_t MSG_SIZES_AND_SPEED = 123;
+inline constexpr int32_t MSG_WINDOW_TITLE = 401;
+inline constexpr int32_t MSG_ALREADY_RUNNING = 403;
+inline constexpr int32_t MSG_ERROR_CAPTION = 405;
+inline constexpr int32_t MSG_BOOT_CAPTION = 411;
+
+// BootupError rows, each also the code pushed before its box.
+inline constexpr int32_t ERROR_VERSION_CHECK = 11001;
+inline constexpr int32_t ERROR_DOWNLOAD = 11003;
+inline constexpr int32_t ERROR_VERSION_CHECK_FILE_ACCESS = 11018;
+inline constexpr int32_t ERROR_DOWNLOAD_FILE_ACCESS = 11019;
+inline constexpr int32_t ERROR_REINSTALL = 11028;
+inline constexpr int32_t ERROR_DOWNLOAD_SPACE = 11031;
+inline constexpr int32_t ERROR_INSTALL_SPACE = 11033;
+inline constexpr int32_t ERROR_UPDATER_START = 11035;
+inline constexpr int32_t ERROR_INSTALL_SPACE_MAC = 11036;
+inline constexpr int32_t ERROR_DOWNLOAD_SPACE_MAC = 11038;
+
+// The system's version could not be read before the updater start.
+inline constexpr int32_t ERR_BOOT_SYSTEM_VERSION = 30001;
+
+// The unit argument of the space texts: 3 chooses "MB".
+inline constexpr int32_t SPACE_UNIT_MEGABYTES = 3;
+
+}  // namespace orvyn::boot

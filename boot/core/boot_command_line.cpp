@@ -1,0 +1,83 @@
+#include "boot/core/boot_command_line.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "boot/core/wide_text.h"
+#include "foundation/args/encoded_arguments.h"
+
+namespace orvyn::boot {
+namespace {
+
+constexpr std::string_view STEAM_OPTION = "-issteam";
+constexpr std::string_view MODE_OPTION = "-mode=";
+constexpr std::string_view USER_PATH_OPTION = "-userpath=";
+
+bool IsEncodedPart(const std::string& argument) {
+  return argument.size() > 3 && argument.compare(0, 2, "//") == 0;
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::u16string UserPathFrom(const std::string& text) {
+  std::u16string path = Wide(text);
+  // A path that does not fit leaves the default folder in force.
+  if (path.size() + 1 > USER_PATH_FIELD)
+    return {};
+  while (path.size() > 1 && (path.back() == u'/' || path.back() == u'\\'))
+    path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+BootCommandLine ParseBootCommandLine(const std::vector<std::string>& arguments,
+                                     const platform::Clock& clock) {
+  BootCommandLine result;
+  result.argumentCount = arguments.size();
+
+  std::string encoded;
+  std::vector<std::string> items;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0 && IsEncodedPart(arguments[i]))
+      encoded += arguments[i];
+    else
+      items.push_back(arguments[i]);
+  }
+  foundation::EncodedArguments decoded(clock);
+  if (!encoded.empty() && decoded.Decode(encoded)) {
+    const size_t count = decoded.GetCount();
+    for (size_t i = 0; i < count; ++i) {
+      std::string key;
+      std::string value;
+      if (decoded.GetEntry(i, key, value))
+        items.push_back(key + "=" + value);
+    }
+  }
+
+  for (size_t i = 1; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    if (item == STEAM_OPTION) {
+      result.steamFlag = "1";
+    } else if (StartsWith(item, MODE_OPTION)) {
+      result.launchMode = item.substr(MODE_OPTION.size());
+    } else if (StartsWith(item, STEAM_OPTION)) {
+      result.steamFlag = "1";
+      result.launchMode = item.substr(STEAM_OPTION.size());
+    } else if (StartsWith(item, USER_PATH_OPTION)) {
+      result.userPath = UserPathFrom(item.substr(USER_PATH_OPTION.size()));
+    }
+  }
+  return result;
+}
+
+void ApplyBootEnvironment(const BootCommandLine& commandLine) {
+  if (commandLine.steamFlag)
+    ::setenv(STEAM_VARIABLE, commandLine.steamFlag->c_str(), 1);
+  if (commandLine.launchMode)
+    ::setenv(LAUNCH_MODE_VARIABLE, commandLine.launchMode->c_str(), 1);
+}
+
+}  // namespace orvyn::boot

@@ -1,0 +1,39 @@
+#pragma once
+// The boot program's command line: the options the updater and outside start-ups pass, and the
+// suite's encoded argument string, whose entries count as options too.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/clock.h"
+
+namespace orvyn::boot {
+
+inline constexpr const char* STEAM_VARIABLE = "IS_ORVYN_LAUNCH_FROM_STEAM";
+inline constexpr const char* LAUNCH_MODE_VARIABLE = "ORVYN_LAUNCH_MODE";
+// UTF-16 units of the user path, terminator included.
+inline constexpr size_t USER_PATH_FIELD = 260;
+
+struct BootCommandLine {
+  // "-userpath=": empty when none was given (the default folder is then used) or it did not fit.
+  std::u16string userPath;
+  // "1" when "-issteam" (alone or with a launch mode after it) was given.
+  std::optional<std::string> steamFlag;
+  // "-mode=" or the rest of "-issteam<mode>"; may be empty.
+  std::optional<std::string> launchMode;
+  // The program path and its arguments, as the process received them.
+  size_t argumentCount = 0;
+};
+
+// Reads the arguments (index 0 the program). Later options overwrite earlier ones. A user path
+// loses its trailing separators, so the updater can quote it into the line that starts the boot
+// program again without the quote being read as escaped.
+BootCommandLine ParseBootCommandLine(const std::vector<std::string>& arguments,
+                                     const platform::Clock& clock = platform::CurrentClock());
+
+// Sets the Steam flag and the launch mode in this process's environment, which the launcher and
+// the updater inherit.
+void ApplyBootEnvironment(const BootCommandLine& commandLine);
+
+}  // namespace orvyn::boot

@@ -1,0 +1,145 @@
+#include "boot/core/boot_setup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "boot/core/boot_codes.h"
+#include "boot/core/wide_text.h"
+#include "foundation/config/config_file_store.h"
+#include "foundation/system/path_helper.h"
+#include "patch/client/version_files.h"
+
+namespace orvyn::boot {
+namespace {
+
+constexpr uint32_t VERSION_WITHOUT_LOCALE = 1;
+constexpr uint32_t CURRENT_VERSION = 2;
+constexpr int32_t FIRST_RUN_RESULT = 1;
+
+void MakeFolder(const std::u16string& path) {
+  ::mkdir(Narrow(path).c_str(), 0755);
+}
+
+void SetLocale(foundation::BootConfig& config, const DetectedLocale& detected) {
+  config.GetEntry(foundation::BOOT_KEY_LANGUAGE)
+      .SetUint(static_cast<uint32_t>(detected.language), foundation::RANGE_RESET);
+  config.GetEntry(foundation::BOOT_KEY_REGION)
+      .SetUint(static_cast<uint32_t>(detected.region), foundation::RANGE_RESET);
+}
+
+}  // namespace
+
+bool SetUpBootPaths(BootPaths& paths, foundation::PathProviderBase& provider,
+                    platform::Sleeper& sleeper, const StartupErrorBox& showError) {
+  if (provider.GetModulePath(paths.bootProgramPath) != 0)
+    return false;
+  if (paths.userPath.empty() && provider.GetUserFolder(paths.userPath) != 0)
+    return false;
+  provider.GetUserFolderByKind(paths.documentsPath, 1);
+
+  if (provider.GetPathKind(paths.userPath) != 2) {
+    std::u16string parent = paths.userPath;
+    if (foundation::PathHelper::RemoveLastComponent(parent))
+      MakeFolder(parent);
+    MakeFolder(paths.userPath);
+  }
+
+  std::u16string bootFolder = paths.bootProgramPath;
+  foundation::PathHelper::RemoveLastComponent(bootFolder);
+  const std::string folder = Narrow(bootFolder);
+  patch::VersionFiles& versions = patch::VersionFiles::Instance();
+  // The version store answers true for a failure.
+  if (versions.SetBootVersionPath((folder + "/orvynboot.ver").c_str())) {
+    showError(ERROR_VERSION_CHECK_FILE_ACCESS);
+    return false;
+  }
+  versions.SetBootBackupPath((folder + "/orvynboot.bck").c_str());
+  bool failed = versions.ReadBootVersion();
+  for (int read = 1; failed && read < BOOT_VERSION_READS; ++read) {
+    sleeper.SleepMs(BOOT_VERSION_RETRY_MS);
+    failed = versions.ReadBootVersion();
+  }
+  if (failed) {
+    showError(ERROR_VERSION_CHECK_FILE_ACCESS);
+    return false;
+  }
+
+  if (foundation::PathHelper::FindUpwardFrom(paths.bootProgramPath, u"orvynupdater.exe",
+                                             paths.updaterPath) != 1 ||
+      foundation::PathHelper::FindUpwardFrom(paths.bootProgramPath, u"orvynlauncher.exe",
+                                             paths.launcherPath) != 1) {
+    showError(ERROR_REINSTALL);
+    return false;
+  }
+
+  paths.gameConfigPath = paths.userPath;
+  paths.bootConfigPath = paths.userPath;
+  return foundation::PathHelper::Append(paths.gameConfigPath, u"ORVYN.cfg") &&
+         foundation::PathHelper::Append(paths.bootConfigPath, u"ORVYN_BOOT.cfg");
+}
+
+BootConfigs::BootConfigs() : m_game(std::make_unique<foundation::GameConfig>()) {
+  m_bootDebug.DefineKeys();
+  m_boot.DefineKeys();
+  m_dev.DefineKeys();
+  m_game->DefineKeys();
+  m_bootDebug.SetStore(std::make_unique<foundation::ConfigFileStore>());
+  m_boot.SetStore(std::make_unique<foundation::ConfigFileStore>());
+  m_dev.SetStore(std::make_unique<foundation::ConfigFileStore>());
+  m_game->SetStore(std::make_unique<foundation::ConfigFileStore>());
+}
+
+bool RemoveFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool ApplyLanguageHandoff(foundation::BootConfig& config, const BootPaths& paths, int32_t& language,
+                          const FileRemover& remove) {
+  const std::string path = Narrow(paths.userPath) + "/lang.bin";
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr)
+    return false;
+  const int first = std::fgetc(file);
+  std::fclose(file);
+  if (!remove(path))
+    return false;
+  if (first < '0' || first > '3')
+    return false;
+  language = first - '0';
+  config.GetEntry(foundation::BOOT_KEY_LANGUAGE)
+      .SetUint(static_cast<uint32_t>(language), foundation::RANGE_RESET);
+  return config.Save(paths.bootConfigPath) == foundation::CONFIG_RESULT_OK;
+}
+
+bool LoadBootConfigs(BootConfigs& configs, BootPaths& paths, foundation::PathProviderBase& provider,
+                     platform::Sleeper& sleeper, const StartupErrorBox& showError,
+                     const DetectedLocale& detected, int32_t& language, const FileRemover& remove) {
+  if (!SetUpBootPaths(paths, provider, sleeper, showError)) {
+    showError(ERROR_VERSION_CHECK_FILE_ACCESS);
+    return false;
+  }
+  language = detected.language;
+  foundation::BootConfig& boot = configs.Boot();
+  const foundation::ConfigResult result = boot.Load(paths.bootConfigPath);
+  bool firstRun = result == foundation::CONFIG_RESULT_IO_ERROR || result == FIRST_RUN_RESULT;
+  if (result == foundation::CONFIG_RESULT_OK) {
+    foundation::ConfigEntry& version = boot.GetEntry(foundation::BOOT_KEY_VERSION);
+    if (version.GetUint() == VERSION_WITHOUT_LOCALE) {
+      version.SetUint(CURRENT_VERSION, foundation::RANGE_RESET);
+      firstRun = true;
+    } else {
+      language = static_cast<int32_t>(boot.GetEntry(foundation::BOOT_KEY_LANGUAGE).GetUint());
+    }
+  }
+  if (firstRun) {
+    SetLocale(boot, detected);
+    boot.Save(paths.bootConfigPath);
+  }
+  ApplyLanguageHandoff(boot, paths, language, remove);
+  return true;
+}
+
+}  // namespace orvyn::boot
