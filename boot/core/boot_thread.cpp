@@ -202,6 +202,7 @@ int32_t BootThread::CheckAndDownload() {
   for (int attempt = 0; attempt < FILE_ATTEMPTS && !written; ++attempt) {
     if (attempt > 0)
       m_seams.sleeper.SleepMs(RETRY_WAIT_MS);
+    ecs::Clear();
     written = m_seams.system.WriteListFile(listPath, listBytes);
   }
   if (!written) {

@@ -1,0 +1,46 @@
+#pragma once
+// The boot thread's seams over the real patch client, files and process starts.
+#include <sys/types.h>
+
+#include <atomic>
+
+#include "boot/core/boot_thread.h"
+
+namespace orvyn::boot {
+
+class ProcessBootPatchClient final : public BootPatchClient {
+ public:
+  bool Init(const BootPatchSettings& settings) override;
+  void SetBootVersionCheckPort(int32_t port) override;
+  int32_t CheckBootVersion(bool& upToDate, bool timeQuery) override;
+  std::vector<patch::PatchListEntry> BootPatchList() override;
+  int32_t StartBootPatchDownload(const patch::PatchListEntry& entry) override;
+  int32_t PollBootPatchDownload() override;
+  void GetBootPatchProgress(uint64_t* done, uint64_t* total) override;
+  std::string BootPatchLocalPath() override;
+  void RequestCancel() override;
+};
+
+class PlatformBootSystem final : public BootSystem {
+ public:
+  // The started updater's process id goes here, for the boot window's door.
+  explicit PlatformBootSystem(std::atomic<pid_t>& updaterProcess)
+      : m_updaterProcess(updaterProcess) {}
+
+  bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available) override;
+  void CreateDirectoryTree(const std::string& folder) override;
+  bool CopyFile(const std::string& source, const std::string& destination) override;
+  bool WriteListFile(const std::string& path, const std::string& bytes) override;
+  int StartUpdater(const std::string& verb, const std::string& file,
+                   const std::string& parameters) override;
+  int StartLauncher(const std::vector<std::string>& argv) override;
+  std::optional<std::tm> LocalTime() override;
+  // There is no Windows version: the programs act as on the systems that ask for elevation,
+  // whose start is the same user's plain start here.
+  std::optional<int> SystemMajorVersion() override { return 6; }
+
+ private:
+  std::atomic<pid_t>& m_updaterProcess;
+};
+
+}  // namespace orvyn::boot
