@@ -1,0 +1,146 @@
+// The boot program as the player starts it, under a display, against the local publisher: the
+// start chain through the updater to the launcher, the boxes it shows, and its window.
+#include "boot/app/tests/boot_run.h"
+#include "suite/starttoken/start_token.h"
+#include "suite/startup/mutex_holder.h"
+#include "suite/startup/suite_mutex_table.h"
+
+namespace orvyn::boot::testing {
+namespace {
+
+// The launcher's record holds its path, then one encoded argument with a valid start token and
+// the user folder.
+void ExpectValidLauncherStart(const std::vector<std::string>& record, const std::string& boot,
+                              const std::string& user, uint32_t scale) {
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record[0], boot + "/orvynlauncher.exe");
+  // The stamp was made on the boot program's clock, which runs `scale` times faster.
+  updater::harness::ScaledProcessClock clock(scale);
+  foundation::EncodedArguments arguments(clock);
+  ASSERT_TRUE(arguments.Decode(record[1]));
+  EXPECT_TRUE(arguments.IsFresh());
+  EXPECT_EQ(arguments.Get("UserPath"), user);
+  const auto token = static_cast<int32_t>(foundation::ParseDecimal(arguments.Get("ExecuteArg")));
+  const std::optional<std::tm> now = suite::LocalTimeNow();
+  ASSERT_TRUE(now.has_value());
+  EXPECT_TRUE(suite::CheckStartToken(token, &*now));
+}
+
+class BootProgram : public BootRun {
+ protected:
+  BootProgram() : BootRun(1) {}
+};
+
+TEST_F(BootProgram, NothingToPatchShowsTheWindowAndStartsTheLauncherWithAToken) {
+  UpdaterProcess& boot = StartBoot();
+  // The window stays at least a second: look at it meanwhile.
+  WindowPixels seen;
+  for (int look = 0; look < 40 && seen.whiteShare <= 0.5; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    seen = LookAtTheWindow("boot-checking.png");
+  }
+  EXPECT_GT(seen.whiteShare, 0.5);
+  EXPECT_GT(seen.darkPixels, 30);  // the status line
+
+  const auto record = WaitForLauncher(RUN_BOUND_MS);
+  ASSERT_TRUE(record.has_value());
+  ExpectValidLauncherStart(*record, m_sandbox.BootFolder(), m_sandbox.UserFolder(), m_scale);
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  // The first run wrote the configuration into the user folder.
+  EXPECT_TRUE(fs::exists(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg"));
+}
+
+TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
+  PublishBootPatch("orvynboot_data.bin", 4 << 20);
+  // The patch file stops coming halfway, so the page can be looked at.
+  Publisher().SetDownloadFault(m_patchPath, tools::DownloadFault::Stall, 2 << 20);
+  UpdaterProcess& boot = StartBoot();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const WindowPixels seen = LookAtTheWindow("boot-downloading.png");
+  EXPECT_GT(seen.whiteShare, 0.5);
+  EXPECT_GT(seen.darkPixels, 60);  // title, file, sizes and time lines
+  EXPECT_GT(seen.barPixels, 200);  // the bar, half full
+  EXPECT_TRUE(boot.StaysRunningFor(100));
+  boot.Kill();
+}
+
+TEST_F(BootProgram, AServerErrorShowsItsOwnRowNotTheGenericText) {
+  Publisher().SetCheckFault(tools::CheckFault::NotFound);
+  UpdaterProcess& boot = StartBoot();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11001);
+  EXPECT_EQ(boxes[0].captionId, 405);
+  EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+  EXPECT_EQ(boxes[0].text.rfind("Unable to connect to the version check server.", 0), 0u)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("[404]"), std::string::npos);
+  EXPECT_FALSE(fs::exists(LauncherRecord()));
+}
+
+class BootProgramFast : public BootRun {
+ protected:
+  BootProgramFast() : BootRun(20) {}
+};
+
+TEST_F(BootProgramFast, ASecondBootProgramWaitsForTheFirstThenSaysItIsRunning) {
+  // This process holds the boot program's mutex as a running one would.
+  suite::MutexHolder first;
+  ASSERT_TRUE(first.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT)));
+  UpdaterProcess& boot = StartBoot();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);  // -1
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 403);
+  EXPECT_EQ(boxes[0].captionId, 411);
+  EXPECT_EQ(boxes[0].text, "The HALCYON Updater/Launcher is already running.");
+  EXPECT_FALSE(fs::exists(LauncherRecord()));
+}
+
+TEST_F(BootProgramFast, AMissingLauncherAsksForAReinstallAndEnds) {
+  fs::remove(m_sandbox.BootFolder() + "/orvynlauncher.exe");
+  UpdaterProcess& boot = StartBoot();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].textId, 11028);
+  EXPECT_EQ(boxes[1].textId, 11018);
+  // Each box lists its own failure only.
+  EXPECT_EQ(boxes[1].text.find("11028"), std::string::npos) << boxes[1].text;
+}
+
+class StartChain : public BootRun {
+ protected:
+  StartChain() : BootRun(10) {}
+};
+
+TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsTheLauncher) {
+  PublishBootPatch("orvynboot_data.bin", 1 << 20);
+  UpdaterProcess& boot = StartBoot({"-issteam"});
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+
+  const auto record = WaitForLauncher(RUN_BOUND_MS);
+  ASSERT_TRUE(record.has_value()) << "boxes: " << m_sandbox.ShownBoxes().size();
+  ExpectValidLauncherStart(*record, m_sandbox.BootFolder(), m_sandbox.UserFolder(), m_scale);
+  EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+
+  // The updater installed the patch into the boot folder and wrote the boot version.
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.BootFolder() + "/orvynboot.ver"), PATCH_VERSION);
+  EXPECT_EQ(fs::file_size(m_sandbox.BootFolder() + "/orvynboot_data.bin"), 1u << 20);
+  // Patch and list are gone; the updater copy stays for the next time.
+  EXPECT_FALSE(fs::exists(m_sandbox.Downloads() + "/LauncherPatchInstall.list"));
+  EXPECT_TRUE(fs::exists(m_sandbox.Downloads() + "/orvynupdater.exe"));
+  // Two checks: the old version, then the new one, which is current.
+  std::vector<std::string> checks;
+  for (const auto& request : Publisher().CheckRequests())
+    checks.push_back(request.target);
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_NE(checks[0].find(std::string("/") + INSTALLED_VERSION + "/?time="), std::string::npos);
+  EXPECT_NE(checks[1].find(std::string("/") + PATCH_VERSION + "/?time="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvyn::boot::testing

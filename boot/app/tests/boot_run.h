@@ -1,0 +1,207 @@
+#pragma once
+// An install laid out for the boot program in a sandbox: the boot program, the updater and a
+// launcher stand-in that records its arguments in the install's boot folder, the boot version
+// file, and a local publisher that answers the boot check and serves boot patches made by
+// orvynpatchgen.
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/args/encoded_arguments.h"
+#include "tools/publisher/publisher_server.h"
+#include "tools/testserver/test_server.h"
+#include "updater/harness/updater_run.h"
+
+namespace orvyn::boot::testing {
+
+namespace fs = std::filesystem;
+using updater::harness::UpdaterProcess;
+using updater::harness::UpdaterSandbox;
+
+inline constexpr const char* INSTALLED_VERSION = "2019.01.01.0000.0000";
+inline constexpr const char* PATCH_VERSION = "2019.03.12.0000.0001";
+inline constexpr uint32_t RUN_BOUND_MS = 30000;
+
+// What a look at the screen found where the boot window is placed (centred, 640 x 148).
+struct WindowPixels {
+  double whiteShare = 0;
+  int darkPixels = 0;
+  // Pixels of the progress bar's colour in its row (neither white nor black nor grey).
+  int barPixels = 0;
+};
+
+inline WindowPixels LookAtTheWindow(const char* shotName) {
+  GdkWindow* root = gdk_get_default_root_window();
+  const int width = gdk_window_get_width(root);
+  const int height = gdk_window_get_height(root);
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
+  WindowPixels seen;
+  if (!shot)
+    return seen;
+  if (const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR"))
+    gdk_pixbuf_save(shot, (std::string(folder) + "/" + shotName).c_str(), "png", nullptr, nullptr);
+  const int channels = gdk_pixbuf_get_n_channels(shot);
+  const int stride = gdk_pixbuf_get_rowstride(shot);
+  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+  const int left = (width - 640) / 2;
+  const int top = (height - 148) / 2;
+  int white = 0;
+  int all = 0;
+  for (int y = top; y < top + 148 && y < height; ++y) {
+    for (int x = left + 20; x < left + 620 && x < width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      ++all;
+      white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+      seen.darkPixels += p[0] < 80 && p[1] < 80 && p[2] < 80;
+      const int spread = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
+      seen.barPixels += spread > 60;
+    }
+  }
+  seen.whiteShare = all ? static_cast<double>(white) / all : 0;
+  g_object_unref(shot);
+  return seen;
+}
+
+class BootRun : public ::testing::Test {
+ protected:
+  explicit BootRun(uint32_t timeScale) : m_sandbox(timeScale), m_scale(timeScale) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (xvfb-run)";
+    const std::string boot = m_sandbox.BootFolder();
+    fs::copy_file(ORVYNBOOT_PATH, boot + "/orvynboot.exe");
+    fs::copy_file(ORVYNUPDATER_PATH, boot + "/orvynupdater.exe");
+    UpdaterSandbox::WriteFile(boot + "/orvynlauncher.exe",
+                              "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + LauncherRecord() +
+                                  ".tmp' && mv '" + LauncherRecord() + ".tmp' '" +
+                                  LauncherRecord() + "'\n");
+    fs::permissions(boot + "/orvynlauncher.exe", fs::perms::owner_all);
+    UpdaterSandbox::WriteFile(boot + "/orvynboot.ver", INSTALLED_VERSION);
+    fs::create_directories(DataFolder() + "/boot");
+    UpdaterSandbox::WriteFile(DataFolder() + "/patches.list", "");
+  }
+
+  void TearDown() override {
+    for (UpdaterProcess& run : m_runs)
+      run.Kill();
+    StopStrays();
+    if (m_publisher)
+      m_publisher->Stop();
+    for (const char* name : {"ORVYN_PUBLISHER", "ORVYN_CA_FILE"})
+      ::unsetenv(name);
+  }
+
+  std::string DataFolder() const { return m_sandbox.Root() + "/data"; }
+  std::string LauncherRecord() const { return m_sandbox.Root() + "/launcher-started.txt"; }
+  std::string BootProgram() const { return m_sandbox.BootFolder() + "/orvynboot.exe"; }
+
+  // A boot patch that writes one file of `size` bytes into the boot folder, made by orvynpatchgen
+  // and published for the boot repository.
+  void PublishBootPatch(const std::string& fileName, size_t size) {
+    const std::string source = m_sandbox.Root() + "/patch-source.bin";
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<char>((i * 131) ^ (i >> 11));
+    UpdaterSandbox::WriteFile(source, bytes);
+    const std::string description = m_sandbox.Root() + "/patch.txt";
+    UpdaterSandbox::WriteFile(description,
+                              "header 3 0\nstored\nfile " + fileName + " patch-source.bin\n");
+    const std::string patch = "boot/D" + std::string(PATCH_VERSION) + ".patch";
+    UpdaterProcess generator = UpdaterProcess::StartWithArguments(
+        {ORVYNPATCHGEN_PATH, description, DataFolder() + "/" + patch});
+    ASSERT_EQ(generator.Wait(RUN_BOUND_MS), 0);
+    UpdaterSandbox::WriteFile(
+        DataFolder() + "/patches.list",
+        std::string("zavidazo_vuzozov_boot\t") + PATCH_VERSION + "\t" + patch + "\t1048576\n");
+    m_patchPath = patch;
+  }
+
+  // Starts the publisher and sends every service there.
+  tools::PublisherServer& Publisher() {
+    if (!m_publisher) {
+      tools::PublisherOptions options;
+      options.dataFolder = DataFolder();
+      m_publisher = std::make_unique<tools::PublisherServer>(options);
+      std::string error;
+      EXPECT_TRUE(m_publisher->Start(error)) << error;
+      ::setenv("ORVYN_PUBLISHER", ("127.0.0.1:" + std::to_string(m_publisher->HttpsPort())).c_str(),
+               1);
+      ::setenv("ORVYN_CA_FILE", tools::TestCaCertificate().c_str(), 1);
+    }
+    return *m_publisher;
+  }
+
+  UpdaterProcess& StartBoot(std::vector<std::string> extra = {}) {
+    Publisher();
+    std::vector<std::string> argv = {BootProgram()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back("-userpath=" + m_sandbox.UserFolder() + "/");
+    m_runs.push_back(UpdaterProcess::StartWithArguments(argv));
+    return m_runs.back();
+  }
+
+  // The launcher's arguments once it has been started, within the bound.
+  std::optional<std::vector<std::string>> WaitForLauncher(uint32_t boundMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!fs::exists(LauncherRecord())) {
+      if (std::chrono::steady_clock::now() > end)
+        return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> lines;
+    std::string text = UpdaterSandbox::ReadFile(LauncherRecord());
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+  }
+
+  // The processes of the sandbox's programs that still run (the updater and the boot program it
+  // started again are not this process's children).
+  std::vector<pid_t> SandboxProcesses() const {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename();
+      if (name.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      std::error_code linkError;
+      const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
+      if (!linkError && exe.string().rfind(m_sandbox.Root(), 0) == 0)
+        found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+  }
+  bool WaitUntilAllEnded(uint32_t boundMs) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!SandboxProcesses().empty()) {
+      if (std::chrono::steady_clock::now() > end)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  void StopStrays() const {
+    for (pid_t pid : SandboxProcesses())
+      ::kill(pid, SIGKILL);
+  }
+
+  UpdaterSandbox m_sandbox;
+  uint32_t m_scale;
+  std::unique_ptr<tools::PublisherServer> m_publisher;
+  std::vector<UpdaterProcess> m_runs;
+  std::string m_patchPath;
+};
+
+}  // namespace orvyn::boot::testing
