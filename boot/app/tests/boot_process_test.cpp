@@ -56,8 +56,12 @@ TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
   // The patch file stops coming halfway, so the page can be looked at.
   Publisher().SetDownloadFault(m_patchPath, tools::DownloadFault::Stall, 2 << 20);
   UpdaterProcess& boot = StartBoot();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const WindowPixels seen = LookAtTheWindow("boot-downloading.png");
+  // Looked at until the page is up (other tests' windows may pass over it meanwhile).
+  WindowPixels seen;
+  for (int look = 0; look < 100 && seen.barPixels <= 200; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    seen = LookAtTheWindow("boot-downloading.png");
+  }
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 60);  // title, file, sizes and time lines
   EXPECT_GT(seen.barPixels, 200);  // the bar, half full
