@@ -42,6 +42,10 @@ Utf8String::Utf8String(const Utf8String& other) : Utf8String() {
   m_charCountValid = other.m_charCountValid;
 }
 
+Utf8String::Utf8String(Utf8String&& other) noexcept : Utf8String() {
+  TakeFrom(other);
+}
+
 Utf8String::Utf8String(const char* text) : Utf8String() {
   AssignText(text);
 }
@@ -209,6 +213,34 @@ void Utf8String::Swap(Utf8String& other) noexcept {
 
 Utf8String& Utf8String::operator=(const Utf8String& other) {
   return Assign(other);
+}
+
+Utf8String& Utf8String::operator=(Utf8String&& other) noexcept {
+  if (this != &other)
+    TakeFrom(other);
+  return *this;
+}
+
+void Utf8String::TakeFrom(Utf8String& other) noexcept {
+  if (other.m_heap) {
+    m_heap = std::move(other.m_heap);
+    m_data = m_heap.get();
+    m_capacity = other.m_capacity;
+  } else {
+    m_heap.reset();
+    m_data = m_inline;
+    m_capacity = INLINE_CAPACITY;
+    std::memcpy(m_inline, other.m_inline, other.m_length);
+  }
+  m_length = other.m_length;
+  m_charCount = other.m_charCount;
+  m_charCountValid = other.m_charCountValid;
+  other.m_data = other.m_inline;
+  other.m_capacity = INLINE_CAPACITY;
+  other.m_length = 1;
+  other.m_inline[0] = '\0';
+  other.m_charCount = 0;
+  other.m_charCountValid = true;
 }
 
 Utf8String& Utf8String::Assign(const Utf8String& other) {

@@ -6,8 +6,9 @@
 // returns npos (-1), and a start or count of npos means "from/to the end" where documented.
 // Ordering compares bytes as signed 8-bit values (bytes 0x80-0xFF sort before ASCII).
 //
-// Texts are copied, never moved: a copy owns its own bytes. Not thread-safe: even reading
-// operations may update the character-count cache.
+// A copy owns its own bytes; a move takes the other text's heap block (or copies its inline bytes)
+// and leaves it empty, without throwing, so containers of texts move them as they grow. Not
+// thread-safe: even reading operations may update the character-count cache.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,7 @@ class Utf8String {
   // ---- construction ------------------------------------------------------------------------
   Utf8String() noexcept;
   Utf8String(const Utf8String& other);
+  Utf8String(Utf8String&& other) noexcept;
   Utf8String(const char* text);                 // zero-terminated UTF-8 (implicit on purpose)
   Utf8String(const char* bytes, size_t count);  // count npos = up to the first zero byte
   explicit Utf8String(char byte);
@@ -59,6 +61,7 @@ class Utf8String {
 
   // ---- assignment --------------------------------------------------------------------------
   Utf8String& operator=(const Utf8String& other);  // also Assign
+  Utf8String& operator=(Utf8String&& other) noexcept;
   Utf8String& Assign(const Utf8String& other);
   Utf8String& operator=(const char* text);   // AssignText
   const char* AssignText(const char* text);  // returns the data pointer
@@ -186,6 +189,8 @@ class Utf8String {
 
  private:
   void GrowTo(size_t bytesNeeded);
+  // Takes other's text and leaves other empty on its inline buffer.
+  void TakeFrom(Utf8String& other) noexcept;
   void InvalidateCount() noexcept { m_charCountValid = false; }
   size_t ByteOffsetOfChar(size_t index) const noexcept;
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "foundation/text/utf8_string.h"
 
@@ -93,6 +95,45 @@ TEST(Utf8StringStorage, SwapExchangesInlineAndHeapTexts) {
   EXPECT_EQ(small.ByteLength(), 200u);
   small.Swap(small);
   EXPECT_EQ(small.ByteLength(), 200u);
+}
+
+static_assert(std::is_nothrow_move_constructible_v<Utf8String>);
+static_assert(std::is_nothrow_move_assignable_v<Utf8String>);
+
+TEST(Utf8StringStorage, MoveTakesTheHeapBlockOrCopiesInlineBytesAndLeavesTheSourceEmpty) {
+  for (size_t length : {size_t{5}, size_t{200}}) {
+    SCOPED_TRACE(length);
+    const std::string text(length, 'm');
+    Utf8String source(text.c_str());
+    const char* block = source.CStr();
+    Utf8String moved(std::move(source));
+    EXPECT_EQ(moved, text.c_str());
+    EXPECT_EQ(moved.CharCount(), length);
+    EXPECT_EQ(moved.CStr() == block, length > Utf8String::INLINE_CAPACITY);
+    EXPECT_TRUE(UsesInlineBuffer(moved) == (length < Utf8String::INLINE_CAPACITY));
+    // The source stays a usable empty text.
+    EXPECT_TRUE(source.IsEmpty());
+    EXPECT_TRUE(UsesInlineBuffer(source));
+    source += "again";
+    EXPECT_EQ(source, "again");
+
+    Utf8String target(std::string(300, 't').c_str());
+    target = std::move(moved);
+    EXPECT_EQ(target, text.c_str());
+    EXPECT_TRUE(moved.IsEmpty());
+    Utf8String& same = target;
+    target = std::move(same);
+    EXPECT_EQ(target, text.c_str());
+  }
+}
+
+TEST(Utf8StringStorage, AGrowingVectorMovesItsTexts) {
+  std::vector<Utf8String> texts;
+  texts.emplace_back(std::string(100, 'v').c_str());
+  const char* block = texts[0].CStr();
+  for (int i = 0; i < 64; ++i)
+    texts.emplace_back("x");
+  EXPECT_EQ(texts[0].CStr(), block);
 }
 
 TEST(Utf8StringStorage, CharCountIsCachedAndRecountedAfterChanges) {
