@@ -12,6 +12,7 @@
 
 #include "foundation/args/encoded_arguments.h"
 #include "platform/ui/native_window.h"
+#include "suite/timeline/timeline.h"
 #include "tools/gameclient/game_client.h"
 
 namespace {
@@ -20,6 +21,20 @@ std::filesystem::path OwnPath(const char* argv0) {
   std::error_code error;
   const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path(argv0) : path;
+}
+
+// What the client received, for the suite's timeline: every value but the session id.
+void RecordStartOnTimeline(const orvyn::tools::GameClientStart& start) {
+  using orvyn::suite::TimelineDetail;
+  std::string details =
+      TimelineDetail("program", start.mode == orvyn::tools::ClientMode::Trial ? "trial" : "game") +
+      " " + TimelineDetail("client", start.dx11 ? "dx11" : "dx9") + " " +
+      TimelineDetail("valid", start.check.valid ? "1" : "0");
+  for (const auto& [key, value] : start.check.values) {
+    if (key != orvyn::tools::SESSION_ID_KEY)
+      details += " " + TimelineDetail(key, value);
+  }
+  orvyn::suite::RecordTimelineEvent(orvyn::suite::TIMELINE_GAME_CLIENT, "start", details);
 }
 
 }  // namespace
@@ -35,6 +50,7 @@ int main(int argc, char** argv) {
   const std::string text = orvyn::foundation::GatherEncodedArguments(argc, argv);
   const bool decoded = !text.empty() && arguments.Decode(text);
   start.check = CheckClientArguments(arguments, decoded, start.mode);
+  RecordStartOnTimeline(start);
 
   if (const char* record = std::getenv(RECORD_VARIABLE))
     start.recordPath = record;

@@ -9,6 +9,7 @@
 #include "patch/engine_client/patch_client_install.h"
 #include "platform/core/ansi_code_page.h"
 #include "platform/threads/native_thread.h"
+#include "suite/timeline/timeline.h"
 #include "updater/core/pending_errors.h"
 #include "updater/core/updater_codes.h"
 
@@ -408,6 +409,8 @@ int32_t UpdaterTask::InstallBootPatches() {
     }
     const Utf8String versionName = BootPatchVersionName(patchPath);
     m_host.SetStatusItem(MSG_INSTALLING_VERSION, versionName.CStr());
+    const std::string stage = suite::TimelineFileDetails(patchPath.CStr());
+    suite::RecordTimelineEvent(suite::TIMELINE_UPDATER, "install-begin", stage);
 
     int32_t result = 0;
     do {
@@ -427,6 +430,7 @@ int32_t UpdaterTask::InstallBootPatches() {
     } while (result == 3);
 
     if (result == 4) {
+      suite::RecordTimelineEvent(suite::TIMELINE_UPDATER, "install-end", stage);
       if (versions.SetBootVersionPath(versionPath.c_str()) ||
           versions.SetBootBackupPath(backupPath.c_str()) ||
           versions.SetBootVersion(versionName.CStr())) {
@@ -492,6 +496,8 @@ int32_t UpdaterTask::InstallGamePatches() {
       keepFailure();
       return TASK_GAME_INSTALL_FAILED;
     }
+    const std::string stage = suite::TimelineFileDetails(entry.patch_file.CStr());
+    suite::RecordTimelineEvent(suite::TIMELINE_UPDATER, "install-begin", stage);
     int32_t result = 0;
     uint64_t done = 0;
     uint64_t total = 0;
@@ -505,6 +511,7 @@ int32_t UpdaterTask::InstallGamePatches() {
     } while (result == 3);
 
     if (result == 4) {
+      suite::RecordTimelineEvent(suite::TIMELINE_UPDATER, "install-end", stage);
       m_backend.GetInstallProgress(&done, &total);
       Send(UPDATER_LINK_PROGRESS, InstallProgressRecord{done, total}.Encode());
       const std::string gameVersion = m_config.startup->GetGameVersion();
@@ -548,6 +555,12 @@ int32_t UpdaterTask::StartNextProgram() {
   if (!converted || commandLine.size() > MAX_COMMAND_LINE || !m_host.StartProgram(commandLine)) {
     ecs::Push(ERR_MSG_UPDATE_FAILED);
     RequestBox(ERR_MSG_UPDATE_FAILED, MSG_TASK_ERROR_CAPTION);
+  } else {
+    const size_t slash = m_config.nextExePath.find_last_of('/');
+    suite::RecordTimelineEvent(
+        suite::TIMELINE_UPDATER, "next-started",
+        suite::TimelineDetail(
+            "program", m_config.nextExePath.substr(slash == std::string::npos ? 0 : slash + 1)));
   }
   return TASK_FINISHED;
 }
