@@ -42,8 +42,9 @@ class HttpSession {
 
   // Null with 10014 on a closed session.
   HttpRequest* CreateRequest();
-  // Gives a request back and always nulls the caller's pointer; a busy request is deleted by a
-  // later pump pass once it has come to rest.
+  // Gives a request of this session back and nulls the caller's pointer; a pointer the session
+  // does not hold (null, already given back, another session's) is left as it is. A busy request
+  // is deleted by a later pump pass once it has come to rest.
   void ReleaseRequest(HttpRequest*& request);
 
   // Used by HttpRequest::Open. A port outside 0-65535 is refused as an invalid URL.

@@ -349,9 +349,10 @@ void RunSession(const std::shared_ptr<Session>& session) {
       if (message->msg != CURLMSG_DONE)
         continue;
       Request* request = nullptr;
-      curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-      if (request == nullptr)
+      if (curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request) != CURLE_OK ||
+          request == nullptr) {
         continue;
+      }
       request->finished = true;
       request->result = message->data.result;
       curl_multi_remove_handle(session->multi, request->easy);
@@ -385,66 +386,83 @@ bool ContainsHeader(const std::vector<std::string>& lines, const char* name) {
   return false;
 }
 
-// Builds the easy handle of a request that is being sent. Runs on the backend thread.
+// Adds a line to a header list; false, with the list as it was, when libcurl cannot.
+bool AppendHeader(curl_slist*& list, const char* line) {
+  curl_slist* grown = curl_slist_append(list, line);
+  if (grown == nullptr)
+    return false;
+  list = grown;
+  return true;
+}
+
+// Builds the easy handle of a request that is being sent. Runs on the backend thread. Every
+// option must take: a request never goes out without one it was meant to have (verification, no
+// redirects, time-outs, the caller's headers), so a refused option fails the set-up.
 bool SetUpTransfer(Session& session, Request& request, const std::vector<std::string>& lines) {
   request.easy = curl_easy_init();
   if (request.easy == nullptr)
     return false;
   CURL* easy = request.easy;
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, session.timeouts.connectMs);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, session.timeouts.lowSpeedSeconds);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, 0L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  CURLcode refused = CURLE_OK;
+  // Keeps the first refusal; curl_easy_setopt stays a macro at each call so its type checks hold.
+  auto take = [&refused](CURLcode result) {
+    if (refused == CURLE_OK)
+      refused = result;
+  };
+  take(curl_easy_setopt(easy, CURLOPT_PRIVATE, &request));
+  take(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
+  take(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
+  take(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  take(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
+  take(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)));
+  take(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+  take(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, session.timeouts.connectMs));
+  take(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+  take(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, session.timeouts.lowSpeedSeconds));
+  take(curl_easy_setopt(easy, CURLOPT_TIMEOUT, 0L));
+  take(curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L));
   if (!session.agent.empty())
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
+    take(curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str()));
   // An empty proxy text also keeps the environment's proxy settings out.
   const bool useProxy = !session.proxy.empty() && !request.bypassProxy;
-  curl_easy_setopt(easy, CURLOPT_PROXY, useProxy ? session.proxy.c_str() : "");
-  curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  take(curl_easy_setopt(easy, CURLOPT_PROXY, useProxy ? session.proxy.c_str() : ""));
+  take(curl_easy_setopt(easy, CURLOPT_NOPROXY, ""));
+  take(curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
+  take(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
+  take(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
   if (!session.params.caBundle.empty())
-    curl_easy_setopt(easy, CURLOPT_CAINFO, session.params.caBundle.c_str());
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnCurlHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnCurlWrite);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kCurlBufferSize);
+    take(curl_easy_setopt(easy, CURLOPT_CAINFO, session.params.caBundle.c_str()));
+  take(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnCurlHeader));
+  take(curl_easy_setopt(easy, CURLOPT_HEADERDATA, &request));
+  take(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnCurlWrite));
+  take(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request));
+  take(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kCurlBufferSize));
 
   if (request.method == "HEAD") {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    take(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
   } else if (request.uploadTotal > 0 || request.method == "POST" || request.method == "PUT") {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.uploadTotal));
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &OnCurlRead);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &request);
+    take(curl_easy_setopt(easy, CURLOPT_POST, 1L));
+    take(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                          static_cast<curl_off_t>(request.uploadTotal)));
+    take(curl_easy_setopt(easy, CURLOPT_READFUNCTION, &OnCurlRead));
+    take(curl_easy_setopt(easy, CURLOPT_READDATA, &request));
   } else {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    take(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
   }
-  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+  take(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str()));
 
+  bool listed = true;
   for (const auto& line : lines)
-    request.headerList = curl_slist_append(request.headerList, line.c_str());
+    listed = listed && AppendHeader(request.headerList, line.c_str());
   // libcurl's own defaults that the service we stand in for never sends.
-  if (!ContainsHeader(lines, "Accept"))
-    request.headerList = curl_slist_append(request.headerList, "Accept:");
-  if (!ContainsHeader(lines, "Expect"))
-    request.headerList = curl_slist_append(request.headerList, "Expect:");
-  if (!ContainsHeader(lines, "Content-Type")) {
-    request.headerList = curl_slist_append(request.headerList, "Content-Type:");
+  for (const char* name : {"Accept", "Expect", "Content-Type"}) {
+    if (!ContainsHeader(lines, name))
+      listed = listed && AppendHeader(request.headerList, (std::string(name) + ":").c_str());
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList);
+  take(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.headerList));
 
+  if (!listed || refused != CURLE_OK)
+    return false;
   if (curl_multi_add_handle(session.multi, easy) != CURLM_OK)
     return false;
   request.inMulti = true;

@@ -99,5 +99,45 @@ TEST(CurlHttpBackend, ReportsClosingOnceEvenAfterTheSessionStopped) {
   backend->CloseHandle(connection);
 }
 
+struct Outcome {
+  std::atomic<std::uint32_t> error{0};
+  std::atomic<bool> sent{false};
+};
+
+void RecordOutcome(HttpHandle, void* context, std::uint32_t status, const void* info,
+                   std::uint32_t) {
+  auto* outcome = static_cast<Outcome*>(context);
+  if (status == HTTP_CALLBACK_STATUS_REQUEST_ERROR)
+    outcome->error = static_cast<const HttpAsyncResult*>(info)->error;
+  if (status == HTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)
+    outcome->sent = true;
+}
+
+// libcurl refuses texts over 8,000,000 bytes. A request must not go out without the agent it was
+// given: it fails before it connects anywhere (a connection to port 1 would be refused instead).
+TEST(CurlHttpBackend, AnOptionLibcurlRefusesFailsTheRequest) {
+  auto backend = CreateCurlHttpBackend();
+  HttpOpenParams params;
+  params.agent = std::u16string(8000001, u'a');
+  const HttpHandle session = backend->Open(params);
+  ASSERT_NE(session, kNullHttpHandle);
+  const HttpHandle connection = backend->Connect(session, u"127.0.0.1", 1);
+  const HttpHandle request = backend->OpenRequest(connection, u"GET", u"/", 0);
+  ASSERT_NE(request, kNullHttpHandle);
+  Outcome outcome;
+  ASSERT_TRUE(backend->SetContextValue(request, &outcome));
+  ASSERT_TRUE(backend->SetStatusCallback(
+      request, &RecordOutcome,
+      HTTP_CALLBACK_FLAG_REQUEST_ERROR | HTTP_CALLBACK_FLAG_SENDREQUEST_COMPLETE));
+  ASSERT_TRUE(backend->SendRequest(request, u"", nullptr, 0, 0, &outcome));
+  for (int i = 0; i < 5000 && outcome.error == 0 && !outcome.sent; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(outcome.error.load(), HTTP_ERROR_INTERNAL_ERROR);
+  EXPECT_FALSE(outcome.sent.load());
+  backend->CloseHandle(request);
+  backend->CloseHandle(connection);
+  backend->CloseHandle(session);
+}
+
 }  // namespace
 }  // namespace orvyn::platform
