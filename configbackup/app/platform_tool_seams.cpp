@@ -1,0 +1,59 @@
+#include "configbackup/app/platform_tool_seams.h"
+
+#include "platform/core/ansi_code_page.h"
+#include "platform/dialogs/file_picker.h"
+#include "platform/dialogs/message_box.h"
+
+namespace orvyn::configbackup {
+namespace {
+
+std::string ToUtf8(const std::u16string& text) {
+  std::string utf8;
+  platform::Utf16ToAnsi(text, false, utf8);
+  return utf8;
+}
+
+platform::BoxTextIds PlatformIds(BoxTextIds ids) {
+  return platform::BoxTextIds{ids.textId, ids.captionId};
+}
+
+}  // namespace
+
+std::optional<std::string> ScreenArchivePicker::PickArchive(OwnerWindow owner, PickerMode mode,
+                                                            const std::u16string& title) {
+  platform::FilePickerRequest request;
+  request.kind =
+      mode == PickerMode::Save ? platform::FilePickerKind::Save : platform::FilePickerKind::Open;
+  request.owner = owner;
+  request.title = ToUtf8(title);
+  request.filters = {{ARCHIVE_FILTER_DESCRIPTION, ARCHIVE_FILTER_PATTERN}};
+  request.presetName = ARCHIVE_PRESET_NAME;
+  request.defaultExtension = ARCHIVE_DEFAULT_EXTENSION;
+  request.confirmOverwrite = mode == PickerMode::Save;
+  request.fileMustExist = mode == PickerMode::Open;
+  std::optional<std::string> path = platform::ShowFilePicker(request);
+  if (path && path->empty())
+    return std::nullopt;
+  return path;
+}
+
+bool PlatformToolBoxes::Confirm(OwnerWindow owner, const std::u16string& text,
+                                const std::u16string& caption, BoxTextIds ids) {
+  return platform::MessageBox(owner, text, caption, platform::MB_OKCANCEL, PlatformIds(ids)) ==
+         platform::IDOK;
+}
+
+void PlatformToolBoxes::Notify(OwnerWindow owner, const std::u16string& text,
+                               const std::u16string& caption, BoxTextIds ids) {
+  platform::MessageBox(owner, text, caption, platform::MB_OK, PlatformIds(ids));
+}
+
+void PlatformWaitCursor::Begin(OwnerWindow owner) {
+  m_cursor = std::make_unique<platform::ScopedWaitCursor>(owner);
+}
+
+void PlatformWaitCursor::End() {
+  m_cursor.reset();
+}
+
+}  // namespace orvyn::configbackup
