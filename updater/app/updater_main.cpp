@@ -47,8 +47,10 @@ platform::WindowHandle CreateUpdaterWindow(bool boot, const std::string& bootVer
   std::u16string title;
   FormatSheetText(title, 128, MSG_WINDOW_TITLE, &version);
 
-  // The game-mode window is never shown; without a display it takes messages only.
-  const bool onScreen = platform::InitializeUi();
+  // The game-mode window is never shown, so it takes messages only and the display stays closed:
+  // opening it costs tens of megabytes (the toolkit, its theme, fonts and graphics drivers) while
+  // the install needs the memory. A box that has to appear opens the display then.
+  const bool onScreen = boot && platform::InitializeUi();
   if (boot && !onScreen)
     return platform::NULL_WINDOW;
   platform::WindowCreation creation;
