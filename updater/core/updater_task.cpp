@@ -34,6 +34,16 @@ void DeleteQuietly(const Utf8String& path) {
   FileUtil::Delete(path, false, 0, DELETE_INTERVAL_MS);
 }
 
+// Deletes a patch while keeping it open in `held`. Its name goes at once, but the kernel gives its
+// cached pages and its blocks back only as the last handle closes, which for a patch of a
+// gigabyte takes a good part of a second: closing `held` after the caller has its report spares
+// the caller that wait.
+void DeleteKeepingOpen(const Utf8String& path, foundation::Win32File& held) {
+  foundation::ScopedErrorSuppression quiet;
+  held.Open(path, "rb", 0);
+  FileUtil::Delete(path, false, 0, DELETE_INTERVAL_MS);
+}
+
 void AppendQuoted(std::u16string& out, const std::u16string& text) {
   out += u'"';
   size_t backslashes = 0;
@@ -136,6 +146,7 @@ void UpdaterTask::Run() {
 bool UpdaterTask::Step() {
   int32_t current = m_state.load();
   int32_t next = TASK_FAILED;
+  bool pause = true;
   switch (current) {
     case TASK_FINISHED:
       return false;
@@ -152,9 +163,14 @@ bool UpdaterTask::Step() {
     case TASK_INSTALL_GAME:
       next = InstallGamePatches();
       break;
-    case TASK_WAIT_COMMAND:
-      next = WaitForCommand();
+    case TASK_WAIT_COMMAND: {
+      bool waited = false;
+      next = WaitForCommand(&waited);
+      // A command given before the task came to wait has had its pause: the one after the step
+      // before. One pause lies between a command and its install, however early it came.
+      pause = waited;
       break;
+    }
     case TASK_START_NEXT_PROGRAM:
       next = current;
       if (m_stopRequested.load()) {
@@ -181,17 +197,20 @@ bool UpdaterTask::Step() {
   }
   // A state the window thread wrote meanwhile (a stop, the end of the window) wins over the step's.
   m_state.compare_exchange_strong(current, next);
-  m_sleeper.SleepMs(STEP_PAUSE_MS);
+  if (pause)
+    m_sleeper.SleepMs(STEP_PAUSE_MS);
   return true;
 }
 
-int32_t UpdaterTask::WaitForCommand() {
+int32_t UpdaterTask::WaitForCommand(bool* waited) {
   std::unique_lock<std::mutex> lock(m_eventLock);
+  *waited = false;
   for (;;) {
     if (m_stopRequested.load())
       return TASK_FINISHED;
     if (m_installRequested.exchange(false))
       return TASK_INSTALL_GAME;
+    *waited = true;
     m_eventChanged.wait(lock, [this] { return m_eventSignalled; });
     m_eventSignalled = false;
   }
@@ -488,6 +507,8 @@ int32_t UpdaterTask::InstallGamePatches() {
   patch::VersionFiles& versions = patch::VersionFiles::Instance();
   const std::string versionPath = m_config.targetFolder + "/orvyngame.ver";
   const std::string backupPath = m_config.targetFolder + "/orvyngame.bck";
+  // Declared before the loop so that it closes only as this step returns, after the report.
+  foundation::Win32File lastPatch;
 
   for (size_t index = 0; index < list.entries.size(); ++index) {
     const PatchInstallListEntry& entry = list.entries[index];
@@ -527,10 +548,13 @@ int32_t UpdaterTask::InstallGamePatches() {
         keepFailure();
         return TASK_GAME_INSTALL_FAILED;
       }
-      DeleteQuietly(entry.patch_file);
       // The pause belongs between two installs; the last one reports at once.
-      if (index + 1 < list.entries.size())
+      if (index + 1 < list.entries.size()) {
+        DeleteQuietly(entry.patch_file);
         m_sleeper.SleepMs(AFTER_PATCH_PAUSE_MS);
+      } else {
+        DeleteKeepingOpen(entry.patch_file, lastPatch);
+      }
       continue;
     }
     if (result == 5) {

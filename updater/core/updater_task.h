@@ -159,7 +159,8 @@ class UpdaterTask : public foundation::Thread {
   int32_t InstallBootPatches();
   int32_t InstallGamePatches();
   int32_t StartNextProgram();
-  int32_t WaitForCommand();
+  // Waits for a command or a stop; `waited` tells whether none was there when it began.
+  int32_t WaitForCommand(bool* waited);
   int32_t ReportError(int code);
   void ReportFailure(int32_t state);
   bool InitPatchClientForShowMode();

@@ -109,8 +109,12 @@ struct Box {
 class RecordingHost : public UpdaterTaskHost {
  public:
   void SendToCaller(CallerLinkType type, const RecordBytes& record) override {
-    std::lock_guard<std::mutex> lock(m_lock);
-    reports.push_back({type, record});
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      reports.push_back({type, record});
+    }
+    if (onReport)
+      onReport(type);
   }
   int ShowErrorBox(int textId, int captionId, const foundation::ErrorCodeList& codes,
                    const std::string& detail) override {
@@ -168,6 +172,7 @@ class RecordingHost : public UpdaterTaskHost {
   std::atomic<int> waits{0};
   bool startResult = true;
   std::function<void()> onBox;
+  std::function<void(CallerLinkType)> onReport;
 };
 
 }  // namespace orvyn::updater::testing

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -186,6 +189,56 @@ TEST_F(UpdaterTaskTest, GameModeReportsReadyThenInstallsOnCommand) {
   EXPECT_EQ(m_root.Read("game/arcpack/ex1/ex1.bck"), "2019.07.07.0000.0002");
   EXPECT_FALSE(m_root.Exists("downloads/game/D1.patch"));
   EXPECT_FALSE(m_root.Exists("downloads/GamePatchInstall.list"));
+}
+
+TEST_F(UpdaterTaskTest, AnInstallAskedForBeforeTheTaskWaitsStartsAtItsNextStep) {
+  m_root.Write("downloads/D1.patch", "patch");
+  m_root.Write("downloads/GamePatchInstall.list", V2List("D1.patch", "orvyngame.ver"));
+  auto task = MakeTask(SHOW_MODE_GAME);
+  StepUntil(*task, {TASK_WAIT_COMMAND});  // ready, and the pause after it
+  std::optional<uint32_t> firstPoll;
+  m_backend.onPoll = [&] {
+    if (!firstPoll)
+      firstPoll = m_clock.TickCount();
+  };
+  const uint32_t asked = m_clock.TickCount();
+  task->StartGameInstall();
+  task->Step();  // takes the command that is already there
+  task->Step();
+  ASSERT_TRUE(firstPoll.has_value());
+  EXPECT_EQ(*firstPoll - asked, 0u);  // the command had its pause: the one after ready
+  EXPECT_EQ(m_host.ReportTypes().back(), UPDATER_LINK_DONE);
+}
+
+// Sorted: the folder's file names that some descriptor of this process still opens.
+std::vector<std::string> OpenFilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(folder + "/", 0) == 0)
+      names.push_back(target.substr(folder.size() + 1));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(UpdaterTaskTest, TheLastPatchIsGoneByTheDoneReportAndNoHandleOutlivesTheInstall) {
+  m_root.Write("downloads/D1.patch", "patch");
+  m_root.Write("downloads/GamePatchInstall.list", V2List("D1.patch", "orvyngame.ver"));
+  auto task = MakeTask(SHOW_MODE_GAME);
+  StepUntil(*task, {TASK_WAIT_COMMAND});
+  std::optional<bool> patchAtDone;
+  m_host.onReport = [&](CallerLinkType type) {
+    if (type == UPDATER_LINK_DONE)
+      patchAtDone = m_root.Exists("downloads/D1.patch");
+  };
+  task->StartGameInstall();
+  task->Step();
+  task->Step();
+  ASSERT_TRUE(patchAtDone.has_value());
+  EXPECT_FALSE(*patchAtDone);
+  EXPECT_EQ(OpenFilesIn(Downloads()), std::vector<std::string>{});
 }
 
 TEST_F(UpdaterTaskTest, AVersionOneListWritesTheCallersGameVersion) {
