@@ -28,12 +28,14 @@ int32_t StartInstall(PatchInstaller& installer, const Utf8String& patchPath) {
 
 int32_t PollInstall(PatchInstaller& installer) {
   PatchClientState& state = GetPatchClientState();
-  if (installer.IsBusy()) {
-    if (state.installCancel.load())
-      installer.RequestCancel();
-    installer.GetProgress(&state.installProgressDone, &state.installProgressTotal);
+  const bool busy = installer.IsBusy();
+  if (busy && state.installCancel.load())
+    installer.RequestCancel();
+  // Taken once the install is over too: the pair the caller reports last is where the install
+  // ended, not wherever the poll before happened to find it.
+  installer.GetProgress(&state.installProgressDone, &state.installProgressTotal);
+  if (busy)
     return INSTALL_RESULT_RUNNING;
-  }
   if (installer.TakeResult())
     return INSTALL_RESULT_DONE;
   if (state.installCancel.exchange(false))

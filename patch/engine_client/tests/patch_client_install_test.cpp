@@ -111,6 +111,18 @@ TEST_F(ClientInstall, InstallThenCheckTheGameFolder) {
   EXPECT_STREQ(PatchClient::GetFileCheckErrorFile().CStr(), "readme.txt");
 }
 
+TEST_F(ClientInstall, ThePollThatFindsTheInstallDoneLeavesItsFinalProgress) {
+  ASSERT_TRUE(WriteMiBPatch());
+  ASSERT_EQ(PatchClient::StartGameInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
+  for (int i = 0; i < 20000 && PatchClient::AttachEngine().gameInstaller.IsBusy(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(PatchClient::PollGameInstall(), INSTALL_RESULT_DONE);
+  uint64_t done = 0, total = 0;
+  PatchClient::GetInstallProgress(&done, &total);
+  EXPECT_EQ(total, std::filesystem::file_size(dir.Native("downloads/p.patch")));
+  EXPECT_EQ(done, total);
+}
+
 TEST_F(ClientInstall, CancelIsRepeatedUntilTheInstallReportsIt) {
   ASSERT_TRUE(WriteMiBPatch());
   ASSERT_EQ(PatchClient::StartBootInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
