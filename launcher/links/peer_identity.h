@@ -1,0 +1,44 @@
+#pragma once
+// Who sent the WM_COPYDATA being handled. The launcher hears the updater's reports only from the
+// updater's process and the character-creation client's only from the client's: the process it
+// started (its id is recorded when the start returns), or a process running one of the expected
+// programs (which also covers the moment between the start and the id being recorded).
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/core/peer_link_state.h"
+#include "platform/ipc/copy_data_endpoint.h"
+
+namespace orvyn::launcher {
+
+class PeerCheck {
+ public:
+  virtual ~PeerCheck() = default;
+  virtual bool IsFromUpdater() = 0;
+  virtual bool IsFromGameClient() = 0;
+};
+
+class ProcessPeerCheck final : public PeerCheck {
+ public:
+  ProcessPeerCheck(PeerLinkState& links, std::vector<std::string> updaterPrograms,
+                   std::vector<std::string> clientPrograms);
+
+  bool IsFromUpdater() override;
+  bool IsFromGameClient() override;
+
+  // The rule itself, for a known sender.
+  static bool IsExpectedPeer(const std::optional<platform::PeerCredentials>& sender,
+                             pid_t startedProcess, const std::vector<std::string>& programs);
+  // The program a process runs (its resolved path); empty when it cannot be read.
+  static std::string ProgramOfProcess(pid_t process);
+
+ private:
+  PeerLinkState& m_links;
+  std::vector<std::string> m_updaterPrograms;
+  std::vector<std::string> m_clientPrograms;
+};
+
+}  // namespace orvyn::launcher
