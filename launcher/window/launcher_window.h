@@ -1,0 +1,220 @@
+#pragma once
+// The launcher window object: the skinned main window with its browser, and the page bridge in
+// both directions. The page's commands arrive through the browser and are carried out here; the
+// program's calls to the page are queued here from both threads and leave one at a time on the
+// UI thread's 33 ms timer, only after the page's permission, with the pause each asks for; calls
+// that carry an id are waited for by the worker until the page acknowledges them.
+#include <atomic>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launcher/browser/browser_host.h"
+#include "launcher/core/launcher_context.h"
+#include "launcher/core/page_bridge.h"
+#include "launcher/core/process_starter.h"
+#include "launcher/core/window_messenger.h"
+#include "launcher/skin/skinned_window.h"
+#include "launcher/window/page_environment.h"
+#include "launcher/window/window_base.h"
+#include "platform/core/clock.h"
+#include "suite/publisher/publisher_addresses.h"
+
+namespace orvyn::launcher {
+
+// Call ids the page acknowledges with "received".
+enum PageCallId : uint32_t {
+  CALL_ID_VERSION_CHECK = 1,
+  CALL_ID_START_DOWNLOAD = 2,
+  CALL_ID_START_INSTALL = 3,
+  CALL_ID_START_FILE_CHECK = 4,
+  CALL_ID_FILE_CHECK_FINISHED = 5,
+  CALL_ID_WAIT_PLAY = 6,
+  CALL_ID_RESUME_INFO = 9,
+  CALL_ID_SERVICE_AGREEMENT = 10,
+  CALL_ID_SOFTKEY = 11,
+  CALL_ID_EXPANSION_AGREEMENT = 13,
+};
+
+// The page to resume after a page load.
+enum PageResumeState : uint32_t {
+  RESUME_START = 0,
+  RESUME_DOWNLOAD = 1,
+  RESUME_INSTALL = 2,
+  RESUME_WAIT_PLAY = 3,
+  RESUME_VERSION_CHECK = 4,
+  RESUME_AFTER_EXPANSION_AGREEMENT = 6,
+};
+
+enum LauncherPage : int { PAGE_BLANK = 0, PAGE_START = 1, PAGE_LOGIN = 2 };
+
+inline constexpr size_t PAGE_TEXT_BYTES = 512;  // the start-up texts, with the terminator
+
+struct PendingPageCall {
+  std::u16string m_text;
+  float m_pauseSeconds = 0.0f;
+};
+
+struct LauncherWindowSeams {
+  BrowserHost& browser;
+  WindowMessenger& messenger;
+  ProcessStarter& processes;
+  LauncherContext& context;
+  PageEnvironment& environment;
+  suite::PublisherAddresses publisher;
+  // The authority the publisher's certificates may chain to besides the system's (tests).
+  std::string certificateAuthorityFile;
+  platform::Clock& clock;
+  platform::Sleeper& sleeper;
+  // The wall clock, for the start page's hour.
+  std::function<std::time_t()> now;
+};
+
+class LauncherWindow final : public WindowBase, public BrowserSite, public PageBridge {
+ public:
+  LauncherWindow(const LauncherWindowSeams& seams, std::string_view bootVersionText,
+                 std::string_view launchModeText);
+  ~LauncherWindow() override;
+  LauncherWindow(const LauncherWindow&) = delete;
+  LauncherWindow& operator=(const LauncherWindow&) = delete;
+
+  // ---- the window --------------------------------------------------------------------------
+  bool CreateMainWindow(const std::string& className, const std::string& title) override;
+  // The browser in the main window, its agent text and the first page; false with the browser's
+  // code on the error stack.
+  bool CreateBrowser() override;
+  void Shutdown() override;
+  void RunMessageLoop() override;
+  void RefreshButtons() override;
+  bool IsBrowserBusy() const override;
+  bool Paint() override;
+  int GetDocumentCompleteCount() const override;
+  void NavigateA(const std::string& url) override;
+  void NavigateW(const std::u16string& url) override;
+  platform::WindowHandle Handle() const { return m_hwnd.load(); }
+  platform::WindowHandle BrowserHostWindow() const { return m_browserHostWindow; }
+  // The main window made elsewhere (tests without a display).
+  void AttachWindow(platform::WindowHandle window) { m_hwnd = window; }
+
+  // ---- what the browser reports ------------------------------------------------------------
+  void OnPageCommand(const std::u16string& text) override;
+  void OnNavigateError(const std::u16string& url, int32_t statusCode) override;
+
+  // ---- page commands (UI thread) -----------------------------------------------------------
+  void DispatchPageCommand(std::u16string_view text);
+  void OnLoginSucceeded(bool startup, const std::u16string& sessionId, int32_t terms,
+                        int32_t region, int32_t playable, int32_t maxExpansion);
+  void OnLoginFailed(const std::u16string& message);
+
+  // ---- page calls --------------------------------------------------------------------------
+  // Runs the call in the page now; false without the page's permission or a page to run it in.
+  bool CallPage(const std::u16string& text);
+  void QueuePageCall(const std::u16string& text, float pauseSeconds);
+  // One tick of the pacing timer: at most one call leaves.
+  void SendQueuedPageCalls();
+  void WaitForPageAcknowledge() override;
+  void WaitForResumeAcknowledge() override;
+  void NavigateToPage(int page, uint32_t resumeState);
+  void SetResumeVersion(const std::u16string& text) override;
+
+  void SendConfigToPage();
+  void SendLoginUrlToPage();
+  void SendResumeInfo();
+  void SendSoftkeyState(int32_t state);
+  void SendServiceReminder();
+  void SendStartVersionCheck(const std::u16string& object) override;
+  void SendStartDownload(const std::u16string& object);
+  void SendDownloadProgress(const std::u16string& object);
+  void SendStartInstall(const std::u16string& object);
+  void SendInstallProgress(const std::u16string& object);
+  void SendWaitPlay(bool forceFocus);
+  void SendStartFileCheck(const std::u16string& object);
+  void SendFileCheckProgress(const std::u16string& object);
+  void SendFileCheckFinished(const std::u16string& object);
+  void SendServiceAgreement(bool upToDate) override;
+  void SendWarning() override;
+  void SendExpansionAgreement() override;
+
+  // ---- the login's flags, read by the worker -----------------------------------------------
+  bool IsTermsAgreed() const override { return m_termsAgreed.load(); }
+  bool IsPlayable() const override { return m_playable.load(); }
+  bool IsWarningEnded() const override { return m_warningEnded.load(); }
+  bool AreExpansionsAgreed() const override { return m_expansionsAgreed.load(); }
+
+  // ---- state, for the procedure and tests ----------------------------------------------------
+  std::vector<PendingPageCall> PendingCalls() const;
+  uint32_t ExpectedCallId() const { return m_expectedCallId.load(); }
+  uint32_t ReceivedCallId() const { return m_receivedCallId.load(); }
+  bool HasPagePermission() const { return m_pagePermission.load(); }
+  uint32_t ResumeState() const { return m_resumeState.load(); }
+  bool IsResumeAcknowledged() const { return m_resumeAcknowledged.load(); }
+  std::string SessionId() const;
+  int32_t MaxExpansion() const { return m_maxExpansion.load(); }
+  uint32_t Product() const { return m_product.load(); }
+  std::string NotAgreedExpansions() const;
+  bool IsSteam() const { return m_isSteam; }
+  const std::string& BootVersionText() const { return m_bootVersionText; }
+  const std::string& LaunchModeText() const { return m_launchModeText; }
+  // The page origins that may call and be called.
+  std::vector<std::string> PublisherOrigins() const;
+  std::string StartPageAddress() const;
+
+ private:
+  // Queues a call that expects an acknowledgement: the expectation replaces an older one.
+  void QueueExpectedCall(const std::u16string& text, float pauseSeconds, uint32_t callId);
+  std::u16string ConfigObject();
+  std::u16string TitleLabelText();
+
+  void RunConfig(const std::vector<std::u16string>& tokens);
+  void RunLogin(const std::vector<std::u16string>& tokens);
+  void RunExpansionAgreement(const std::vector<std::u16string>& tokens);
+  void ApplyPageConfigValue(std::u16string_view key, std::u16string_view value);
+  void SetBootConfigValue(foundation::BootConfigKey key, std::u16string_view value);
+  void RequestConfigReset();
+  void StartTool(const char* programName);
+  void StartConfigTool();
+  void StartSystemInfoTool();
+  void AcceptEula();
+  void OpenLink(const std::string& url);
+  void RestartStartup();
+
+  LauncherWindowSeams m_seams;
+  std::atomic<platform::WindowHandle> m_hwnd{platform::NULL_WINDOW};
+  platform::WindowHandle m_browserHostWindow = platform::NULL_WINDOW;
+  std::atomic<uint32_t> m_expectedCallId{0};
+  std::atomic<uint32_t> m_receivedCallId{0};
+  std::atomic<bool> m_pagePermission{false};
+  std::atomic<uint32_t> m_resumeState{RESUME_START};
+  std::u16string m_resumeVersion;  // under m_lock
+  std::string m_bootVersionText;
+  std::string m_launchModeText;
+  std::deque<PendingPageCall> m_pendingCalls;  // under m_lock
+  std::atomic<bool> m_termsAgreed{false};
+  std::string m_sessionId;  // under m_lock
+  std::atomic<bool> m_resumeAcknowledged{false};
+  uint32_t m_pauseRemainingMs = 0;  // UI thread only
+  uint32_t m_pauseLastTick = 0;     // UI thread only
+  std::atomic<bool> m_playable{true};
+  std::atomic<bool> m_warningEnded{false};
+  bool m_isSteam = false;
+  std::atomic<int32_t> m_maxExpansion{-1};
+  std::atomic<bool> m_expansionsAgreed{true};
+  std::string m_notAgreedExpansions;  // under m_lock
+  std::atomic<uint32_t> m_product{0};
+  mutable std::mutex m_lock;
+  SkinnedWindow m_skin;
+};
+
+// The process's window object: kinds 0 and 1 make a new one (they are the same window), any
+// other kind answers the current one.
+LauncherWindow* CreateLauncherWindowObject(int kind, const LauncherWindowSeams& seams,
+                                           std::string_view bootVersionText,
+                                           std::string_view launchModeText);
+LauncherWindow* GetLauncherWindowObject();
+void DestroyLauncherWindowObject();
+
+}  // namespace orvyn::launcher

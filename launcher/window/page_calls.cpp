@@ -1,0 +1,295 @@
+// The program's calls to the page: their exact texts, the queue that paces them, the permission
+// rule, the acknowledgements and the page navigation.
+#include "foundation/errors/error_code_stack.h"
+#include "launcher/core/installed_versions.h"
+#include "launcher/core/launcher_messages.h"
+#include "launcher/core/page_text.h"
+#include "launcher/core/peer_link_state.h"
+#include "launcher/window/launcher_window.h"
+#include "launcher/window/page_text_helpers.h"
+#include "platform/dialogs/box_styles.h"
+#include "suite/messaging/message_box_request.h"
+
+namespace orvyn::launcher {
+namespace {
+
+constexpr uint32_t ACKNOWLEDGE_POLL_MS = 50;
+constexpr int32_t MSG_VERSION_UPDATE_FAILED = 11000;
+constexpr int32_t MSG_LAUNCHER_ERROR_CAPTION = 407;
+
+std::u16string Call(const char16_t* name, const std::u16string& argument) {
+  return std::u16string(name) + u"( " + argument + u" )";
+}
+
+}  // namespace
+
+bool LauncherWindow::CallPage(const std::u16string& text) {
+  if (!m_pagePermission.load())
+    return false;
+  return m_seams.browser.RunScript(text + u";");
+}
+
+void LauncherWindow::QueuePageCall(const std::u16string& text, float pauseSeconds) {
+  const std::lock_guard<std::mutex> lock(m_lock);
+  m_pendingCalls.push_back({text, pauseSeconds});
+}
+
+void LauncherWindow::QueueExpectedCall(const std::u16string& text, float pauseSeconds,
+                                       uint32_t callId) {
+  const std::lock_guard<std::mutex> lock(m_lock);
+  m_expectedCallId = callId;
+  m_receivedCallId = 0;
+  m_pendingCalls.push_back({text, pauseSeconds});
+}
+
+void LauncherWindow::SendQueuedPageCalls() {
+  if (m_pauseRemainingMs != 0) {
+    const uint32_t now = m_seams.clock.TickCount();
+    uint32_t elapsed = now - m_pauseLastTick;
+    if (elapsed == 0)
+      elapsed = 1;
+    m_seams.sleeper.SleepMs(1);
+    m_pauseRemainingMs = m_pauseRemainingMs > elapsed ? m_pauseRemainingMs - elapsed : 0;
+    m_pauseLastTick = m_seams.clock.TickCount();
+  }
+  if (m_pauseRemainingMs != 0 || IsBrowserBusy())
+    return;
+  PendingPageCall front;
+  {
+    const std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pendingCalls.empty())
+      return;
+    front = m_pendingCalls.front();
+  }
+  m_seams.sleeper.SleepMs(1);
+  const bool ran = CallPage(front.m_text);
+  m_seams.sleeper.SleepMs(1);
+  if (!ran)
+    return;  // no permission yet: it leaves first once there is
+  m_pauseRemainingMs = static_cast<uint32_t>(front.m_pauseSeconds * 1000.0f);
+  m_pauseLastTick = m_seams.clock.TickCount();
+  const std::lock_guard<std::mutex> lock(m_lock);
+  // Only this tick removes calls, so the front is still the one that ran.
+  m_pendingCalls.pop_front();
+}
+
+void LauncherWindow::WaitForPageAcknowledge() {
+  while (m_receivedCallId.load() != m_expectedCallId.load() && !IsClosing())
+    m_seams.sleeper.SleepMs(ACKNOWLEDGE_POLL_MS);
+  m_expectedCallId = 0;
+  m_receivedCallId = 0;
+}
+
+void LauncherWindow::WaitForResumeAcknowledge() {
+  while (!m_resumeAcknowledged.load() && !IsClosing())
+    m_seams.sleeper.SleepMs(ACKNOWLEDGE_POLL_MS);
+}
+
+void LauncherWindow::NavigateToPage(int page, uint32_t resumeState) {
+  m_resumeState = resumeState;
+  m_resumeAcknowledged = false;
+  switch (page) {
+    case PAGE_BLANK:
+      NavigateA("about:blank");
+      return;
+    case PAGE_START:
+      NavigateA(StartPageAddress());
+      return;
+    case PAGE_LOGIN:
+      NavigateA(m_seams.publisher.LoginPage());
+      return;
+    default: {
+      suite::MessageBoxRequest request(MSG_VERSION_UPDATE_FAILED, MSG_LAUNCHER_ERROR_CAPTION,
+                                       nullptr, nullptr, m_hwnd.load(), platform::MB_OK,
+                                       platform::IDOK);
+      m_seams.messenger.Send(m_hwnd.load(), WM_LAUNCHER_ERROR_BOX_REQUEST,
+                             reinterpret_cast<platform::WParam>(&request), 0);
+      return;
+    }
+  }
+}
+
+void LauncherWindow::SetResumeVersion(const std::u16string& text) {
+  const std::lock_guard<std::mutex> lock(m_lock);
+  m_resumeVersion = text.substr(0, PAGE_TEXT_BYTES - 1);
+}
+
+std::u16string LauncherWindow::ConfigObject() {
+  LauncherContext& context = m_seams.context;
+  const uint32_t language = context.BootValue(foundation::BOOT_KEY_LANGUAGE);
+  static const char16_t* const LANGUAGE_CODES[] = {u"ja", u"en", u"de", u"fr"};
+  uint32_t region = context.BootValue(foundation::BOOT_KEY_REGION);
+  if (region >= 4)
+    region = 2;
+  m_seams.environment.SetPatchClientRegion(static_cast<int32_t>(region));
+  const uint32_t installed = m_seams.environment.InstalledExpansionMask();
+  const uint32_t agreedExpansions =
+      context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32);
+  uint32_t eula = context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT);
+  if ((installed & ~agreedExpansions) != 0)
+    eula = 0;
+  std::string installedList;
+  for (int n = 1; n <= 32; ++n) {
+    if ((installed & (1u << (n - 1))) != 0) {
+      if (!installedList.empty())
+        installedList += ",";
+      installedList += std::to_string(n);
+    }
+  }
+  const bool characterCreation =
+      m_seams.environment.TrialClientExists() && m_product.load() == 0 &&
+      context.BootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION) != 2;
+
+  std::u16string object = u"lang:\"";
+  object += language <= 3 ? LANGUAGE_CODES[language] : u"en";
+  object += u"\",region:";
+  AppendNumber(object, region);
+  object += u",eula:";
+  AppendNumber(object, eula);
+  object += u",startup:";
+  AppendNumber(object, context.BootValue(foundation::BOOT_KEY_STARTUP_COMPLETED));
+  object += u",issteam:";
+  AppendNumber(object, m_isSteam ? 1 : 0);
+  object += u",query:\"";
+  AppendScriptText(object, m_launchModeText);
+  object += u"\",ver:\"";
+  AppendScriptText(object, m_bootVersionText);
+  object += u'(';
+  AppendScriptText(object, m_seams.environment.BuildRevision());
+  object += u")\",skip_confirm_expansion_install_dialog:\"";
+  AppendNumber(object,
+               context.BootValue(foundation::BOOT_KEY_SKIP_CONFIRM_EXPANSION_INSTALL_DIALOG_ID));
+  object += u"\",  installedExVersions:\"";
+  AppendScriptText(object, installedList);
+  object += u"\",  dx11available:\"";
+  object += m_seams.environment.IsDx11Available() ? u"1" : u"0";
+  object += u"\",  dx11enabled:\"";
+  AppendNumber(object, m_seams.environment.IsDx11Enabled() ? 1 : 0);
+  object += u"\",maxex:\"";
+  AppendNumber(object, m_maxExpansion.load());
+  object += u"\",characreation:\"";
+  AppendNumber(object, characterCreation ? 1 : 0);
+  object += u'"';
+  return object;
+}
+
+void LauncherWindow::SendConfigToPage() {
+  QueuePageCall(u"fromAppConfig( {" + ConfigObject() + u"} )", 0.0f);
+}
+
+void LauncherWindow::SendLoginUrlToPage() {
+  std::u16string text = u"fromAppLoginUrl( '";
+  AppendScriptText(text, m_seams.publisher.LoginPage());
+  text += u"' )";
+  QueuePageCall(text, 0.0f);
+}
+
+void LauncherWindow::SendResumeInfo() {
+  const uint32_t state = m_resumeState.load();
+  std::u16string text = u"fromAppResumeInfo( {state:";
+  AppendNumber(text, state);
+  if (state == RESUME_DOWNLOAD || state == RESUME_INSTALL || state == RESUME_VERSION_CHECK) {
+    text += u",version:\"";
+    std::u16string version;
+    {
+      const std::lock_guard<std::mutex> lock(m_lock);
+      version = m_resumeVersion;
+    }
+    AppendScriptString(text, version);
+    text += u'"';
+  }
+  text += u",ID:";
+  AppendNumber(text, CALL_ID_RESUME_INFO);
+  text += u"} )";
+  QueueExpectedCall(text, state != RESUME_START ? 2.0f : 0.0f, CALL_ID_RESUME_INFO);
+}
+
+void LauncherWindow::SendSoftkeyState(int32_t state) {
+  std::u16string text = u"fromAppSoftkey( {state:";
+  AppendNumber(text, state);
+  text += u",ID:";
+  AppendNumber(text, CALL_ID_SOFTKEY);
+  text += u"} )";
+  QueueExpectedCall(text, 0.0f, CALL_ID_SOFTKEY);
+}
+
+void LauncherWindow::SendServiceReminder() {
+  std::u16string text = u"fromAppSvcRmd( {region:";
+  AppendNumber(text, m_seams.context.BootValue(foundation::BOOT_KEY_REGION));
+  text += u"} )";
+  QueuePageCall(text, 0.0f);
+}
+
+void LauncherWindow::SendStartVersionCheck(const std::u16string& object) {
+  m_resumeState = RESUME_VERSION_CHECK;
+  QueueExpectedCall(Call(u"fromAppStartVersionCheck", object), 1.0f, CALL_ID_VERSION_CHECK);
+}
+
+void LauncherWindow::SendStartDownload(const std::u16string& object) {
+  m_resumeState = RESUME_DOWNLOAD;
+  QueueExpectedCall(Call(u"fromAppStartDownload", object), 1.0f, CALL_ID_START_DOWNLOAD);
+}
+
+void LauncherWindow::SendDownloadProgress(const std::u16string& object) {
+  QueuePageCall(Call(u"fromAppDownloadProgress", object), 0.0f);
+}
+
+void LauncherWindow::SendStartInstall(const std::u16string& object) {
+  m_resumeState = RESUME_INSTALL;
+  QueueExpectedCall(Call(u"fromAppStartInstall", object), 1.0f, CALL_ID_START_INSTALL);
+}
+
+void LauncherWindow::SendInstallProgress(const std::u16string& object) {
+  QueuePageCall(Call(u"fromAppInstallProgress", object), 0.0f);
+}
+
+void LauncherWindow::SendWaitPlay(bool forceFocus) {
+  m_resumeState = RESUME_WAIT_PLAY;
+  std::u16string text = u"fromAppWaitPlay( {forceFocus:";
+  AppendNumber(text, forceFocus ? 1 : 0);
+  text += u",ID:";
+  AppendNumber(text, CALL_ID_WAIT_PLAY);
+  text += u"} )";
+  QueueExpectedCall(text, 2.0f, CALL_ID_WAIT_PLAY);
+}
+
+void LauncherWindow::SendStartFileCheck(const std::u16string& object) {
+  QueueExpectedCall(Call(u"fromAppStartFileCheck", object), 1.0f, CALL_ID_START_FILE_CHECK);
+}
+
+void LauncherWindow::SendFileCheckProgress(const std::u16string& object) {
+  QueuePageCall(Call(u"fromAppFileCheckProgress", object), 0.0f);
+}
+
+void LauncherWindow::SendFileCheckFinished(const std::u16string& object) {
+  QueueExpectedCall(Call(u"fromAppFinishedFileCheck", object), 0.0f, CALL_ID_FILE_CHECK_FINISHED);
+}
+
+void LauncherWindow::SendServiceAgreement(bool upToDate) {
+  m_resumeState = upToDate ? RESUME_WAIT_PLAY : RESUME_DOWNLOAD;
+  std::u16string text = u"fromAppServiceAgreement( {zul_sessid:\"";
+  AppendScriptText(text, SessionId());
+  text += u"\",ID:";
+  AppendNumber(text, CALL_ID_SERVICE_AGREEMENT);
+  text += u"} )";
+  QueueExpectedCall(text, 0.0f, CALL_ID_SERVICE_AGREEMENT);
+}
+
+void LauncherWindow::SendWarning() {
+  m_warningEnded = false;
+  std::u16string text = u"fromAppWarn( {zul_sessid:\"";
+  AppendScriptText(text, SessionId());
+  text += u"\",region:";
+  AppendNumber(text, m_seams.context.BootValue(foundation::BOOT_KEY_REGION));
+  text += u"} )";
+  QueuePageCall(text, 0.0f);
+}
+
+void LauncherWindow::SendExpansionAgreement() {
+  std::u16string text = u"fromAppExAgree( {notAgreedExEulas:\"";
+  AppendScriptText(text, NotAgreedExpansions());
+  text += u"\"} )";
+  QueueExpectedCall(text, 0.0f, CALL_ID_EXPANSION_AGREEMENT);
+}
+
+}  // namespace orvyn::launcher

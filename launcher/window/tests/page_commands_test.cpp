@@ -1,0 +1,262 @@
+// The page's commands and what each one does.
+#include <gtest/gtest.h>
+
+#include "launcher/core/launcher_messages.h"
+#include "launcher/core/peer_link_state.h"
+#include "launcher/window/page_message_box.h"
+#include "launcher/window/tests/window_fakes.h"
+
+namespace orvyn::launcher {
+namespace {
+
+using testing::FakeWorker;
+using testing::ScopedWorker;
+using testing::WindowFixture;
+
+class PageCommandsTest : public ::testing::Test, public WindowFixture {
+ protected:
+  void SetUp() override { SetClosing(false); }
+  void Run(const std::u16string& text) { window->DispatchPageCommand(text); }
+  uint32_t Boot(foundation::BootConfigKey key) { return context.BootValue(key); }
+  std::u16string LastCall() {
+    const auto calls = window->PendingCalls();
+    return calls.empty() ? u"" : calls.back().m_text;
+  }
+  bool Saved() { return std::filesystem::exists(scratch.Path() + "/ORVYN_BOOT.cfg"); }
+
+  FakeWorker worker;
+  ScopedWorker scopedWorker{worker};
+};
+
+TEST_F(PageCommandsTest, WorkerCommandsReachTheWorker) {
+  Run(u"startPlay");
+  Run(u"fileCheck");
+  EXPECT_EQ(worker.requested,
+            (std::vector<LauncherWorkerState>{WORKER_START_GAME, WORKER_FILE_CHECK}));
+  Run(u"stopDownload");
+  Run(u"stopInstall");
+  Run(u"stopFileCheck");
+  Run(u"startCharaCreation");
+  EXPECT_EQ(worker.stopDownloads, (std::vector<bool>{true}));
+  EXPECT_EQ(worker.stopInstalls, (std::vector<bool>{true}));
+  EXPECT_EQ(worker.fileCheckStops, 1);
+  EXPECT_EQ(worker.characterCreations, 1);
+}
+
+TEST_F(PageCommandsTest, CommandsThatChangeNothingAndUnknownOnesChangeNothing) {
+  for (const char16_t* text : {u"dialogEnd,1", u"fileCheckStart", u"flieCheckEnd", u"", u"unknown",
+                               u"StartPlay", u"startplay", u" ,,"}) {
+    Run(text);
+  }
+  EXPECT_TRUE(worker.requested.empty());
+  EXPECT_TRUE(window->PendingCalls().empty());
+  EXPECT_TRUE(browser.navigations.empty());
+  EXPECT_TRUE(messenger.sent.empty());
+  EXPECT_FALSE(Saved());
+}
+
+TEST_F(PageCommandsTest, PageRequestsQueueTheirAnswers) {
+  struct Case {
+    const char16_t* command;
+    const char16_t* callStart;
+  };
+  const Case cases[] = {
+      {u"requestConfig", u"fromAppConfig( {lang:"},
+      {u"requestLoginUrl", u"fromAppLoginUrl( 'https://"},
+      {u"requestResumeInfo", u"fromAppResumeInfo( {state:0,ID:9} )"},
+      {u"softkey,3", u"fromAppSoftkey( {state:3,ID:11} )"},
+      {u"svcrmd", u"fromAppSvcRmd( {region:"},
+  };
+  for (const Case& c : cases) {
+    Run(c.command);
+    EXPECT_EQ(LastCall().rfind(c.callStart, 0), 0u) << std::string(c.command, c.command + 3);
+  }
+}
+
+TEST_F(PageCommandsTest, NavigationCommandsLoadTheStartPageWithTheirResumeState) {
+  window->NavigateToPage(PAGE_BLANK, RESUME_INSTALL);
+  struct Case {
+    const char16_t* command;
+    uint32_t resumeState;
+  };
+  const Case cases[] = {
+      {u"returntotop", RESUME_INSTALL},
+      {u"reset", RESUME_START},
+      {u"rmdend", RESUME_START},
+      {u"eulaExOk,1", RESUME_AFTER_EXPANSION_AGREEMENT},
+  };
+  for (const Case& c : cases) {
+    const size_t before = browser.navigations.size();
+    Run(c.command);
+    ASSERT_EQ(browser.navigations.size(), before + 1);
+    EXPECT_EQ(browser.navigations.back().find(u"/version_4_0_win/index.html?rc_lang="), 22u);
+    EXPECT_EQ(window->ResumeState(), c.resumeState);
+  }
+  context.SetBootValue(foundation::BOOT_KEY_STARTUP_COMPLETED, 1);
+  Run(u"restartup");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_STARTUP_COMPLETED), 0u);
+  EXPECT_EQ(window->ResumeState(), static_cast<uint32_t>(RESUME_START));
+}
+
+TEST_F(PageCommandsTest, ConfigChangesLanguageAndRegionAndSavesOnlyItsOwnKeys) {
+  Run(u"config lang=fr region=3");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_LANGUAGE), 3u);
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_REGION), 3u);
+  EXPECT_FALSE(Saved());  // saved with the rest at the end
+  Run(u"config,lang,xx");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_LANGUAGE), 1u);
+  Run(u"config,lang,ja,okbutton,1,torrent,0");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_LANGUAGE), 0u);
+  Run(u"config,dx11enabled,0");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_DX11_ENABLED), 0u);
+  EXPECT_TRUE(Saved());
+  Run(u"config,skip_confirm_expansion_install_dialog_id,5");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_SKIP_CONFIRM_EXPANSION_INSTALL_DIALOG_ID), 5u);
+}
+
+TEST_F(PageCommandsTest, AgreementsSetTheirBitsAndSave) {
+  environment.installedMask = 0b1001;
+  Run(u"eulaOk");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT), 1u);
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_NT), 1u);
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b1001u);
+  EXPECT_TRUE(Saved());
+  // Expansions 1..255; numbers outside name none.
+  Run(u"eulaExOk,2,3,0,-4,256,99999,x");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b1111u);
+  Run(u"eulaExOk,33");  // bit (33 - 1) mod 32 = 0
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b1111u);
+  EXPECT_TRUE(window->AreExpansionsAgreed());
+}
+
+TEST_F(PageCommandsTest, ALoginRecordsTheSessionItsValuesAndStartsTheCheck) {
+  context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32, 0b010);
+  Run(u"login,auth,ok,0,S3SS10N,maxex,3,product,1,startup,terms,1,region,3,playable,0,sid,S1D");
+  EXPECT_EQ(window->SessionId(), "S3SS10N");
+  EXPECT_EQ(environment.patchSessionId, "S3SS10N");
+  EXPECT_EQ(worker.sessionId, u"S1D");
+  EXPECT_EQ(window->MaxExpansion(), 3);
+  EXPECT_EQ(worker.maxExpansion, 3);
+  EXPECT_EQ(window->Product(), 1u);
+  EXPECT_EQ(worker.product, 1u);
+  EXPECT_EQ(worker.region, 3);
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_REGION), 3u);
+  EXPECT_TRUE(worker.startup);
+  EXPECT_TRUE(window->IsTermsAgreed());
+  EXPECT_FALSE(window->IsPlayable());
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_STARTUP_COMPLETED), 1u);
+  EXPECT_EQ(window->ResumeState(), static_cast<uint32_t>(RESUME_VERSION_CHECK));
+  ASSERT_EQ(browser.navigations.size(), 1u);
+  // Expansion 2 is agreed already: 1 and 3 are not.
+  EXPECT_EQ(window->NotAgreedExpansions(), "1,3");
+  EXPECT_FALSE(window->AreExpansionsAgreed());
+  EXPECT_EQ(worker.requested, (std::vector<LauncherWorkerState>{WORKER_CHECK_AND_PATCH}));
+}
+
+TEST_F(PageCommandsTest, AnErrorTextSwallowsTheRestOfTheLogin) {
+  Run(u"login,auth,ok,err,S3SS10N,maxex,3,product,1");
+  EXPECT_EQ(window->SessionId(), "S3SS10N,maxex,3,product,1");
+  EXPECT_EQ(window->MaxExpansion(), 0);
+  EXPECT_EQ(window->Product(), 0u);
+}
+
+TEST_F(PageCommandsTest, ALoginWithoutAnOutcomeOnlyMarksTheStart) {
+  Run(u"login,,ok");  // the empty token is skipped: "ok" is token 1
+  EXPECT_TRUE(worker.requested.empty());
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_STARTUP_COMPLETED), 1u);
+  Run(u"login,auth,ok,0,S,maxex,999");
+  EXPECT_EQ(window->MaxExpansion(), 255);
+}
+
+TEST_F(PageCommandsTest, AFailedLoginShowsItsMessageAndReturnsToTheStart) {
+  std::u16string shown;
+  messenger.onSend = [&](const testing::FakeMessenger::Message& m) -> platform::LResult {
+    if (m.message == WM_LAUNCHER_MESSAGE_BOX)
+      shown = reinterpret_cast<const PageMessageBox*>(m.wParam)->text;
+    return 0;
+  };
+  Run(u"login,x,ng,err,Sign-in failed, try later");
+  EXPECT_EQ(shown, u"Sign-in failed, try later");
+  ASSERT_EQ(messenger.sent.size(), 2u);
+  EXPECT_EQ(messenger.sent[0].message, WM_LAUNCHER_MESSAGE_BOX);
+  EXPECT_EQ(messenger.sent[1].message, WM_LAUNCHER_RETURN_TO_START);
+  EXPECT_TRUE(worker.requested.empty());
+}
+
+TEST_F(PageCommandsTest, TheLoginsAgreementKinds) {
+  window->NavigateToPage(PAGE_BLANK, RESUME_INSTALL);
+  Run(u"login,svcagr");
+  EXPECT_TRUE(window->IsTermsAgreed());
+  EXPECT_EQ(window->ResumeState(), static_cast<uint32_t>(RESUME_INSTALL));
+  Run(u"login,addex");
+  EXPECT_EQ(window->ResumeState(), static_cast<uint32_t>(RESUME_AFTER_EXPANSION_AGREEMENT));
+  environment.highestInstalled = 4;
+  Run(u"login,exregskip");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_EX_PACK_NOT_SHOW_AGAIN), 4u);
+  EXPECT_EQ(browser.navigations.size(), 4u);
+}
+
+TEST_F(PageCommandsTest, FlagsAndAcknowledgements) {
+  Run(u"permissionFromApp,1");
+  EXPECT_TRUE(window->HasPagePermission());
+  Run(u"permissionFromApp,0");
+  EXPECT_FALSE(window->HasPagePermission());
+  Run(u"received,9");
+  EXPECT_EQ(window->ReceivedCallId(), 9u);
+  EXPECT_TRUE(window->IsResumeAcknowledged());
+  Run(u"warnend");
+  EXPECT_TRUE(window->IsWarningEnded());
+  Run(u"configReset");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_CONFIG_RESET), 1u);
+}
+
+TEST_F(PageCommandsTest, ToolsStartWithTheirPathAloneAndLinksOpenOnlyOnTheWeb) {
+  Run(u"systemInfo");
+  Run(u"configTransport");
+  ASSERT_EQ(processes.shellStarts.size(), 2u);
+  EXPECT_EQ(processes.shellStarts[0].file, "/opt/halcyon game/boot/orvynsysinfo64.exe");
+  EXPECT_EQ(processes.shellStarts[0].parameters, "");
+  EXPECT_EQ(processes.shellStarts[1].file, "/opt/halcyon game/boot/orvynconfig64.exe");
+  EXPECT_TRUE(Saved());
+
+  for (const char16_t* refused : {u"link,file:///etc/passwd", u"link,javascript:alert(1)",
+                                  u"link,/usr/bin/xterm", u"link,ftp://x/", u"link"}) {
+    Run(refused);
+  }
+  EXPECT_EQ(processes.shellStarts.size(), 2u);
+  Run(u"link,https://www.halcyon.invalid/news?id=3&x=y now");
+  ASSERT_EQ(processes.shellStarts.size(), 3u);
+  EXPECT_EQ(processes.shellStarts[2].file, "https://www.halcyon.invalid/news?id=3&x=y");
+}
+
+TEST_F(PageCommandsTest, RequestExitEndsTheProcessAtOnceWithoutSaving) {
+  Run(u"requestExit");
+  EXPECT_EQ(environment.exitCodes, (std::vector<int>{0}));
+  EXPECT_FALSE(Saved());
+}
+
+TEST_F(PageCommandsTest, NothingRunsWhileTheLauncherCloses) {
+  SetClosing(true);
+  window->OnPageCommand(u"startPlay");
+  SetClosing(false);
+  EXPECT_TRUE(worker.requested.empty());
+  window->OnPageCommand(u"startPlay");
+  EXPECT_EQ(worker.requested.size(), 1u);
+}
+
+TEST(PageCommandsSteam, TheAccountPageOpensInItsSteamForm) {
+  setenv("IS_ORVYN_LAUNCH_FROM_STEAM", "1", 1);
+  WindowFixture fixture;
+  unsetenv("IS_ORVYN_LAUNCH_FROM_STEAM");
+  ASSERT_TRUE(fixture.window->IsSteam());
+  const auto publisher = suite::PublisherAddresses::FromText("127.0.0.1:4443");
+  const std::string page = publisher.AccountManagementPage();
+  fixture.window->DispatchPageCommand(u"link," + testing::U16(page));
+  fixture.window->DispatchPageCommand(u"link," + testing::U16(publisher.AccountShortLink()));
+  ASSERT_EQ(fixture.processes.shellStarts.size(), 2u);
+  EXPECT_EQ(fixture.processes.shellStarts[0].file, publisher.AccountManagementPageForSteam());
+  EXPECT_EQ(fixture.processes.shellStarts[1].file, publisher.AccountManagementPageForSteam());
+}
+
+}  // namespace
+}  // namespace orvyn::launcher

@@ -1,0 +1,152 @@
+#pragma once
+// Stand-ins for the launcher window's browser, process starts and environment, and a window
+// object wired to them with a boot configuration in a folder of its own.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/browser/browser_host.h"
+#include "launcher/core/launcher_context.h"
+#include "launcher/core/process_starter.h"
+#include "launcher/links/tests/link_fakes.h"
+#include "launcher/window/launcher_window.h"
+#include "launcher/window/page_environment.h"
+
+namespace orvyn::launcher::testing {
+
+class FakeBrowser final : public BrowserHost {
+ public:
+  bool Create(platform::WindowHandle, BrowserSite& browserSite, const BrowserSettings& s) override {
+    site = &browserSite;
+    settings = s;
+    return createResult;
+  }
+  void Navigate(const std::u16string& url) override { navigations.push_back(url); }
+  bool RunScript(const std::u16string& script) override {
+    if (!publisherDocument)
+      return false;
+    scripts.push_back(script);
+    return true;
+  }
+  bool IsBusy() const override { return busy; }
+  int GetDocumentCompleteCount() const override { return 0; }
+  platform::WindowHandle HostWindow() const override { return 0x4004; }
+  void Close() override { ++closes; }
+
+  BrowserSite* site = nullptr;
+  BrowserSettings settings;
+  bool createResult = true;
+  bool publisherDocument = true;
+  bool busy = false;
+  int closes = 0;
+  std::vector<std::u16string> navigations;
+  std::vector<std::u16string> scripts;
+};
+
+class FakeProcessStarter final : public ProcessStarter {
+ public:
+  int StartCommandLine(std::string_view commandLine, pid_t*) override {
+    commandLines.emplace_back(commandLine);
+    return 0;
+  }
+  int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
+                   pid_t*) override {
+    shellStarts.push_back({std::string(verb), std::string(file), std::string(parameters)});
+    return 0;
+  }
+  struct Start {
+    std::string verb, file, parameters;
+  };
+  std::vector<std::string> commandLines;
+  std::vector<Start> shellStarts;
+};
+
+class FakePageEnvironment final : public PageEnvironment {
+ public:
+  bool IsDx11Available() override { return dx11Available; }
+  bool IsDx11Enabled() override { return dx11Enabled; }
+  bool TrialClientExists() override { return trialExists; }
+  uint32_t InstalledExpansionMask() override { return installedMask; }
+  int32_t HighestInstalledExpansion() override { return highestInstalled; }
+  std::string BuildRevision() override { return "r1234"; }
+  std::string LauncherFolder() override { return "/opt/halcyon game/boot"; }
+  void SetPatchClientRegion(int32_t region) override { patchRegion = region; }
+  void SetPatchClientSessionId(const std::string& id) override { patchSessionId = id; }
+  std::string UserAgent() override { return "OrvynAgent"; }
+  void ExitProcess(int code) override { exitCodes.push_back(code); }
+
+  bool dx11Available = false;
+  bool dx11Enabled = false;
+  bool trialExists = false;
+  uint32_t installedMask = 0;
+  int32_t highestInstalled = 0;
+  int32_t patchRegion = -1;
+  std::string patchSessionId;
+  std::vector<int> exitCodes;
+};
+
+// A folder of its own for one test, removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "launcher-window-XXXXXX");
+    m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+inline std::u16string U16(const std::string& text) {
+  return std::u16string(text.begin(), text.end());
+}
+
+// A sleeper that really sleeps a little, for waits on one thread that another ends.
+class ShortRealSleeper final : public platform::Sleeper {
+ public:
+  void SleepMs(uint32_t) override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+};
+
+// The window object over fakes, with its boot configuration in a scratch folder.
+class WindowFixture {
+ public:
+  explicit WindowFixture(const char* publisher = "127.0.0.1:4443")
+      : m_seams{browser,     messenger,
+                processes,   context,
+                environment, suite::PublisherAddresses::FromText(publisher),
+                "",          clock,
+                sleeper,     [this] { return now; }} {
+    context.Paths().bootConfigPath = U16(scratch.Path() + "/ORVYN_BOOT.cfg");
+    window = std::make_unique<LauncherWindow>(m_seams, "2012.01.01.0000.0001", "none");
+    window->AttachWindow(0x1001);
+  }
+
+  ScratchFolder scratch;
+  FakeBrowser browser;
+  FakeMessenger messenger;
+  FakeProcessStarter processes;
+  LauncherContext context;
+  FakePageEnvironment environment;
+  platform::ManualClock clock{100000};
+  platform::ManualClock& sleeper = clock;
+  std::time_t now = 1767223800;  // 2025-12-31 23:30:00 UTC
+
+ private:
+  LauncherWindowSeams m_seams;
+
+ public:
+  std::unique_ptr<LauncherWindow> window;
+};
+
+}  // namespace orvyn::launcher::testing
