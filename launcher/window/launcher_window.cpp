@@ -110,7 +110,7 @@ int LauncherWindow::GetDocumentCompleteCount() const {
 }
 
 void LauncherWindow::NavigateA(const std::string& url) {
-  m_seams.browser.Navigate(ToUtf16(url));
+  m_seams.browser.Navigate(Utf16Of(url));
 }
 
 void LauncherWindow::NavigateW(const std::u16string& url) {

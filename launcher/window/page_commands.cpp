@@ -120,7 +120,7 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
       SendLoginUrlToPage();
       break;
     case COMMAND_LINK: {
-      const std::string url = ToUtf8(TokenAt(tokens, 1));
+      const std::string url = Utf8Of(TokenAt(tokens, 1));
       if (url.size() <= LINK_BYTES_LIMIT)
         OpenLink(url);
       break;
@@ -308,7 +308,7 @@ void LauncherWindow::OnLoginSucceeded(bool startup, const std::u16string& sessio
                                       int32_t region, int32_t playable, int32_t maxExpansion) {
   LauncherContext& context = m_seams.context;
   WorkerControl* worker = GetWorkerControl();
-  const std::string session = ToUtf8(sessionId);
+  const std::string session = Utf8Of(sessionId);
   {
     const std::lock_guard<std::mutex> lock(m_lock);
     m_sessionId = session;

@@ -6,13 +6,13 @@
 
 namespace orvyn::launcher {
 
-std::u16string ToUtf16(std::string_view utf8) {
+std::u16string Utf16Of(std::string_view utf8) {
   std::u16string out;
   foundation::Utf8String(utf8.data(), utf8.size()).ToWideCStr(out);
   return out;
 }
 
-std::string ToUtf8(std::u16string_view text) {
+std::string Utf8Of(std::u16string_view text) {
   return platform::Utf8FromUtf16(text);
 }
 
@@ -22,7 +22,7 @@ void AppendNumber(std::u16string& out, int64_t value) {
 }
 
 void AppendScriptText(std::u16string& out, std::string_view utf8) {
-  AppendScriptString(out, ToUtf16(utf8));
+  AppendScriptString(out, Utf16Of(utf8));
 }
 
 }  // namespace orvyn::launcher

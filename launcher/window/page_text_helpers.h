@@ -6,8 +6,8 @@
 
 namespace orvyn::launcher {
 
-std::u16string ToUtf16(std::string_view utf8);
-std::string ToUtf8(std::u16string_view text);
+std::u16string Utf16Of(std::string_view utf8);
+std::string Utf8Of(std::u16string_view text);
 void AppendNumber(std::u16string& out, int64_t value);
 // The text as the body of a script string literal.
 void AppendScriptText(std::u16string& out, std::string_view utf8);

@@ -1,0 +1,24 @@
+// orvynlauncher: the launcher, installed as orvynlauncher.exe and orvynlauncher64.exe.
+#include <string>
+#include <vector>
+
+#include "launcher/app/platform_launcher_shell.h"
+#include "launcher/boxes/launcher_boxes.h"
+#include "launcher/core/launcher_context.h"
+#include "launcher/core/launcher_sheets.h"
+#include "launcher/startup/launcher_startup.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/native_window.h"
+
+int main(int argc, char** argv) {
+  using namespace orvyn::launcher;
+  // Boxes before the window (a refused start token, a second launcher) need the display too.
+  orvyn::platform::InitializeUi();
+  LauncherContext& context = LauncherContext::Instance();
+  LauncherSheets sheets;
+  LauncherBoxes boxes;
+  PlatformLauncherShell shell(context, sheets, boxes);
+  SystemStartupEnvironment environment;
+  LauncherStartup startup(context, sheets, shell, boxes, environment);
+  return startup.Run(std::vector<std::string>(argv, argv + argc), orvyn::platform::SW_SHOWNORMAL);
+}

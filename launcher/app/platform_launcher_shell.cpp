@@ -1,0 +1,153 @@
+#include "launcher/app/platform_launcher_shell.h"
+
+#include <cstdlib>
+
+#include "foundation/errors/error_code_stack.h"
+#include "launcher/core/peer_link_state.h"
+#include "launcher/estimator/progress_estimator.h"
+#include "launcher/procedure/launcher_procedure.h"
+#include "launcher/window/launcher_window.h"
+#include "launcher/window/page_text_helpers.h"
+#include "platform/ui/native_window.h"
+#include "platform/ui/window.h"
+#include "suite/messaging/mailbox.h"
+#include "suite/publisher/publisher_addresses.h"
+
+namespace orvyn::launcher {
+namespace {
+
+namespace ecs = foundation::ErrorCodeStack;
+
+constexpr int ERR_WINDOW_OBJECT = 30403;
+constexpr int ERR_WINDOW_CLASS = 30401;
+constexpr int ERR_MAIN_WINDOW = 30402;
+constexpr const char* UPDATER_COPY = "/downloads/orvynupdater.exe";
+
+std::string CertificateAuthorityFile() {
+  const char* file = std::getenv("ORVYN_CA_FILE");
+  return file != nullptr ? file : "";
+}
+
+}  // namespace
+
+PlatformLauncherShell::PlatformLauncherShell(LauncherContext& context, LauncherSheets& sheets,
+                                             LauncherBoxes& boxes)
+    : m_context(context), m_sheets(sheets), m_boxes(boxes), m_environment(context) {}
+
+PlatformLauncherShell::~PlatformLauncherShell() {
+  SetLauncherProcedure(nullptr);
+}
+
+bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& settings) {
+  platform::InitializeUi();
+  const LauncherWindowSeams seams{m_browser,
+                                  m_messenger,
+                                  m_processes,
+                                  m_context,
+                                  m_environment,
+                                  suite::PublisherAddresses::FromEnvironment(),
+                                  CertificateAuthorityFile(),
+                                  platform::DefaultSystemClock(),
+                                  platform::DefaultSystemSleeper(),
+                                  nullptr};
+  m_window = CreateLauncherWindowObject(settings.browserTypeAbove1 ? 1 : 0, seams,
+                                        settings.versionLabel, settings.launchMode);
+  if (m_window == nullptr) {
+    ecs::Push(ERR_WINDOW_OBJECT);
+    return false;
+  }
+
+  m_className = settings.className;
+  platform::WindowClass windowClass;
+  windowClass.name = m_className;
+  windowClass.procedure = LauncherWindowProc;
+  windowClass.background = platform::RGB(0, 0, 0);
+  // A class left registered by an earlier window of this process is as good as a new one.
+  if (!platform::RegisterWindowClass(windowClass) && m_className.empty()) {
+    ecs::Push(ERR_WINDOW_CLASS);
+    return false;
+  }
+
+  const LauncherPaths& paths = m_context.Paths();
+  m_senders = std::make_unique<ProcessPeerCheck>(
+      PeerLinkState::Instance(),
+      std::vector<std::string>{Utf8Of(paths.userPath) + UPDATER_COPY,
+                               Utf8Of(paths.updaterSourcePath)},
+      std::vector<std::string>{Utf8Of(paths.trialExecutable), Utf8Of(paths.trialDx11Executable)});
+  m_procedure = std::make_unique<LauncherProcedure>(LauncherProcedureSeams{
+      *m_window, m_boxes, m_context, m_peers, m_messenger, PeerLinkState::Instance(), *m_senders,
+      suite::Mailbox::Instance(), PendingErrorState::Instance(), platform::DefaultSystemClock(),
+      platform::DefaultSystemSleeper(),
+      [this](platform::WindowHandle window) { CreateWorker(window); },
+      [] { DestroyLauncherWorker(); },
+      [] {
+        LauncherWorker* worker = GetLauncherWorker();
+        return worker == nullptr || worker->IsFinished();
+      },
+      [this] {
+        if (sheets::SheetSet* set = m_sheets.GetSheetSet())
+          set->Tick();
+      },
+      [this](platform::WindowHandle window) {
+        return platform::CopyDataEndpoint::Open(window, m_className);
+      }});
+  SetLauncherProcedure(m_procedure.get());
+
+  if (!m_window->CreateMainWindow(m_className, settings.title)) {
+    ecs::Push(ERR_MAIN_WINDOW);
+    return false;
+  }
+  return m_window->CreateBrowser();
+}
+
+void PlatformLauncherShell::CreateWorker(platform::WindowHandle window) {
+  const LauncherWorkerSeams seams{m_messenger,
+                                  *m_window,
+                                  m_boxes,
+                                  m_peers,
+                                  m_processes,
+                                  m_patchClient,
+                                  m_priority,
+                                  platform::DefaultSystemClock(),
+                                  platform::DefaultSystemSleeper(),
+                                  m_context,
+                                  PeerLinkState::Instance(),
+                                  ProgressEstimator::Instance()};
+  LauncherWorker* worker = CreateLauncherWorker(seams);
+  if (worker == nullptr)
+    return;
+  worker->SetLauncherWindow(window);
+  worker->Start();
+}
+
+platform::WindowHandle PlatformLauncherShell::MainWindow() const {
+  return m_window != nullptr ? m_window->Handle() : platform::NULL_WINDOW;
+}
+
+void PlatformLauncherShell::ShowAndRun(int showState) {
+  if (m_window == nullptr)
+    return;
+  platform::ShowWindow(m_window->Handle(), showState);
+  m_window->RunMessageLoop();
+}
+
+void PlatformLauncherShell::Shutdown() {
+  // A loop ended by a quit request (the updater's silence) leaves the window behind: it goes now,
+  // so the worker ends as after any close.
+  const platform::WindowHandle window = MainWindow();
+  if (window != platform::NULL_WINDOW && platform::IsWindow(window)) {
+    SetClosing(true);
+    platform::DestroyWindow(window);
+  }
+  if (m_window != nullptr)
+    m_window->Shutdown();
+  SetLauncherProcedure(nullptr);
+  m_procedure.reset();
+}
+
+void PlatformLauncherShell::UnregisterWindowClass() {
+  if (!m_className.empty())
+    platform::UnregisterWindowClass(m_className);
+}
+
+}  // namespace orvyn::launcher
