@@ -36,6 +36,10 @@ PlatformLauncherShell::PlatformLauncherShell(LauncherContext& context, LauncherS
 
 PlatformLauncherShell::~PlatformLauncherShell() {
   SetLauncherProcedure(nullptr);
+  m_procedure.reset();
+  // The window object leans on this shell's browser and seams: it goes first.
+  DestroyLauncherWindowObject();
+  m_window = nullptr;
 }
 
 bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& settings) {

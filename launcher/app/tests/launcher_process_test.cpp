@@ -1,0 +1,112 @@
+// The launcher as a whole process under a display, against the local publisher and its pages,
+// with the real updater and the stand-in game client: from the start page to the game's start, a
+// patch installed on the way, the character-creation client's link, and a start page that cannot
+// be loaded.
+#include "launcher/app/tests/launcher_run.h"
+
+namespace orvyn::launcher::testing {
+namespace {
+
+using LauncherProcess = LauncherRun;
+
+TEST_F(LauncherProcess, FromTheStartPageThroughTheSignInToTheGameClient) {
+  Publisher("veteran");
+  UpdaterProcess& launcher = StartLauncher();
+  ASSERT_TRUE(
+      WaitFor([&] { return Requested("GET /version_4_0_win/index.html?rc_lang="); }, RUN_BOUND_MS));
+  ASSERT_TRUE(WaitFor([&] { return Requested("GET /account/content/orvynlogin"); }, RUN_BOUND_MS));
+  SaveScreen("FromTheStartPage-login.png");
+  // Signed in, the start page comes back for the version check; play starts the game.
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_TRUE(Requested("POST /account/content/api/signin"));
+  EXPECT_TRUE(Requested(std::string("POST /http/win32/") + GAME_REPOSITORY + "/" + GAME_VERSION));
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+
+  const ClientRecord client = WaitForClient("game");
+  ASSERT_EQ(client.values.count("valid"), 1u);
+  EXPECT_EQ(client.values.at("valid"), "1") << client.values.at("problem");
+  EXPECT_EQ(client.values.at("arg.ver"), GAME_VERSION);
+  EXPECT_EQ(client.values.at("arg.UserPath"), m_sandbox.UserFolder());
+  EXPECT_EQ(client.values.at("arg.DEV.MaxEntitledExpansionID"), "1");
+  EXPECT_EQ(client.values.count("arg.CallerWindow"), 0u);
+  // The first run wrote the player's configuration, with the sign-in's start marked.
+  const std::string config = UpdaterSandbox::ReadFile(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg");
+  EXPECT_NE(config.find("StartupCompleted\t1"), std::string::npos) << config;
+}
+
+TEST_F(LauncherProcess, APatchIsDownloadedAndInstalledByTheUpdaterBeforeThePlay) {
+  const std::string version = "2019.06.01.0000.0001";
+  PublishGamePatch(version, "data/tide.bin", 300000);
+  Publisher("veteran");
+  UpdaterProcess& launcher = StartLauncher();
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  // Installed by the updater copy in the downloads folder, which is gone with its list.
+  EXPECT_EQ(fs::file_size(m_sandbox.GameFolder() + "/data/tide.bin"), 300000u);
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
+  EXPECT_FALSE(fs::exists(m_sandbox.Downloads() + "/GamePatchInstall.list"));
+  EXPECT_TRUE(fs::exists(m_sandbox.Downloads() + "/orvynupdater.exe"));
+  const ClientRecord client = WaitForClient("game");
+  ASSERT_EQ(client.values.count("valid"), 1u);
+  EXPECT_EQ(client.values.at("valid"), "1") << client.values.at("problem");
+  EXPECT_EQ(client.values.at("arg.ver"), version);
+}
+
+TEST_F(LauncherProcess, DISABLED_TheCharacterCreationClientIsLinkedWhileAPatchDownloads) {
+  // Needs the pages to press their character-creation button on their own.
+  PublishGamePatch("2019.06.01.0000.0002", "data/deep.bin", 4 << 20);
+  // The client leaves after a while; the launcher goes on to the play.
+  SetEnvironment("ORVYN_GAMECLIENT_SCRIPT", "end@6000");
+  Publisher("newcomer");
+  UpdaterProcess& launcher = StartLauncher();
+  ASSERT_EQ(WaitForClient("trial").values.count("valid"), 1u);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const std::string& event : ReadClientRecord(ClientRecordPath()).events) {
+          if (event == "ping")
+            return true;
+        }
+        return false;
+      },
+      RUN_BOUND_MS));
+  const ClientRecord trial = ReadClientRecord(ClientRecordPath());
+  EXPECT_EQ(trial.values.at("valid"), "1") << trial.values.at("problem");
+  EXPECT_NE(trial.values.at("arg.CallerWindow"), "");
+  EXPECT_EQ(trial.events.front(), "registered");
+  SaveScreen("CharacterCreation-client.png");
+
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0);
+  // The trial client heard of the download and the install, and left the link itself.
+  std::string events;
+  for (const std::string& event : ReadClientRecord(ClientRecordPath()).events)
+    events += event + "\n";
+  EXPECT_NE(events.find("notice:22:"), std::string::npos) << events;
+  EXPECT_NE(events.find("sent:21"), std::string::npos) << events;
+}
+
+TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) {
+  // A publisher address where nothing answers.
+  tools::TestServer gone({true, "", ""});
+  ASSERT_TRUE(gone.Start());
+  const uint16_t port = gone.Port();
+  gone.Stop();
+  SetEnvironment("ORVYN_PUBLISHER", "127.0.0.1:" + std::to_string(port));
+  UpdaterProcess& launcher = StartLauncher();
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 414);
+  EXPECT_EQ(boxes[0].captionId, 413);
+  EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
+}
+
+}  // namespace
+}  // namespace orvyn::launcher::testing
