@@ -166,7 +166,7 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   std::optional<LauncherWorkerState> DownloadAndInstall(const patch::PatchListEntry& entry);
   std::optional<LauncherWorkerState> InstallOne(const patch::PatchListEntry& entry,
                                                 int32_t expansion);
-  std::u16string RemainingTimeText() const;
+  std::u16string RemainingTimeText(int32_t minutes) const;
   bool WriteGamePatchList(const patch::PatchListEntry& entry);
   void SendPageObject(uint32_t message, const std::u16string& object);
   bool CopyUpdater(bool reportWithBoxes, std::string& destination);
@@ -201,7 +201,9 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   std::atomic<ClientPhase> m_clientPhase{CLIENT_NONE};
   std::atomic<pid_t> m_gameProcessId{0};
   std::atomic<int32_t> m_priorityMarker{0};
-  // The last download poll's estimate, for the install's first time text.
+  // The worker's own report of the download polls (the UI thread fills the estimator's for the
+  // install samples), and whether the last poll had an estimate.
+  ProgressReport m_progress;
   bool m_lastEstimate = false;
   int32_t m_lastMinutes = 1;
 };

@@ -58,10 +58,9 @@ void LauncherWorker::SendPageObject(uint32_t message, const std::u16string& obje
   SendToLauncherWindow(message, reinterpret_cast<platform::WParam>(&object), 0);
 }
 
-std::u16string LauncherWorker::RemainingTimeText() const {
+std::u16string LauncherWorker::RemainingTimeText(int32_t minutes) const {
   if (m_throttle.load() >= 1)
     return FormatSheetMessage(MSG_RECOMMENCING, nullptr, SHORT_TEXT_CHARS);
-  const int32_t minutes = m_seams.estimator.Report().m_remainingMinutes;
   if (minutes == 0 || !m_lastEstimate)
     return FormatSheetMessage(MSG_TIME_UNKNOWN, nullptr, SHORT_TEXT_CHARS);
   sheets::MessageArgumentList arguments;
@@ -246,7 +245,7 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
   estimator.BeginDownload();
   m_throttle = m_seams.patchClient.PatchFileExists() ? RESUMED_THROTTLE : 0;
 
-  ProgressReport& report = estimator.Report();
+  ProgressReport& report = m_progress;
   int32_t polled = 3;
   while (polled == 3) {
     if (m_throttle.load() > 0)
@@ -266,7 +265,7 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
       speedArguments.AppendInt(static_cast<int32_t>(report.m_speedMiB * 100.0f));
       speedText = FormatSheetMessage(MSG_SPEED, &speedArguments, SHORT_TEXT_CHARS);
     }
-    const std::u16string timeText = RemainingTimeText();
+    const std::u16string timeText = RemainingTimeText(report.m_remainingMinutes);
     m_lastMinutes = report.m_remainingMinutes == 0 ? 1 : report.m_remainingMinutes;
 
     if (report.m_doneBytes != 0 && !IsClosing() && !m_stop.load()) {
@@ -336,16 +335,15 @@ std::optional<LauncherWorkerState> LauncherWorker::InstallOne(const patch::Patch
     return WORKER_EXIT_REQUESTED;
   }
 
-  const std::u16string timeText = RemainingTimeText();
+  const std::u16string timeText = RemainingTimeText(m_lastMinutes);
   std::u16string progress = u"{version:\"";
   AppendScriptString(progress, title);
   progress += u"\",remaintime:\"";
   AppendScriptString(progress, timeText);
-  progress +=
-      u"\",speed:\" \",progress:" + FixedTwoDecimals(m_seams.estimator.Report().m_percent) + u"}";
+  progress += u"\",speed:\" \",progress:" + FixedTwoDecimals(m_progress.m_percent) + u"}";
   SendPageObject(WM_LAUNCHER_INSTALL_PROGRESS, progress);
   GameNoticeB notice;
-  notice.progress = m_seams.estimator.Report().m_percent;
+  notice.progress = m_progress.m_percent;
   CopyNoticeText(notice.texts[0], title);
   CopyNoticeText(notice.texts[1], timeText);
   SendToLauncherWindow(WM_LAUNCHER_GAME_NOTICE_B_PROGRESS,
