@@ -9,15 +9,20 @@
 #include "launcher/core/page_text.h"
 #include "launcher/startup/launch_arguments.h"
 #include "launcher/startup/launch_mode.h"
-#include "suite/startup/start_token.h"
+#include "suite/starttoken/start_token.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   using namespace orvyn;
 
   const int32_t token = launcher::ParseStartToken(text);
-  const suite::LocalMinute now{2025, 12, 31, 23, 59};
-  if (suite::CheckStartToken(token, now)) {
+  std::tm now{};
+  now.tm_year = 125;
+  now.tm_mon = 11;
+  now.tm_mday = 31;
+  now.tm_hour = 23;
+  now.tm_min = 59;
+  if (suite::CheckStartToken(token, &now)) {
     const int32_t number = token ^ suite::START_TOKEN_HANDSHAKE;
     if (number % 100 > 59 || number / 100 % 100 > 23)
       __builtin_trap();

@@ -56,8 +56,8 @@ std::u16string SystemStartupEnvironment::DefaultUserFolder() {
   foundation::PathProvider provider;
   return provider.GetUserFolder(folder) == 0 ? folder : std::u16string();
 }
-std::optional<suite::LocalMinute> SystemStartupEnvironment::LocalTime() {
-  return suite::ReadLocalMinute();
+std::optional<std::tm> SystemStartupEnvironment::LocalTime() {
+  return suite::LocalTimeNow();
 }
 std::optional<std::string> SystemStartupEnvironment::LaunchModeVariable() {
   const char* value = std::getenv(LAUNCH_MODE_VARIABLE);
@@ -104,7 +104,8 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
   }
   LoadLauncherConfigs(m_context, detected, m_environment.DetectRegion());
 
-  if (!suite::CheckStartToken(arguments.startToken, m_environment.LocalTime())) {
+  const std::optional<std::tm> now = m_environment.LocalTime();
+  if (!suite::CheckStartToken(arguments.startToken, now ? &*now : nullptr)) {
     m_boxes.ShowSheetMessageBox(MSG_USE_BOOT_PROGRAM, CAPTION_LAUNCHER, nullptr, nullptr,
                                 platform::NULL_WINDOW, platform::MB_OK);
     return fail();

@@ -4,6 +4,7 @@
 // single-instance mutex, the launch mode, then the window; afterwards the configuration is saved
 // and everything is released. Run gives the process's exit code: 0 after a normal run or while
 // the installer runs, -1 after any failed start.
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,8 +15,8 @@
 #include "launcher/core/launcher_shell.h"
 #include "launcher/core/sheet_boxes.h"
 #include "platform/core/clock.h"
+#include "suite/starttoken/start_token.h"
 #include "suite/startup/mutex_holder.h"
-#include "suite/startup/start_token.h"
 
 namespace orvyn::launcher {
 
@@ -31,7 +32,7 @@ class StartupEnvironment {
   virtual int DetectRegion() = 0;
   virtual std::u16string ModulePath() = 0;
   virtual std::u16string DefaultUserFolder() = 0;
-  virtual std::optional<suite::LocalMinute> LocalTime() = 0;
+  virtual std::optional<std::tm> LocalTime() = 0;
   virtual std::optional<std::string> LaunchModeVariable() = 0;
   virtual bool AcquireLauncherMutex() = 0;
   virtual void ReleaseLauncherMutex() = 0;
@@ -47,7 +48,7 @@ class SystemStartupEnvironment final : public StartupEnvironment {
   int DetectRegion() override;
   std::u16string ModulePath() override;
   std::u16string DefaultUserFolder() override;
-  std::optional<suite::LocalMinute> LocalTime() override;
+  std::optional<std::tm> LocalTime() override;
   std::optional<std::string> LaunchModeVariable() override;
   bool AcquireLauncherMutex() override;
   void ReleaseLauncherMutex() override;

@@ -21,9 +21,9 @@ int32_t EncodeStartToken(std::string_view tokenText);
 // The token for a moment of local time.
 int32_t MakeStartToken(const std::tm& localTime);
 
-// The launcher's test: the token is not 0, the local time could be read, and the number formed
-// from it now minus the token's number is less than 2 (signed 32-bit), so a token from the same or
-// the previous minute passes, as does one from a clock ahead of the launcher's.
+// The launcher's test: the token is not 0, the local time could be read, and the launcher's minute
+// minus the token's is 0 or 1, counted across hour, day and year boundaries (the token's year is
+// the one that puts it at or before now). A token from a later minute or from longer ago fails.
 bool CheckStartToken(int32_t token, const std::tm* localTime);
 
 // The local time now; nothing when it cannot be read.

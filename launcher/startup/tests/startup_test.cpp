@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "foundation/args/encoded_arguments.h"
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/core/tests/temp_folder.h"
@@ -16,6 +18,16 @@ std::u16string Wide(const std::string& text) {
   std::u16string wide;
   foundation::Utf8String(text.c_str()).ToWideString(wide);
   return wide;
+}
+
+std::tm At(int year, int month, int day, int hour, int minute) {
+  std::tm time{};
+  time.tm_year = year - 1900;
+  time.tm_mon = month - 1;
+  time.tm_mday = day;
+  time.tm_hour = hour;
+  time.tm_min = minute;
+  return time;
 }
 
 std::string Encoded(const platform::Clock& clock, const std::string& token,
@@ -136,7 +148,7 @@ class FakeEnvironment final : public StartupEnvironment {
   int DetectRegion() override { return 3; }
   std::u16string ModulePath() override { return modulePath; }
   std::u16string DefaultUserFolder() override { return userFolder; }
-  std::optional<suite::LocalMinute> LocalTime() override { return now; }
+  std::optional<std::tm> LocalTime() override { return now; }
   std::optional<std::string> LaunchModeVariable() override { return launchMode; }
   bool AcquireLauncherMutex() override { return mutexFree; }
   void ReleaseLauncherMutex() override { ++mutexReleases; }
@@ -147,7 +159,7 @@ class FakeEnvironment final : public StartupEnvironment {
   int clientShutdowns = 0;
   std::u16string modulePath;
   std::u16string userFolder;
-  suite::LocalMinute now{2025, 12, 31, 23, 59};
+  std::tm now = At(2025, 12, 31, 23, 59);
   std::optional<std::string> launchMode;
   bool mutexFree = true;
   int mutexReleases = 0;
@@ -164,8 +176,10 @@ class StartupTest : public ::testing::Test {
   ~StartupTest() override { foundation::ErrorCodeStack::Clear(); }
 
   int Run(int32_t tokenMinuteOffset = 0, bool withArguments = true) {
-    suite::LocalMinute made = m_environment.now;
-    made.minute -= tokenMinuteOffset;
+    std::tm made = m_environment.now;
+    made.tm_min -= tokenMinuteOffset;
+    made.tm_isdst = -1;
+    std::mktime(&made);  // back into range across the hour, day and year
     const std::string token = std::to_string(suite::MakeStartToken(made));
     std::vector<std::string> argv = {m_root / "boot/orvynlauncher64.exe"};
     if (withArguments)
@@ -234,14 +248,14 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
     m_environment.installerRunning = c.installer;
     m_environment.mutexFree = c.mutexFree;
     m_shell.createResult = c.windowCreated;
-    m_environment.now = {2026, 1, 1, 0, 0};
+    m_environment.now = At(2026, 1, 1, 0, 0);
     if (!c.updaterPresent)
       std::filesystem::remove(m_root / "boot/orvynupdater64.exe");
     m_context.Paths().userPath.clear();
     // offset -1 stands for a token of 31 Dec 23:59 read at 1 Jan 00:00
     int offset = c.tokenOffset;
     if (offset == -1) {
-      suite::LocalMinute made{2025, 12, 31, 23, 59};
+      std::tm made = At(2025, 12, 31, 23, 59);
       std::vector<std::string> argv = {
           m_root / "boot/orvynlauncher64.exe",
           Encoded(m_clock, std::to_string(suite::MakeStartToken(made)), "")};

@@ -5,8 +5,9 @@
 namespace orvyn::suite {
 namespace {
 
-std::tm At(int month, int day, int hour, int minute) {
+std::tm At(int month, int day, int hour, int minute, int year = 2025) {
   std::tm time{};
+  time.tm_year = year - 1900;
   time.tm_mon = month - 1;
   time.tm_mday = day;
   time.tm_hour = hour;
@@ -39,10 +40,15 @@ TEST(StartToken, TheLauncherAcceptsATokenOfThisOrThePreviousMinute) {
       {At(5, 6, 10, 30), At(5, 6, 10, 30), true},
       {At(5, 6, 10, 30), At(5, 6, 10, 31), true},
       {At(5, 6, 10, 30), At(5, 6, 10, 32), false},
-      // The numbers are compared, not the times: 1100 - 1059 = 41.
-      {At(5, 6, 10, 59), At(5, 6, 11, 0), false},
-      // A boot program whose clock is ahead passes however far.
-      {At(5, 9, 10, 30), At(5, 6, 10, 30), true},
+      {At(5, 6, 10, 59), At(5, 6, 11, 0), true},         // across the hour
+      {At(5, 6, 10, 58), At(5, 6, 11, 0), false},        // two minutes old
+      {At(5, 6, 10, 31), At(5, 6, 10, 30), false},       // from a later minute
+      {At(5, 9, 10, 30), At(5, 6, 10, 30), false},       // a clock days ahead
+      {At(12, 31, 23, 59), At(1, 1, 0, 0, 2026), true},  // across the year
+      {At(12, 31, 23, 58), At(1, 1, 0, 0, 2026), false},
+      {At(6, 30, 23, 59), At(7, 1, 0, 0), true},              // across the month
+      {At(2, 29, 23, 59, 2024), At(3, 1, 0, 0, 2024), true},  // a leap day
+      {At(5, 6, 11, 0), At(5, 7, 11, 0), false},              // a day old
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CheckStartToken(MakeStartToken(c.made), &c.tested), c.accepted)
@@ -54,6 +60,10 @@ TEST(StartToken, NoTokenOrNoClockIsRefused) {
   const std::tm now = At(5, 6, 10, 30);
   EXPECT_FALSE(CheckStartToken(0, &now));
   EXPECT_FALSE(CheckStartToken(MakeStartToken(now), nullptr));
+  EXPECT_FALSE(CheckStartToken(5061030, &now)) << "not mixed with the handshake";
+  EXPECT_FALSE(CheckStartToken(-1, &now));
+  EXPECT_FALSE(CheckStartToken(EncodeStartToken("05061060"), &now)) << "minute 60";
+  EXPECT_FALSE(CheckStartToken(EncodeStartToken("13061030"), &now)) << "month 13";
   EXPECT_TRUE(LocalTimeNow().has_value());
 }
 
