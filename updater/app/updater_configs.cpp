@@ -5,16 +5,39 @@
 #include "foundation/system/path_provider.h"
 
 namespace orvyn::updater {
+namespace {
 
-UpdaterConfigs::UpdaterConfigs() : m_game(std::make_unique<foundation::GameConfig>()) {
-  m_bootDebug.DefineKeys();
-  m_boot.DefineKeys();
-  m_game->DefineKeys();
-  m_dev.DefineKeys();
-  m_bootDebug.SetStore(std::make_unique<foundation::ConfigFileStore>());
-  m_boot.SetStore(std::make_unique<foundation::ConfigFileStore>());
-  m_game->SetStore(std::make_unique<foundation::ConfigFileStore>());
-  m_dev.SetStore(std::make_unique<foundation::ConfigFileStore>());
+template <typename Config>
+void GiveKeysAndStore(Config& config) {
+  config.DefineKeys();
+  config.SetStore(std::make_unique<foundation::ConfigFileStore>());
+}
+
+template <typename Config>
+Config& MadeOnFirstUse(std::unique_ptr<Config>& config) {
+  if (!config) {
+    config = std::make_unique<Config>();
+    GiveKeysAndStore(*config);
+  }
+  return *config;
+}
+
+}  // namespace
+
+UpdaterConfigs::UpdaterConfigs() {
+  GiveKeysAndStore(m_boot);
+}
+
+foundation::BootDebugConfig& UpdaterConfigs::GetBootDebugConfig() {
+  return MadeOnFirstUse(m_bootDebug);
+}
+
+foundation::GameConfig& UpdaterConfigs::GetGameConfig() {
+  return MadeOnFirstUse(m_game);
+}
+
+foundation::DevConfig& UpdaterConfigs::GetDevConfig() {
+  return MadeOnFirstUse(m_dev);
 }
 
 bool UpdaterConfigs::BuildConfigFilePaths(std::u16string& userPath) {

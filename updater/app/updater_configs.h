@@ -24,19 +24,21 @@ class UpdaterConfigs {
   // or -1 for none.
   int LoadBootConfig(int detectedLanguage);
 
-  foundation::BootDebugConfig& GetBootDebugConfig() { return m_bootDebug; }
+  // The three the updater never reads are made, with their key tables and stores, when first
+  // asked for: their slots take megabytes that a running install would rather have.
+  foundation::BootDebugConfig& GetBootDebugConfig();
   foundation::BootConfig& GetBootConfig() { return m_boot; }
-  foundation::GameConfig& GetGameConfig() { return *m_game; }
-  foundation::DevConfig& GetDevConfig() { return m_dev; }
+  foundation::GameConfig& GetGameConfig();
+  foundation::DevConfig& GetDevConfig();
   const std::u16string& GetModulePath() const { return m_modulePath; }
   const std::u16string& GetGameConfigPath() const { return m_gameConfigPath; }
   const std::u16string& GetBootConfigPath() const { return m_bootConfigPath; }
 
  private:
-  foundation::BootDebugConfig m_bootDebug;
+  std::unique_ptr<foundation::BootDebugConfig> m_bootDebug;
   foundation::BootConfig m_boot;
   std::unique_ptr<foundation::GameConfig> m_game;
-  foundation::DevConfig m_dev;
+  std::unique_ptr<foundation::DevConfig> m_dev;
   std::u16string m_modulePath;
   std::u16string m_gameConfigPath;
   std::u16string m_bootConfigPath;

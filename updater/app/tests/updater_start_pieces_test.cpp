@@ -37,6 +37,29 @@ TEST(UpdaterConfigs, AMissingBootConfigurationIsWrittenWithTheDetectedLanguage) 
   EXPECT_EQ(again.LoadBootConfig(1), 2);   // the file's language wins over the detected one
 }
 
+TEST(UpdaterConfigs, EachConfigurationHasItsKeyTableAndStoreWhenAskedFor) {
+  UpdaterConfigs configs;
+  const struct {
+    const char* name;
+    foundation::ConfigFile* config;
+  } cases[] = {
+      {"boot", &configs.GetBootConfig()},
+      {"boot debug", &configs.GetBootDebugConfig()},
+      {"game", &configs.GetGameConfig()},
+      {"developer", &configs.GetDevConfig()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(c.config->GetStore(), nullptr) << c.name;
+    uint32_t typed = 0;
+    for (uint32_t key = 0; key < c.config->GetSlotCount(); ++key)
+      typed += c.config->GetEntry(key).IsTyped() ? 1 : 0;
+    EXPECT_GT(typed, 0u) << c.name;
+  }
+  // Asked for again, each is the same object.
+  EXPECT_EQ(&configs.GetGameConfig(), cases[2].config);
+  EXPECT_EQ(&configs.GetDevConfig(), cases[3].config);
+}
+
 TEST(UpdaterConfigs, AUserFolderTooLongForThePathsFails) {
   UpdaterConfigs configs;
   std::u16string userPath = u"/" + std::u16string(255, u'u');
