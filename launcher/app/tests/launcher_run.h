@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "foundation/args/encoded_arguments.h"
-#include "suite/startup/start_token.h"
+#include "suite/starttoken/start_token.h"
 #include "tools/publisher/publisher_server.h"
 #include "tools/testserver/test_server.h"
 #include "updater/harness/updater_run.h"
@@ -171,7 +171,7 @@ class LauncherRun : public ::testing::Test {
   // folder in its encoded argument.
   UpdaterProcess& StartLauncher() {
     foundation::EncodedArguments arguments;
-    const auto now = suite::ReadLocalMinute();
+    const auto now = suite::LocalTimeNow();
     arguments.SetNumber("ExecuteArg", static_cast<uint32_t>(suite::MakeStartToken(*now)));
     arguments.SetText("UserPath", m_sandbox.UserFolder());
     m_runs.push_back(UpdaterProcess::StartWithArguments({LauncherProgram(), arguments.Encode()}));
