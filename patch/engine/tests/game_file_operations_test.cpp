@@ -191,8 +191,16 @@ TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
     std::fprintf(stderr, "peak grew by %ld KiB\n", grown);
     return grown < 32 * 1024 ? 0 : 5;
   };
+  // The child ends without running destructors: it removes its own folder first.
+  auto inChild = [&] {
+    const int code = addBoth();
+    outputFile.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir.Root(), ignored);
+    return code;
+  };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(addBoth()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(inChild()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileOperations, DeleteReportsThePathAndToleratesAMissingFile) {
