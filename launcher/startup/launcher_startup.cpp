@@ -15,6 +15,7 @@
 #include "platform/dialogs/box_styles.h"
 #include "suite/startup/installer_check.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -110,6 +111,7 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
                                 platform::NULL_WINDOW, platform::MB_OK);
     return fail();
   }
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "start");
   if (!m_environment.AcquireLauncherMutex()) {
     m_boxes.ShowSheetMessageBox(MSG_ALREADY_RUNNING, CAPTION_LAUNCHER, nullptr, nullptr,
                                 platform::NULL_WINDOW, platform::MB_OK);

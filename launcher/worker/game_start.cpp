@@ -6,11 +6,17 @@
 #include "launcher/worker/launcher_worker.h"
 #include "launcher/worker/worker_codes.h"
 #include "launcher/worker/worker_texts.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
 namespace {
 
 namespace ecs = foundation::ErrorCodeStack;
+
+std::string FileName(const std::u16string& path) {
+  const std::string narrow = ToUtf8(path);
+  return narrow.substr(narrow.rfind('/') + 1);
+}
 
 constexpr size_t COMMAND_LINE_CHARS = 2048;
 
@@ -54,11 +60,15 @@ std::string LauncherWorker::BuildGameCommandLine(const std::u16string& executabl
 LauncherWorkerState LauncherWorker::StartGame() {
   if (!LoadGameVersions())
     return WORKER_SHOW_START_PAGE;
-  const std::string line = BuildGameCommandLine(
-      m_seams.context.SelectGameExecutable(m_seams.context.IsDx11Enabled()), false);
+  const std::u16string executable =
+      m_seams.context.SelectGameExecutable(m_seams.context.IsDx11Enabled());
+  const std::string line = BuildGameCommandLine(executable, false);
   const int error = line.empty() ? 206 : m_seams.processes.StartCommandLine(line, nullptr);
-  if (error == 0)
+  if (error == 0) {
+    suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "game-started",
+                               suite::TimelineDetail("program", FileName(executable)));
     return WORKER_EXIT;
+  }
   ecs::Push(error);
   ecs::Push(foundation::ERR_WIN32_ERROR);
   ecs::Push(ERR_LAUNCHER_GAME_START);
@@ -89,6 +99,8 @@ bool LauncherWorker::StartGameWithCallerWindow() {
     RequestErrorBox(ERROR_VERSION_UPDATE);
     return false;
   }
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "chara-started",
+                             suite::TimelineDetail("program", FileName(trial)));
   m_clientPhase = CLIENT_STARTED;
   m_gameProcessId = processId;
   m_seams.links.gameProcessId = processId;

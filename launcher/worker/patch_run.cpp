@@ -16,6 +16,7 @@
 #include "launcher/worker/worker_texts.h"
 #include "patch/client/version_files.h"
 #include "suite/publisher/publisher_addresses.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -147,6 +148,9 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
     return WORKER_SHOW_START_PAGE;
   }
 
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "check-done",
+                             suite::TimelineDetail("patches", patches.size()));
+
   bool agreementShown = false;
   if (!page.IsTermsAgreed()) {
     page.SendServiceAgreement(upToDate);
@@ -242,6 +246,12 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
     RequestErrorBox(ERROR_DOWNLOAD);
     return WORKER_EXIT_REQUESTED;
   }
+  // The file's name and the list's size: the end line names the same so the two pair up.
+  const std::string url = entry.url.CStr();
+  const std::string name = url.substr(url.rfind('/') + 1);
+  const std::string timelineFile = suite::TimelineDetail("file", name.substr(0, name.find('?'))) +
+                                   " " + suite::TimelineDetail("bytes", entry.patchSize);
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "download-begin", timelineFile);
   estimator.BeginDownload();
   m_throttle = m_seams.patchClient.PatchFileExists() ? RESUMED_THROTTLE : 0;
 
@@ -299,6 +309,7 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
     RequestErrorBox(ERROR_DOWNLOAD);
     return WORKER_EXIT_REQUESTED;
   }
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "download-end", timelineFile);
   return InstallOne(entry, expansion);
 }
 

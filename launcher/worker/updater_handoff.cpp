@@ -9,6 +9,7 @@
 #include "launcher/worker/worker_texts.h"
 #include "patch/client/version_files.h"
 #include "suite/messaging/mailbox.h"
+#include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -109,6 +110,7 @@ bool LauncherWorker::StartUpdaterElevated() {
     return false;
   }
   m_seams.links.updaterProcessId = processId;
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "updater-started");
   if (!FindUpdaterWindow(false)) {
     ecs::Push(ERR_LAUNCHER_UPDATER_WINDOW);
     return false;
@@ -137,6 +139,7 @@ bool LauncherWorker::StartUpdater() {
     return false;
   }
   m_seams.links.updaterProcessId = processId;
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "updater-started");
   for (int i = 0; i < STARTED_UPDATER_SEARCHES; ++i) {
     SleepMs(STARTED_UPDATER_PAUSE_MS);
     const platform::WindowHandle window = m_seams.peers.FindWindow(updater::UPDATER_WINDOW_CLASS);

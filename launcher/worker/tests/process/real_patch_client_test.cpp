@@ -9,6 +9,7 @@
 #include "launcher/worker/tests/worker_fakes.h"
 #include "patch/client/tests/process/publisher_fixture.h"
 #include "sheets/messages/boot_messages.h"
+#include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -92,7 +93,17 @@ class RealPatchRunTest : public patch::testing::PublisherFixture {
 };
 
 TEST_F(RealPatchRunTest, APublishedPatchIsDownloadedAndListedForTheUpdater) {
+  const std::string timeline = m_install / "timeline.txt";
+  setenv(suite::TIMELINE_VARIABLE, timeline.c_str(), 1);
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  unsetenv(suite::TIMELINE_VARIABLE);
+  std::vector<std::string> events;
+  for (const auto& event : suite::ReadTimeline(timeline))
+    events.push_back(event.event + " " + event.details);
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "check-done patches=1",
+                        "download-begin file=D2013.06.01.0000.0000.patch bytes=200000",
+                        "download-end file=D2013.06.01.0000.0000.patch bytes=200000"}));
   EXPECT_TRUE(m_messenger.Boxes().empty()) << ::testing::PrintToString(
       m_messenger.Boxes().empty() ? std::vector<int>{} : m_messenger.Boxes()[0].codes);
   const std::string local =
