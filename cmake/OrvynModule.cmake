@@ -50,11 +50,13 @@ function(orvyn_module name)
   set_property(GLOBAL APPEND PROPERTY ORVYN_${layer}_MODULES ${target})
 endfunction()
 
-# orvyn_test(<name> LABEL unit|process|ui [TSAN] [SOURCES ...] [DEPS ...])
-# One GoogleTest program; each test case is registered with CTest under the label.
+# orvyn_test(<name> LABEL unit|process|ui [TSAN] [LOCK <resource>] [SOURCES ...] [DEPS ...])
+# One GoogleTest program; each test case is registered with CTest under the label. LOCK names a
+# resource that the program's cases share with other programs' (the display's clipboard, say), so
+# CTest never runs two of them at once.
 # TSAN adds the label 'tsan' so the test also runs in the ThreadSanitizer build.
 function(orvyn_test name)
-  cmake_parse_arguments(T "TSAN" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "LABEL;TIMEOUT;LOCK" "SOURCES;DEPS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -71,7 +73,11 @@ function(orvyn_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   include(GoogleTest)
-  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+  set(lock_property "")
+  if(T_LOCK)
+    set(lock_property RESOURCE_LOCK ${T_LOCK})
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock_property}
                        DISCOVERY_TIMEOUT 60)
   # Under ThreadSanitizer the whole program runs as one test labelled 'tsan'; scripts/test builds
   # only these programs in that build.
