@@ -59,7 +59,7 @@ std::string WindowTitle() {
 }
 
 platform::WindowHandle CreateBootWindow(const std::string& title) {
-  if (!platform::InitializeUi())
+  if (!platform::InitializeUi(platform::UiGraphics::kCairoOnly))
     return platform::NULL_WINDOW;
   platform::WindowCreation creation;
   creation.className = BOOT_WINDOW_CLASS;

@@ -120,6 +120,9 @@ int32_t BootThread::CheckAndDownload() {
   const std::optional<BootPatchSettings> settings = BuildBootPatchSettings(m_config.patchInputs);
   if (!settings || !client.Init(*settings))
     return Fail(ERROR_VERSION_CHECK);
+  // What a successful set-up left behind (a resume record it looked for) is no failure of the
+  // check's.
+  ecs::Clear();
 
   bool upToDate = false;
   const bool timeQuery = m_config.versionCheckMode != CHECK_MODE_WITHOUT_TIME;

@@ -3,12 +3,22 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/threads/thread_calls.h"
 #include "platform/ui/native_window_internal.h"
 #include "platform/ui/send_message.h"
 #include "platform/ui/window_registry.h"
 
 namespace orvyn::platform {
+namespace {
+
+constexpr const char* kGdkGlVariable = "GDK_GL";
+
+}  // namespace
+
 namespace detail {
 namespace {
 
@@ -325,11 +335,29 @@ GtkWidget* DrawingWidget(NativeWindow* native) {
 
 using detail::NativeWindow;
 
-bool InitializeUi() {
+bool InitializeUi(UiGraphics graphics) {
   if (IsUiInitialized()) {
     return true;
   }
-  return detail::OnMainThread() && gtk_init_check(nullptr, nullptr) != FALSE;
+  if (!detail::OnMainThread()) {
+    return false;
+  }
+  if (graphics == UiGraphics::kDefault) {
+    return gtk_init_check(nullptr, nullptr) != FALSE;
+  }
+  // GDK reads the setting once while it starts; it is put back at once so that no program
+  // started from here inherits it.
+  const char* before = std::getenv(kGdkGlVariable);
+  const std::optional<std::string> saved =
+      before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+  ::setenv(kGdkGlVariable, "disable", 1);
+  const bool opened = gtk_init_check(nullptr, nullptr) != FALSE;
+  if (saved) {
+    ::setenv(kGdkGlVariable, saved->c_str(), 1);
+  } else {
+    ::unsetenv(kGdkGlVariable);
+  }
+  return opened;
 }
 
 bool IsUiInitialized() {

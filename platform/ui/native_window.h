@@ -20,9 +20,14 @@ typedef struct _cairo cairo_t;
 
 namespace orvyn::platform {
 
+// What a program's windows draw with. kCairoOnly skips GDK's GL set-up when the display opens
+// (a probe of every GL visual, which takes some hundred milliseconds where GL runs in software),
+// for programs whose windows are all painted with cairo. Programs started later are not affected.
+enum class UiGraphics { kDefault, kCairoOnly };
+
 // Opens the display (gtk_init_check). Call once on the main thread before making on-screen
 // windows; false when there is no display.
-bool InitializeUi();
+bool InitializeUi(UiGraphics graphics = UiGraphics::kDefault);
 bool IsUiInitialized();
 
 // The GtkWindow behind a top-level window (for dialogs that it owns); null for message-only

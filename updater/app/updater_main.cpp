@@ -50,7 +50,7 @@ platform::WindowHandle CreateUpdaterWindow(bool boot, const std::string& bootVer
   // The game-mode window is never shown, so it takes messages only and the display stays closed:
   // opening it costs tens of megabytes (the toolkit, its theme, fonts and graphics drivers) while
   // the install needs the memory. A box that has to appear opens the display then.
-  const bool onScreen = boot && platform::InitializeUi();
+  const bool onScreen = boot && platform::InitializeUi(platform::UiGraphics::kCairoOnly);
   if (boot && !onScreen)
     return platform::NULL_WINDOW;
   platform::WindowCreation creation;
