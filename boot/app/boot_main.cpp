@@ -22,6 +22,7 @@
 #include "suite/startup/installer_check.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::boot {
 namespace {
@@ -113,6 +114,7 @@ BootThreadConfig MakeThreadConfig(const std::vector<std::string>& arguments, con
 }  // namespace
 
 int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& boxes) {
+  suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "started");
   if (suite::IsInstallerRunning())
     return 0;
   suite::HoldBootCommonMutex();
@@ -178,6 +180,7 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
     platform::UnregisterWindowClass(BOOT_WINDOW_CLASS);
     return -1;
   }
+  suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "window-shown");
 
   platform::RunMessageLoop();
 

@@ -10,6 +10,7 @@
 #include "foundation/files/disk_space.h"
 #include "foundation/system/path_helper.h"
 #include "platform/threads/native_thread.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::boot {
 namespace {
@@ -31,6 +32,17 @@ constexpr const char16_t* LIST_FILE = u"/downloads/LauncherPatchInstall.list";
 // Free bytes minus the need minus the margin must stay above 0; never subtracted below 0.
 bool HasRoomFor(uint64_t available, uint64_t need) {
   return available > need && available - need > foundation::DiskSpace::SAFETY_MARGIN;
+}
+
+// The name a download is known by in the timeline: the last segment of its address.
+std::string PatchFileName(const patch::PatchListEntry& entry) {
+  const std::string url = entry.url.CStr();
+  const size_t slash = url.find_last_of('/');
+  return slash == std::string::npos ? url : url.substr(slash + 1);
+}
+
+void Record(std::string_view event, const std::string& details = std::string()) {
+  suite::RecordTimelineEvent(suite::TIMELINE_BOOT, event, details);
 }
 
 sheets::MessageArgumentList SpaceArguments(uint64_t need, const std::string& drive) {
@@ -126,7 +138,11 @@ int32_t BootThread::CheckAndDownload() {
 
   bool upToDate = false;
   const bool timeQuery = m_config.versionCheckMode != CHECK_MODE_WITHOUT_TIME;
-  if (client.CheckBootVersion(upToDate, timeQuery) != CHECK_DONE)
+  Record("check-begin");
+  const int32_t checked = client.CheckBootVersion(upToDate, timeQuery);
+  Record("check-end", suite::TimelineDetail("result", static_cast<uint64_t>(checked)) + " " +
+                          suite::TimelineDetail("current", upToDate ? 1u : 0u));
+  if (checked != CHECK_DONE)
     return Fail(ERROR_VERSION_CHECK);
   if (upToDate)
     return BOOT_START_LAUNCHER;
@@ -151,6 +167,8 @@ int32_t BootThread::CheckAndDownload() {
   }
 
   const patch::PatchListEntry& first = entries.front();
+  const std::string patchFile = suite::TimelineDetail("file", PatchFileName(first));
+  Record("download-begin", patchFile);
   if (client.StartBootPatchDownload(first) != DOWNLOAD_STARTED) {
     ecs::Push(ERROR_DOWNLOAD);
     return Fail(ERROR_DOWNLOAD);
@@ -178,6 +196,10 @@ int32_t BootThread::CheckAndDownload() {
     return Fail(ERROR_DOWNLOAD);
   }
 
+  uint64_t done = 0;
+  uint64_t total = 0;
+  client.GetBootPatchProgress(&done, &total);
+  Record("download-end", patchFile + " " + suite::TimelineDetail("bytes", done));
   m_patchPath = client.BootPatchLocalPath();
   m_speed.Clear();
   sheets::MessageArgumentList noMinutes;
@@ -271,6 +293,7 @@ int32_t BootThread::StartUpdater() {
     ecs::Push(ERROR_UPDATER_START);
     return Fail(ERROR_UPDATER_START);
   }
+  Record("updater-started", suite::TimelineDetail("file", "orvynupdater.exe"));
   return BOOT_DONE;
 }
 
@@ -283,6 +306,7 @@ int32_t BootThread::StartLauncher() {
     ecs::Push(ERROR_DOWNLOAD);
     return Fail(ERROR_DOWNLOAD);
   }
+  Record("launcher-started", suite::TimelineDetail("file", "orvynlauncher.exe"));
   return BOOT_DONE;
 }
 

@@ -4,6 +4,7 @@
 #include "suite/starttoken/start_token.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::boot::testing {
 namespace {
@@ -122,7 +123,10 @@ class StartChain : public BootRun {
 
 TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsTheLauncher) {
   PublishBootPatch("orvynboot_data.bin", 1 << 20);
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  ::setenv(suite::TIMELINE_VARIABLE, timeline.c_str(), 1);
   UpdaterProcess& boot = StartBoot({"-issteam"});
+  ::unsetenv(suite::TIMELINE_VARIABLE);
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
 
   const auto record = WaitForLauncher(RUN_BOUND_MS);
@@ -144,6 +148,27 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
   ASSERT_EQ(checks.size(), 2u);
   EXPECT_NE(checks[0].find(std::string("/") + INSTALLED_VERSION + "/?time="), std::string::npos);
   EXPECT_NE(checks[1].find(std::string("/") + PATCH_VERSION + "/?time="), std::string::npos);
+
+  // The steps in the order the programs took them, each from its own clock.
+  std::vector<std::string> steps;
+  for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
+    if (event.event != "started" && event.event != "window-shown" &&
+        event.event != "install-begin" && event.event != "download-begin")
+      steps.push_back(event.program + " " + event.event + " " + event.details);
+  }
+  const std::string patchBytes = std::to_string(fs::file_size(DataFolder() + "/" + m_patchPath));
+  const std::vector<std::string> expected = {
+      "boot check-begin ",
+      "boot check-end result=1 current=0",
+      "boot download-end file=D2019.03.12.0000.0001.patch bytes=" + patchBytes,
+      "boot updater-started file=orvynupdater.exe",
+      "updater install-end file=D2019.03.12.0000.0001.patch bytes=" + patchBytes,
+      "updater next-started program=orvynboot.exe",
+      "boot check-begin ",
+      "boot check-end result=1 current=1",
+      "boot launcher-started file=orvynlauncher.exe",
+  };
+  EXPECT_EQ(steps, expected);
 }
 
 }  // namespace
