@@ -314,7 +314,8 @@ platform::LResult LauncherProcedure::OnPrivateMessage(platform::WindowHandle win
       if (closing)
         break;
       m_seams.context.SetBootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION, 2);
-      page.SendWaitPlay(worker == nullptr || !worker->IsGameSessionActive(false));
+      // One look at the phase: waiting for a client to settle would freeze the window for 2 s.
+      page.SendWaitPlay(worker == nullptr || !worker->IsGameSessionActive(true));
       if (m_link)
         m_link->SendGameNotice(m_seams.links.gameWindow.load(), CLIENT_LINK_MAY_PLAY, nullptr, u"");
       break;

@@ -192,6 +192,50 @@ TEST_F(WebKitBrowserHostTest, FailedTopDocumentsAreReportedOnce) {
   EXPECT_EQ(m_site.errors.size(), 1u);
 }
 
+// A key press as the display would deliver it to the browser.
+void PressKey(GtkWidget* view, guint keyval, GdkModifierType state) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.state = state;
+  event->key.keyval = keyval;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
+                                        &count) &&
+      count > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+  }
+  g_free(keys);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gtk_widget_event(view, event);
+  event->type = GDK_KEY_RELEASE;
+  gtk_widget_event(view, event);
+  gdk_event_free(event);
+}
+
+TEST_F(WebKitBrowserHostTest, CtrlKeysOtherThanCopyPasteAndCutNeverReachThePage) {
+  m_publisher.SetResponse("/keys.html", Html(R"(<input id="field" autofocus><script>
+    document.addEventListener('keydown', function (e) {
+      window.external.user('key,' + (e.ctrlKey ? 'ctrl+' : '') + e.key.toLowerCase());
+    });
+    document.getElementById('field').focus();
+  </script>)"));
+  Load(m_publisher.BaseUrl() + "/keys.html");
+  GtkWidget* view = GTK_WIDGET(m_host.View());
+  gtk_widget_grab_focus(view);
+  Settle(200);
+  PressKey(view, GDK_KEY_p, GDK_CONTROL_MASK);
+  PressKey(view, GDK_KEY_F5, static_cast<GdkModifierType>(0));
+  PressKey(view, GDK_KEY_c, GDK_CONTROL_MASK);
+  PressKey(view, GDK_KEY_a, static_cast<GdkModifierType>(0));
+  ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 2; }, 5000));
+  Settle(300);
+  EXPECT_EQ(m_site.commands, (std::vector<std::u16string>{u"key,ctrl+c", u"key,a"}));
+}
+
 TEST(WebKitBrowserHostFailures, ARefusedConnectionAndAnUntrustedCertificateAreReported) {
   if (!platform::InitializeUi())
     GTEST_SKIP() << "no display";

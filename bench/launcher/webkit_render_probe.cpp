@@ -1,0 +1,52 @@
+// webkit_render_probe <url>: shows one page in the launcher's browser host and nothing else, in a
+// borderless window of the launcher's size, until it is ended. The yardstick for how soon a page
+// can be on screen here at all.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "launcher/browser/bridge_rules.h"
+#include "launcher/browser/webkit_browser_host.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/native_window.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+class SilentSite final : public orvyn::launcher::BrowserSite {
+ public:
+  void OnPageCommand(const std::u16string&) override {}
+  void OnNavigateError(const std::u16string&, int32_t status) override {
+    std::fprintf(stderr, "webkit_render_probe: the page failed (%d)\n", status);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace orvyn;
+  if (argc != 2 || !platform::InitializeUi()) {
+    std::fprintf(stderr, "usage: webkit_render_probe <url> (needs a display)\n");
+    return 2;
+  }
+  platform::RegisterWindowClass(
+      {"WebKitRenderProbe", platform::DefWindowProc, platform::RGB(0, 0, 0)});
+  platform::WindowCreation creation;
+  creation.className = "WebKitRenderProbe";
+  creation.style = platform::WS_POPUP;
+  creation.width = 1024;
+  creation.height = 604;
+  const platform::WindowHandle window = platform::CreateWindow(creation);
+  SilentSite site;
+  launcher::WebKitBrowserHost browser;
+  launcher::BrowserSettings settings;
+  settings.allowedOrigins = {launcher::AddressOrigin(argv[1])};
+  if (const char* authority = std::getenv("ORVYN_CA_FILE"))
+    settings.certificateAuthorityFile = authority;
+  if (window == platform::NULL_WINDOW || !browser.Create(window, site, settings))
+    return 1;
+  platform::ShowWindow(window, platform::SW_SHOW);
+  const std::string url = argv[1];
+  browser.Navigate(std::u16string(url.begin(), url.end()));
+  return platform::RunMessageLoop();
+}
