@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "sysinfo/testing/fixture_tree.h"
@@ -120,13 +121,13 @@ TEST(LinuxSystemProbes, SmokeRunOnThisMachine) {
   EXPECT_NE(report.find("SYSTEM_STORAGE\t/"), std::string::npos);
   EXPECT_EQ(report.find("SYSTEM_MEMORY\t0.000MB"), std::string::npos);
   EXPECT_GE(state.Facts().logicalCores, 1u);
-  // This process is listed unless the machine runs more processes than the list holds.
+  // This program is listed unless the machine runs more processes than the list holds. The report
+  // names each program file once, so another copy of this test program may stand for it.
   const auto& processes = state.Facts().processes;
   ASSERT_FALSE(processes.empty());
   if (processes.back().processId >= static_cast<uint32_t>(::getpid())) {
-    char id[16];
-    std::snprintf(id, sizeof(id), "\t%08X\n", static_cast<unsigned>(::getpid()));
-    EXPECT_NE(report.find(id), std::string::npos);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_NE(report.find("\n" + self + "\t"), std::string::npos) << self;
   }
 }
 

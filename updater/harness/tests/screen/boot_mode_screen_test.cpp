@@ -53,6 +53,18 @@ WindowPixels LookAtTheWindow(const char* shotName) {
   return seen;
 }
 
+// Looks until the window's white client area and its texts show, or two seconds pass.
+WindowPixels LookUntilShown(const char* shotName) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    const WindowPixels seen = LookAtTheWindow(shotName);
+    if ((seen.whiteShare > 0.5 && seen.darkPixels > 30) ||
+        std::chrono::steady_clock::now() > deadline)
+      return seen;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 // Slow enough to look at: each wait of the updater lasts half its time.
 class BootMode : public UpdaterRunTest {
  protected:
@@ -88,9 +100,9 @@ TEST_F(BootMode, InstallsTheBootPatchShowingItsStatusThenStartsTheBootProgramAga
 
   UpdaterProcess run = Start(BootKeys());
   ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
-  // The window is up for at least the start delay (half a second here) before it ends.
-  std::this_thread::sleep_for(std::chrono::milliseconds(350));
-  const WindowPixels seen = LookAtTheWindow("updater-boot-mode.png");
+  // The window stays up for at least the start delay (half a second here); on a busy machine it
+  // may be painted late, so it is looked at until its texts show.
+  const WindowPixels seen = LookUntilShown("updater-boot-mode.png");
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 30);  // the status texts
 
@@ -113,8 +125,7 @@ TEST_F(BootMode, AListThatNeverAppearsEndsWithBox11020AndNoRestart) {
   PlaceBootStub();
   UpdaterProcess run = Start(BootKeys());
   ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const WindowPixels seen = LookAtTheWindow("updater-boot-mode-waiting.png");
+  const WindowPixels seen = LookUntilShown("updater-boot-mode-waiting.png");
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 30);
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
