@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,6 +42,7 @@ void EnsureCurlGlobal() {
 }
 
 struct Session;
+void RunSession(const std::shared_ptr<Session>& session);
 
 // The session whose backend thread this is; null on every other thread.
 thread_local const Session* tBackendSession = nullptr;
@@ -91,7 +93,7 @@ struct Request {
   bool UploadDrained() const { return uploadOffset >= upload.size(); }
 };
 
-struct Session {
+struct Session : std::enable_shared_from_this<Session> {
   HttpOpenParams params;
   std::string agent;
   std::string proxy;
@@ -105,6 +107,10 @@ struct Session {
   std::deque<std::function<void()>> commands;
   bool accepting = true;
   bool stopping = false;
+  // The multi handle and the thread come with the first command, as the service we stand in for
+  // readies its TLS only for a request: a session that is opened but never sends (the updater's,
+  // which only installs) loads no TLS tables, which take megabytes, and runs no thread.
+  bool started = false;
   std::atomic<bool> exited{false};
   std::thread thread;
   std::thread::id threadId;
@@ -120,11 +126,29 @@ struct Session {
   bool Post(std::function<void()> command) {
     {
       std::lock_guard lock(mutex);
-      if (!accepting)
+      if (!accepting || !StartLocked())
         return false;
       commands.push_back(std::move(command));
     }
     curl_multi_wakeup(multi);
+    return true;
+  }
+
+  // With the mutex held.
+  bool StartLocked() {
+    if (started)
+      return true;
+    EnsureCurlGlobal();
+    multi = curl_multi_init();
+    if (multi == nullptr) {
+      // Nothing will run: every later command is refused and requests close on their caller.
+      accepting = false;
+      exited = true;
+      return false;
+    }
+    thread = std::thread([self = shared_from_this()] { RunSession(self); });
+    threadId = thread.get_id();
+    started = true;
     return true;
   }
 };
@@ -498,7 +522,6 @@ std::vector<std::string> SplitHeaderLines(const std::string& text) {
 class CurlHttpBackend final : public HttpBackend {
  public:
   explicit CurlHttpBackend(const HttpTimeouts& timeouts) : m_timeouts(timeouts) {
-    EnsureCurlGlobal();
     IgnoreBrokenPipeSignal();
   }
 
@@ -529,13 +552,6 @@ class CurlHttpBackend final : public HttpBackend {
     session->bypassLocal = params.bypass.find(u"<local>") != std::u16string::npos;
     session->timeouts = m_timeouts;
     session->heldPeak = m_heldPeak;
-    session->multi = curl_multi_init();
-    if (session->multi == nullptr) {
-      HttpSetLastError(HTTP_ERROR_NOT_ENOUGH_MEMORY);
-      return kNullHttpHandle;
-    }
-    session->thread = std::thread([session] { RunSession(session); });
-    session->threadId = session->thread.get_id();
     return Add(session);
   }
 
@@ -756,6 +772,7 @@ class CurlHttpBackend final : public HttpBackend {
 
  private:
   static bool IsValidUrl(const std::string& url) {
+    EnsureCurlGlobal();
     CURLU* parsed = curl_url();
     if (parsed == nullptr)
       return false;
@@ -768,6 +785,12 @@ class CurlHttpBackend final : public HttpBackend {
     {
       std::lock_guard lock(session->mutex);
       session->stopping = true;
+      if (!session->started) {
+        // Never started: nothing to wait for, and nothing may start it any more.
+        session->accepting = false;
+        session->exited = true;
+        return;
+      }
     }
     curl_multi_wakeup(session->multi);
     if (!session->thread.joinable())

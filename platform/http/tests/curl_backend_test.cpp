@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/http/curl_http_backend.h"
@@ -96,6 +97,39 @@ TEST(CurlHttpBackend, ReportsClosingOnceEvenAfterTheSessionStopped) {
   ASSERT_TRUE(backend->CloseHandle(second));  // closed on this thread: the backend thread is gone
   EXPECT_EQ(late.count.load(), 1);
   EXPECT_EQ(open.count.load(), 1);
+  backend->CloseHandle(connection);
+}
+
+size_t ThreadCount() {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
+
+// Opening a session, as a program does that may never download, starts nothing yet; a request
+// that never went out still closes, on its caller's thread, once the session is gone.
+TEST(CurlHttpBackend, ASessionThatNeverSendsRunsNoThread) {
+  auto backend = CreateCurlHttpBackend();
+  const size_t before = ThreadCount();
+  const HttpHandle session = backend->Open(HttpOpenParams{});
+  const HttpHandle connection = backend->Connect(session, u"a.test", 80);
+  const HttpHandle request = backend->OpenRequest(connection, u"GET", u"/", 0);
+  ASSERT_NE(request, kNullHttpHandle);
+  Closing closing;
+  ASSERT_TRUE(backend->SetContextValue(request, &closing));
+  ASSERT_TRUE(backend->SetStatusCallback(request, &CountClosing, HTTP_CALLBACK_FLAG_HANDLES));
+  EXPECT_EQ(ThreadCount(), before);
+
+  const HttpHandle late = backend->OpenRequest(connection, u"GET", u"/", 0);
+  ASSERT_NE(late, kNullHttpHandle);
+
+  ASSERT_TRUE(backend->CloseHandle(session));
+  ASSERT_TRUE(backend->CloseHandle(request));
+  EXPECT_EQ(closing.count.load(), 1);
+  EXPECT_FALSE(backend->SendRequest(late, u"", nullptr, 0, 0, nullptr));  // nothing starts now
+  EXPECT_EQ(ThreadCount(), before);
+  backend->CloseHandle(late);
   backend->CloseHandle(connection);
 }
 
