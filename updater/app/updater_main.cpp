@@ -48,8 +48,8 @@ platform::WindowHandle CreateUpdaterWindow(bool boot, const std::string& bootVer
   FormatSheetText(title, 128, MSG_WINDOW_TITLE, &version);
 
   // The game-mode window is never shown, so it takes messages only and the display stays closed:
-  // opening it costs tens of megabytes (the toolkit, its theme, fonts and graphics drivers) while
-  // the install needs the memory. A box that has to appear opens the display then.
+  // opening it costs megabytes (the display connection, the toolkit's theme and fonts) that the
+  // install needs. A box that has to appear opens the display then.
   const bool onScreen = boot && platform::InitializeUi(platform::UiGraphics::kCairoOnly);
   if (boot && !onScreen)
     return platform::NULL_WINDOW;
