@@ -70,6 +70,8 @@ function(orvyn_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  # Builds that run one label build only that label's programs (scripts/test).
+  set_property(GLOBAL APPEND PROPERTY ORVYN_${T_LABEL}_TEST_TARGETS ${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   include(GoogleTest)
