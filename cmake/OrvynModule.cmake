@@ -73,7 +73,8 @@ function(orvyn_test name)
   # Builds that run one label build only that label's programs (scripts/test).
   set_property(GLOBAL APPEND PROPERTY ORVYN_${T_LABEL}_TEST_TARGETS ${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_DEPS} orvyn_testsupport GTest::gtest GTest::gtest_main
+                                        GTest::gmock Threads::Threads)
   include(GoogleTest)
   set(lock_property "")
   if(T_LOCK)

@@ -7,9 +7,9 @@
 
 #include "foundation/config/boot_config.h"
 #include "foundation/config/config_file_store.h"
+#include "foundation/config/tests/temp_folder.h"
 #include "foundation/errors/error_code_stack.h"
 #include "platform/fs/faulty_file_system.h"
-#include "temp_folder.h"
 
 namespace orvyn::foundation {
 namespace {

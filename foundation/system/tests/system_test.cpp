@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "foundation/system/build_revision.h"
 #include "foundation/system/language_region.h"
 #include "foundation/system/path_helper.h"
 #include "foundation/system/path_provider.h"
 #include "foundation/system/updater_system.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -16,39 +19,8 @@ namespace fs = std::filesystem;
 using platform::Registry;
 using platform::RegistryRoot;
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/system-test-XXXXXX";
-    if (::mkdtemp(pattern))
-      m_path = pattern;
-  }
-  ~TempFolder() { fs::remove_all(m_path); }
-  const fs::path& Path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-    if (const char* old = std::getenv(name))
-      m_old = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (m_old)
-      ::setenv(m_name, m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_old;
-};
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
 
 std::u16string W(const char* text) {
   std::u16string wide;
@@ -62,7 +34,7 @@ std::string N(const std::u16string& wide) {
 
 TEST(LanguageRegionTest, RegistryFirstThenLocale) {
   TempFolder temp;
-  Registry registry(temp.Path());
+  Registry registry(fs::path(temp.Root()));
   struct Case {
     std::optional<uint32_t> registryLanguage;
     uint16_t locale;
@@ -110,7 +82,7 @@ TEST(LanguageRegionTest, LocaleTables) {
 
 TEST(LanguageRegionTest, RegionValueIsTakenAsStored) {
   TempFolder temp;
-  Registry registry(temp.Path());
+  Registry registry(fs::path(temp.Root()));
   EXPECT_EQ(DetectRegion(registry, 0x0809), 3);
   registry.WriteDword(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Region", 7);
   EXPECT_EQ(DetectRegion(registry, 0x0809), 7);
@@ -145,23 +117,23 @@ TEST(PathHelperTest, JoinsAndCuts) {
 
 TEST(PathHelperTest, FindUpwardSearchesFromTheProgramFolderUp) {
   TempFolder temp;
-  fs::create_directories(temp.Path() / "X" / "boot");
-  std::u16string program = W((temp.Path() / "X" / "boot" / "orvynboot64.exe").c_str());
+  fs::create_directories(fs::path(temp.Root()) / "X" / "boot");
+  std::u16string program = W((fs::path(temp.Root()) / "X" / "boot" / "orvynboot64.exe").c_str());
   std::u16string found;
 
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 0);
   EXPECT_TRUE(found.empty());
 
-  std::ofstream(temp.Path() / "X" / "orvynupdater64.exe") << "x";
+  std::ofstream(fs::path(temp.Root()) / "X" / "orvynupdater64.exe") << "x";
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
-  EXPECT_EQ(N(found), (temp.Path() / "X" / "orvynupdater64.exe").string());
+  EXPECT_EQ(N(found), (fs::path(temp.Root()) / "X" / "orvynupdater64.exe").string());
 
-  std::ofstream(temp.Path() / "X" / "boot" / "orvynupdater64.exe") << "x";
+  std::ofstream(fs::path(temp.Root()) / "X" / "boot" / "orvynupdater64.exe") << "x";
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
-  EXPECT_EQ(N(found), (temp.Path() / "X" / "boot" / "orvynupdater64.exe").string());
+  EXPECT_EQ(N(found), (fs::path(temp.Root()) / "X" / "boot" / "orvynupdater64.exe").string());
 
   // A folder of the name answers 2 and ends the search.
-  fs::create_directories(temp.Path() / "X" / "game");
+  fs::create_directories(fs::path(temp.Root()) / "X" / "game");
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"game", found), 2);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/threads/tests/eventually.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -35,7 +35,7 @@ TEST(SerialWorker, RunsTasksOnItsOwnThreadAndDrainWaitsForTheRunningOne) {
 
   Gate gate;
   worker.Post(gate.Task());
-  ASSERT_TRUE(Eventually([&] { return gate.entered.load(); }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return gate.entered.load(); }));
   EXPECT_FALSE(worker.IsIdle());
   auto drained = std::async(std::launch::async, [&] { worker.Drain(); });
   EXPECT_EQ(drained.wait_for(50ms), std::future_status::timeout);
@@ -55,7 +55,7 @@ TEST(SerialWorker, TheNewestWaitingTaskReplacesTheOlder) {
   Gate gate;
   std::string ran;
   worker.Post(gate.Task());
-  ASSERT_TRUE(Eventually([&] { return gate.entered.load(); }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return gate.entered.load(); }));
   worker.Post([&] { ran += "b"; });
   worker.Post([&] { ran += "c"; });
   worker.Post(nullptr);  // ignored: "c" still waits
@@ -70,7 +70,7 @@ TEST(SerialWorker, AWaitingTaskStillRunsWhenTheWorkerEnds) {
   {
     SerialWorker worker;
     worker.Post(gate.Task());
-    ASSERT_TRUE(Eventually([&] { return gate.entered.load(); }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return gate.entered.load(); }));
     worker.Post([&] { runs += 1; });
     gate.open.set_value();
   }

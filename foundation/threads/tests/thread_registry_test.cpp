@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/threads/tests/eventually.h"
 #include "foundation/threads/thread.h"
 #include "foundation/threads/thread_calls.h"
 #include "foundation/threads/worker_thread.h"
 #include "platform/threads/manual_reset_event.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -129,7 +129,7 @@ TEST(ThreadRegistry, DeletesRetiredAutoDeleteThreads) {
   Thread* first_raw = first.get();
   ASSERT_NE(first->Start(true, 0, 0, "auto"), Thread::kInvalidThreadId);
   first.release();  // the registry owns it now
-  ASSERT_TRUE(Eventually([&] { return registry->GetRetiredThread() == first_raw; }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return registry->GetRetiredThread() == first_raw; }));
   EXPECT_EQ(deleted.load(), 0);
 
   auto second = std::make_unique<CountedThread>(&deleted);
@@ -137,7 +137,7 @@ TEST(ThreadRegistry, DeletesRetiredAutoDeleteThreads) {
   ASSERT_NE(second->Start(true, 0, 0, "auto"), Thread::kInvalidThreadId);
   second.release();
   EXPECT_EQ(deleted.load(), 1) << "an appending registration deletes the retired thread";
-  ASSERT_TRUE(Eventually([&] { return registry->GetRetiredThread() == second_raw; }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return registry->GetRetiredThread() == second_raw; }));
 
   registry->DeleteRetiredThread();
   EXPECT_EQ(deleted.load(), 2);

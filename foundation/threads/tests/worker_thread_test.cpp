@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/threads/tests/eventually.h"
 #include "foundation/threads/thread_registry.h"
 #include "platform/threads/native_thread.h"
 #include "platform/threads/scheduling.h"
 #include "platform/threads/thread_calls.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -132,7 +132,7 @@ TEST(WorkerThread, StopBetweenInitAndFirstStepRunsOnlyExit) {
   std::latch in_init(1);
   worker.on_init = [&] {
     in_init.count_down();
-    return Eventually([&] { return worker.GetState() == THREAD_STOP_REQUESTED; });
+    return testsupport::WaitUntil([&] { return worker.GetState() == THREAD_STOP_REQUESTED; });
   };
   ASSERT_TRUE(worker.Start(0, 0));
   in_init.wait();
@@ -157,9 +157,9 @@ TEST(WorkerThread, JoinWaitsForTheBodyToEndByItself) {
     worker.Join();
     joined = true;
   });
-  ASSERT_TRUE(Eventually([&] { return worker.IsStopRequested(); }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return worker.IsStopRequested(); }));
   const int before = steps_seen.load();
-  ASSERT_TRUE(Eventually([&] { return steps_seen.load() > before + 3; }));
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return steps_seen.load() > before + 3; }));
   EXPECT_FALSE(joined.load());
 
   worker.RequestStopState();

@@ -5,21 +5,22 @@
 #include <filesystem>
 #include "foundation/errors/error_code_stack.h"
 #include "patch/client/patch_client_errors.h"
-#include "patch/client/tests/temp_folder.h"
 #include "patch/client/version_files.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::patch {
 namespace {
 
 namespace Errors = foundation::ErrorCodeStack;
-using testing::TempFolder;
+using testsupport::TempFolder;
 
 const char* const kPrograms[] = {"orvynboot.exe",       "orvynboot64.exe",  "orvynlauncher.exe",
                                  "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"};
 
 TEST(BootProgramHashesTest, EntryIsNameSizeAndSha1) {
   TempFolder folder;
-  TempFolder::Write(folder / "x/abc.exe", "abc");
+  testsupport::WriteText(folder / "x/abc.exe", "abc");
   Utf8String out;
   platform::ManualClock clock;
   ASSERT_EQ(FormatFileHashEntry(Utf8String((folder / "x/abc.exe").c_str()), out, clock), 0);
@@ -39,7 +40,7 @@ TEST(BootProgramHashesTest, ProgramsAreFoundUpwardAndJoinedInOrder) {
     // Half of them one folder up: the search climbs.
     const std::string path = i % 2 ? folder / std::string("install/") + kPrograms[i]
                                    : folder / std::string("install/boot/") + kPrograms[i];
-    TempFolder::Write(path, std::string(static_cast<std::size_t>(i + 1), 'x'));
+    testsupport::WriteText(path, std::string(static_cast<std::size_t>(i + 1), 'x'));
     Utf8String entry;
     platform::ManualClock clock;
     ASSERT_EQ(FormatFileHashEntry(Utf8String(path.c_str()), entry, clock), 0);
@@ -56,13 +57,13 @@ TEST(BootProgramHashesTest, AMissingProgramPushesItsCode) {
   TempFolder folder;
   for (const char* name : kPrograms) {
     if (std::string(name) != "orvynlauncher64.exe")
-      TempFolder::Write(folder / name, "x");
+      testsupport::WriteText(folder / name, "x");
   }
   platform::ManualClock clock;
   Utf8String line;
   Errors::Clear();
   EXPECT_FALSE(
-      BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Path().c_str()), line, clock));
+      BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Root().c_str()), line, clock));
   EXPECT_EQ(Errors::Last(), ERR_HASH_ORVYNLAUNCHER64);
   EXPECT_EQ(clock.TickCount(), 0u) << "nothing to wait for when the file is not found";
 
@@ -70,11 +71,11 @@ TEST(BootProgramHashesTest, AMissingProgramPushesItsCode) {
   std::filesystem::create_directories(folder / "orvynlauncher64.exe");
   Errors::Clear();
   EXPECT_FALSE(
-      BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Path().c_str()), line, clock));
+      BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Root().c_str()), line, clock));
   EXPECT_EQ(Errors::Last(), ERR_HASH_ORVYNLAUNCHER64);
   Utf8String found;
-  EXPECT_EQ(FindUpward(Utf8String(folder.Path().c_str()), "orvynlauncher64.exe", found), 2);
-  EXPECT_EQ(FindUpward(Utf8String(folder.Path().c_str()), "no-such-file.exe", found), 0);
+  EXPECT_EQ(FindUpward(Utf8String(folder.Root().c_str()), "orvynlauncher64.exe", found), 2);
+  EXPECT_EQ(FindUpward(Utf8String(folder.Root().c_str()), "no-such-file.exe", found), 0);
   EXPECT_TRUE(found.IsEmpty());
 }
 

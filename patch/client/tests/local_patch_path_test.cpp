@@ -5,13 +5,14 @@
 #include <filesystem>
 
 #include "patch/client/patch_client.h"
-#include "patch/client/tests/temp_folder.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::patch {
 namespace {
 
 TEST(LocalPatchPathTest, NamesComeFromTheLastTwoSegments) {
-  testing::TempFolder folder;
+  testsupport::TempFolder folder;
   struct Case {
     const char* url;
     const char* folderSuffix;  // appended to the temporary folder
@@ -33,31 +34,31 @@ TEST(LocalPatchPathTest, NamesComeFromTheLastTwoSegments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);
     Utf8String out("untouched");
-    const std::string base = folder.Path() + c.folderSuffix;
+    const std::string base = folder.Root() + c.folderSuffix;
     const bool built = BuildLocalPatchPath(Utf8String(c.url), Utf8String(base.c_str()), out);
     EXPECT_EQ(built, !c.expected.empty());
     if (built) {
-      EXPECT_EQ(std::string(out.CStr()), folder.Path() + c.expected);
+      EXPECT_EQ(std::string(out.CStr()), folder.Root() + c.expected);
     } else {
       EXPECT_STREQ(out.CStr(), "untouched");
     }
     EXPECT_EQ(
         std::string(
             PatchClient::MakeLocalPatchPath(Utf8String(c.url), Utf8String(base.c_str())).CStr()),
-        c.expected.empty() ? std::string() : folder.Path() + c.expected);
+        c.expected.empty() ? std::string() : folder.Root() + c.expected);
   }
   Utf8String out;
   EXPECT_FALSE(BuildLocalPatchPath(Utf8String("https://h/a/b.patch"), Utf8String(""), out));
 }
 
 TEST(LocalPatchPathTest, ALinkInsideTheDownloadFolderIsRefused) {
-  testing::TempFolder folder;
-  testing::TempFolder elsewhere;
+  testsupport::TempFolder folder;
+  testsupport::TempFolder elsewhere;
   std::filesystem::create_directories(folder / "orvynpatch");
-  std::filesystem::create_directory_symlink(elsewhere.Path(), folder / "orvynpatch/c");
+  std::filesystem::create_directory_symlink(elsewhere.Root(), folder / "orvynpatch/c");
   Utf8String out;
   EXPECT_FALSE(BuildLocalPatchPath(Utf8String("https://h/c/F.patch"),
-                                   Utf8String(folder.Path().c_str()), out));
+                                   Utf8String(folder.Root().c_str()), out));
 }
 
 }  // namespace

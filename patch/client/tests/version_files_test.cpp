@@ -6,12 +6,13 @@
 #include <string>
 
 #include "foundation/errors/error_code_stack.h"
-#include "patch/client/tests/temp_folder.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::patch {
 namespace {
 
-using testing::TempFolder;
+using testsupport::TempFolder;
 
 TEST(VersionFilesTest, VersionTextLimits) {
   VersionFiles files;
@@ -42,7 +43,7 @@ TEST(VersionFilesTest, ReadingTakesEveryByteAndRefusesWhatDoesNotFit) {
     SCOPED_TRACE(c.name);
     VersionFiles files;
     const std::string path = folder / "game/orvyngame.ver";
-    TempFolder::Write(path, c.content);
+    testsupport::WriteText(path, c.content);
     ASSERT_FALSE(files.SetGameVersionPath(path.c_str()));
     EXPECT_EQ(files.ReadGameVersion(), c.fails);
     if (!c.fails) {
@@ -66,7 +67,7 @@ TEST(VersionFilesTest, ExpansionPaths) {
   EXPECT_EQ(std::string(buffer), game);
 
   EXPECT_FALSE(files.ExpansionVersionFileExists(2));
-  TempFolder::Write(folder / "game/arcpack/ex2/ex2.ver", "2014.01.01.0000.0000");
+  testsupport::WriteText(folder / "game/arcpack/ex2/ex2.ver", "2014.01.01.0000.0000");
   EXPECT_TRUE(files.ExpansionVersionFileExists(2));
   EXPECT_FALSE(files.ReadExpansionVersion(2));
   EXPECT_STREQ(files.GetExpansionVersion(2), "2014.01.01.0000.0000");
@@ -88,22 +89,22 @@ TEST(VersionFilesTest, WritingGoesThroughTheBackupAndMakesTheFolder) {
   VersionFiles files;
   const std::string path = folder / "new/deep/arcpack/ex1/ex1.ver";
   EXPECT_FALSE(files.WriteVersionFile("2015.03.04.0000.0000", path.c_str()));
-  EXPECT_EQ(TempFolder::Read(path), "2015.03.04.0000.0000");
-  EXPECT_EQ(TempFolder::Read(folder / "new/deep/arcpack/ex1/ex1.bck"), "2015.03.04.0000.0000");
+  EXPECT_EQ(testsupport::ReadText(path), "2015.03.04.0000.0000");
+  EXPECT_EQ(testsupport::ReadText(folder / "new/deep/arcpack/ex1/ex1.bck"), "2015.03.04.0000.0000");
 
   // An empty text writes the game version to the game files instead.
   files.SetGameVersionPath((folder / "game/orvyngame.ver").c_str());
   files.SetGameBackupPath((folder / "game/orvyngame.bck").c_str());
   files.SetGameVersion("2016.01.01.0000.0000");
   EXPECT_FALSE(files.WriteVersionFile("", path.c_str()));
-  EXPECT_EQ(TempFolder::Read(folder / "game/orvyngame.ver"), "2016.01.01.0000.0000");
-  EXPECT_EQ(TempFolder::Read(folder / "game/orvyngame.bck"), "2016.01.01.0000.0000");
-  EXPECT_EQ(TempFolder::Read(path), "2015.03.04.0000.0000");
+  EXPECT_EQ(testsupport::ReadText(folder / "game/orvyngame.ver"), "2016.01.01.0000.0000");
+  EXPECT_EQ(testsupport::ReadText(folder / "game/orvyngame.bck"), "2016.01.01.0000.0000");
+  EXPECT_EQ(testsupport::ReadText(path), "2015.03.04.0000.0000");
 
   // Nothing to write is a failure, and the old file stays.
   files.SetGameVersion("");
   EXPECT_TRUE(files.WriteGameVersion());
-  EXPECT_EQ(TempFolder::Read(folder / "game/orvyngame.ver"), "2016.01.01.0000.0000");
+  EXPECT_EQ(testsupport::ReadText(folder / "game/orvyngame.ver"), "2016.01.01.0000.0000");
 }
 
 TEST(VersionFilesTest, AFailedCopyNamesBothFilesInTheDetailText) {

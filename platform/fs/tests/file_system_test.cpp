@@ -12,38 +12,15 @@
 
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/posix_file_system.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::platform::fs {
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-fs-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr)
-      std::abort();
-    m_path = made;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadText;
+using testsupport::WriteText;
+using TempDir = testsupport::TempFolder;
 
 TEST(PosixFileSystem, DispositionsDecideWhatAnOpenDoesToExistingAndMissingFiles) {
   struct Case {
@@ -123,7 +100,7 @@ TEST(PosixFileSystem, AFolderDoesNotOpenAsAFile) {
   TempDir dir;
   PosixFileSystem fs;
   std::unique_ptr<FileHandle> handle;
-  EXPECT_EQ(fs.Open(dir.path(), Access::Read, Disposition::OpenExisting, handle), EISDIR);
+  EXPECT_EQ(fs.Open(dir.Root(), Access::Read, Disposition::OpenExisting, handle), EISDIR);
   EXPECT_EQ(handle, nullptr);
 }
 
@@ -166,7 +143,7 @@ TEST(PosixFileSystem, LinksAreSeenAsLinksUnlessStatusFollowsThem) {
   WriteText(dir / "file", "12345");
 
   std::vector<DirEntry> entries;
-  ASSERT_EQ(fs.ListDirectory(dir.path(), entries), 0);
+  ASSERT_EQ(fs.ListDirectory(dir.Root(), entries), 0);
   std::map<std::string, EntryKind> kinds;
   for (const auto& e : entries)
     kinds[e.name] = e.kind;
@@ -192,8 +169,8 @@ TEST(PosixFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
   std::filesystem::create_directories(dir / "base/real/deeper");
   WriteText(dir / "base/real/deeper/file", "inside");
   WriteText(outside / "file", "outside");
-  std::filesystem::create_directory_symlink(outside.path(), dir / "base/linked");
-  std::filesystem::create_directory_symlink(outside.path(), dir / "base/real/linked");
+  std::filesystem::create_directory_symlink(outside.Root(), dir / "base/linked");
+  std::filesystem::create_directory_symlink(outside.Root(), dir / "base/real/linked");
   std::filesystem::create_symlink(outside / "file", dir / "base/real/deeper/linked-file");
   PosixFileSystem fs;
   struct Case {
@@ -241,8 +218,8 @@ TEST(PosixFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
   TempDir dir;
   PosixFileSystem fs;
   std::unique_ptr<FolderHandle> folder;
-  ASSERT_EQ(fs.OpenFolderBeneath(dir.path(), "a/b", false, folder), ENOENT);
-  ASSERT_EQ(fs.OpenFolderBeneath(dir.path(), "a/b", true, folder), 0);
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "a/b", false, folder), ENOENT);
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "a/b", true, folder), 0);
   std::unique_ptr<FileHandle> file;
   ASSERT_EQ(folder->Open("new", Access::Write, Disposition::CreateNew, file), 0);
   size_t done = 0;
@@ -270,7 +247,7 @@ TEST(PosixFileSystem, ModeTimesAndVolumeAreReported) {
   EXPECT_EQ(status.accessTime, 1000);
   EXPECT_EQ(status.modifiedTime, 2000000000);
   VolumeInfo volume;
-  ASSERT_EQ(fs.QueryVolume(dir.path(), volume), 0);
+  ASSERT_EQ(fs.QueryVolume(dir.Root(), volume), 0);
   EXPECT_GT(volume.total, 0u);
   EXPECT_GT(volume.blockSize, 0u);
   EXPECT_LE(volume.available, volume.totalFree);
@@ -350,8 +327,8 @@ TEST(FaultyFileSystem, FolderHandlesFollowTheRulesByTheWholePath) {
   fs.AddRule(FaultRule::Fail(FsOp::Open, EIO, "a/b/bad"));
   fs.AddRule(FaultRule::Fail(FsOp::Write, ENOSPC, "a/b/full"));
   std::unique_ptr<FolderHandle> folder;
-  EXPECT_EQ(fs.OpenFolderBeneath(dir.path(), "a/locked", true, folder), EACCES);
-  ASSERT_EQ(fs.OpenFolderBeneath(dir.path(), "a/b", false, folder), 0);
+  EXPECT_EQ(fs.OpenFolderBeneath(dir.Root(), "a/locked", true, folder), EACCES);
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "a/b", false, folder), 0);
   std::unique_ptr<FileHandle> file;
   EXPECT_EQ(folder->Open("bad", Access::Write, Disposition::CreateAlways, file), EIO);
   ASSERT_EQ(folder->Open("full", Access::Write, Disposition::CreateAlways, file), 0);

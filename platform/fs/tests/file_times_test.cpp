@@ -9,30 +9,13 @@
 #include <string>
 
 #include "platform/fs/file_times.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::platform::fs {
 namespace {
 
-class TimesDir {
- public:
-  TimesDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvyn-times-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      std::abort();
-    m_path = pattern;
-  }
-  ~TimesDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
-
 TEST(FileTimes, SetTimesReadBackToTheNanosecondAndLeaveCreationAlone) {
-  TimesDir dir;
+  testsupport::TempFolder dir("orvyn-times");
   const std::string path = dir / "a.dat";
   std::ofstream(path) << "x";
   FileTimes before;
@@ -50,7 +33,7 @@ TEST(FileTimes, SetTimesReadBackToTheNanosecondAndLeaveCreationAlone) {
 }
 
 TEST(FileTimes, LinksAreDescribedAndSetThemselves) {
-  TimesDir dir;
+  testsupport::TempFolder dir("orvyn-times");
   const std::string target = dir / "target";
   const std::string link = dir / "link";
   std::ofstream(target) << "x";
@@ -71,7 +54,7 @@ TEST(FileTimes, LinksAreDescribedAndSetThemselves) {
 }
 
 TEST(FileTimes, MissingFilesAnswerTheirErrno) {
-  TimesDir dir;
+  testsupport::TempFolder dir("orvyn-times");
   FileTimes times;
   EXPECT_EQ(GetFileTimes(dir / "missing", false, times), ENOENT);
   EXPECT_EQ(SetFileTimes(dir / "missing", TimePoint{}, TimePoint{}), ENOENT);

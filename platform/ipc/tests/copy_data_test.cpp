@@ -23,6 +23,8 @@
 #include "platform/ipc/send_copy_data.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 
 extern char** environ;
 
@@ -108,10 +110,6 @@ class Peer {
 class CopyDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvyn-ipc-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    ::setenv(kRuntimeDirectoryVariable, m_folder.c_str(), 1);
     static bool registered = RegisterWindowClass({"IpcTestHome", HomeProcedure});
     ASSERT_TRUE(registered);
     WindowCreation creation;
@@ -123,8 +121,6 @@ class CopyDataTest : public ::testing::Test {
   void TearDown() override {
     m_endpoint.reset();
     DestroyWindow(m_home);
-    ::unsetenv(kRuntimeDirectoryVariable);
-    std::filesystem::remove_all(m_folder);
   }
 
   static LResult HomeProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
@@ -145,7 +141,9 @@ class CopyDataTest : public ::testing::Test {
     return SendCopyData(to, wParam, CopyDataStruct{type, size, bytes});
   }
 
-  std::string m_folder;
+  testsupport::TempFolder m_temp{"orvyn-ipc"};
+  std::string m_folder = m_temp.Root();
+  testsupport::ScopedEnv m_runtimeDir{kRuntimeDirectoryVariable, m_folder};
   WindowHandle m_home = NULL_WINDOW;
   std::unique_ptr<CopyDataEndpoint> m_endpoint;
 };

@@ -13,6 +13,8 @@
 #include "platform/core/win32_error.h"
 #include "platform/mutex/lock_folder.h"
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::platform {
 namespace {
@@ -23,18 +25,9 @@ constexpr const char* kName = "Global\\6AA83AB5-BAC4-4a36-9F66-A309770760CB_orvy
 
 class NamedMutexTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/mutex-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    ::setenv(LOCK_DIR_VARIABLE, m_folder.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv(LOCK_DIR_VARIABLE);
-    std::filesystem::remove_all(m_folder);
-  }
-
-  std::string m_folder;
+  testsupport::TempFolder m_temp{"mutex-test"};
+  std::string m_folder = m_temp.Root();
+  testsupport::ScopedEnv m_lockDir{LOCK_DIR_VARIABLE, m_folder};
 };
 
 TEST_F(NamedMutexTest, CreateTellsWhetherTheMutexExistedAndItLivesWhileAHandleIsOpen) {

@@ -14,19 +14,13 @@
 
 #include "platform/core/win32_error.h"
 #include "platform/process/shell_execute.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::platform {
 namespace {
 
 class ProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/process-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(m_folder); }
-
   std::string WriteScript(const std::string& name, const std::string& body, int mode = 0755) {
     const std::string path = m_folder + "/" + name;
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
@@ -34,7 +28,8 @@ class ProcessTest : public ::testing::Test {
     return path;
   }
 
-  std::string m_folder;
+  testsupport::TempFolder m_temp{"process-test"};
+  std::string m_folder = m_temp.Root();
 };
 
 int RunToEnd(ProcessStart start) {

@@ -5,19 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testsupport/temp_folder.h"
+
 namespace orvyn::platform {
 namespace {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/registry-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_base = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(m_base); }
-
-  std::filesystem::path m_base;
+  testsupport::TempFolder m_folder{"registry-test"};
+  std::filesystem::path m_base = m_folder.Root();
 };
 
 constexpr const char* kProductKey = "SOFTWARE\\Kestrel\\HALCYON - Tidewake";

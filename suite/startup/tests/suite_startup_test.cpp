@@ -11,6 +11,8 @@
 #include "suite/startup/installer_check.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::suite {
 namespace {
@@ -20,18 +22,9 @@ using Holder = platform::test_support::MutexHolderProcess;
 
 class SuiteStartupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/suite-startup-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    ::setenv(platform::LOCK_DIR_VARIABLE, m_folder.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv(platform::LOCK_DIR_VARIABLE);
-    std::filesystem::remove_all(m_folder);
-  }
-
-  std::string m_folder;
+  testsupport::TempFolder m_temp{"suite-startup-test"};
+  std::string m_folder = m_temp.Root();
+  testsupport::ScopedEnv m_lockDir{platform::LOCK_DIR_VARIABLE, m_folder};
 };
 
 // A fake clock whose sleeps can also make something happen at a given moment.

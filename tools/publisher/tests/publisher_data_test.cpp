@@ -6,32 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testsupport/temp_folder.h"
 #include "tools/publisher/publisher_server.h"
 
 namespace orvyn::tools {
 namespace {
 
-class Folder {
- public:
-  Folder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvyn-publisher-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr)
-      m_path = pattern;
-  }
-  ~Folder() {
-    std::error_code error;
-    std::filesystem::remove_all(m_path, error);
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::create_directories(std::filesystem::path(m_path + "/" + name).parent_path());
-    std::ofstream(m_path + "/" + name, std::ios::binary) << bytes;
-  }
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
+using Folder = testsupport::TempFolder;
 
 TEST(PublisherDataTest, ListLinesAreCheckedBeforeAnythingIsServed) {
   struct Case {
@@ -58,12 +39,12 @@ TEST(PublisherDataTest, ListLinesAreCheckedBeforeAnythingIsServed) {
     folder.Write("f/b.patch", "abcd");
     // Only what lies inside the folder is published.
     outside.Write("a.patch", "elsewhere");
-    std::filesystem::create_directory_symlink(outside.Path(), folder.Path() + "/linked");
-    std::filesystem::create_symlink(outside.Path() + "/a.patch", folder.Path() + "/f/linked.patch");
+    std::filesystem::create_directory_symlink(outside.Root(), folder.Root() + "/linked");
+    std::filesystem::create_symlink(outside.Root() + "/a.patch", folder.Root() + "/f/linked.patch");
     folder.Write("patches.list", c.list);
     PublisherData data;
     std::string error;
-    EXPECT_EQ(data.Load(folder.Path(), error), c.loads) << error;
+    EXPECT_EQ(data.Load(folder.Root(), error), c.loads) << error;
     EXPECT_EQ(error.empty(), c.loads);
   }
 }
@@ -76,7 +57,7 @@ TEST(PublisherDataTest, BlockHashesAndTheChainOfVersions) {
                "r\tv1\tf/a.patch\t4\nr\tv2\tf/b.patch\t3\nother\tv9\tf/a.patch\t4\n");
   PublisherData data;
   std::string error;
-  ASSERT_TRUE(data.Load(folder.Path(), error)) << error;
+  ASSERT_TRUE(data.Load(folder.Root(), error)) << error;
   ASSERT_EQ(data.Patches().size(), 3u);
   // "abcd", "efgh", "ij"; then "abc" in one block.
   EXPECT_EQ(data.Patches()[0].hashList,
@@ -101,7 +82,7 @@ TEST(PublisherDataTest, FaultNames) {
   folder.Write("f/a.patch", "abc");
   folder.Write("patches.list", "r\tv1\tf/a.patch\t4\n");
   PublisherOptions options;
-  options.dataFolder = folder.Path();
+  options.dataFolder = folder.Root();
   PublisherServer server(options);
   std::string error;
   ASSERT_TRUE(server.Start(error)) << error;

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/temp_folder.h"
+
 extern char** environ;
 
 namespace orvyn::tools {
@@ -203,17 +205,8 @@ class PublisherProgram {
 class PublisherProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvyn-publisher-program-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_data = pattern;
-    std::filesystem::create_directories(m_data + "/gamever");
-    std::ofstream(m_data + "/gamever/a.patch", std::ios::binary) << PatchBytes();
-    std::ofstream(m_data + "/patches.list") << "r_game\tv1\tgamever/a.patch\t1024\n";
-  }
-  void TearDown() override {
-    std::error_code error;
-    std::filesystem::remove_all(m_data, error);
+    m_folder.Write("gamever/a.patch", PatchBytes());
+    m_folder.Write("patches.list", "r_game\tv1\tgamever/a.patch\t1024\n");
   }
 
   static std::string CheckRequest(const std::string& method,
@@ -223,7 +216,8 @@ class PublisherProgramTest : public ::testing::Test {
            std::to_string(body.size()) + "\r\n\r\n" + body;
   }
 
-  std::string m_data;
+  testsupport::TempFolder m_folder{"orvyn-publisher-program"};
+  std::string m_data = m_folder.Root();
 };
 
 TEST_F(PublisherProgramTest, ServesTheDataFolderAndStopsOnSigterm) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "testsupport/temp_folder.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::tools {
@@ -199,13 +200,9 @@ TEST_F(TestServerTest, AHandlerAnswersFromTheRequestAheadOfTheScript) {
 }
 
 TEST(TestServerFiles, ServesOnlyContainedPaths) {
-  char folder[] = "/tmp/orvyn-testserver-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::string root = folder;
-  FILE* file = std::fopen((root + "/a.bin").c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  std::fputs("0123456789", file);
-  std::fclose(file);
+  testsupport::TempFolder folder("orvyn-testserver");
+  const std::string root = folder.Root();
+  folder.Write("a.bin", "0123456789");
 
   TestServer server;
   server.SetFileRoot(root);
@@ -217,18 +214,13 @@ TEST(TestServerFiles, ServesOnlyContainedPaths) {
     EXPECT_EQ(exchange.received.compare(0, 12, "HTTP/1.1 404"), 0) << target;
   }
   server.Stop();
-  std::remove((root + "/a.bin").c_str());
-  ::rmdir(folder);
 }
 
 TEST(TestServerFiles, ServesNothingThroughALink) {
-  char folder[] = "/tmp/orvyn-testserver-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const std::filesystem::path base = folder;
-  std::filesystem::create_directories(base / "root/real");
-  std::filesystem::create_directories(base / "outside");
-  std::ofstream(base / "root/real/a.bin") << "inside";
-  std::ofstream(base / "outside/secret.bin") << "secret";
+  testsupport::TempFolder folder("orvyn-testserver");
+  const std::filesystem::path base = folder.Root();
+  folder.Write("root/real/a.bin", "inside");
+  folder.Write("outside/secret.bin", "secret");
   std::filesystem::create_directory_symlink(base / "outside", base / "root/linked");
   std::filesystem::create_directory_symlink(base / "outside", base / "root/real/deeper");
   std::filesystem::create_symlink(base / "outside/secret.bin", base / "root/real/link.bin");
@@ -251,7 +243,6 @@ TEST(TestServerFiles, ServesNothingThroughALink) {
       Talk(server.Port(), "GET /scripted HTTP/1.1\r\n\r\n").received.compare(0, 12, "HTTP/1.1 404"),
       0);
   server.Stop();
-  std::filesystem::remove_all(base);
 }
 
 TEST_F(TestServerTest, TheLogKeepsTheLatestRequestsAndTheStartOfEachBody) {

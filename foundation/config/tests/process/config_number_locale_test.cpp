@@ -3,67 +3,31 @@
 // runs on every machine, not only on those that happen to have such a locale installed.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
-#include <cstdlib>
+#include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "foundation/config/config_number.h"
 #include "foundation/config/tests/temp_folder.h"
-
-extern char** environ;
+#include "testsupport/run_program.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::foundation {
 namespace {
-
-// Runs the program with the arguments and waits (bounded) for its exit status; -1 when it could not
-// be started or did not end in time (it is then killed).
-int RunProgram(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  int status = 0;
-  while (::waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // de_DE.UTF-8 (decimal comma, '.' between thousands) compiled into a temporary folder that
 // LOCPATH points at for the life of the object.
 class CommaLocale {
  public:
   CommaLocale() {
-    if (const char* previous = std::getenv("LOCPATH"))
-      m_previousPath = previous;
     // localedef reports warnings about the source through its exit status; what counts is whether
     // the locale was written.
-    RunProgram({"localedef", "-c", "-i", "de_DE", "-f", "UTF-8", m_folder.Path(kName)});
-    ::setenv("LOCPATH", m_folder.Path("").c_str(), 1);
-  }
-  ~CommaLocale() {
-    if (m_previousPath) {
-      ::setenv("LOCPATH", m_previousPath->c_str(), 1);
-    } else {
-      ::unsetenv("LOCPATH");
-    }
+    testsupport::RunProgram({"localedef", "-c", "-i", "de_DE", "-f", "UTF-8", m_folder.Path(kName)},
+                            std::chrono::seconds(120));
+    m_path.emplace("LOCPATH", m_folder.Path(""));
   }
   bool Compiled() const { return m_folder.Exists(std::string(kName) + "/LC_NUMERIC"); }
 
@@ -71,7 +35,7 @@ class CommaLocale {
 
  private:
   TempFolder m_folder;
-  std::optional<std::string> m_previousPath;
+  std::optional<testsupport::ScopedEnv> m_path;
 };
 
 TEST(ConfigNumber, IgnoresTheProcessLocale) {

@@ -25,7 +25,7 @@ class RealPatchRunTest : public patch::testing::PublisherFixture {
     setenv("ORVYN_PUBLISHER", publisher.c_str(), 1);
     patch::PatchClient::SetSleeper(&m_sleeper);
     patch::PatchClient::SetCertificateAuthorityFile(tools::TestCaCertificate());
-    patch::PatchClient::SetProgramFolder(foundation::Utf8String(m_programs.Path().c_str()));
+    patch::PatchClient::SetProgramFolder(foundation::Utf8String(m_programs.Root().c_str()));
     patch::PatchClient::CreateContext();
     patch::PatchClient::InitSocketLayer();
 
@@ -108,8 +108,8 @@ TEST_F(RealPatchRunTest, APublishedPatchIsDownloadedAndListedForTheUpdater) {
       m_messenger.Boxes().empty() ? std::vector<int>{} : m_messenger.Boxes()[0].codes);
   const std::string local =
       m_install / "user/downloads/orvynpatch/gamever/patch/D2013.06.01.0000.0000.patch";
-  EXPECT_EQ(patch::testing::TempFolder::Read(local),
-            patch::testing::TempFolder::Read(m_data / kPatch));
+  EXPECT_EQ(testsupport::ReadText(local),
+            testsupport::ReadText(m_data / kPatch));
   EXPECT_EQ(m_install.Read("user/downloads/GamePatchInstall.list"),
             "patch_list_version=2\n\"ver_name=2013.06.01.0000.0000\" \"ver_file=" +
                 (m_install / "game/orvyngame.ver") + "\" \"patch_file=" + local + "\"\n");

@@ -44,11 +44,11 @@ class DownloadTest : public PublisherFixture {
   }
 
   std::string Published(const std::string& relativePath) const {
-    return TempFolder::Read(m_data / relativePath);
+    return testsupport::ReadText(m_data / relativePath);
   }
 
   DownloadResumeRecord ReadRecord(const std::string& relativePath) const {
-    const std::string bytes = TempFolder::Read(LocalPath(relativePath) + ".info");
+    const std::string bytes = testsupport::ReadText(LocalPath(relativePath) + ".info");
     EXPECT_EQ(bytes.size(), DownloadResumeRecord::SIZE);
     if (bytes.size() != DownloadResumeRecord::SIZE)
       return DownloadResumeRecord{};
@@ -81,7 +81,7 @@ TEST_F(DownloadTest, TokenThenVerifiedDownload) {
       << ::testing::PrintToString(StackCodes());
   const auto& download = PatchClient::GetPatchDownload();
   EXPECT_EQ(std::string(download.result.localFilePath.CStr()), LocalPath(kSmall));
-  EXPECT_EQ(TempFolder::Read(LocalPath(kSmall)), Published(kSmall));
+  EXPECT_EQ(testsupport::ReadText(LocalPath(kSmall)), Published(kSmall));
   EXPECT_EQ(download.progress.resumeOffset + download.progress.bytesReceived, 200000u);
   const auto record = ReadRecord(kSmall);
   EXPECT_EQ(record.nextBlock, 4u);
@@ -132,7 +132,7 @@ TEST_F(DownloadTest, ResumeAfterCancelAtSixMebibytes) {
       << ::testing::PrintToString(StackCodes());
   EXPECT_EQ(RangesAsked(kLarge), (std::vector<std::string>{"-", "bytes=6291456-"}));
   EXPECT_EQ(PatchClient::GetPatchDownload().progress.resumeOffset, 6 * kMiB);
-  EXPECT_EQ(TempFolder::Read(LocalPath(kLarge)), Published(kLarge));
+  EXPECT_EQ(testsupport::ReadText(LocalPath(kLarge)), Published(kLarge));
   EXPECT_EQ(ReadRecord(kLarge).nextBlock, 3u);
 }
 
@@ -151,21 +151,21 @@ TEST_F(DownloadTest, CorruptBlockThenReplacedPatchWithStaleRecord) {
 
   // The publisher replaces the patch: same name, other bytes. The old record must not be trusted.
   m_publisher->Stop();
-  TempFolder::Write(m_data / kSmall, PatchBytes(200000, 99));
+  testsupport::WriteText(m_data / kSmall, PatchBytes(200000, 99));
   tools::PublisherOptions options;
-  options.dataFolder = m_data.Path();
+  options.dataFolder = m_data.Root();
   m_publisher = std::make_unique<tools::PublisherServer>(options);
   std::string error;
   ASSERT_TRUE(m_publisher->Start(error)) << error;
   // A partial local file of the old patch, as a crash would leave it.
-  TempFolder::Write(LocalPath(kSmall), Published(kSmall).substr(0, 100000) + "old bytes");
+  testsupport::WriteText(LocalPath(kSmall), Published(kSmall).substr(0, 100000) + "old bytes");
   const auto fresh = CheckGame();
   ASSERT_EQ(fresh.size(), 2u);
   ASSERT_EQ(PatchClient::StartPatchDownload(fresh[0]), PATCH_RESULT_DONE);
   ASSERT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_FINISHED)
       << ::testing::PrintToString(StackCodes());
   EXPECT_EQ(RangesAsked(kSmall), std::vector<std::string>{"-"});
-  EXPECT_EQ(TempFolder::Read(LocalPath(kSmall)), Published(kSmall));
+  EXPECT_EQ(testsupport::ReadText(LocalPath(kSmall)), Published(kSmall));
 }
 
 TEST_F(DownloadTest, FailuresLeaveTheirCodes) {
@@ -253,7 +253,7 @@ TEST_F(DownloadTest, BootPatchIsCheckedLikeAGamePatch) {
   ASSERT_EQ(PatchClient::StartBootPatchDownload(list[0]), PATCH_RESULT_DONE);
   ASSERT_EQ(PollUntilDone(PatchClient::PollBootPatchDownload), PATCH_RESULT_FINISHED)
       << ::testing::PrintToString(StackCodes());
-  EXPECT_EQ(TempFolder::Read(LocalPath(relative)), Published(relative));
+  EXPECT_EQ(testsupport::ReadText(LocalPath(relative)), Published(relative));
   EXPECT_EQ(std::string(PatchClient::GetBootPatchDownload().result.localFilePath.CStr()),
             LocalPath(relative));
 
@@ -271,10 +271,10 @@ TEST_F(DownloadTest, SweepKeepsOnlyTheCurrentPair) {
   const auto list = CheckGame();
   ASSERT_EQ(list.size(), 2u);
   const std::string folder = DownloadsFolder() + "/orvynpatch/gamever/patch";
-  TempFolder::Write(folder + "/old.patch", "x");
-  TempFolder::Write(folder + "/old.patch.info", "x");
-  TempFolder::Write(folder + "/notes.txt", "x");
-  TempFolder::Write(DownloadsFolder() + "/orvynpatch/other/patch/keep.patch", "x");
+  testsupport::WriteText(folder + "/old.patch", "x");
+  testsupport::WriteText(folder + "/old.patch.info", "x");
+  testsupport::WriteText(folder + "/notes.txt", "x");
+  testsupport::WriteText(DownloadsFolder() + "/orvynpatch/other/patch/keep.patch", "x");
   ASSERT_EQ(PatchClient::StartPatchDownload(list[0]), PATCH_RESULT_DONE);
   ASSERT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_FINISHED);
   EXPECT_FALSE(fs::exists(folder + "/old.patch"));

@@ -10,11 +10,14 @@
 #include "patch/client/http_game_patch_downloader.h"
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/patch_downloader.h"
-#include "patch/client/tests/temp_folder.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 #include "tools/publisher/publisher_data.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::patch::testing {
+
+using testsupport::TempFolder;
 namespace {
 
 namespace Errors = foundation::ErrorCodeStack;
@@ -29,8 +32,8 @@ class DownloaderResumeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_bytes = tools::TestServer::PatternBody(kSize, 3);
-    TempFolder::Write(m_served / "pv/F.patch", m_bytes);
-    m_server.SetFileRoot(m_served.Path());
+    testsupport::WriteText(m_served / "pv/F.patch", m_bytes);
+    m_server.SetFileRoot(m_served.Root());
     ASSERT_TRUE(m_server.Start());
     ASSERT_TRUE(m_session.Open({"test", "", ""}));
     m_pump.SetSession(&m_session);
@@ -45,7 +48,7 @@ class DownloaderResumeTest : public ::testing::Test {
     ASSERT_TRUE(FillResumeRecordFromEntry(entry, m_entryRecord));
     m_request.patchUrl = Utf8String((m_server.BaseUrl() + "/pv/F.patch").c_str());
     m_request.uniqueId = "id";
-    m_request.downloadFolder = Utf8String(m_user.Path().c_str());
+    m_request.downloadFolder = Utf8String(m_user.Root().c_str());
     m_local = m_user / "orvynpatch/pv/patch/F.patch";
   }
 
@@ -84,12 +87,12 @@ class DownloaderResumeTest : public ::testing::Test {
     record.attemptCount = attempts;
     record.lastCode = lastCode;
     const auto bytes = record.Serialize();
-    TempFolder::Write(m_local + ".info",
-                      std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    testsupport::WriteText(m_local + ".info",
+                           std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
   DownloadResumeRecord StoredRecord() const {
-    const std::string bytes = TempFolder::Read(m_local + ".info");
+    const std::string bytes = testsupport::ReadText(m_local + ".info");
     return DownloadResumeRecord::Deserialize(reinterpret_cast<const std::uint8_t*>(bytes.data()));
   }
 
@@ -140,7 +143,7 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(m_user / "orvynpatch");
-    TempFolder::Write(m_local, m_bytes.substr(0, c.localBytes));
+    testsupport::WriteText(m_local, m_bytes.substr(0, c.localBytes));
     if (c.record)
       WriteRecord(c.nextBlock, c.stamp, c.attempts, c.lastCode);
     PatchDownloader downloader(
@@ -151,7 +154,7 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
     EXPECT_TRUE(Run(downloader, range, result))
         << ::testing::PrintToString(downloader.GetErrorList());
     EXPECT_EQ(range, c.range);
-    EXPECT_EQ(TempFolder::Read(m_local), m_bytes);
+    EXPECT_EQ(testsupport::ReadText(m_local), m_bytes);
     EXPECT_TRUE(result.success);
     const auto stored = StoredRecord();
     EXPECT_EQ(stored.nextBlock, 5u);
@@ -163,7 +166,7 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
 // A download killed while its flushes ran ahead of the record leaves a file blocks longer than the
 // record counts: the verified blocks are kept, the rest is cut away before anything is asked.
 TEST_F(DownloaderResumeTest, AFileRunningPastItsVerifiedBlocksIsCutBackToThem) {
-  TempFolder::Write(m_local, m_bytes.substr(0, kBlock) + std::string(2 * kBlock + 300, 'j'));
+  testsupport::WriteText(m_local, m_bytes.substr(0, kBlock) + std::string(2 * kBlock + 300, 'j'));
   WriteRecord(1, kNow - 10, 2);
   tools::TestResponse silent;
   silent.body = m_bytes;
@@ -193,25 +196,25 @@ TEST_F(DownloaderResumeTest, AFileRunningPastItsVerifiedBlocksIsCutBackToThem) {
   PatchDownloadResult result;
   EXPECT_TRUE(Run(downloader, range, result));
   EXPECT_EQ(range, "bytes=65536-");
-  EXPECT_TRUE(TempFolder::Read(m_local) == m_bytes);
+  EXPECT_TRUE(testsupport::ReadText(m_local) == m_bytes);
   EXPECT_EQ(StoredRecord().nextBlock, 5u);
 }
 
 TEST_F(DownloaderResumeTest, AFullLengthFileWithABadTailIsFetchedAgain) {
   std::string damaged = m_bytes;
   damaged[4 * kBlock + 5] ^= 0x55;
-  TempFolder::Write(m_local, damaged);
+  testsupport::WriteText(m_local, damaged);
   WriteRecord(3, kNow - 10, 0);
   PatchDownloader downloader(m_session, [] { return kNow; });
   std::string range;
   PatchDownloadResult result;
   EXPECT_TRUE(Run(downloader, range, result));
   EXPECT_EQ(range, "-");
-  EXPECT_EQ(TempFolder::Read(m_local), m_bytes);
+  EXPECT_EQ(testsupport::ReadText(m_local), m_bytes);
 }
 
 TEST_F(DownloaderResumeTest, WithoutResumeNothingIsKeptOrChecked) {
-  TempFolder::Write(m_local, std::string(kSize + 50, 'z'));
+  testsupport::WriteText(m_local, std::string(kSize + 50, 'z'));
   PatchDownloader downloader(m_session, [] { return kNow; });
   ASSERT_TRUE(downloader.Start(m_request, false, nullptr));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -221,7 +224,7 @@ TEST_F(DownloaderResumeTest, WithoutResumeNothingIsKeptOrChecked) {
   PatchDownloadResult result;
   EXPECT_TRUE(downloader.Finish(result));
   EXPECT_TRUE(result.success);
-  EXPECT_EQ(TempFolder::Read(m_local), m_bytes) << "created anew";
+  EXPECT_EQ(testsupport::ReadText(m_local), m_bytes) << "created anew";
   EXPECT_FALSE(fs::exists(m_local + ".info"));
 }
 
@@ -238,13 +241,13 @@ TEST_F(DownloaderResumeTest, TheRecordFollowsTheVerifiedBlocksWhileTheDataFlows)
   std::uint64_t counted = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (counted < 3 && std::chrono::steady_clock::now() < deadline) {
-    const std::string record = TempFolder::Read(m_local + ".info");
+    const std::string record = testsupport::ReadText(m_local + ".info");
     if (record.size() == DownloadResumeRecord::SIZE) {
       counted =
           DownloadResumeRecord::Deserialize(reinterpret_cast<const std::uint8_t*>(record.data()))
               .nextBlock;
       const std::uint64_t covered = std::min<std::uint64_t>(counted * kBlock, kSize);
-      const std::string local = TempFolder::Read(m_local);
+      const std::string local = testsupport::ReadText(m_local);
       ASSERT_GE(local.size(), covered) << "record counts " << counted << " blocks";
       ASSERT_EQ(local.compare(0, covered, m_bytes, 0, covered), 0);
     }
@@ -259,7 +262,7 @@ TEST_F(DownloaderResumeTest, TheRecordFollowsTheVerifiedBlocksWhileTheDataFlows)
   PatchDownloadResult result;
   downloader.Finish(result);
   EXPECT_EQ(StoredRecord().nextBlock, 3u);
-  EXPECT_EQ(TempFolder::Read(m_local).compare(0, 3 * kBlock, m_bytes, 0, 3 * kBlock), 0);
+  EXPECT_EQ(testsupport::ReadText(m_local).compare(0, 3 * kBlock, m_bytes, 0, 3 * kBlock), 0);
 }
 
 // A bad block stops the download and is recorded as failed after the good ones, whether the

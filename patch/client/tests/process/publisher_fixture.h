@@ -12,11 +12,16 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/client/patch_client.h"
-#include "patch/client/tests/temp_folder.h"
+#include "patch/client/patch_client_errors.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
+#include "testsupport/wait_until.h"
 #include "tools/publisher/publisher_server.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::patch::testing {
+
+using testsupport::TempFolder;
 
 // Sleeps at most a few milliseconds whatever it is asked, so the client's 100 ms polls run fast.
 class ShortSleeper final : public platform::Sleeper {
@@ -58,11 +63,9 @@ inline std::vector<int> StackInts() {
 // Waits (bounded) until the poll reports something other than "running".
 inline std::int32_t PollUntilDone(const std::function<std::int32_t()>& poll,
                                   std::chrono::seconds limit = std::chrono::seconds(60)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  std::int32_t result = 3;
-  while ((result = poll()) == 3 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  std::int32_t result = PATCH_RESULT_RUNNING;
+  testsupport::WaitUntil([&] { return (result = poll()) != PATCH_RESULT_RUNNING; }, limit,
+                         std::chrono::milliseconds(2));
   return result;
 }
 
@@ -77,19 +80,20 @@ class PublisherFixture : public ::testing::Test {
     std::string list;
     for (std::size_t i = 0; i < patches.size(); ++i) {
       const auto& p = patches[i];
-      TempFolder::Write(m_data / p.relativePath, PatchBytes(p.size, i + 1));
+      testsupport::WriteText(m_data / p.relativePath, PatchBytes(p.size, i + 1));
       list += p.repository + "\t" + p.version + "\t" + p.relativePath + "\t" +
               std::to_string(p.blockSize) + "\n";
     }
-    TempFolder::Write(m_data / "patches.list", list);
+    testsupport::WriteText(m_data / "patches.list", list);
     tools::PublisherOptions options;
-    options.dataFolder = m_data.Path();
+    options.dataFolder = m_data.Root();
     if (checkBootPrograms) {
       const char* names[] = {"orvynboot.exe",       "orvynboot64.exe",  "orvynlauncher.exe",
                              "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"};
       for (int i = 0; i < 6; ++i)
-        TempFolder::Write(m_programs / names[i], std::string(100 + i, static_cast<char>('a' + i)));
-      options.bootProgramsFolder = m_programs.Path();
+        testsupport::WriteText(m_programs / names[i],
+                               std::string(100 + i, static_cast<char>('a' + i)));
+      options.bootProgramsFolder = m_programs.Root();
       options.bootVersion = kBootVersion;
     }
     m_publisher = std::make_unique<tools::PublisherServer>(options);
@@ -100,7 +104,7 @@ class PublisherFixture : public ::testing::Test {
   void InitClient(const char* repositoryWord, const char* baseVersion, int expansions = 0) {
     PatchClient::SetSleeper(&m_sleeper);
     PatchClient::SetCertificateAuthorityFile(tools::TestCaCertificate());
-    PatchClient::SetProgramFolder(Utf8String(m_programs.Path().c_str()));
+    PatchClient::SetProgramFolder(Utf8String(m_programs.Root().c_str()));
     PatchClient::CreateContext();
     PatchClient::InitSocketLayer();
     PatchClient::SetTokenPort(m_publisher->HttpsPort());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/tests/process/publisher_fixture.h"
@@ -112,7 +113,7 @@ TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
   EXPECT_TRUE(PatchClient::GetGameVersionCheck().result.patchList.empty());
 
   // A changed boot program no longer matches what the server expects.
-  TempFolder::Write(m_programs / "orvynupdater.exe", "changed");
+  testsupport::WriteText(m_programs / "orvynupdater.exe", "changed");
   Errors::Clear();
   EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),
             PATCH_RESULT_FAILED);

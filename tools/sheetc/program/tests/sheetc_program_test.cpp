@@ -1,18 +1,15 @@
 // Runs the sheetc program the way the build does.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "testsupport/run_program.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace {
 
@@ -20,45 +17,20 @@ namespace fs = std::filesystem;
 
 // Exit status of the program, or -1 when it did not end normally within 30 s (it is then killed).
 int RunSheetc(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  std::string program = SHEETC_PROGRAM;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-    return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv{SHEETC_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return orvyn::testsupport::RunProgram(argv, std::chrono::seconds(30));
 }
 
 class SheetcProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_folder = fs::temp_directory_path() /
-               ("sheetc_test_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(m_folder);
-    fs::create_directories(m_folder / "src");
     Write("src/sheets.manifest",
           "list root.exl\nlanguage en 2\n"
           "sheet Notes id=0 columns=1 first=10 span=10 rows=1 header-languages=2\n");
   }
-  void TearDown() override { fs::remove_all(m_folder); }
-
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(m_folder / name, std::ios::binary) << text;
+    orvyn::testsupport::WriteText((m_folder / name).string(), text);
   }
   std::vector<std::string> Arguments() {
     return {"--manifest", (m_folder / "src/sheets.manifest").string(),
@@ -67,7 +39,8 @@ class SheetcProgram : public ::testing::Test {
             "--define",   "SITE=https://x.invalid/"};
   }
 
-  fs::path m_folder;
+  orvyn::testsupport::TempFolder m_temp{"orvyn-sheetc"};
+  fs::path m_folder = m_temp.Root();
 };
 
 TEST_F(SheetcProgram, WritesEveryFileOfACleanBuild) {

@@ -1,0 +1,31 @@
+#pragma once
+// A fresh folder under the system's temporary folder for one test, removed with everything in it
+// when the test is over (folders the test made read-only included).
+
+#include <string>
+#include <string_view>
+
+namespace orvyn::testsupport {
+
+class TempFolder {
+ public:
+  // The folder is named "<prefix>-XXXXXX", so one left behind by a crash tells whose it was. A
+  // folder that cannot be made ends the program: no test could run without it.
+  explicit TempFolder(const std::string& prefix = "orvyn-test");
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Root() const { return m_root; }
+  // Root() + "/" + relative.
+  std::string Path(const std::string& relative) const { return m_root + "/" + relative; }
+  std::string operator/(const std::string& relative) const { return Path(relative); }
+  // Whole files below the folder (WriteText and ReadText of test_files.h).
+  void Write(const std::string& relative, std::string_view bytes) const;
+  std::string Read(const std::string& relative) const;
+
+ private:
+  std::string m_root;
+};
+
+}  // namespace orvyn::testsupport
