@@ -174,37 +174,41 @@ TEST_F(RequestFixture, FailuresEndTheRunWithTheirCodes) {
       {"no empty line", head("HTTP/1.1 200 OK\r\nA: b\r\n"), {ERR_HTTP_BAD_HEADERS}},
       {"connection error",
        [](RequestFixture& f, platform::HttpHandle h) {
-         f.fake->RequestError(h, platform::HTTP_API_SEND_REQUEST, 12030);
+         f.fake->RequestError(h, platform::HTTP_API_SEND_REQUEST,
+                              platform::HTTP_ERROR_CONNECTION_ERROR);
        },
-       {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
+       {platform::HTTP_ERROR_CONNECTION_ERROR, foundation::ERR_WIN32_ERROR,
+        ERR_HTTP_REQUEST_ERROR}},
       {"time-out",
        [](RequestFixture& f, platform::HttpHandle h) {
-         f.fake->RequestError(h, platform::HTTP_API_READ_DATA, 12002);
+         f.fake->RequestError(h, platform::HTTP_API_READ_DATA, platform::HTTP_ERROR_TIMEOUT);
        },
        {ERR_HTTP_TIMEOUT, ERR_HTTP_REQUEST_ERROR}},
       {"headers query fails in the callback",
        [](RequestFixture& f, platform::HttpHandle h) {
          f.fake->SendComplete(h);
          f.session.Pump();
-         f.fake->FailNext("QueryRawHeaders", 12019);
+         f.fake->FailNext("QueryRawHeaders", platform::HTTP_ERROR_INCORRECT_HANDLE_STATE);
          f.fake->HeadersAvailable(h, kHead);
        },
-       {12019, 19900, ERR_HTTP_REQUEST_ERROR}},
+       {platform::HTTP_ERROR_INCORRECT_HANDLE_STATE, foundation::ERR_WIN32_ERROR,
+        ERR_HTTP_REQUEST_ERROR}},
       {"read fails in the callback",
        [](RequestFixture& f, platform::HttpHandle h) {
          f.fake->SendComplete(h);
          f.session.Pump();
          f.fake->HeadersAvailable(h, kHead);
-         f.fake->FailNext("ReadData", 12030);
+         f.fake->FailNext("ReadData", platform::HTTP_ERROR_CONNECTION_ERROR);
          f.fake->DataAvailable(h, 10);
        },
-       {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
+       {platform::HTTP_ERROR_CONNECTION_ERROR, foundation::ERR_WIN32_ERROR,
+        ERR_HTTP_REQUEST_ERROR}},
       {"receive refused by the platform",
        [](RequestFixture& f, platform::HttpHandle h) {
-         f.fake->FailNext("ReceiveResponse", 12019);
+         f.fake->FailNext("ReceiveResponse", platform::HTTP_ERROR_INCORRECT_HANDLE_STATE);
          f.fake->SendComplete(h);
        },
-       {12019, 19900}},
+       {platform::HTTP_ERROR_INCORRECT_HANDLE_STATE, foundation::ERR_WIN32_ERROR}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,7 +238,8 @@ TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
   const Case cases[] = {
       {"platform error",
        [](RequestFixture& f, platform::HttpHandle h) {
-         f.fake->RequestError(h, platform::HTTP_API_SEND_REQUEST, 12029);
+         f.fake->RequestError(h, platform::HTTP_API_SEND_REQUEST,
+                              platform::HTTP_ERROR_CANNOT_CONNECT);
        },
        ERR_HTTP_REQUEST_ERROR},
       {"cancel", [](RequestFixture& f, platform::HttpHandle) { f.request->Cancel(); },
@@ -297,7 +302,8 @@ TEST_F(RequestFixture, ASynchronousRunsOnErrorMayCloseItsRequest) {
     while (fake->CountCalls("SendRequest") < 1 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::yield();
     }
-    fake->RequestError(handle, platform::HTTP_API_SEND_REQUEST, 12029);
+    fake->RequestError(handle, platform::HTTP_API_SEND_REQUEST,
+                       platform::HTTP_ERROR_CANNOT_CONNECT);
   });
   EXPECT_FALSE(request->Send(nullptr, nullptr, 0, 0, false));
   platformThread.join();
@@ -424,7 +430,7 @@ TEST_F(RequestFixture, OpenRefusesWhatItMust) {
   }
   fake->FailNext("OpenRequest", 5);
   EXPECT_FALSE(request->Open("http://a.test/p", "GET"));
-  EXPECT_EQ(StackCodes(), (Codes{5, 19900}));
+  EXPECT_EQ(StackCodes(), (Codes{5, foundation::ERR_WIN32_ERROR}));
   EXPECT_TRUE(request->IsIdle());
 
   ASSERT_TRUE(request->Open("https://secure.test/p", "GET"));
@@ -460,9 +466,10 @@ TEST_F(RequestFixture, SendAndGetResultRefuseOutOfTurn) {
     EXPECT_EQ(request->GetState(), HTTP_REQUEST_OPENED);
     EXPECT_EQ(states, (States{{3, 2}, {2, 3}}));
   }
-  fake->FailNext("SendRequest", 12029);
+  fake->FailNext("SendRequest", platform::HTTP_ERROR_CANNOT_CONNECT);
   EXPECT_FALSE(request->Send(nullptr, nullptr, 0, 3000, true));
-  EXPECT_EQ(StackCodes(), (Codes{12029, 19900}));
+  EXPECT_EQ(StackCodes(),
+            (Codes{platform::HTTP_ERROR_CANNOT_CONNECT, foundation::ERR_WIN32_ERROR}));
   EXPECT_EQ(request->GetState(), HTTP_REQUEST_OPENED);
 
   ASSERT_TRUE(request->Send("X-Hash-Check: enabled\r\n", body, 5, 3000, true));
@@ -478,7 +485,7 @@ TEST_F(RequestFixture, CloseWaitsForTheClosingNotification) {
   const auto handle = OpenAndSend();
   fake->SendComplete(handle);
   session.Pump();
-  fake->RequestError(handle, platform::HTTP_API_SEND_REQUEST, 12029);
+  fake->RequestError(handle, platform::HTTP_API_SEND_REQUEST, platform::HTTP_ERROR_CANNOT_CONNECT);
   session.Pump();
   ASSERT_EQ(request->GetState(), HTTP_REQUEST_DONE);
   states.clear();

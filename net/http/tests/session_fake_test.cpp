@@ -63,9 +63,10 @@ TEST_F(SessionFixture, OpenChoosesProxyAccessAndRefusesASecondOpen) {
 }
 
 TEST_F(SessionFixture, AFailedOpenPushesThePlatformError) {
-  fake->FailNext("Open", 87);
+  fake->FailNext("Open", platform::HTTP_ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(session.Open({"agent", "", ""}));
-  EXPECT_EQ(StackCodes(), (Codes{87, 19900}));
+  EXPECT_EQ(StackCodes(),
+            (Codes{platform::HTTP_ERROR_INVALID_PARAMETER, foundation::ERR_WIN32_ERROR}));
   EXPECT_FALSE(session.IsOpen());
 }
 
@@ -138,7 +139,7 @@ TEST_F(SessionFixture, ACallbackMayReleaseItsOwnRequest) {
   const auto handle = fake->LastRequest();
   HttpRequest* held = request;
   request->SetOnError([&](HttpRequest&, int) { session.ReleaseRequest(held); });
-  fake->RequestError(handle, platform::HTTP_API_SEND_REQUEST, 12029);
+  fake->RequestError(handle, platform::HTTP_API_SEND_REQUEST, platform::HTTP_ERROR_CANNOT_CONNECT);
   EXPECT_TRUE(session.Pump());
   EXPECT_EQ(held, nullptr);
   EXPECT_FALSE(session.Pump());
@@ -153,7 +154,8 @@ TEST_F(SessionFixture, ACallbackMayCloseTheSession) {
   int otherError = 0;
   other->SetOnError([&](HttpRequest&, int code) { otherError = code; });
   closer->SetOnError([&](HttpRequest&, int) { session.Close(); });
-  fake->RequestError(closerHandle, platform::HTTP_API_SEND_REQUEST, 12029);
+  fake->RequestError(closerHandle, platform::HTTP_API_SEND_REQUEST,
+                     platform::HTTP_ERROR_CANNOT_CONNECT);
   session.Pump();
   EXPECT_FALSE(session.IsOpen());
   EXPECT_EQ(otherError, ERR_HTTP_CANCELLED);
@@ -173,7 +175,8 @@ TEST_F(SessionFixture, RequestsOfOneSessionDoNotShareCodes) {
   // them.
   failing->SetOnError([](HttpRequest&, int) { Errors::Push(4242); });
   fine->SetBeforeReceive([](HttpRequest&) { return false; });
-  fake->RequestError(failingHandle, platform::HTTP_API_SEND_REQUEST, 12029);
+  fake->RequestError(failingHandle, platform::HTTP_API_SEND_REQUEST,
+                     platform::HTTP_ERROR_CANNOT_CONNECT);
   fake->SendComplete(fineHandle);
   session.Pump();
   EXPECT_EQ(fineError, ERR_HTTP_CALLBACK_REFUSED);

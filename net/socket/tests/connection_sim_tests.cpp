@@ -3,6 +3,7 @@
 
 #include "net/socket/reliable_udp_port.h"
 #include "net/socket/tests/sim_sockets.h"
+#include "platform/sockets/winsock_errors.h"
 
 namespace orvyn::net {
 namespace {
@@ -87,7 +88,7 @@ TEST_F(ConnectionSim, SilentPeerFailsAfterTenSynRetries) {
   ASSERT_EQ(client.Connect(Endpoint("127.0.0.1", 7999)), RUDP_CONNECT_IN_PROGRESS);
   ASSERT_TRUE(RunUntil([&] { return client.GetConnection()->GetState() == STATE_ERROR; }, 7000));
   EXPECT_EQ(error, ERR_RUDP_RETRANSMISSION_LIMIT);
-  EXPECT_EQ(client.GetConnection()->GetLastError(), 1001);
+  EXPECT_EQ(client.GetConnection()->GetLastError(), ERR_RUDP_RETRANSMISSION_LIMIT);
   std::vector<std::uint32_t> synTicks;
   for (auto& s : SentPackets()) {
     if (s.packet->type == PACKET_SYN)
@@ -305,11 +306,11 @@ TEST_F(ConnectionSim, NameQueriesByState) {
   Socket s(SOCKET_MODE_RELIABLE_UDP);
   Endpoint out;
   s.SetConnection(std::make_shared<ReliableUdpConnection>(&s));
-  EXPECT_EQ(s.GetPeerName(out), 10038);
-  EXPECT_EQ(s.GetSockName(out), 10038);
+  EXPECT_EQ(s.GetPeerName(out), platform::WSAENOTSOCK);
+  EXPECT_EQ(s.GetSockName(out), platform::WSAENOTSOCK);
   s.GetConnection()->Create(2);
-  EXPECT_EQ(s.GetPeerName(out), 10057);
-  EXPECT_EQ(s.GetSockName(out), 10022);
+  EXPECT_EQ(s.GetPeerName(out), platform::WSAENOTCONN);
+  EXPECT_EQ(s.GetSockName(out), platform::WSAEINVAL);
   Connect();
   Endpoint untouched("1.2.3.4", 5);
   EXPECT_EQ(m_client->GetSockName(untouched), 0);

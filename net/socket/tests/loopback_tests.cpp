@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "net/socket/net_manager.h"
 #include "net/socket/reliable_session.h"
 #include "net/socket/reliable_udp_connection.h"
 #include "net/socket/reliable_udp_port.h"
-#include "net/socket/net_manager.h"
 #include "net/socket/socket.h"
 #include "platform/sockets/posix_socket_api.h"
 

@@ -5,6 +5,7 @@
 #include "net/socket/reliable_udp_connection.h"
 #include "net/socket/socket.h"
 #include "net/socket/win_socket.h"
+#include "platform/sockets/winsock_errors.h"
 
 namespace orvyn::net {
 namespace {
@@ -76,7 +77,7 @@ TEST(SocketFront, MulticastInterfaceOnlyForUdp) {
   Socket udp(SOCKET_MODE_UDP);
   ASSERT_EQ(udp.Create(), 0);
   EXPECT_EQ(udp.SetMulticastInterface("127.0.0.1"), 0);
-  EXPECT_EQ(udp.SetMulticastInterface("not an address"), 10022);
+  EXPECT_EQ(udp.SetMulticastInterface("not an address"), platform::WSAEINVAL);
   EXPECT_EQ(udp.SetSendTimeout(100), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "net/socket/win_socket.h"
 #include "platform/sockets/net_clock.h"
 #include "platform/sockets/simulated_network.h"
+#include "platform/sockets/winsock_errors.h"
 
 namespace orvyn::net {
 namespace {
@@ -106,7 +107,7 @@ TEST(WinSocket, RefusedConnectReportsTheWinsockError) {
   if (rc == 0) {
     ASSERT_TRUE(PumpUntil(manager, [&] { return error != 0; }));
   }
-  EXPECT_TRUE(error == 10061 || (rc == -1 && error == -1)) << error;
+  EXPECT_TRUE(error == platform::WSAECONNREFUSED || (rc == -1 && error == -1)) << error;
   EXPECT_EQ(client.GetStatus(), WINSOCKET_CLOSED);
 }
 
@@ -140,7 +141,7 @@ TEST(WinSocket, SendRequiresAnOpenTcpConnection) {
   ASSERT_EQ(tcp.Create(), 0);
   EXPECT_EQ(tcp.Send("x", 1), -1);
   Endpoint peer;
-  EXPECT_EQ(tcp.GetPeerName(peer), 10057);
+  EXPECT_EQ(tcp.GetPeerName(peer), platform::WSAENOTCONN);
 }
 
 TEST(WinSocket, HistoriesKeepSixtyFourSamplesAndGiveRates) {

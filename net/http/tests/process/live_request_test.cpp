@@ -14,6 +14,7 @@
 #include "net/http/http_session.h"
 #include "net/http/http_standard_header.h"
 #include "platform/http/curl_http_backend.h"
+#include "testsupport/wait_until.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::net {
@@ -226,11 +227,17 @@ TEST_F(LiveFixture, FailedRequestsLeaveTheirCodesOldestFirst) {
   };
   const Case cases[] = {
       {"stall", server.BaseUrl() + "/stall", {ERR_HTTP_TIMEOUT, ERR_HTTP_REQUEST_ERROR}},
-      {"reset", server.BaseUrl() + "/reset", {12030, 19900, ERR_HTTP_REQUEST_ERROR}},
-      {"nothing", server.BaseUrl() + "/nothing", {12152, 19900, ERR_HTTP_REQUEST_ERROR}},
+      {"reset",
+       server.BaseUrl() + "/reset",
+       {platform::HTTP_ERROR_CONNECTION_ERROR, foundation::ERR_WIN32_ERROR,
+        ERR_HTTP_REQUEST_ERROR}},
+      {"nothing",
+       server.BaseUrl() + "/nothing",
+       {platform::HTTP_ERROR_INVALID_SERVER_RESPONSE, foundation::ERR_WIN32_ERROR,
+        ERR_HTTP_REQUEST_ERROR}},
       {"refused",
        "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
-       {12029, 19900, ERR_HTTP_REQUEST_ERROR}},
+       {platform::HTTP_ERROR_CANNOT_CONNECT, foundation::ERR_WIN32_ERROR, ERR_HTTP_REQUEST_ERROR}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -301,9 +308,7 @@ TEST_F(LiveFixture, CloseDuringADownloadReportsTheCancelOnTheClosingThread) {
       std::this_thread::sleep_for(std::chrono::milliseconds(closing.GetPumpPause() + 1));
     }
   });
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (bytes < 1000 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return bytes >= 1000; }, kDeadline));
   ASSERT_EQ(bytes.load(), 1000u);
   closing.Close();
   stop = true;
@@ -336,9 +341,7 @@ TEST_F(LiveFixture, ARequestIssuedByOneThreadIsPumpedByAnother) {
   ASSERT_TRUE(request->Open((server.BaseUrl() + "/small").c_str(), "GET"));
   ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
   EXPECT_TRUE(request->IsInProgress());  // from the moment Send returns
-  const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (request->IsInProgress() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(1ms);
+  testsupport::WaitUntil([&] { return !request->IsInProgress(); }, kDeadline);
   bool success = false;
   EXPECT_TRUE(request->GetResult(success));
   EXPECT_TRUE(success);
@@ -461,7 +464,8 @@ TEST_F(TlsFixture, TheTestAuthorityIsTrustedAndNothingElse) {
   Outcome bad = Run(untrusted.BaseUrl() + "/hello");
   ASSERT_TRUE(bad.finished);
   EXPECT_FALSE(bad.success);
-  EXPECT_EQ(bad.codes, (Codes{12175, 19900, ERR_HTTP_REQUEST_ERROR}));
+  EXPECT_EQ(bad.codes, (Codes{platform::HTTP_ERROR_SECURE_FAILURE, foundation::ERR_WIN32_ERROR,
+                              ERR_HTTP_REQUEST_ERROR}));
   EXPECT_TRUE(bad.body.empty());
 }
 

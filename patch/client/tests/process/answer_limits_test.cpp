@@ -10,6 +10,7 @@
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/patch_token_request.h"
 #include "patch/client/version_check_request.h"
+#include "testsupport/wait_until.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::patch {
@@ -41,10 +42,7 @@ class AnswerLimitsTest : public ::testing::Test {
   }
 
   static void WaitWhile(const std::function<bool()>& busy) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (busy() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    testsupport::WaitUntil([&] { return !busy(); }, std::chrono::seconds(30));
   }
 
   // A boot check answered with a patch list of `size` bytes; the entries taken.

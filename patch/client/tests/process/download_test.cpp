@@ -6,6 +6,7 @@
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/tests/process/publisher_fixture.h"
 #include "patch/client/version_files.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::patch::testing {
 namespace {
@@ -110,13 +111,14 @@ TEST_F(DownloadTest, ResumeAfterCancelAtSixMebibytes) {
   ASSERT_EQ(list.size(), 2u);
   m_publisher->SetDownloadFault(kLarge, tools::DownloadFault::Stall, 6 * kMiB);
   ASSERT_EQ(PatchClient::StartPatchDownload(list[1]), PATCH_RESULT_DONE);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < deadline) {
-    ASSERT_EQ(PatchClient::PollPatchDownload(), PATCH_RESULT_RUNNING);
-    if (PatchClient::GetPatchDownload().progress.bytesReceived >= 6 * kMiB)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  bool running = true;
+  testsupport::WaitUntil(
+      [&] {
+        running = PatchClient::PollPatchDownload() == PATCH_RESULT_RUNNING;
+        return !running || PatchClient::GetPatchDownload().progress.bytesReceived >= 6 * kMiB;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(5));
+  ASSERT_TRUE(running);
   PatchClient::RequestCancel();
   Errors::Clear();
   EXPECT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_CANCELLED);
@@ -228,10 +230,7 @@ TEST_F(DownloadTest, CancelDuringTheTokenRequest) {
   ASSERT_EQ(list.size(), 2u);
   m_publisher->SetTokenDelay(std::chrono::milliseconds(3000));
   ASSERT_EQ(PatchClient::StartPatchDownload(list[0]), PATCH_RESULT_DONE);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (m_publisher->CheckRequests().size() < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  testsupport::WaitUntil([&] { return m_publisher->CheckRequests().size() >= 2; });
   PatchClient::RequestCancel();
   Errors::Clear();
   const auto started = std::chrono::steady_clock::now();

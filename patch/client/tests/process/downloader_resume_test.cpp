@@ -12,6 +12,7 @@
 #include "patch/client/patch_downloader.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/wait_until.h"
 #include "tools/publisher/publisher_data.h"
 #include "tools/testserver/test_server.h"
 
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 constexpr std::uint64_t kBlock = 65536;
 constexpr std::uint64_t kSize = 5 * kBlock - 1000;  // the last block is short
 constexpr std::int64_t kNow = 1800000000;
+constexpr std::uint64_t kBlockFailed = DownloadResumeRecord::LAST_CODE_BLOCK_FAILED;
 
 // The resume rules, played on one downloader over a loopback file server.
 class DownloaderResumeTest : public ::testing::Test {
@@ -63,10 +65,7 @@ class DownloaderResumeTest : public ::testing::Test {
     const auto before = m_server.RequestCount();
     if (!downloader.Start(m_request, true, &m_entryRecord))
       return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (downloader.IsBusy() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testsupport::WaitUntil([&] { return !downloader.IsBusy(); }, std::chrono::seconds(30));
     const bool finished = downloader.Finish(result);
     const auto requests = m_server.Requests();
     range = m_server.RequestCount() == before ? "" : "-";
@@ -131,11 +130,11 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
        kNow - 10, 0, 0, "bytes=131072-", 1},
       {"blocks past the verified ones, one byte short of the patch", kSize - 1, true, 1, kNow - 10,
        5, 0, "bytes=65536-", 6},
-      {"a failed block continues at its start", 3 * kBlock + 100, true, 2, kNow - 10, 0, 20495,
-       "bytes=131072-", 1},
+      {"a failed block continues at its start", 3 * kBlock + 100, true, 2, kNow - 10, 0,
+       kBlockFailed, "bytes=131072-", 1},
       // The blocks the record counts as verified are not all in the file: nothing of it is trusted.
-      {"a failed block past the end of the file", 2 * kBlock - 100, true, 2, kNow - 10, 0, 20495,
-       "-", 0},
+      {"a failed block past the end of the file", 2 * kBlock - 100, true, 2, kNow - 10, 0,
+       kBlockFailed, "-", 0},
       {"complete and verified: nothing asked", kSize, true, 5, kNow - 10, 0, 0, "", 1},
       {"full length, last blocks unverified but right", kSize, true, 3, kNow - 10, 0, 0, "", 1},
       {"no record: overwritten from 0", 3 * kBlock, false, 0, 0, 0, 0, "-", 0},
@@ -180,10 +179,7 @@ TEST_F(DownloaderResumeTest, AFileRunningPastItsVerifiedBlocksIsCutBackToThem) {
     EXPECT_EQ(StoredRecord().nextBlock, 1u);
     EXPECT_EQ(StoredRecord().attemptCount, 3u);
     downloader.Cancel();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (downloader.IsBusy() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testsupport::WaitUntil([&] { return !downloader.IsBusy(); }, std::chrono::seconds(20));
     PatchDownloadResult result;
     downloader.Finish(result);
   }
@@ -217,10 +213,7 @@ TEST_F(DownloaderResumeTest, WithoutResumeNothingIsKeptOrChecked) {
   testsupport::WriteText(m_local, std::string(kSize + 50, 'z'));
   PatchDownloader downloader(m_session, [] { return kNow; });
   ASSERT_TRUE(downloader.Start(m_request, false, nullptr));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (downloader.IsBusy() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  testsupport::WaitUntil([&] { return !downloader.IsBusy(); }, std::chrono::seconds(30));
   PatchDownloadResult result;
   EXPECT_TRUE(downloader.Finish(result));
   EXPECT_TRUE(result.success);
@@ -255,10 +248,7 @@ TEST_F(DownloaderResumeTest, TheRecordFollowsTheVerifiedBlocksWhileTheDataFlows)
   }
   EXPECT_EQ(counted, 3u);
   downloader.Cancel();
-  const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (downloader.IsBusy() && std::chrono::steady_clock::now() < stopBy) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  testsupport::WaitUntil([&] { return !downloader.IsBusy(); }, std::chrono::seconds(20));
   PatchDownloadResult result;
   downloader.Finish(result);
   EXPECT_EQ(StoredRecord().nextBlock, 3u);

@@ -5,6 +5,7 @@
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/tests/process/publisher_fixture.h"
 #include "patch/client/version_files.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::patch::testing {
 namespace {
@@ -30,11 +31,8 @@ class PatchClientLifecycleTest : public PublisherFixture {
   }
 
   static void WaitUntilJobRests() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (GetPatchClientState().gameDownloadJob->IsBusy() &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    testsupport::WaitUntil([] { return !GetPatchClientState().gameDownloadJob->IsBusy(); },
+                           std::chrono::seconds(30));
   }
 };
 
@@ -57,12 +55,14 @@ TEST_F(PatchClientLifecycleTest, ShutdownCancelsARunningDownloadAndWaitsForIt) {
   ASSERT_EQ(list.size(), 2u);
   m_publisher->SetDownloadFault(kSecond, tools::DownloadFault::Stall, 2 * 1048576);
   ASSERT_EQ(PatchClient::StartPatchDownload(list[1]), PATCH_RESULT_DONE);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (PatchClient::GetPatchDownload().progress.bytesReceived < 2 * 1048576 &&
-         std::chrono::steady_clock::now() < deadline) {
-    ASSERT_EQ(PatchClient::PollPatchDownload(), PATCH_RESULT_RUNNING);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  bool running = true;
+  testsupport::WaitUntil(
+      [&] {
+        running = PatchClient::PollPatchDownload() == PATCH_RESULT_RUNNING;
+        return !running || PatchClient::GetPatchDownload().progress.bytesReceived >= 2 * 1048576;
+      },
+      std::chrono::seconds(30));
+  ASSERT_TRUE(running);
   const auto started = std::chrono::steady_clock::now();
   PatchClient::Shutdown();
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
@@ -84,12 +84,8 @@ TEST_F(PatchClientLifecycleTest, ASecondInitKeepsTheSessionAndItsAgent) {
   InitClient("game", BASE_VERSION_TEXT);
   // The pump runs again (it may take a moment to get going).
   auto& updater = *GetPatchClientState().context->updater;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (updater.GetState() != foundation::THREAD_RUNNING &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_EQ(updater.GetState(), foundation::THREAD_RUNNING);
+  EXPECT_TRUE(
+      testsupport::WaitUntil([&] { return updater.GetState() == foundation::THREAD_RUNNING; }));
   CheckGame();
   const auto requests = m_publisher->CheckRequests();
   ASSERT_FALSE(requests.empty());
@@ -106,11 +102,7 @@ TEST_F(PatchClientLifecycleTest, ThePumpRestsOnlyWhileTheSessionIsIdle) {
   InitClient("game", BASE_VERSION_TEXT);
   auto& updater = *GetPatchClientState().context->updater;
   auto waitFor = [&](std::uint32_t interval) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (updater.GetStepInterval() != interval && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return updater.GetStepInterval() == interval;
+    return testsupport::WaitUntil([&] { return updater.GetStepInterval() == interval; });
   };
   EXPECT_TRUE(waitFor(100));
   const auto list = CheckGame();
