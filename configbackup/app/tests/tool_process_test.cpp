@@ -17,6 +17,8 @@
 #include "platform/dialogs/dialog_log.h"
 #include "platform/process/process.h"
 #include "sysinfo/testing/fixture_tree.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/wait_until.h"
 
 // Xlib's macros (None, Bool) would clash with the test framework's names above.
 #include <X11/Xatom.h>
@@ -30,35 +32,9 @@ namespace {
 constexpr uint32_t kBoundMs = 20000;
 const std::string kUserFolder = "documents/My Games/HALCYON - Tidewake";
 
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
-    if (const char* previous = std::getenv(name))
-      m_saved = previous;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (m_saved)
-      ::setenv(m_name, m_saved->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_saved;
-};
-
 bool WaitFor(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-  while (std::chrono::steady_clock::now() < until) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return testsupport::WaitUntil(done, std::chrono::milliseconds(kBoundMs),
+                                std::chrono::milliseconds(50));
 }
 
 // Windows of other tests come and go while this one looks at them; a look at a window that just
@@ -223,12 +199,12 @@ class ToolProcessTest : public ::testing::Test {
   }
 
   sysinfo::testing::FixtureTree m_tree;
-  ScopedEnvironment m_locks{"ORVYN_LOCK_DIR", m_tree.Path("locks")};
-  ScopedEnvironment m_documents{"XDG_DOCUMENTS_DIR", m_tree.Path("documents")};
+  testsupport::ScopedEnv m_locks{"ORVYN_LOCK_DIR", m_tree.Path("locks")};
+  testsupport::ScopedEnv m_documents{"XDG_DOCUMENTS_DIR", m_tree.Path("documents")};
   // Keys sent to a window reach the tool only as core events.
-  ScopedEnvironment m_coreEvents{"GDK_CORE_DEVICE_EVENTS", "1"};
-  std::optional<ScopedEnvironment> m_script;
-  std::optional<ScopedEnvironment> m_log;
+  testsupport::ScopedEnv m_coreEvents{"GDK_CORE_DEVICE_EVENTS", "1"};
+  std::optional<testsupport::ScopedEnv> m_script;
+  std::optional<testsupport::ScopedEnv> m_log;
   int m_starts = 0;
   std::list<platform::ProcessStart> m_processes;  // kept in place: tests hold references
 };

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/mutex/named_mutex.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "sysinfo/testing/fixture_tree.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::configbackup {
 namespace {
@@ -24,20 +23,11 @@ class WrapperPresent : public platform::WrapperEntryPoints {
 class ConfigBackupToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* previous = std::getenv("ORVYN_LOCK_DIR"))
-      m_savedLockDir = previous;
-    ::setenv("ORVYN_LOCK_DIR", m_locks.Root().c_str(), 1);
     seams.showBackupDialog = [this] {
       ++shown;
       heldWhileShown = NamedMutex::Exists(SuiteMutexTable::CONFIG_TOOL_MUTEX_NAME);
     };
     seams.runNativeBackupDialog = [this] { ++nativeShown; };
-  }
-  void TearDown() override {
-    if (m_savedLockDir)
-      ::setenv("ORVYN_LOCK_DIR", m_savedLockDir->c_str(), 1);
-    else
-      ::unsetenv("ORVYN_LOCK_DIR");
   }
 
   static NamedMutex Hold(std::string_view name) {
@@ -53,7 +43,7 @@ class ConfigBackupToolTest : public ::testing::Test {
 
  private:
   sysinfo::testing::FixtureTree m_locks;
-  std::optional<std::string> m_savedLockDir;
+  testsupport::ScopedEnv m_lockDir{"ORVYN_LOCK_DIR", m_locks.Root()};
 };
 
 TEST_F(ConfigBackupToolTest, ShowsTheDialogHoldingItsOwnMutexButNotTheBootCommonOne) {

@@ -1,8 +1,6 @@
 #include "installsupport/brixkey/brix_registry.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "platform/core/win32_error.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::installsupport {
 namespace {
@@ -19,23 +18,13 @@ using platform::RegistryRoot;
 
 class BrixRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/brix-registry-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_base = pattern;
-    m_registry.emplace(m_base);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::permissions(m_base / "HKLM" / "SOFTWARE" / "Kestrel",
-                                 std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(m_base, ec);
-  }
+  void SetUp() override { m_registry.emplace(m_base); }
   bool Exists(const std::string& key) {
     return m_registry->KeyExists(RegistryRoot::LocalMachine, key);
   }
 
-  std::filesystem::path m_base;
+  testsupport::TempFolder m_folder{"brix-registry-test"};
+  std::filesystem::path m_base{m_folder.Root()};
   std::optional<Registry> m_registry;
 };
 

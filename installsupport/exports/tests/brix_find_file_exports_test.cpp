@@ -14,6 +14,7 @@
 #include "platform/mutex/lock_folder.h"
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::installsupport {
 namespace {
@@ -35,28 +36,7 @@ std::string MutexName(suite::SuiteMutexId id) {
   return std::string(suite::SuiteMutexTable::Name(id));
 }
 
-// Sets an environment value for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : m_name(name) {
-    if (const char* old = ::getenv(name))
-      m_old = old;
-    if (value != nullptr)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (m_old)
-      ::setenv(m_name.c_str(), m_old->c_str(), 1);
-    else
-      ::unsetenv(m_name.c_str());
-  }
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_old;
-};
+using testsupport::ScopedEnv;
 
 class BrixExportsTest : public ::testing::Test {
  protected:

@@ -1,13 +1,13 @@
 #include "installsupport/mutexes/installer_mutexes.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
 #include "platform/mutex/lock_folder.h"
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::installsupport {
 namespace {
@@ -17,19 +17,10 @@ using suite::SuiteMutexTable;
 
 class InstallerMutexesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/installer-mutexes-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    ::setenv(platform::LOCK_DIR_VARIABLE, m_folder.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv(platform::LOCK_DIR_VARIABLE);
-    std::filesystem::remove_all(m_folder);
-  }
   static std::string Name(suite::SuiteMutexId id) { return std::string(SuiteMutexTable::Name(id)); }
 
-  std::string m_folder;
+  testsupport::TempFolder m_folder{"installer-mutexes-test"};
+  testsupport::ScopedEnv m_lockDir{platform::LOCK_DIR_VARIABLE, m_folder.Root()};
 };
 
 TEST_F(InstallerMutexesTest, PresenceFollowsAnotherProcess) {

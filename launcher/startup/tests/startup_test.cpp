@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "foundation/args/encoded_arguments.h"
 #include "foundation/errors/error_code_stack.h"

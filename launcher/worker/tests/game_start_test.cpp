@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "foundation/args/encoded_arguments.h"
 #include "launcher/worker/tests/worker_fakes.h"

@@ -10,6 +10,9 @@
 
 #include "suite/timeline/timeline.h"
 #include "suite/timeline/timeline_report.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::suite {
 namespace {
@@ -18,23 +21,12 @@ namespace fs = std::filesystem;
 
 class Timeline : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvyn-timeline-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-    m_path = m_folder + "/timeline.txt";
-  }
-  void TearDown() override {
-    ::unsetenv(TIMELINE_VARIABLE);
-    fs::remove_all(m_folder);
-  }
-  std::string ReadAll() const {
-    std::ifstream in(m_path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string ReadAll() const { return testsupport::ReadText(m_path); }
 
-  std::string m_folder;
-  std::string m_path;
+  testsupport::TempFolder m_folder{"orvyn-timeline"};
+  std::string m_path = m_folder.Path("timeline.txt");
+  // Each test names its own file, or none.
+  testsupport::ScopedEnv m_variable{TIMELINE_VARIABLE, nullptr};
 };
 
 TEST_F(Timeline, LinesOfManyProcessesAppendedAtOnceStayWhole) {

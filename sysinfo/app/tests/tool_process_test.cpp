@@ -7,13 +7,14 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/desktop/top_level_windows.h"
 #include "platform/mutex/named_mutex.h"
 #include "platform/process/process.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "sysinfo/testing/fixture_tree.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/wait_until.h"
 
 // Xlib's macros (None, Bool) would clash with the test framework's names above.
 #include <X11/Xlib.h>
@@ -26,25 +27,6 @@ using suite::SuiteMutexTable;
 
 constexpr uint32_t kBoundMs = 20000;
 
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
-    if (const char* previous = std::getenv(name))
-      m_saved = previous;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    if (m_saved)
-      ::setenv(m_name, m_saved->c_str(), 1);
-    else
-      ::unsetenv(m_name);
-  }
-
- private:
-  const char* m_name;
-  std::optional<std::string> m_saved;
-};
-
 bool WindowShown(const std::string& title) {
   for (const auto& window : platform::EnumTopLevelWindows()) {
     if (window.title == title && window.visible)
@@ -54,13 +36,8 @@ bool WindowShown(const std::string& title) {
 }
 
 bool WaitFor(const std::function<bool()>& done) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-  while (std::chrono::steady_clock::now() < until) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return testsupport::WaitUntil(done, std::chrono::milliseconds(kBoundMs),
+                                std::chrono::milliseconds(50));
 }
 
 // What the window manager's close button does: WM_DELETE_WINDOW to every window of that title.
@@ -113,8 +90,8 @@ class ToolProcessTest : public ::testing::Test {
   platform::ProcessStart Start() { return platform::StartProcess({ORVYNSYSINFO_PATH}); }
 
   testing::FixtureTree m_tree;
-  ScopedEnvironment m_locks{"ORVYN_LOCK_DIR", m_tree.Path("locks")};
-  ScopedEnvironment m_documents{"XDG_DOCUMENTS_DIR", m_tree.Path("documents")};
+  testsupport::ScopedEnv m_locks{"ORVYN_LOCK_DIR", m_tree.Path("locks")};
+  testsupport::ScopedEnv m_documents{"XDG_DOCUMENTS_DIR", m_tree.Path("documents")};
 };
 
 TEST_F(ToolProcessTest, ShowsItsWindowOnceAndEndsWithZeroOnTheCloseBox) {

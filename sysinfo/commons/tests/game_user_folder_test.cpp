@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "sysinfo/testing/fixture_tree.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -14,24 +13,6 @@ namespace {
 std::u16string Wide(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
-
-class DocumentsFolderOverride {
- public:
-  explicit DocumentsFolderOverride(const std::string& folder) {
-    if (const char* previous = std::getenv("XDG_DOCUMENTS_DIR"))
-      m_saved = previous;
-    ::setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
-  }
-  ~DocumentsFolderOverride() {
-    if (m_saved)
-      ::setenv("XDG_DOCUMENTS_DIR", m_saved->c_str(), 1);
-    else
-      ::unsetenv("XDG_DOCUMENTS_DIR");
-  }
-
- private:
-  std::optional<std::string> m_saved;
-};
 
 TEST(GameUserFolderUnder, JoinsWithOneSeparator) {
   EXPECT_EQ(GameUserFolderUnder(u"/home/p/Documents"),
@@ -42,7 +23,7 @@ TEST(GameUserFolderUnder, JoinsWithOneSeparator) {
 
 TEST(GetGameUserFolder, GivesThePathAndTellsWhetherTheFolderExists) {
   testing::FixtureTree tree;
-  DocumentsFolderOverride documents(tree.Root());
+  testsupport::ScopedEnv documents("XDG_DOCUMENTS_DIR", tree.Root());
   const std::u16string expected = Wide(tree.Root() + "/My Games/HALCYON - Tidewake");
 
   std::u16string path;
@@ -54,7 +35,7 @@ TEST(GetGameUserFolder, GivesThePathAndTellsWhetherTheFolderExists) {
   EXPECT_FALSE(GetGameUserFolder(path));
 
   testing::FixtureTree other;
-  DocumentsFolderOverride otherDocuments(other.Root());
+  testsupport::ScopedEnv otherDocuments("XDG_DOCUMENTS_DIR", other.Root());
   other.MakeFolder("My Games/HALCYON - Tidewake");
   EXPECT_TRUE(GetGameUserFolder(path));
   EXPECT_EQ(path, Wide(other.Root() + "/My Games/HALCYON - Tidewake"));

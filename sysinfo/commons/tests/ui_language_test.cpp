@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "sysinfo/testing/fixture_tree.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -80,16 +80,10 @@ TEST(ChooseUiLanguage, BootConfigurationFirstThenTheSystemLanguage) {
 TEST(SelectUiLanguage, ReadsTheGameUserFolderAndKeepsTheChoice) {
   FixtureTree tree;
   tree.Write("My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg", "Language\t2\r\n");
-  const char* previous = std::getenv("XDG_DOCUMENTS_DIR");
-  std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-  ::setenv("XDG_DOCUMENTS_DIR", tree.Root().c_str(), 1);
+  testsupport::ScopedEnv documents("XDG_DOCUMENTS_DIR", tree.Root());
   SetUiLanguage(UI_LANG_JAPANESE);
   EXPECT_EQ(SelectUiLanguage(), UI_LANG_GERMAN);
   EXPECT_EQ(GetUiLanguage(), UI_LANG_GERMAN);
-  if (saved)
-    ::setenv("XDG_DOCUMENTS_DIR", saved->c_str(), 1);
-  else
-    ::unsetenv("XDG_DOCUMENTS_DIR");
 }
 
 }  // namespace

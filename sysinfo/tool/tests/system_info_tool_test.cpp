@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/mutex/named_mutex.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "sysinfo/testing/fixture_tree.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -19,9 +18,6 @@ using suite::SuiteMutexTable;
 class SystemInfoToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* previous = std::getenv("ORVYN_LOCK_DIR"))
-      m_savedLockDir = previous;
-    ::setenv("ORVYN_LOCK_DIR", m_locks.Root().c_str(), 1);
     seams.showReportDialog = [this] {
       ++shown;
       // The instance mutex is held while the dialog shows.
@@ -29,12 +25,6 @@ class SystemInfoToolTest : public ::testing::Test {
           NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_SYSINFO));
     };
     seams.runNativeReportDialog = [this] { ++nativeShown; };
-  }
-  void TearDown() override {
-    if (m_savedLockDir)
-      ::setenv("ORVYN_LOCK_DIR", m_savedLockDir->c_str(), 1);
-    else
-      ::unsetenv("ORVYN_LOCK_DIR");
   }
 
   NamedMutex Hold(int32_t id) {
@@ -50,7 +40,7 @@ class SystemInfoToolTest : public ::testing::Test {
 
  private:
   testing::FixtureTree m_locks;
-  std::optional<std::string> m_savedLockDir;
+  testsupport::ScopedEnv m_lockDir{"ORVYN_LOCK_DIR", m_locks.Root()};
 };
 
 TEST_F(SystemInfoToolTest, ShowsTheDialogOnceAndLetsGoOfItsMutex) {

@@ -13,8 +13,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +23,9 @@
 #include "platform/ipc/send_copy_data.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 #include "tools/gameclient/client_record.h"
 #include "tools/gameclient/link_records.h"
 
@@ -35,15 +36,9 @@ namespace {
 
 using namespace platform;
 namespace fs = std::filesystem;
+using testsupport::ReadText;
 
 constexpr const char* kSessionId = "F5jWjBViMlliZrTqJo7vdQ4t";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // One run of the client; killed and reaped if the test ends first.
 class ClientProcess {
@@ -97,19 +92,11 @@ class ClientProcess {
 class ClientProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orvyn-gameclient-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_root = pattern;
     for (const char* folder : {"game", "trial", "runtime", "user folder"})
       fs::create_directories(m_root + "/" + folder);
     fs::permissions(m_root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(ORVYN_GAMECLIENT_PROGRAM, m_root + "/game/orvyn.exe");
     fs::copy_file(ORVYN_GAMECLIENT_PROGRAM, m_root + "/trial/orvyn_dx11.exe");
-    ::setenv(kRuntimeDirectoryVariable, (m_root + "/runtime").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(m_root, error);
   }
 
   std::string Encoded(bool trial, WindowHandle caller = NULL_WINDOW) {
@@ -135,14 +122,16 @@ class ClientProgramTest : public ::testing::Test {
             "ORVYN_BOX_LOG=" + m_root + "/boxes.log"};
   }
 
-  std::string m_root;
+  testsupport::TempFolder m_folder{"orvyn-gameclient"};
+  std::string m_root = m_folder.Root();
+  testsupport::ScopedEnv m_runtime{kRuntimeDirectoryVariable, m_root + "/runtime"};
 };
 
 TEST_F(ClientProgramTest, TheGameClientRecordsWhatItReceivedWithoutTheSessionId) {
   ClientProcess client(m_root + "/game/orvyn.exe", Encoded(false), Settings("end@50"));
   ASSERT_GT(client.Pid(), 0);
   EXPECT_EQ(client.Wait(std::chrono::seconds(20)), 0);
-  const std::string record = ReadFile(m_root + "/record.txt");
+  const std::string record = ReadText(m_root + "/record.txt");
   for (const std::string line :
        {"program=game\n", "client=dx9\n", "valid=1\n", "arg.DEV.MaxEntitledExpansionID=1\n",
         "arg.SYS.Region=3\n", "arg.language=1\n", "arg.ver=2025.12.01.0000.0000\n",
@@ -161,7 +150,7 @@ TEST_F(ClientProgramTest, TheGameClientRecordsWhatItReceivedWithoutTheSessionId)
 TEST_F(ClientProgramTest, AGameStartWithTheCharacterCreationKeysIsRefused) {
   ClientProcess client(m_root + "/game/orvyn.exe", Encoded(false, 4242), Settings("end@50"));
   EXPECT_EQ(client.Wait(std::chrono::seconds(20)), 2);
-  const std::string record = ReadFile(m_root + "/record.txt");
+  const std::string record = ReadText(m_root + "/record.txt");
   EXPECT_NE(record.find("valid=0\nproblem=CallerWindow does not belong to this start\n"),
             std::string::npos)
       << record;
@@ -268,7 +257,7 @@ TEST_F(ClientProgramTest, TheCharacterCreationClientSpeaksTheLauncherLink) {
       EXPECT_EQ(codes[2], 5u);
     }
   }
-  const std::string record = ReadFile(m_root + "/record.txt");
+  const std::string record = ReadText(m_root + "/record.txt");
   for (const std::string line :
        {"program=trial\n", "client=dx11\n", "valid=1\n", "event=registered\n", "event=ping\n",
         "event=notice:22:Downloading orvyn - 2025.12.10\n",
@@ -277,7 +266,7 @@ TEST_F(ClientProgramTest, TheCharacterCreationClientSpeaksTheLauncherLink) {
         "event=sent:18\n", "event=sent:15\n", "event=sent:21\n", "event=end pings=1\n"}) {
     EXPECT_NE(record.find(line), std::string::npos) << line << record;
   }
-  EXPECT_NE(ReadFile(m_root + "/boxes.log").find("Unable to update patch files."),
+  EXPECT_NE(ReadText(m_root + "/boxes.log").find("Unable to update patch files."),
             std::string::npos);
   endpoint.reset();
   DestroyWindow(launcher);

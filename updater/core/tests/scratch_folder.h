@@ -1,43 +1,21 @@
 #pragma once
-// A fresh folder below the system's temporary folder, removed with everything in it at the end.
+// The shared temporary folder, where Path() alone names the folder itself.
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::updater::testing {
 
-class ScratchFolder {
+class ScratchFolder : public testsupport::TempFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "updater-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ScratchFolder() : testsupport::TempFolder("updater") {}
 
-  const std::string& Path() const { return m_path; }
-  std::string operator/(const std::string& relative) const { return m_path + "/" + relative; }
-
-  void Write(const std::string& relative, const std::string& bytes) const {
-    const std::filesystem::path path = *this / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(*this / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  bool Exists(const std::string& relative) const {
-    return std::filesystem::exists(*this / relative);
-  }
-
- private:
-  std::string m_path;
+  using testsupport::TempFolder::Path;
+  const std::string& Path() const { return Root(); }
+  // Follows links: a link to nothing is not there.
+  bool Exists(const std::string& relative) const { return std::filesystem::exists(Path(relative)); }
 };
 
 }  // namespace orvyn::updater::testing
