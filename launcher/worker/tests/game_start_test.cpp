@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "foundation/args/encoded_arguments.h"
+#include "foundation/errors/error_code_stack.h"
 #include "launcher/worker/tests/worker_fakes.h"
+#include "launcher/worker/worker_codes.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -133,7 +135,8 @@ TEST_F(GameStartTest, AGameThatDoesNotStartShowsItsCodes) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].textId, 11000);
   EXPECT_EQ(boxes[0].captionId, 407);
-  EXPECT_EQ(boxes[0].codes, (std::vector<int>{2, 19900, 30426}));
+  EXPECT_EQ(boxes[0].codes,
+            (std::vector<int>{2, foundation::ERR_WIN32_ERROR, ERR_LAUNCHER_GAME_START}));
 }
 
 TEST_F(GameStartTest, CharacterCreationOnlyFromAvailable) {
@@ -153,7 +156,8 @@ TEST_F(GameStartTest, AMissingOrFailingTrialClientGoesBackToAvailable) {
   m_processes.commandLineError = 5;
   EXPECT_TRUE(m_worker->StartCharacterCreation());
   EXPECT_EQ(m_worker->GetClientPhase(), CLIENT_AVAILABLE);
-  EXPECT_EQ(m_messenger.Boxes().back().codes, (std::vector<int>{5, 19900, 30426}));
+  EXPECT_EQ(m_messenger.Boxes().back().codes,
+            (std::vector<int>{5, foundation::ERR_WIN32_ERROR, ERR_LAUNCHER_GAME_START}));
 
   std::filesystem::remove(m_root / "trial/orvyn.exe");
   EXPECT_TRUE(m_worker->StartCharacterCreation());

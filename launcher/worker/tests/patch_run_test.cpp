@@ -4,7 +4,10 @@
 #include <thread>
 
 #include "foundation/args/encoded_arguments.h"
+#include "foundation/errors/error_code_stack.h"
 #include "launcher/worker/tests/worker_fakes.h"
+#include "launcher/worker/worker_codes.h"
+#include "patch/client/patch_client_errors.h"
 #include "suite/messaging/mailbox.h"
 #include "updater/link/caller_link_records.h"
 
@@ -57,10 +60,20 @@ TEST_F(PatchRunTest, ResultsOfTheVersionCheck) {
     LauncherWorkerState next;
   } cases[] = {
       {"401: sign in again", 2, {401}, 0, {}, WORKER_SHOW_START_PAGE},
-      {"410: boot programs out of date", 2, {410}, 11002, {410, 30410}, WORKER_RESTART_BOOT},
-      {"other failure", 2, {30607}, 11002, {30607, 30410}, WORKER_SHOW_START_PAGE},
-      {"server unreachable", 7, {}, 11007, {30424}, WORKER_SHOW_START_PAGE},
-      {"anything else", 5, {}, 11002, {30411}, WORKER_SHOW_START_PAGE},
+      {"410: boot programs out of date",
+       2,
+       {410},
+       11002,
+       {410, ERR_LAUNCHER_VERSION_CHECK_FAILED},
+       WORKER_RESTART_BOOT},
+      {"other failure",
+       2,
+       {patch::ERR_GAME_CHECK_FAILED},
+       11002,
+       {patch::ERR_GAME_CHECK_FAILED, ERR_LAUNCHER_VERSION_CHECK_FAILED},
+       WORKER_SHOW_START_PAGE},
+      {"server unreachable", 7, {}, 11007, {ERR_LAUNCHER_VERSION_SERVER}, WORKER_SHOW_START_PAGE},
+      {"anything else", 5, {}, 11002, {ERR_LAUNCHER_VERSION_CHECK_RESULT}, WORKER_SHOW_START_PAGE},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,7 +175,7 @@ TEST_F(PatchRunTest, AnExpansionNumberOutOfRangeFailsTheList) {
   const auto boxes = m_messenger.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].textId, 11020);
-  EXPECT_EQ(boxes[0].codes, std::vector<int>{30431});
+  EXPECT_EQ(boxes[0].codes, std::vector<int>{ERR_LAUNCHER_PATCH_EXPANSION});
   EXPECT_EQ(boxes[0].detail, "https://patch.example/game/ex300/4e9a232b/D2021.patch");
   EXPECT_EQ(m_peers.Types(), std::vector<uint64_t>{}) << "nothing handed to the updater";
 }
@@ -188,8 +201,8 @@ TEST_F(PatchRunTest, FailuresOfADownload) {
     std::vector<int> codes;
     LauncherWorkerState next;
   } cases[] = {
-      {"not started", 2, 5, false, 11004, {30412}, WORKER_EXIT_REQUESTED},
-      {"failed", 1, 2, false, 11004, {30413}, WORKER_EXIT_REQUESTED},
+      {"not started", 2, 5, false, 11004, {ERR_LAUNCHER_DOWNLOAD_START}, WORKER_EXIT_REQUESTED},
+      {"failed", 1, 2, false, 11004, {ERR_LAUNCHER_DOWNLOAD_FAILED}, WORKER_EXIT_REQUESTED},
       {"cancelled", 1, 6, false, 0, {}, WORKER_RESTART},
       {"finished after a stop", 1, 5, true, 0, {}, WORKER_RESTART},
   };
@@ -278,7 +291,8 @@ TEST_F(PatchRunTest, AnUpdaterThatCannotBeCopiedEndsTheRunWithItsCodes) {
   const auto boxes = m_messenger.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].textId, 11035);
-  EXPECT_EQ(boxes[0].codes, (std::vector<int>{2, 19900, 30415, 30425}));
+  EXPECT_EQ(boxes[0].codes, (std::vector<int>{2, foundation::ERR_WIN32_ERROR,
+                                              ERR_LAUNCHER_UPDATER_COPY, ERR_LAUNCHER_NO_UPDATER}));
   EXPECT_EQ(boxes[0].detail, (m_root / "boot/orvynupdater64.exe") + "," +
                                  (m_root / "user/downloads/orvynupdater.exe"));
   EXPECT_TRUE(m_processes.shellStarts.empty());
@@ -373,12 +387,12 @@ TEST_F(PatchRunTest, AFailedVersionWriteEndsTheCheckWithItsCode) {
   m_worker->SetProduct(1);
   m_worker->SetMaxExpansion(1);
   m_peers.updaterWindow = UPDATER_WINDOW;
-  versionWriteAnswer = 30434;
+  versionWriteAnswer = updater::ERR_VERSION_WRITE_REQUEST_FAILED;
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
   const auto boxes = m_messenger.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].textId, 11000);
-  EXPECT_EQ(boxes[0].codes, std::vector<int>{30434});
+  EXPECT_EQ(boxes[0].codes, std::vector<int>{updater::ERR_VERSION_WRITE_REQUEST_FAILED});
   EXPECT_EQ(m_patchClient.inits, 0);
 }
 
@@ -389,7 +403,7 @@ TEST_F(PatchRunTest, AVersionWriteWithoutAnswerTimesOut) {
   m_peers.onSend = nullptr;
   const uint32_t start = m_clock.TickCount();
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
-  EXPECT_EQ(m_messenger.Boxes()[0].codes, std::vector<int>{30436});
+  EXPECT_EQ(m_messenger.Boxes()[0].codes, std::vector<int>{ERR_LAUNCHER_VERSION_WRITE_TIMEOUT});
   EXPECT_EQ(m_clock.TickCount() - start, 5100u);
 }
 
@@ -401,9 +415,9 @@ TEST_F(PatchRunTest, AnUnreadableGameVersionFailsAfterElevenRetries) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].textId, 11018);
   EXPECT_EQ(boxes[0].captionId, 413);
-  EXPECT_EQ(boxes[0].codes.back(), 30428);
+  EXPECT_EQ(boxes[0].codes.back(), ERR_LAUNCHER_GAME_VERSION_READ);
   EXPECT_EQ(boxes[1].textId, 11000);
-  EXPECT_EQ(boxes[1].codes, std::vector<int>{30432});
+  EXPECT_EQ(boxes[1].codes, std::vector<int>{ERR_LAUNCHER_GAME_VERSIONS});
   EXPECT_EQ(m_clock.TickCount() - start, 11000u);
 }
 

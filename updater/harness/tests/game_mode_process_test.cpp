@@ -8,7 +8,9 @@
 #include "platform/mutex/named_mutex.h"
 #include "platform/process/process.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "updater/core/updater_codes.h"
 #include "updater/harness/tests/updater_fixture.h"
+#include "updater/link/caller_link_records.h"
 
 namespace orvyn::updater::harness {
 namespace {
@@ -113,7 +115,8 @@ TEST_F(GameMode, AnUnreadableListIsReportedAsAnErrorAndEndsTheUpdater) {
   ASSERT_TRUE(error);
   const auto record = InstallErrorRecord::Decode(error->record);
   ASSERT_TRUE(record);
-  EXPECT_NE(std::find(record->codes.begin(), record->codes.end(), 30208), record->codes.end());
+  EXPECT_NE(std::find(record->codes.begin(), record->codes.end(), ERR_UPDATER_LIST_VERSION),
+            record->codes.end());
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
   // The box of the failure was shown first, owned by the hidden window.
   EXPECT_EQ(BoxIds(m_sandbox.ShownBoxes()), std::vector<int32_t>{11006});
@@ -132,7 +135,8 @@ TEST_F(GameMode, VersionWritesInsideTheGameFolderOnly) {
   const std::vector<Case> cases = {
       {3, m_sandbox.GameFolder(), 0, m_sandbox.GameFolder() + "/arcpack/ex3/ex3.ver"},
       {0, m_sandbox.GameFolder(), 0, m_sandbox.GameFolder() + "/orvyngame.ver"},
-      {0, m_sandbox.Root() + "/elsewhere", 30434, m_sandbox.Root() + "/elsewhere/orvyngame.ver"},
+      {0, m_sandbox.Root() + "/elsewhere", ERR_VERSION_WRITE_REQUEST_FAILED,
+       m_sandbox.Root() + "/elsewhere/orvyngame.ver"},
   };
   for (const Case& c : cases) {
     const auto request =
