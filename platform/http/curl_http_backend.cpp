@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/broken_pipe.h"
+#include "platform/core/time_scale.h"
 #include "platform/http/curl_error_map.h"
 #include "platform/http/http_utf16.h"
 #include "platform/http/receive_ring.h"
@@ -521,7 +522,8 @@ std::vector<std::string> SplitHeaderLines(const std::string& text) {
 
 class CurlHttpBackend final : public HttpBackend {
  public:
-  explicit CurlHttpBackend(const HttpTimeouts& timeouts) : m_timeouts(timeouts) {
+  explicit CurlHttpBackend(const HttpTimeouts& timeouts)
+      : m_timeouts(ScaleHttpTimeouts(timeouts, TimeScale())) {
     IgnoreBrokenPipeSignal();
   }
 
@@ -877,6 +879,19 @@ class CurlHttpBackend final : public HttpBackend {
 };
 
 }  // namespace
+
+HttpTimeouts ScaleHttpTimeouts(const HttpTimeouts& timeouts, uint32_t scale) {
+  if (scale <= 1)
+    return timeouts;
+  HttpTimeouts scaled = timeouts;
+  if (timeouts.connectMs > 0)
+    scaled.connectMs = std::max(1L, timeouts.connectMs / static_cast<long>(scale));
+  if (timeouts.lowSpeedSeconds > 0) {
+    const long perScale = (timeouts.lowSpeedSeconds + static_cast<long>(scale) - 1) / scale;
+    scaled.lowSpeedSeconds = std::max(1L, perScale);
+  }
+  return scaled;
+}
 
 std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts) {
   return std::make_shared<CurlHttpBackend>(timeouts);

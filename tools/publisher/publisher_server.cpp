@@ -307,6 +307,12 @@ TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request,
   TestResponse answer;
   if (game)
     answer.headers.emplace_back("X-Patch-Unique-Id", NewUniqueId());
+  if (fault == CheckFault::Stall) {
+    // A body is announced so that the client waits for it.
+    answer.body = "\r\n";
+    answer.stallAfter = 0;
+    return answer;
+  }
   const auto needed = m_data.Needed(repository, version);
   if (needed.empty())
     return answer;
@@ -380,7 +386,8 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
       {"check:503", CheckFault::ServerException},
       {"check:302", CheckFault::Redirect},
       {"check:quoted", CheckFault::QuotedBoundary},
-      {"check:type", CheckFault::OtherContentType}};
+      {"check:type", CheckFault::OtherContentType},
+      {"check:stall", CheckFault::Stall}};
   if (const auto it = kChecks.find(text); it != kChecks.end()) {
     server.SetCheckFault(it->second);
     return true;

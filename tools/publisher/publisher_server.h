@@ -30,6 +30,7 @@ enum class CheckFault {
   Redirect,          // 302
   QuotedBoundary,    // boundary="..." in the Content-Type
   OtherContentType,  // a body without a multipart Content-Type
+  Stall,             // the head goes out, then silence: the client times out
 };
 
 enum class DownloadFault {
@@ -124,7 +125,7 @@ class PublisherServer {
 };
 
 // "--fault" names of the program: check:400, check:404, check:500, check:503, check:302,
-// check:quoted, check:type, token:<status>, token:crlf, token:delay@<ms>, and
+// check:quoted, check:type, check:stall, token:<status>, token:crlf, token:delay@<ms>, and
 // <folder>/<file>:length|corrupt@N|stall@N|reset@N|416.
 bool ApplyFaultText(PublisherServer& server, const std::string& text);
 

@@ -104,6 +104,25 @@ TEST_F(BootProgramFast, ASecondBootProgramWaitsForTheFirstThenSaysItIsRunning) {
   EXPECT_FALSE(fs::exists(LauncherRecord()));
 }
 
+TEST_F(BootProgramFast, ACheckThatTimesOutShowsTheTrafficRow) {
+  // The server answers its head and then nothing: the transfer gives up after 30 s of silence,
+  // 2 s at this time scale.
+  Publisher().SetCheckFault(tools::CheckFault::Stall);
+  UpdaterProcess& boot = StartBoot();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11001);
+  EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+  // The row the time-out's code names, over the codes the HTTP client and the check left.
+  EXPECT_EQ(
+      boxes[0].text.rfind("The version check server is currently experiencing high traffic.", 0),
+      0u)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("[10019][10009][20448]"), std::string::npos) << boxes[0].text;
+  EXPECT_FALSE(fs::exists(LauncherRecord()));
+}
+
 TEST_F(BootProgramFast, AMissingLauncherAsksForAReinstallAndEnds) {
   fs::remove(m_sandbox.BootFolder() + "/orvynlauncher.exe");
   UpdaterProcess& boot = StartBoot();
