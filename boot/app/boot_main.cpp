@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "boot/app/boot_icon.h"
 #include "boot/app/boot_platform.h"
 #include "boot/core/boot_codes.h"
 #include "boot/core/boot_command_line.h"
@@ -72,6 +73,7 @@ platform::WindowHandle CreateBootWindow(const std::string& title) {
   creation.y = (platform::GetScreenHeight() - BOOT_WINDOW_HEIGHT) / 2;
   const platform::WindowHandle window = platform::CreateWindow(creation);
   if (window != platform::NULL_WINDOW) {
+    SetBootWindowIcon(window);
     platform::ShowWindow(window, platform::SW_SHOWNORMAL);
     platform::UpdateWindow(window);
   }
