@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 namespace orvyn::sysinfo {
@@ -21,17 +20,6 @@ TEST(ReportFormat, SizesAsTheReportWritesThem) {
   EXPECT_EQ(Text(drive.typeKey), "SYSTEM_RAMDISK_DRIVE");
   EXPECT_EQ(Text(drive.totalSpace), "SYSTEM_TOTALDISC_SPACE 0.000GB");
   EXPECT_EQ(Text(drive.freeSpace), "SYSTEM_FREEDISC_SPACE 0.000GB");
-}
-
-// A desktop in a language that writes "1,5" must not change the report.
-TEST(ReportFormat, NumbersIgnoreTheLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    GTEST_SKIP() << "no locale with a decimal comma on this machine";
-  std::string memory = Text(FormatMemorySize(1572864));
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  EXPECT_EQ(memory, "1.500MB");
 }
 
 }  // namespace

@@ -1,42 +1,18 @@
 // Numbers in configuration text are read and written the same whatever the process locale says.
-// A locale with a decimal comma is compiled into a temporary folder with localedef, so the case
-// runs on every machine, not only on those that happen to have such a locale installed.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "foundation/config/config_number.h"
-#include "foundation/config/tests/temp_folder.h"
-#include "testsupport/run_program.h"
-#include "testsupport/scoped_env.h"
+#include "testsupport/comma_locale.h"
 
 namespace orvyn::foundation {
 namespace {
 
-// de_DE.UTF-8 (decimal comma, '.' between thousands) compiled into a temporary folder that
-// LOCPATH points at for the life of the object.
-class CommaLocale {
- public:
-  CommaLocale() {
-    // localedef reports warnings about the source through its exit status; what counts is whether
-    // the locale was written.
-    testsupport::RunProgram({"localedef", "-c", "-i", "de_DE", "-f", "UTF-8", m_folder.Path(kName)},
-                            std::chrono::seconds(120));
-    m_path.emplace("LOCPATH", m_folder.Path(""));
-  }
-  bool Compiled() const { return m_folder.Exists(std::string(kName) + "/LC_NUMERIC"); }
-
-  static constexpr const char* kName = "de_DE.UTF-8";
-
- private:
-  TempFolder m_folder;
-  std::optional<testsupport::ScopedEnv> m_path;
-};
+using testsupport::CommaLocale;
 
 TEST(ConfigNumber, IgnoresTheProcessLocale) {
   CommaLocale comma;
