@@ -142,6 +142,7 @@ class StartChain : public BootRun {
 
 TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsTheLauncher) {
   PublishBootPatch("orvynboot_data.bin", 1 << 20);
+  InstallRealLauncher();
   const std::string timeline = m_sandbox.Root() + "/timeline";
   ::setenv(suite::TIMELINE_VARIABLE, timeline.c_str(), 1);
   UpdaterProcess& boot = StartBoot({"-issteam"});
@@ -151,7 +152,21 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
   const auto record = WaitForLauncher(RUN_BOUND_MS);
   ASSERT_TRUE(record.has_value()) << "boxes: " << m_sandbox.ShownBoxes().size();
   ExpectValidLauncherStart(*record, m_sandbox.BootFolder(), m_sandbox.UserFolder(), m_scale);
-  EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
+  // The real launcher marks its start only once it has taken the token.
+  const auto launcherStarted = [&] {
+    for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
+      if (event.program == suite::TIMELINE_LAUNCHER && event.event == "start")
+        return true;
+    }
+    return false;
+  };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RUN_BOUND_MS);
+  while (!launcherStarted() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(launcherStarted());
+  // Boot programs and updater have ended; the launcher would go on to its window.
+  EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS, RealLauncher()));
+  StopStrays();
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
 
   // The updater installed the patch into the boot folder and wrote the boot version.
@@ -171,8 +186,11 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
   // The steps in the order the programs took them, each from its own clock.
   std::vector<std::string> steps;
   for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
-    if (event.event != "started" && event.event != "window-shown" &&
-        event.event != "install-begin" && event.event != "download-begin")
+    const bool shown = event.program == suite::TIMELINE_LAUNCHER
+                           ? event.event == "start"
+                           : event.event != "started" && event.event != "window-shown" &&
+                                 event.event != "install-begin" && event.event != "download-begin";
+    if (shown)
       steps.push_back(event.program + " " + event.event + " " + event.details);
   }
   const std::string patchBytes = std::to_string(fs::file_size(DataFolder() + "/" + m_patchPath));
@@ -186,6 +204,7 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
       "boot check-begin ",
       "boot check-end result=1 current=1",
       "boot launcher-started file=orvynlauncher.exe",
+      "launcher start ",
   };
   EXPECT_EQ(steps, expected);
 }

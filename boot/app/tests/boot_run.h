@@ -80,11 +80,7 @@ class BootRun : public ::testing::Test {
     const std::string boot = m_sandbox.BootFolder();
     fs::copy_file(ORVYNBOOT_PATH, boot + "/orvynboot.exe");
     fs::copy_file(ORVYNUPDATER_PATH, boot + "/orvynupdater.exe");
-    UpdaterSandbox::WriteFile(boot + "/orvynlauncher.exe",
-                              "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + LauncherRecord() +
-                                  ".tmp' && mv '" + LauncherRecord() + ".tmp' '" +
-                                  LauncherRecord() + "'\n");
-    fs::permissions(boot + "/orvynlauncher.exe", fs::perms::owner_all);
+    WriteLauncherStandIn(std::string());
     UpdaterSandbox::WriteFile(boot + "/orvynboot.ver", INSTALLED_VERSION);
     fs::create_directories(DataFolder() + "/boot");
     UpdaterSandbox::WriteFile(DataFolder() + "/patches.list", "");
@@ -103,6 +99,26 @@ class BootRun : public ::testing::Test {
   std::string DataFolder() const { return m_sandbox.Root() + "/data"; }
   std::string LauncherRecord() const { return m_sandbox.Root() + "/launcher-started.txt"; }
   std::string BootProgram() const { return m_sandbox.BootFolder() + "/orvynboot.exe"; }
+  std::string RealLauncher() const { return m_sandbox.BootFolder() + "/orvynlauncher64.exe"; }
+
+  // The launcher the boot program starts records its command line, then, when `next` is given,
+  // hands it on to that program in its place.
+  void WriteLauncherStandIn(const std::string& next) {
+    const std::string launcher = m_sandbox.BootFolder() + "/orvynlauncher.exe";
+    std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + LauncherRecord() +
+                         ".tmp' && mv '" + LauncherRecord() + ".tmp' '" + LauncherRecord() + "'\n";
+    if (!next.empty())
+      script += "exec '" + next + "' \"$@\"\n";
+    UpdaterSandbox::WriteFile(launcher, script);
+    fs::permissions(launcher, fs::perms::owner_all);
+  }
+
+  // The real launcher (with the 64-bit updater it looks for) behind the recording stand-in.
+  void InstallRealLauncher() {
+    fs::copy_file(ORVYNLAUNCHER_PATH, RealLauncher());
+    fs::copy_file(ORVYNUPDATER_PATH, m_sandbox.BootFolder() + "/orvynupdater64.exe");
+    WriteLauncherStandIn(RealLauncher());
+  }
 
   // A boot patch that writes one file of `size` bytes into the boot folder, made by orvynpatchgen
   // and published for the boot repository.
@@ -169,7 +185,7 @@ class BootRun : public ::testing::Test {
 
   // The processes of the sandbox's programs that still run (the updater and the boot program it
   // started again are not this process's children).
-  std::vector<pid_t> SandboxProcesses() const {
+  std::vector<pid_t> SandboxProcesses(const std::string& except = std::string()) const {
     std::vector<pid_t> found;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
@@ -178,14 +194,15 @@ class BootRun : public ::testing::Test {
         continue;
       std::error_code linkError;
       const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-      if (!linkError && exe.string().rfind(m_sandbox.Root(), 0) == 0)
+      if (!linkError && exe.string().rfind(m_sandbox.Root(), 0) == 0 && exe.string() != except)
         found.push_back(static_cast<pid_t>(std::stoi(name)));
     }
     return found;
   }
-  bool WaitUntilAllEnded(uint32_t boundMs) const {
+  // True once no program of the sandbox runs any more, but for the one at `except`.
+  bool WaitUntilAllEnded(uint32_t boundMs, const std::string& except = std::string()) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!SandboxProcesses().empty()) {
+    while (!SandboxProcesses(except).empty()) {
       if (std::chrono::steady_clock::now() > end)
         return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
