@@ -13,10 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/args/encoded_arguments.h"
+#include "testsupport/processes.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/wait_until.h"
 #include "tools/publisher/publisher_server.h"
 #include "tools/testserver/test_server.h"
 #include "updater/harness/updater_run.h"
@@ -92,8 +94,6 @@ class BootRun : public ::testing::Test {
     StopStrays();
     if (m_publisher)
       m_publisher->Stop();
-    for (const char* name : {"ORVYN_PUBLISHER", "ORVYN_CA_FILE"})
-      ::unsetenv(name);
   }
 
   std::string DataFolder() const { return m_sandbox.Root() + "/data"; }
@@ -149,9 +149,9 @@ class BootRun : public ::testing::Test {
       m_publisher = std::make_unique<tools::PublisherServer>(options);
       std::string error;
       EXPECT_TRUE(m_publisher->Start(error)) << error;
-      ::setenv("ORVYN_PUBLISHER", ("127.0.0.1:" + std::to_string(m_publisher->HttpsPort())).c_str(),
-               1);
-      ::setenv("ORVYN_CA_FILE", tools::TestCaCertificate().c_str(), 1);
+      m_publisherAddress.emplace("ORVYN_PUBLISHER",
+                                 "127.0.0.1:" + std::to_string(m_publisher->HttpsPort()));
+      m_caFile.emplace("ORVYN_CA_FILE", tools::TestCaCertificate());
     }
     return *m_publisher;
   }
@@ -167,12 +167,9 @@ class BootRun : public ::testing::Test {
 
   // The launcher's arguments once it has been started, within the bound.
   std::optional<std::vector<std::string>> WaitForLauncher(uint32_t boundMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!fs::exists(LauncherRecord())) {
-      if (std::chrono::steady_clock::now() > end)
-        return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!testsupport::WaitUntil([&] { return fs::exists(LauncherRecord()); },
+                                std::chrono::milliseconds(boundMs), std::chrono::milliseconds(10)))
+      return std::nullopt;
     std::vector<std::string> lines;
     std::string text = UpdaterSandbox::ReadFile(LauncherRecord());
     for (size_t at = 0; at < text.size();) {
@@ -183,40 +180,20 @@ class BootRun : public ::testing::Test {
     return lines;
   }
 
-  // The processes of the sandbox's programs that still run (the updater and the boot program it
-  // started again are not this process's children).
-  std::vector<pid_t> SandboxProcesses(const std::string& except = std::string()) const {
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-      const std::string name = entry.path().filename();
-      if (name.find_first_not_of("0123456789") != std::string::npos)
-        continue;
-      std::error_code linkError;
-      const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-      if (!linkError && exe.string().rfind(m_sandbox.Root(), 0) == 0 && exe.string() != except)
-        found.push_back(static_cast<pid_t>(std::stoi(name)));
-    }
-    return found;
-  }
   // True once no program of the sandbox runs any more, but for the one at `except`.
   bool WaitUntilAllEnded(uint32_t boundMs, const std::string& except = std::string()) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!SandboxProcesses(except).empty()) {
-      if (std::chrono::steady_clock::now() > end)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return testsupport::WaitUntil(
+        [&] { return testsupport::ProcessesRunningFrom(m_sandbox.Root(), except).empty(); },
+        std::chrono::milliseconds(boundMs), std::chrono::milliseconds(10));
   }
-  void StopStrays() const {
-    for (pid_t pid : SandboxProcesses())
-      ::kill(pid, SIGKILL);
-  }
+  // The updater and the boot program it started again are not this process's children.
+  void StopStrays() const { testsupport::KillProcessesRunningFrom(m_sandbox.Root()); }
 
   UpdaterSandbox m_sandbox;
   uint32_t m_scale;
   std::unique_ptr<tools::PublisherServer> m_publisher;
+  std::optional<testsupport::ScopedEnv> m_publisherAddress;
+  std::optional<testsupport::ScopedEnv> m_caFile;
   std::vector<UpdaterProcess> m_runs;
   std::string m_patchPath;
 };

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "boot/core/boot_codes.h"
 #include "boot/core/boot_command_line.h"
@@ -12,6 +11,8 @@
 #include "boot/core/download_progress.h"
 #include "foundation/args/encoded_arguments.h"
 #include "patch/client/version_files.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::boot {
 namespace {
@@ -171,20 +172,14 @@ TEST(DownloadDisplay, SizesInHundredthsMinutesAndThePosition) {
 class BootFolders : public ::testing::Test, public foundation::PathProviderBase {
  protected:
   BootFolders() {
-    char pattern[] = "/tmp/orvyn-boot-XXXXXX";
-    m_root = ::mkdtemp(pattern);
-    fs::create_directories(m_root + "/install/boot");
     Write(m_root + "/install/boot/orvynboot.ver", "2019.01.01.0000.0000");
     Write(m_root + "/install/boot/orvynupdater.exe", "u");
     Write(m_root + "/install/boot/orvynlauncher.exe", "l");
     m_paths.userPath = Wide(m_root + "/user");
   }
-  ~BootFolders() override {
-    patch::VersionFiles::Destroy();
-    fs::remove_all(m_root);
-  }
+  ~BootFolders() override { patch::VersionFiles::Destroy(); }
   static void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    testsupport::WriteText(path, text);
   }
   static std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
   std::string User() const { return m_root + "/user"; }
@@ -215,7 +210,8 @@ class BootFolders : public ::testing::Test, public foundation::PathProviderBase 
     return [this](int32_t code) { m_boxes.push_back(code); };
   }
 
-  std::string m_root;
+  testsupport::TempFolder m_folder{"orvyn-boot"};
+  std::string m_root = m_folder.Root();
   BootPaths m_paths;
   BootConfigs m_configs;
   platform::ManualClock m_clock;
@@ -284,8 +280,7 @@ TEST_F(BootFolders, TheConfigurationDecidesTheLanguage) {
     EXPECT_EQ(language, c.language) << c.name;
     if (!c.rewritten)
       continue;
-    std::ifstream in(path);
-    const std::string saved((std::istreambuf_iterator<char>(in)), {});
+    const std::string saved = testsupport::ReadText(path);
     EXPECT_NE(saved.find("Version\t2"), std::string::npos) << c.name << saved;
     EXPECT_NE(saved.find("Language\t2"), std::string::npos) << c.name << saved;
     EXPECT_NE(saved.find("Region\t3"), std::string::npos) << c.name << saved;

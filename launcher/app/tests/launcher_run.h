@@ -6,20 +6,23 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/args/encoded_arguments.h"
 #include "suite/starttoken/start_token.h"
+#include "testsupport/processes.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/wait_until.h"
 #include "tools/publisher/publisher_server.h"
 #include "tools/testserver/test_server.h"
 #include "updater/harness/updater_run.h"
@@ -111,19 +114,11 @@ class LauncherRun : public ::testing::Test {
     StopStrays();
     if (m_publisher)
       m_publisher->Stop();
-    for (const auto& [name, previous] : m_savedEnvironment) {
-      if (previous)
-        ::setenv(name.c_str(), previous->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
   }
 
+  // Put back when the test's fixture goes.
   void SetEnvironment(const std::string& name, const std::string& value) {
-    const char* previous = std::getenv(name.c_str());
-    m_savedEnvironment.emplace_back(name,
-                                    previous ? std::optional<std::string>(previous) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
+    m_environment.emplace_back(name.c_str(), value);
   }
 
   std::string TrialFolder() const { return m_sandbox.Root() + "/install/trial"; }
@@ -207,41 +202,18 @@ class LauncherRun : public ::testing::Test {
     return record;
   }
 
-  template <typename Predicate>
-  bool WaitFor(Predicate done, uint32_t boundMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+  bool WaitFor(const std::function<bool()>& done, uint32_t boundMs) {
+    return testsupport::WaitUntil(done, std::chrono::milliseconds(boundMs),
+                                  std::chrono::milliseconds(20));
   }
 
-  // The processes of the sandbox's programs that still run.
-  std::vector<pid_t> SandboxProcesses() const {
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-      const std::string name = entry.path().filename();
-      if (name.find_first_not_of("0123456789") != std::string::npos)
-        continue;
-      std::error_code linkError;
-      const fs::path exe = fs::read_symlink(entry.path() / "exe", linkError);
-      if (!linkError && exe.string().rfind(m_sandbox.Root(), 0) == 0)
-        found.push_back(static_cast<pid_t>(std::stoi(name)));
-    }
-    return found;
-  }
-  void StopStrays() const {
-    for (pid_t pid : SandboxProcesses())
-      ::kill(pid, SIGKILL);
-  }
+  // The updater and the programs it starts are not this process's children.
+  void StopStrays() const { testsupport::KillProcessesRunningFrom(m_sandbox.Root()); }
 
   UpdaterSandbox m_sandbox{1};
   std::unique_ptr<tools::PublisherServer> m_publisher;
   std::vector<UpdaterProcess> m_runs;
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+  std::deque<testsupport::ScopedEnv> m_environment;
 };
 
 }  // namespace orvyn::launcher::testing

@@ -14,6 +14,7 @@
 #include "launcher/browser/browser_host.h"
 #include "launcher/core/launcher_context.h"
 #include "launcher/core/process_starter.h"
+#include "launcher/core/tests/temp_folder.h"
 #include "launcher/links/tests/link_fakes.h"
 #include "launcher/window/launcher_window.h"
 #include "launcher/window/page_environment.h"
@@ -91,23 +92,6 @@ class FakePageEnvironment final : public PageEnvironment {
   std::vector<int> exitCodes;
 };
 
-// A folder of its own for one test, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "launcher-window-XXXXXX");
-    m_path = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
 inline std::u16string U16(const std::string& text) {
   return std::u16string(text.begin(), text.end());
 }
@@ -132,7 +116,7 @@ class WindowFixture {
     window->AttachWindow(0x1001);
   }
 
-  ScratchFolder scratch;
+  TempFolder scratch;
   FakeBrowser browser;
   FakeMessenger messenger;
   FakeProcessStarter processes;

@@ -1,0 +1,33 @@
+#include "testsupport/processes.h"
+
+#include <signal.h>
+
+#include <filesystem>
+
+namespace orvyn::testsupport {
+
+namespace fs = std::filesystem;
+
+std::vector<pid_t> ProcessesRunningFrom(const std::string& folder, const std::string& except) {
+  // The separator keeps "/tmp/run-ab" from matching programs of "/tmp/run-abc".
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::error_code linkError;
+    const fs::path program = fs::read_symlink(entry.path() / "exe", linkError);
+    if (!linkError && program.string().rfind(prefix, 0) == 0 && program.string() != except)
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+void KillProcessesRunningFrom(const std::string& folder) {
+  for (pid_t pid : ProcessesRunningFrom(folder))
+    ::kill(pid, SIGKILL);
+}
+
+}  // namespace orvyn::testsupport
