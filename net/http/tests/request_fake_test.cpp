@@ -11,6 +11,7 @@
 #include "net/http/http_errors.h"
 #include "net/http/http_session.h"
 #include "platform/http/fake_http_backend.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::net {
 namespace {
@@ -268,11 +269,7 @@ TEST_F(RequestFixture, OnErrorHasRunWhenAnotherThreadSeesDone) {
     c.fail(*this, handle);
     std::atomic<bool> recordedAtDone{false};
     std::thread watcher([&] {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (request->GetState() != HTTP_REQUEST_DONE &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-      }
+      testsupport::WaitUntil([&] { return request->GetState() == HTTP_REQUEST_DONE; });
       recordedAtDone = recorded.load();
     });
     session.Pump();
@@ -298,10 +295,7 @@ TEST_F(RequestFixture, ASynchronousRunsOnErrorMayCloseItsRequest) {
     failed.Close();
   });
   std::thread platformThread([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fake->CountCalls("SendRequest") < 1 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
+    testsupport::WaitUntil([&] { return fake->CountCalls("SendRequest") >= 1; });
     fake->RequestError(handle, platform::HTTP_API_SEND_REQUEST,
                        platform::HTTP_ERROR_CANNOT_CONNECT);
   });
@@ -492,10 +486,7 @@ TEST_F(RequestFixture, CloseWaitsForTheClosingNotification) {
   fake->SetDeferClosing(true);
   std::atomic<bool> delivered{false};
   std::thread platformThread([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fake->CountCalls("CloseHandle") < 2 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::yield();
-    }
+    testsupport::WaitUntil([&] { return fake->CountCalls("CloseHandle") >= 2; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     delivered = true;
     fake->DeliverClosing(handle);
@@ -526,9 +517,7 @@ TEST_F(RequestFixture, SynchronousSendRunsCallbacksOnTheCallingThread) {
   request->SetOnStateChange(
       [](HttpRequest&, HttpRequestState, HttpRequestState) { Errors::Push(4242); });
   auto waitFor = [&](const char* call, int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (fake->CountCalls(call) < count && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::yield();
+    testsupport::WaitUntil([&] { return fake->CountCalls(call) >= count; });
   };
   std::thread platformThread([&] {
     waitFor("SendRequest", 1);

@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
 
+#include "testsupport/temp_folder.h"
 #include "tools/publisher/publisher_server.h"
 #include "tools/publisher/ui_tests/page_harness.h"
 
@@ -40,20 +38,12 @@ class SitePagesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { gtk_init(nullptr, nullptr); }
 
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "orvyn-site-pages-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    m_data = pattern;
-    std::ofstream(m_data + "/patches.list") << "# no patches\n";
-  }
+  void SetUp() override { m_folder.Write("patches.list", "# no patches\n"); }
 
   void TearDown() override {
     m_harness.reset();
     if (m_server)
       m_server->Stop();
-    std::error_code error;
-    std::filesystem::remove_all(m_data, error);
   }
 
   void Start(const std::string& autoAccount = std::string()) {
@@ -116,7 +106,8 @@ class SitePagesTest : public ::testing::Test {
     return at < 0 ? std::string() : m_harness->Commands()[static_cast<std::size_t>(at)];
   }
 
-  std::string m_data;
+  testsupport::TempFolder m_folder{"orvyn-site-pages"};
+  std::string m_data = m_folder.Root();
   std::unique_ptr<PublisherServer> m_server;
   std::unique_ptr<PageHarness> m_harness;
 };

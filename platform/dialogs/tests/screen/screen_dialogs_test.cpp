@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +17,8 @@
 #include "platform/process/process.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/window.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::platform {
 namespace {
@@ -242,16 +242,6 @@ TEST_F(ScreenDialogsTest, TheWaitCursorShowsWhileTheWorkRunsAndTheOldOneComesBac
 
 class ScreenPickerTest : public ScreenDialogsTest {
  protected:
-  void SetUp() override {
-    ScreenDialogsTest::SetUp();
-    char pattern[] = "/tmp/picker-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_folder = pattern;
-  }
-  void TearDown() override {
-    if (!m_folder.empty())
-      std::filesystem::remove_all(m_folder);
-  }
   FilePickerRequest SaveRequest() const {
     FilePickerRequest request;
     request.kind = FilePickerKind::Save;
@@ -264,7 +254,8 @@ class ScreenPickerTest : public ScreenDialogsTest {
     return request;
   }
 
-  std::string m_folder;
+  testsupport::TempFolder m_temp{"picker-test"};
+  std::string m_folder = m_temp.Root();
 };
 
 // Types the name and presses Save, once the chooser has shown for half a second: a chooser that
@@ -296,7 +287,7 @@ TEST_F(ScreenPickerTest, ASaveTakesThePresetNameAndAddsTheDefaultExtension) {
 }
 
 TEST_F(ScreenPickerTest, ReplacingAnExistingFileIsAskedFirst) {
-  std::ofstream(m_folder + "/old.fea") << "x";
+  m_temp.Write("old.fea", "x");
   // "old" becomes old.fea, which exists: the answer No goes back to the picker, Yes takes it.
   {
     ScreenHand hand(
@@ -309,7 +300,7 @@ TEST_F(ScreenPickerTest, ReplacingAnExistingFileIsAskedFirst) {
 }
 
 TEST_F(ScreenPickerTest, AnOpenPickerTakesOnlyAnExistingFile) {
-  std::ofstream(m_folder + "/ORVYNconf.fea") << "x";
+  m_temp.Write("ORVYNconf.fea", "x");
   FilePickerRequest request = SaveRequest();
   request.kind = FilePickerKind::Open;
   request.fileMustExist = true;
@@ -333,15 +324,14 @@ TEST_F(ScreenPickerTest, AnOpenPickerTakesOnlyAnExistingFile) {
 
 // A whole program answered through the environment, and one with nobody to answer.
 TEST(DialogsInAProgram, TheEnvironmentsScriptAnswersAndItsLogShowsTheBox) {
-  char pattern[] = "/tmp/dialog-program-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
-  std::ofstream(folder + "/script") << "no\nfile " << folder << "/saved\n";
-  ::setenv(BOX_SCRIPT_VARIABLE, (folder + "/script").c_str(), 1);
-  ::setenv(BOX_LOG_VARIABLE, (folder + "/log").c_str(), 1);
-  ProcessStart scripted = StartProcess({DIALOG_TEST_PROGRAM});
-  ::unsetenv(BOX_SCRIPT_VARIABLE);
-  ::unsetenv(BOX_LOG_VARIABLE);
+  testsupport::TempFolder temp("dialog-program");
+  const std::string folder = temp.Root();
+  temp.Write("script", "no\nfile " + folder + "/saved\n");
+  ProcessStart scripted = [&] {
+    testsupport::ScopedEnv script(BOX_SCRIPT_VARIABLE, folder + "/script");
+    testsupport::ScopedEnv log(BOX_LOG_VARIABLE, folder + "/log");
+    return StartProcess({DIALOG_TEST_PROGRAM});
+  }();
   ASSERT_TRUE(scripted.Started());
   EXPECT_EQ(scripted.process.Wait(10'000), IDNO);
   const std::vector<DialogLogEntry> log = ReadDialogLog(folder + "/log");
@@ -351,14 +341,12 @@ TEST(DialogsInAProgram, TheEnvironmentsScriptAnswersAndItsLogShowsTheBox) {
   EXPECT_EQ(log[0].answer, IDNO);
   EXPECT_EQ(log[1].chosenPath, folder + "/saved");
 
-  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-  ::unsetenv("DISPLAY");
-  ProcessStart unanswered = StartProcess({DIALOG_TEST_PROGRAM});
-  if (!display.empty())
-    ::setenv("DISPLAY", display.c_str(), 1);
+  ProcessStart unanswered = [] {
+    testsupport::ScopedEnv noDisplay("DISPLAY", nullptr);
+    return StartProcess({DIALOG_TEST_PROGRAM});
+  }();
   ASSERT_TRUE(unanswered.Started());
   EXPECT_EQ(unanswered.process.Wait(10'000), 0);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
