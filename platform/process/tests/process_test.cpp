@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "platform/core/win32_error.h"
 #include "platform/process/shell_execute.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::platform {
 namespace {
@@ -111,9 +113,8 @@ TEST_F(ProcessTest, AProgramGivenUpIsReapedWhenItEnds) {
     id = start.process.Id();
   }
   const std::string entry = "/proc/" + std::to_string(id);
-  for (int i = 0; i < 500 && std::filesystem::exists(entry); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !std::filesystem::exists(entry); },
+                                     std::chrono::seconds(5), std::chrono::milliseconds(10)));
 }
 
 TEST_F(ProcessTest, ShellStartsRunProgramsPlainlyWhateverTheVerb) {
@@ -155,25 +156,23 @@ TEST(IsOpenableLink, TakesOnlyHttpAndHttpsLinks) {
 // xdg-open is found on PATH, so a stand-in there shows what the browser would be given.
 TEST_F(ProcessTest, ALinkReachesXdgOpenAsOneArgumentAndOthersNeverDo) {
   WriteScript("xdg-open", "printf '%s\\n' \"$@\" >> '" + m_folder + "/opened'");
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (m_folder + ":" + oldPath).c_str(), 1);
-  const bool opened = OpenLink("https://halcyon.invalid/news?id=1&x=$(reboot)");
-  const bool refused = OpenLink("file:///etc/passwd");
-  ProcessStart viaShell = ShellExecute("open", "http://halcyon.invalid/", "");
-  const std::optional<int> shellCode = viaShell.process.Wait(10'000);
-  ::setenv("PATH", oldPath.c_str(), 1);
-  EXPECT_TRUE(opened);
-  EXPECT_FALSE(refused);
-  EXPECT_EQ(shellCode, 0);
+  {
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    testsupport::ScopedEnv path("PATH", m_folder + ":" + oldPath);
+    EXPECT_TRUE(OpenLink("https://halcyon.invalid/news?id=1&x=$(reboot)"));
+    EXPECT_FALSE(OpenLink("file:///etc/passwd"));
+    ProcessStart viaShell = ShellExecute("open", "http://halcyon.invalid/", "");
+    EXPECT_EQ(viaShell.process.Wait(10'000), 0);
+  }
 
   std::string text;
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream in(m_folder + "/opened");
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    if (text.find("news") != std::string::npos && text.find("invalid/\n") != std::string::npos)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  testsupport::WaitUntil(
+      [&] {
+        text = testsupport::ReadText(m_folder + "/opened");
+        return text.find("news") != std::string::npos &&
+               text.find("invalid/\n") != std::string::npos;
+      },
+      std::chrono::seconds(5), std::chrono::milliseconds(10));
   EXPECT_NE(text.find("https://halcyon.invalid/news?id=1&x=$(reboot)\n"), std::string::npos);
   EXPECT_NE(text.find("http://halcyon.invalid/\n"), std::string::npos);
   EXPECT_EQ(text.find("passwd"), std::string::npos);
