@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,8 +48,7 @@ TEST_F(SheetcProgram, WritesEveryFileOfACleanBuild) {
   for (const char* name : {"root.exl", "Notes.exh", "Notes_10_en.exd"}) {
     EXPECT_TRUE(fs::is_regular_file(m_folder / "out" / name)) << name;
   }
-  std::ifstream page(m_folder / "out/Notes_10_en.exd", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  const std::string bytes = m_temp.Read("out/Notes_10_en.exd");
   EXPECT_NE(bytes.find("See https://x.invalid/"), std::string::npos);
 }
 
