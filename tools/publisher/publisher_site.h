@@ -19,8 +19,9 @@ struct SiteOptions {
   // Holds launcher/ (index.html and its assets), account/ (orvynlogin.html, manage.html and their
   // assets) and shared/ (assets both pages use).
   std::string folder;
-  // When set, the pages sign in with this demo account, accept the terms and press play by
-  // themselves, each after autoPauseMs.
+  // When set, the pages sign in with this demo account, accept the terms, start the character
+  // creation once while a download runs (when offered) and press play by themselves, each after
+  // autoPauseMs.
   std::string autoAccount;
   int autoPauseMs = 1000;
 };

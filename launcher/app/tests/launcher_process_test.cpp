@@ -56,37 +56,53 @@ TEST_F(LauncherProcess, APatchIsDownloadedAndInstalledByTheUpdaterBeforeThePlay)
   EXPECT_EQ(client.values.at("arg.ver"), version);
 }
 
-TEST_F(LauncherProcess, DISABLED_TheCharacterCreationClientIsLinkedWhileAPatchDownloads) {
-  // Needs the pages to press their character-creation button on their own.
+TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) {
   PublishGamePatch("2019.06.01.0000.0002", "data/deep.bin", 4 << 20);
   // The client leaves after a while; the launcher goes on to the play.
   SetEnvironment("ORVYN_GAMECLIENT_SCRIPT", "end@6000");
   Publisher("newcomer");
   UpdaterProcess& launcher = StartLauncher();
-  ASSERT_EQ(WaitForClient("trial").values.count("valid"), 1u);
-  ASSERT_TRUE(WaitFor(
+  // Both clients write the one record file: the game client's start replaces the trial client's
+  // record (while a trial client still running appends to the new file), so the trial client's
+  // record is read while it is there.
+  ClientRecord trial;
+  std::vector<std::string> trialEvents;
+  std::optional<int> exitCode;
+  const bool ended = WaitFor(
       [&] {
-        for (const std::string& event : ReadClientRecord(ClientRecordPath()).events) {
-          if (event == "ping")
-            return true;
+        exitCode = launcher.Wait(0);
+        const ClientRecord record = ReadClientRecord(ClientRecordPath());
+        const auto program = record.values.find("program");
+        if (program != record.values.end() && program->second == "trial") {
+          trial = record;
+          trialEvents = record.events;
         }
-        return false;
+        return exitCode.has_value();
       },
-      RUN_BOUND_MS));
-  const ClientRecord trial = ReadClientRecord(ClientRecordPath());
+      RUN_BOUND_MS);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+
+  ASSERT_EQ(trial.values.count("valid"), 1u) << UpdaterSandbox::ReadFile(ClientRecordPath());
   EXPECT_EQ(trial.values.at("valid"), "1") << trial.values.at("problem");
   EXPECT_NE(trial.values.at("arg.CallerWindow"), "");
-  EXPECT_EQ(trial.events.front(), "registered");
-  SaveScreen("CharacterCreation-client.png");
+  EXPECT_EQ(trial.values.at("arg.DEV.MaxEntitledExpansionID"), "0");
+  const ClientRecord game = WaitForClient("game");
+  EXPECT_EQ(game.values.at("valid"), "1") << game.values.at("problem");
+  EXPECT_EQ(game.values.at("arg.ver"), "2019.06.01.0000.0002");
 
-  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
-  ASSERT_TRUE(exitCode.has_value());
-  EXPECT_EQ(*exitCode, 0);
-  // The trial client heard of the download and the install, and left the link itself.
+  // The trial client registered, answered the heartbeat, heard of the patch's progress and left
+  // the link itself.
+  for (const std::string& event : game.events)
+    trialEvents.push_back(event);
   std::string events;
-  for (const std::string& event : ReadClientRecord(ClientRecordPath()).events)
+  for (const std::string& event : trialEvents)
     events += event + "\n";
-  EXPECT_NE(events.find("notice:22:"), std::string::npos) << events;
+  ASSERT_FALSE(trialEvents.empty());
+  EXPECT_EQ(trialEvents.front(), "registered") << events;
+  EXPECT_NE(events.find("ping\n"), std::string::npos) << events;
+  EXPECT_NE(events.find("notice:2"), std::string::npos) << events;
   EXPECT_NE(events.find("sent:21"), std::string::npos) << events;
 }
 

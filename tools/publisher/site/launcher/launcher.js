@@ -7,6 +7,7 @@
   const B = window.HalcyonBridge;
   const byId = function (id) { return document.getElementById(id); };
   const AUTO_FLAG = 'halcyon.autoSignIn';
+  const AUTO_CHARA_FLAG = 'halcyon.autoCharaCreation';
 
   const page = {
     view: 'loading',
@@ -439,6 +440,20 @@
     B.send('startPlay');
   }
 
+  // Acting alone, the page presses Play as a player would: only once it can be seen (the launcher
+  // hides it while the character-creation client runs).
+  function playWhenShown() {
+    if (!document.hidden) {
+      play();
+      return;
+    }
+    document.addEventListener('visibilitychange', function shown() {
+      if (document.hidden) return;
+      document.removeEventListener('visibilitychange', shown);
+      B.later(playWhenShown);
+    });
+  }
+
   function loginAddress(url) {
     return url + (url.indexOf('?') < 0 ? '?' : '&') + 'rc_lang=' + encodeURIComponent(B.language());
   }
@@ -543,6 +558,11 @@
     setView('download', download.version);
     setProgress(0);
     setStats('', '', '');
+    // Acting alone, a starter account creates its character while the game downloads, once.
+    if (B.automatic() && page.charaCreation && !window.sessionStorage.getItem(AUTO_CHARA_FLAG)) {
+      window.sessionStorage.setItem(AUTO_CHARA_FLAG, '1');
+      B.later(function () { B.send('startCharaCreation'); });
+    }
   });
 
   B.on('fromAppDownloadProgress', function (progress) {
@@ -570,7 +590,7 @@
   B.on('fromAppWaitPlay', function (wait) {
     setView('ready');
     if (Number(wait.forceFocus) === 1) byId('main-button').focus();
-    if (B.automatic()) B.later(play);
+    if (B.automatic()) B.later(playWhenShown);
   });
 
   B.on('fromAppStartFileCheck', function () {
