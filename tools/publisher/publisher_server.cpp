@@ -140,6 +140,11 @@ void PublisherServer::SetTokenDelay(std::chrono::milliseconds delay) {
   m_tokenDelay = delay;
 }
 
+void PublisherServer::SetTokenReset(bool reset) {
+  std::lock_guard lock(m_mutex);
+  m_tokenReset = reset;
+}
+
 void PublisherServer::SetDownloadFault(const std::string& relativePath, DownloadFault fault,
                                        std::uint64_t offset) {
   TestResponse response;
@@ -275,6 +280,8 @@ TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request,
       return Status(400, "Bad Request");
     case CheckFault::NotFound:
       return Status(404, "Not Found");
+    case CheckFault::Gone:
+      return Status(410, "Gone");
     case CheckFault::Redirect: {
       auto answer = Status(302, "Found");
       answer.headers.emplace_back("Location", "https://127.0.0.1/elsewhere");
@@ -339,6 +346,7 @@ TestResponse PublisherServer::AnswerToken(const RecordedRequest& request) {
   bool known;
   std::string suffix;
   std::chrono::milliseconds delay;
+  bool reset;
   const std::string* id = FindHeader(request, "X-Patch-Unique-Id");
   {
     std::lock_guard lock(m_mutex);
@@ -346,6 +354,7 @@ TestResponse PublisherServer::AnswerToken(const RecordedRequest& request) {
     known = id != nullptr && m_uniqueIds.count(*id) > 0;
     suffix = m_tokenSuffix;
     delay = m_tokenDelay;
+    reset = m_tokenReset;
   }
   // Waits in short steps so a stopping server never hangs on it.
   for (const auto end = std::chrono::steady_clock::now() + delay;
@@ -363,6 +372,8 @@ TestResponse PublisherServer::AnswerToken(const RecordedRequest& request) {
   }
   TestResponse answer;
   answer.body = request.body + "?token=" + *id + suffix;
+  if (reset)
+    answer.resetAfter = 0;
   return answer;
 }
 
@@ -382,6 +393,7 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
       {"check:none", CheckFault::None},
       {"check:400", CheckFault::BadRequest},
       {"check:404", CheckFault::NotFound},
+      {"check:410", CheckFault::Gone},
       {"check:500", CheckFault::ServerError},
       {"check:503", CheckFault::ServerException},
       {"check:302", CheckFault::Redirect},
@@ -390,6 +402,10 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
       {"check:stall", CheckFault::Stall}};
   if (const auto it = kChecks.find(text); it != kChecks.end()) {
     server.SetCheckFault(it->second);
+    return true;
+  }
+  if (text == "token:reset") {
+    server.SetTokenReset(true);
     return true;
   }
   if (text == "token:crlf") {

@@ -28,6 +28,7 @@ enum class CheckFault {
   ServerError,       // 500 with X-Patch-Error-Code
   ServerException,   // 503 with X-Patch-Error-Code and X-Patch-Error-Name "ZUL Exception"
   Redirect,          // 302
+  Gone,              // 410: the boot programs are out of date
   QuotedBoundary,    // boundary="..." in the Content-Type
   OtherContentType,  // a body without a multipart Content-Type
   Stall,             // the head goes out, then silence: the client times out
@@ -80,6 +81,8 @@ class PublisherServer {
   // Appended to every token answer (a stray line end, say), and a wait before each token answer.
   void SetTokenAnswerSuffix(const std::string& suffix);
   void SetTokenDelay(std::chrono::milliseconds delay);
+  // The token answer's connection is reset right after its head.
+  void SetTokenReset(bool reset);
   void SetDownloadFault(const std::string& relativePath, DownloadFault fault,
                         std::uint64_t offset = 0);
 
@@ -119,13 +122,15 @@ class PublisherServer {
   int m_tokenStatus = 0;
   std::string m_tokenSuffix;
   std::chrono::milliseconds m_tokenDelay{0};
+  bool m_tokenReset = false;
   std::atomic<bool> m_stopping{false};
   std::set<std::string> m_uniqueIds;
   std::uint64_t m_counter = 0;
 };
 
-// "--fault" names of the program: check:400, check:404, check:500, check:503, check:302,
-// check:quoted, check:type, check:stall, token:<status>, token:crlf, token:delay@<ms>, and
+// "--fault" names of the program: check:400, check:404, check:410, check:500, check:503,
+// check:302, check:quoted, check:type, check:stall, token:<status>, token:crlf, token:delay@<ms>,
+// token:reset, and
 // <folder>/<file>:length|corrupt@N|stall@N|reset@N|416.
 bool ApplyFaultText(PublisherServer& server, const std::string& text);
 

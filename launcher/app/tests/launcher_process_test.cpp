@@ -106,6 +106,32 @@ TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) 
   EXPECT_NE(events.find("sent:21"), std::string::npos) << events;
 }
 
+TEST_F(LauncherProcess, AVersionCheckAnswered410ShowsWhyAndStartsTheBootProgramAgain) {
+  Publisher("veteran").SetCheckFault(tools::CheckFault::Gone);
+  // A boot program that notes its start and its arguments.
+  const std::string boot = m_sandbox.BootFolder() + "/orvynboot64.exe";
+  const std::string started = m_sandbox.Root() + "/boot.started";
+  UpdaterSandbox::WriteFile(boot, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + started + "'\n");
+  fs::permissions(boot, fs::perms::owner_all);
+  UpdaterProcess& launcher = StartLauncher();
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_TRUE(Requested(std::string("POST /http/win32/") + GAME_REPOSITORY + "/" + GAME_VERSION));
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11002);
+  // The text of the server's 410, whatever the box's own text, with the codes beneath it.
+  EXPECT_EQ(boxes[0].text.rfind("Unable to perform version check. Version information is not "
+                                "consistent between ORVYN Boot, ORVYN Updater, and ORVYN Launcher.",
+                                0),
+            0u)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("[410]"), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(started); }, RUN_BOUND_MS));
+  EXPECT_EQ(UpdaterSandbox::ReadFile(started), "|");
+}
+
 TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) {
   // A publisher address where nothing answers.
   tools::TestServer gone({true, "", ""});

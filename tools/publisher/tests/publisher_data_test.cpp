@@ -86,9 +86,9 @@ TEST(PublisherDataTest, FaultNames) {
   PublisherServer server(options);
   std::string error;
   ASSERT_TRUE(server.Start(error)) << error;
-  for (const char* good :
-       {"check:503", "check:quoted", "check:stall", "token:500", "token:crlf", "token:delay@10",
-        "f/a.patch:corrupt@2", "f/a.patch:stall@1", "f/a.patch:416", "f/a.patch:none"}) {
+  for (const char* good : {"check:503", "check:410", "check:quoted", "check:stall", "token:500",
+                           "token:crlf", "token:reset", "token:delay@10", "f/a.patch:corrupt@2",
+                           "f/a.patch:stall@1", "f/a.patch:416", "f/a.patch:none"}) {
     EXPECT_TRUE(ApplyFaultText(server, good)) << good;
   }
   for (const char* bad :

@@ -265,6 +265,7 @@ TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
   const std::vector<Case> cases = {
       {"check:400", "check", status("400")},
       {"check:404", "check", status("404")},
+      {"check:410", "check", status("410")},
       {"check:500", "check",
        [&](const Answer& a) {
          EXPECT_EQ(StatusOf(a), "500");
@@ -295,6 +296,11 @@ TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
        }},
       {"token:crlf", "token",
        [&](const Answer& a) { EXPECT_EQ(a.body.substr(a.body.size() - 2), "\r\n"); }},
+      {"token:reset", "token",
+       [&](const Answer& a) {
+         EXPECT_TRUE(a.reset);
+         EXPECT_EQ(a.body, "");
+       }},
       {"gamever/a.patch:length", "gamever/a.patch",
        [&](const Answer& a) {
          EXPECT_EQ(Header(a, "Content-Length"), std::to_string(kPatchSize + 1));

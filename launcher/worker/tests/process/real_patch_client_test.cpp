@@ -8,7 +8,9 @@
 
 #include "launcher/worker/tests/worker_fakes.h"
 #include "patch/client/tests/process/publisher_fixture.h"
+#include "platform/core/time_scale.h"
 #include "sheets/messages/boot_messages.h"
+#include "suite/messaging/error_box_text.h"
 #include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
 
@@ -20,6 +22,8 @@ constexpr const char* kPatch = "gamever/D2013.06.01.0000.0000.patch";
 class RealPatchRunTest : public patch::testing::PublisherFixture {
  protected:
   void SetUp() override {
+    // Read once per process, before anything waits: a silent server is given up on in 3 s.
+    setenv(platform::kTimeScaleVariable, "10", 1);
     StartPublisher({{kGameRepository, "2013.06.01.0000.0000", kPatch, 200000, 65536}}, true);
     const std::string publisher = "127.0.0.1:" + std::to_string(m_publisher->HttpsPort());
     setenv("ORVYN_PUBLISHER", publisher.c_str(), 1);
@@ -46,19 +50,21 @@ class RealPatchRunTest : public patch::testing::PublisherFixture {
     m_peers.updaterWindow = testing::UPDATER_WINDOW;
     m_peers.onSend = [this](const testing::PeerSend& send) {
       if (send.type == updater::UPDATER_LINK_GAME_VERSION)
-        m_worker->Signal();
+        m_active->Signal();
     };
     const LauncherWorkerSeams seams{m_messenger, m_page,    m_boxes,    m_peers,
                                     m_processes, m_client,  m_priority, m_clock,
                                     m_clock,     m_context, m_links,    m_estimator};
     m_worker = std::make_unique<LauncherWorker>(seams);
     m_worker->SetLauncherWindow(testing::LAUNCHER_WINDOW);
+    m_active = m_worker.get();
     CreateLauncherWorkerSettings();
   }
 
   void TearDown() override {
     m_worker.reset();
     unsetenv("ORVYN_PUBLISHER");
+    unsetenv(platform::kTimeScaleVariable);
     PublisherFixture::TearDown();
   }
 
@@ -69,7 +75,7 @@ class RealPatchRunTest : public patch::testing::PublisherFixture {
   std::string BoxText(const testing::SentMessage& box) {
     foundation::ErrorCodeList codes(box.codes.begin(), box.codes.end());
     const auto lock = LockMessages();
-    return sheets::BootMessages::Get()->ComposeErrorTextFromCodes(codes, box.textId).CStr();
+    return suite::ComposeErrorBoxText(codes, box.textId, nullptr).CStr();
   }
   std::string RowText(int32_t row) {
     const auto lock = LockMessages();
@@ -90,6 +96,7 @@ class RealPatchRunTest : public patch::testing::PublisherFixture {
   ProgressEstimator m_estimator{m_clock};
   LauncherSheets m_sheets;
   std::unique_ptr<LauncherWorker> m_worker;
+  LauncherWorker* m_active = nullptr;  // the one the updater's answer wakes
 };
 
 TEST_F(RealPatchRunTest, APublishedPatchIsDownloadedAndListedForTheUpdater) {
@@ -108,8 +115,7 @@ TEST_F(RealPatchRunTest, APublishedPatchIsDownloadedAndListedForTheUpdater) {
       m_messenger.Boxes().empty() ? std::vector<int>{} : m_messenger.Boxes()[0].codes);
   const std::string local =
       m_install / "user/downloads/orvynpatch/gamever/patch/D2013.06.01.0000.0000.patch";
-  EXPECT_EQ(testsupport::ReadText(local),
-            testsupport::ReadText(m_data / kPatch));
+  EXPECT_EQ(testsupport::ReadText(local), testsupport::ReadText(m_data / kPatch));
   EXPECT_EQ(m_install.Read("user/downloads/GamePatchInstall.list"),
             "patch_list_version=2\n\"ver_name=2013.06.01.0000.0000\" \"ver_file=" +
                 (m_install / "game/orvyngame.ver") + "\" \"patch_file=" + local + "\"\n");
@@ -117,6 +123,7 @@ TEST_F(RealPatchRunTest, APublishedPatchIsDownloadedAndListedForTheUpdater) {
 }
 
 TEST_F(RealPatchRunTest, ErrorBoxesOfRealFailures) {
+  ASSERT_EQ(platform::TimeScale(), 10u);
   const struct {
     const char* name;
     std::function<void()> fault;
@@ -127,6 +134,16 @@ TEST_F(RealPatchRunTest, ErrorBoxesOfRealFailures) {
       {"a 503 with the server's error name",
        [this] { m_publisher->SetCheckFault(tools::CheckFault::ServerException); }, 11002, 11060,
        WORKER_SHOW_START_PAGE},
+      {"a 410: the boot programs are out of date",
+       [this] { m_publisher->SetCheckFault(tools::CheckFault::Gone); }, 11002, 11042,
+       WORKER_RESTART_BOOT},
+      {"the token request's connection reset", [this] { m_publisher->SetTokenReset(true); }, 11004,
+       11071, WORKER_EXIT_REQUESTED},
+      // Silent for longer than the client waits: libcurl counts the request's own bytes as speed
+      // for its first 5 s, then gives up after the (scaled) low-speed time.
+      {"the token request left unanswered",
+       [this] { m_publisher->SetTokenDelay(std::chrono::seconds(30)); }, 11004, 11070,
+       WORKER_EXIT_REQUESTED},
       {"a download whose file cannot be opened",
        [this] {
          // A folder where the downloaded file must be.
@@ -151,6 +168,7 @@ TEST_F(RealPatchRunTest, ErrorBoxesOfRealFailures) {
                                     m_clock,     m_context, m_links,    m_estimator};
     LauncherWorker worker(seams);
     worker.SetLauncherWindow(testing::LAUNCHER_WINDOW);
+    m_active = &worker;
     EXPECT_EQ(worker.RunVersionCheckAndPatch(), c.next);
     const auto boxes = messenger.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -159,8 +177,11 @@ TEST_F(RealPatchRunTest, ErrorBoxesOfRealFailures) {
     EXPECT_EQ(text.rfind(RowText(c.row), 0), 0u)
         << text << "\ncodes: " << ::testing::PrintToString(boxes[0].codes);
     m_publisher->SetCheckFault(tools::CheckFault::None);
+    m_publisher->SetTokenReset(false);
+    m_publisher->SetTokenDelay(std::chrono::milliseconds(0));
     m_publisher->SetDownloadFault(kPatch, tools::DownloadFault::None);
     std::filesystem::remove_all(m_install / "user/downloads/orvynpatch");
+    m_active = m_worker.get();
   }
 }
 

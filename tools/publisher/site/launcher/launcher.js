@@ -440,17 +440,13 @@
     B.send('startPlay');
   }
 
-  // Acting alone, the page presses Play as a player would: only once it can be seen (the launcher
-  // hides it while the character-creation client runs).
-  function playWhenShown() {
-    if (!document.hidden) {
-      play();
-      return;
-    }
+  // Acting alone, the page presses Play as a player would. Without focus asked, a
+  // character-creation client runs and the launcher is hidden: Play waits until it shows again.
+  function playWhenShownAgain() {
     document.addEventListener('visibilitychange', function shown() {
       if (document.hidden) return;
       document.removeEventListener('visibilitychange', shown);
-      B.later(playWhenShown);
+      B.later(play);
     });
   }
 
@@ -590,7 +586,9 @@
   B.on('fromAppWaitPlay', function (wait) {
     setView('ready');
     if (Number(wait.forceFocus) === 1) byId('main-button').focus();
-    if (B.automatic()) B.later(playWhenShown);
+    if (!B.automatic()) return;
+    if (Number(wait.forceFocus) === 1) B.later(play);
+    else playWhenShownAgain();
   });
 
   B.on('fromAppStartFileCheck', function () {
