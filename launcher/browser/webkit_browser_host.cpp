@@ -11,6 +11,8 @@
 #include "platform/ui/native_window.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
+#include "suite/publisher/publisher_addresses.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -142,6 +144,20 @@ struct WebKitBrowserHost::Engine {
     return uri != nullptr && IsPublisherDocument(uri, settings.allowedOrigins);
   }
 
+  // The suite's timeline notes when the player sees the start or the login page.
+  void RecordPageShown(const char* uri) const {
+    if (!IsPublisher(uri))
+      return;
+    const std::string address = uri;
+    const auto publisher = suite::PublisherAddresses::FromEnvironment();
+    const char* page = address.rfind(publisher.LauncherPageBase(), 0) == 0 ? "start"
+                       : address.rfind(publisher.LoginPage(), 0) == 0      ? "login"
+                                                                           : nullptr;
+    if (page != nullptr)
+      suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "page-shown",
+                                 suite::TimelineDetail("page", page));
+  }
+
   // Reported from the main loop, never inside the engine's own signal: the site shows a box.
   void ReportFailure(const char* uri, int32_t status) {
     if (errorReported)
@@ -208,8 +224,10 @@ struct WebKitBrowserHost::Engine {
         break;
       }
       case WEBKIT_LOAD_FINISHED:
-        if (!engine->loadFailed)
+        if (!engine->loadFailed) {
           ++engine->host.m_documentCompleteCount;
+          engine->RecordPageShown(webkit_web_view_get_uri(view));
+        }
         engine->loadFailed = false;
         engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
         break;

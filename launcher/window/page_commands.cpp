@@ -10,6 +10,7 @@
 #include "launcher/window/page_tokens.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/process/shell_execute.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -313,6 +314,9 @@ void LauncherWindow::OnLoginSucceeded(bool startup, const std::u16string& sessio
     const std::lock_guard<std::mutex> lock(m_lock);
     m_sessionId = session;
   }
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "signed-in",
+                             suite::TimelineDetail("maxex", static_cast<uint64_t>(maxExpansion)) +
+                                 " " + suite::TimelineDetail("product", m_product.load()));
   m_seams.environment.SetPatchClientSessionId(session);
   if (worker != nullptr)
     worker->SetRegion(region);

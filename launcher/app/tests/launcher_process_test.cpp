@@ -2,7 +2,10 @@
 // with the real updater and the stand-in game client: from the start page to the game's start, a
 // patch installed on the way, the character-creation client's link, and a start page that cannot
 // be loaded.
+#include <algorithm>
+
 #include "launcher/app/tests/launcher_run.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher::testing {
 namespace {
@@ -10,6 +13,8 @@ namespace {
 using LauncherProcess = LauncherRun;
 
 TEST_F(LauncherProcess, FromTheStartPageThroughTheSignInToTheGameClient) {
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
   Publisher("veteran");
   UpdaterProcess& launcher = StartLauncher();
   ASSERT_TRUE(
@@ -34,6 +39,25 @@ TEST_F(LauncherProcess, FromTheStartPageThroughTheSignInToTheGameClient) {
   // The first run wrote the player's configuration, with the sign-in's start marked.
   const std::string config = UpdaterSandbox::ReadFile(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg");
   EXPECT_NE(config.find("StartupCompleted\t1"), std::string::npos) << config;
+  // The suite's timeline holds the launcher's steps in order, the pages as the player saw them.
+  std::vector<std::string> steps;
+  for (const auto& event : suite::ReadTimeline(timeline)) {
+    if (event.program == suite::TIMELINE_LAUNCHER)
+      steps.push_back(event.event + (event.details.empty() ? "" : " " + event.details));
+  }
+  // These in this order, with whatever else the run did between them.
+  const std::vector<std::string> expected = {"start",
+                                             "page-shown page=start",
+                                             "page-shown page=login",
+                                             "signed-in maxex=1 product=1",
+                                             "page-shown page=start",
+                                             "check-done patches=0",
+                                             "game-started program=orvyn.exe"};
+  auto next = steps.begin();
+  for (const std::string& step : expected) {
+    next = std::find(next, steps.end(), step);
+    ASSERT_NE(next, steps.end()) << step << " in " << ::testing::PrintToString(steps);
+  }
 }
 
 TEST_F(LauncherProcess, APatchIsDownloadedAndInstalledByTheUpdaterBeforeThePlay) {
