@@ -43,6 +43,22 @@ TestResponse Status(int status, const std::string& reason) {
   return answer;
 }
 
+// The expansion lines of a game check's body: every line after the first of the form
+// "<name>\t<version>".
+std::vector<std::pair<std::string, std::string>> ExpansionLines(const std::string& body) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::size_t at = body.find('\n');
+  while (at != std::string::npos && at + 1 < body.size()) {
+    const std::size_t end = body.find('\n', at + 1);
+    const std::string line = body.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos && tab > 0)
+      lines.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    at = end;
+  }
+  return lines;
+}
+
 }  // namespace
 
 PublisherServer::PublisherServer(PublisherOptions options) : m_options(std::move(options)) {}
@@ -320,7 +336,16 @@ TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request,
     answer.stallAfter = 0;
     return answer;
   }
-  const auto needed = m_data.Needed(repository, version);
+  auto needed = m_data.Needed(repository, version);
+  // The game check's body names each installed expansion after the hash line, as
+  // "<name>\t<version>"; an expansion's patches come after the game's, under the repository of its
+  // name.
+  if (game) {
+    for (const auto& [name, installed] : ExpansionLines(request.body)) {
+      const auto more = m_data.Needed(name, installed);
+      needed.insert(needed.end(), more.begin(), more.end());
+    }
+  }
   if (needed.empty())
     return answer;
   answer.headers.emplace_back("X-Patch-Module", "ZiPatch");

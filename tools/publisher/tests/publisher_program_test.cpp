@@ -251,6 +251,41 @@ TEST_F(PublisherProgramTest, ServesTheDataFolderAndStopsOnSigterm) {
   EXPECT_EQ(lines.back(), "GET /gamever/a.patch") << ::testing::PrintToString(lines);
 }
 
+TEST_F(PublisherProgramTest, TheGameCheckAddsThePatchesOfEachExpansionItNames) {
+  std::filesystem::create_directories(m_data + "/ex1");
+  std::ofstream(m_data + "/ex1/b.patch", std::ios::binary) << PatchBytes().substr(0, 3000);
+  std::ofstream(m_data + "/ex1/c.patch", std::ios::binary) << PatchBytes().substr(0, 2000);
+  std::ofstream(m_data + "/patches.list")
+      << "r_game\tv1\tgamever/a.patch\t1024\nex1\tx1\tex1/b.patch\t1024\n"
+         "ex1\tx2\tex1/c.patch\t1024\n";
+  PublisherProgram program(m_data, {});
+  ASSERT_NE(program.Port("http"), 0) << ::testing::PrintToString(program.Lines());
+  const struct {
+    const char* body;
+    std::vector<std::string> patches;
+  } cases[] = {
+      {"x=\n", {"gamever/a.patch"}},
+      {"x=\nex1\tx0\n", {"gamever/a.patch", "ex1/b.patch", "ex1/c.patch"}},
+      {"x=\nex1\tx1\n", {"gamever/a.patch", "ex1/c.patch"}},
+      {"x=\nex1\tx2\nex2\tx0\n", {"gamever/a.patch"}},
+      {"x=\nex1 x0\n\n", {"gamever/a.patch"}},
+  };
+  for (const auto& c : cases) {
+    const Answer check = Ask(program.Port("http"), CheckRequest("POST", c.body));
+    EXPECT_EQ(StatusOf(check), "200") << check.head;
+    // Each patch line ends in its address below the files server.
+    std::vector<std::string> urls;
+    const std::string base = program.Value("files") + "/";
+    for (std::size_t at = check.body.find(base); at != std::string::npos;
+         at = check.body.find(base, at + 1)) {
+      const std::size_t start = at + base.size();
+      urls.push_back(check.body.substr(start, check.body.find("\r\n", start) - start));
+    }
+    EXPECT_EQ(urls, c.patches) << c.body;
+  }
+  EXPECT_EQ(program.Stop(), 0);
+}
+
 TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
   using Check = std::function<void(const Answer&)>;
   const std::string patch = PatchBytes();
