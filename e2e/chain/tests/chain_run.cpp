@@ -1,0 +1,268 @@
+#include "e2e/chain/tests/chain_run.h"
+
+#include <gtk/gtk.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "suite/timeline/timeline_report.h"
+#include "testsupport/processes.h"
+#include "testsupport/run_program.h"
+#include "testsupport/wait_until.h"
+
+namespace orvyn::e2e {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool WaitUntil(uint32_t boundMs, const std::function<bool()>& check) {
+  return testsupport::WaitUntil(check, std::chrono::milliseconds(boundMs),
+                                std::chrono::milliseconds(5));
+}
+
+}  // namespace
+
+int ChainRun::RunProgram(const std::vector<std::string>& argv, uint32_t boundMs) {
+  return testsupport::RunProgram(argv, std::chrono::milliseconds(boundMs));
+}
+
+void ChainRun::SetEnvironment(const std::string& name, const std::string& value) {
+  m_environment.push_back(std::make_unique<testsupport::ScopedEnv>(name.c_str(), value));
+}
+
+void ChainRun::SetUp() {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (xvfb-run)";
+  // The install tree exactly as the build installs it.
+  ASSERT_EQ(RunProgram({ORVYN_CMAKE_COMMAND, "--install", ORVYN_BUILD_DIR, "--prefix", Install()},
+                       CHAIN_BOUND_MS),
+            0);
+  ASSERT_EQ(
+      RunProgram({ORVYN_DEMODATA_GENERATE, "--patchgen", ORVYNPATCHGEN_PATH, "--install", Install(),
+                  "--data", Data(), "--expected", Expected(), "--size", m_dataSize},
+                 CHAIN_BOUND_MS),
+      0);
+
+  // A home of the run's own: the programs find the user folder below its Documents folder.
+  for (const char* folder : {"/home/Documents", "/home/.cache", "/home/.local/share"})
+    fs::create_directories(Root() + folder);
+  SetEnvironment("HOME", Home());
+  SetEnvironment("XDG_CACHE_HOME", Home() + "/.cache");
+  SetEnvironment("XDG_DATA_HOME", Home() + "/.local/share");
+  SetEnvironment(suite::TIMELINE_VARIABLE, TimelinePath());
+  SetEnvironment("ORVYN_GAMECLIENT_RECORD", ClientRecordPath());
+  SetEnvironment("ORVYN_GAMECLIENT_SCRIPT", "end@1500");
+  SetEnvironment("ORVYN_CA_FILE", tools::TestCaCertificate());
+
+  tools::PublisherOptions options;
+  options.dataFolder = Data();
+  options.bootProgramsFolder = Data() + "/boot-programs";
+  options.bootVersion = BOOT_VERSION;
+  options.site.folder = ORVYN_PUBLISHER_SITE;
+  options.site.autoAccount = "player";
+  options.site.autoPauseMs = 300;
+  m_publisher = std::make_unique<tools::PublisherServer>(options);
+  std::string error;
+  ASSERT_TRUE(m_publisher->Start(error)) << error;
+  SetEnvironment("ORVYN_PUBLISHER", "127.0.0.1:" + std::to_string(m_publisher->HttpsPort()));
+  StartScreenshots();
+}
+
+// With ORVYN_SCREENSHOT_DIR set, the screen of every stage goes into a folder named after the test.
+void ChainRun::StartScreenshots() {
+  const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR");
+  if (folder == nullptr)
+    return;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name) {
+    if (c == '/')
+      c = '_';
+  }
+  const std::string out = std::string(folder) + "/" + name;
+  fs::create_directories(out);
+  m_screenshots = UpdaterProcess::StartWithArguments(
+      {std::string(ORVYN_BUILD_DIR) + "/tools/screenshot/orvynscreenshot", "--follow",
+       TimelinePath(), "--out", out});
+}
+
+void ChainRun::TearDown() {
+  for (UpdaterProcess& run : m_runs)
+    run.Kill();
+  KillChain();
+  if (m_screenshots) {
+    // The follower takes its pending shots when asked to stop.
+    ::kill(m_screenshots->Id(), SIGTERM);
+    m_screenshots->Wait(10000);
+    m_screenshots->Kill();
+  }
+  if (m_publisher)
+    m_publisher->Stop();
+  // Restored in the reverse order of setting.
+  while (!m_environment.empty())
+    m_environment.pop_back();
+  if (HasFailure())
+    ReportRun();
+}
+
+void ChainRun::ReportRun() const {
+  std::fprintf(stderr, "timeline:\n%s", suite::FormatTimeline(Timeline()).c_str());
+  for (const auto& box : ShownBoxes())
+    std::fprintf(stderr, "box %d/%d: %s\n", box.textId, box.captionId, box.text.c_str());
+  std::fprintf(stderr, "game client record:\n%s\n", ReadFile(ClientRecordPath()).c_str());
+}
+
+std::string ChainRun::DownloadedPatch(const std::string& relative) const {
+  const size_t slash = relative.rfind('/');
+  return Downloads() + "/orvynpatch/" + relative.substr(0, slash) + "/patch/" +
+         relative.substr(slash + 1);
+}
+
+UpdaterProcess& ChainRun::StartBoot() {
+  m_runs.push_back(UpdaterProcess::StartWithArguments({Boot() + "/orvynboot.exe"}));
+  return m_runs.back();
+}
+
+std::optional<suite::TimelineEvent> ChainRun::WaitForEvent(
+    const std::string& program, const std::string& event, uint32_t boundMs, size_t from,
+    const std::function<bool(const suite::TimelineEvent&)>& accept) {
+  std::optional<suite::TimelineEvent> found;
+  WaitUntil(boundMs, [&] {
+    const auto events = Timeline();
+    for (size_t i = from; i < events.size(); ++i) {
+      if (events[i].program == program && events[i].event == event &&
+          (!accept || accept(events[i]))) {
+        found = events[i];
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+std::vector<pid_t> ChainRun::ChainProcesses() const {
+  return testsupport::ProcessesRunningFrom(Root());
+}
+
+std::optional<pid_t> ChainRun::FindProcess(const std::string& fileName) const {
+  for (pid_t pid : ChainProcesses()) {
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (!error && exe.filename() == fileName)
+      return pid;
+  }
+  return std::nullopt;
+}
+
+void ChainRun::KillChain() const {
+  for (int round = 0; round < 3; ++round) {
+    for (pid_t pid : ChainProcesses())
+      ::kill(pid, SIGKILL);
+    if (WaitUntilChainEnded(5000))
+      return;
+  }
+}
+
+bool ChainRun::WaitUntilChainEnded(uint32_t boundMs) const {
+  return WaitUntil(boundMs, [&] {
+    // The boot program is this process's child: reap it so it does not linger as a zombie.
+    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    return ChainProcesses().empty();
+  });
+}
+
+std::optional<GameClientRecord> ChainRun::WaitForGameClient(uint32_t boundMs) const {
+  std::optional<GameClientRecord> record;
+  WaitUntil(boundMs, [&] {
+    // The start lines are written whole (renamed into place); events follow one by one.
+    const std::string text = ReadFile(ClientRecordPath());
+    if (text.find("valid=") == std::string::npos)
+      return false;
+    record.emplace();
+    for (const std::string& line : Lines(text)) {
+      const size_t equals = line.find('=');
+      if (equals == std::string::npos)
+        continue;
+      if (line.compare(0, equals, "event") == 0)
+        record->events.push_back(line.substr(equals + 1));
+      else
+        record->values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return true;
+  });
+  return record;
+}
+
+std::vector<tools::RecordedRequest> ChainRun::PatchRequests(const std::string& relative) const {
+  std::vector<tools::RecordedRequest> found;
+  for (const auto& request : m_publisher->FileRequests()) {
+    if (request.target.substr(0, request.target.find('?')) == "/" + relative)
+      found.push_back(request);
+  }
+  return found;
+}
+
+uint64_t ChainRun::RangeStart(const tools::RecordedRequest& request) {
+  for (const auto& [name, value] : request.headers) {
+    if (name == "Range" && value.rfind("bytes=", 0) == 0)
+      return std::strtoull(value.c_str() + 6, nullptr, 10);
+  }
+  return 0;
+}
+
+void ChainRun::ExpectTheInstallIsComplete() const {
+  int compared = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Expected())) {
+    if (!entry.is_regular_file())
+      continue;
+    const fs::path relative = fs::relative(entry.path(), Expected());
+    EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(Install() + "/" + relative.string()))
+        << relative << " differs from what the patches describe";
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+  EXPECT_EQ(ReadFile(Boot() + "/orvynboot.ver"), BOOT_VERSION);
+  EXPECT_EQ(ReadFile(Game() + "/orvyngame.ver"), GAME_VERSION);
+  EXPECT_EQ(ReadFile(Game() + "/arcpack/ex1/ex1.ver"), EX1_VERSION);
+  EXPECT_EQ(RunProgram({ORVYNFILECHECK_PATH, Game()}, CHAIN_BOUND_MS), 0);
+  // Every installed patch and its list were deleted.
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(Downloads(), error)) {
+    const std::string name = entry.path().filename();
+    EXPECT_FALSE(name.ends_with(".patch") || name.ends_with(".list")) << entry.path();
+  }
+}
+
+void ChainRun::ExpectTheGameStartedWithValidArguments(const GameClientRecord& record) const {
+  const std::map<std::string, std::string> expected = {
+      {"program", "game"},
+      {"client", "dx9"},  // no Direct3D 11 here
+      {"valid", "1"},
+      {"arg.DEV.UseArcPack", "1"},
+      {"arg.DEV.DataPathType", "1"},
+      {"arg.DEV.MaxEntitledExpansionID", "1"},  // the demo account "player"
+      {"arg.SYS.Region", "3"},
+      {"arg.ver", GAME_VERSION},
+      {"arg.resetConfig", "0"},
+      {"arg.UserPath", UserFolder()},
+  };
+  for (const auto& [key, value] : expected)
+    EXPECT_EQ(record.values.count(key) ? record.values.at(key) : "(none)", value) << key;
+  EXPECT_EQ(record.values.count("arg.IsSteam"), 0u);
+  EXPECT_EQ(record.values.count("arg.CallerWindow"), 0u);
+  ASSERT_EQ(record.values.count("arg.DEV.TestSID"), 1u);
+  EXPECT_EQ(record.values.at("arg.DEV.TestSID").rfind("sha1:", 0), 0u);
+}
+
+}  // namespace orvyn::e2e

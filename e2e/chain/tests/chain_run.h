@@ -1,0 +1,129 @@
+#pragma once
+// One run of the whole start chain in a sandbox: the suite installed by `cmake --install` into
+// a folder of its own, the demo data generated there, the local publisher in this process with
+// its pages signing in, accepting and pressing Play as the demo account "player", and a home of
+// its own (the user folder, the registry store, the browser's caches, locks and the runtime
+// folder). The chain's programs record the timeline; the stand-in game client records what it
+// received and ends by itself.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "suite/timeline/timeline.h"
+#include "testsupport/scoped_env.h"
+#include "tools/publisher/publisher_server.h"
+#include "tools/testserver/test_server.h"
+#include "updater/harness/updater_run.h"
+
+namespace orvyn::e2e {
+
+namespace fs = std::filesystem;
+using updater::harness::UpdaterProcess;
+using updater::harness::UpdaterSandbox;
+
+// What the demo data holds (tools/demodata/generate).
+inline constexpr const char* OLD_VERSION = "2024.01.01.0000.0000";
+inline constexpr const char* BOOT_VERSION = "2024.01.20.0000.0001";
+inline constexpr const char* GAME_VERSION_1 = "2024.02.01.0000.0001";
+inline constexpr const char* GAME_VERSION = "2024.03.01.0000.0001";
+inline constexpr const char* EX1_VERSION = "2024.02.15.0000.0001";
+inline const std::string BOOT_PATCH = std::string("boot/D") + BOOT_VERSION + ".patch";
+inline const std::string GAME_PATCH_1 = std::string("game/D") + GAME_VERSION_1 + ".patch";
+inline const std::string GAME_PATCH_2 = std::string("game/D") + GAME_VERSION + ".patch";
+inline const std::string EX1_PATCH = std::string("ex1/D") + EX1_VERSION + ".patch";
+
+// A whole chain, every wait of the Parts included, ends well within this.
+inline constexpr uint32_t CHAIN_BOUND_MS = 240000;
+
+// The stand-in game client's record: its key=value lines and its events.
+struct GameClientRecord {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> events;
+};
+
+class ChainRun : public ::testing::Test {
+ protected:
+  // dataSize: a size of tools/demodata/generate ("test" or "kill").
+  explicit ChainRun(std::string dataSize = "test") : m_dataSize(std::move(dataSize)) {}
+
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string Root() const { return m_sandbox.Root(); }
+  std::string Install() const { return Root() + "/install"; }
+  std::string Boot() const { return Install() + "/boot"; }
+  std::string Game() const { return Install() + "/game"; }
+  std::string Data() const { return Root() + "/data"; }
+  std::string Expected() const { return Root() + "/expected"; }
+  std::string Home() const { return Root() + "/home"; }
+  // The user folder the programs find below the home's Documents folder.
+  std::string UserFolder() const { return Home() + "/Documents/My Games/HALCYON - Tidewake"; }
+  std::string Downloads() const { return UserFolder() + "/downloads"; }
+  // Where a downloaded patch lies: downloads/orvynpatch/<URL folder>/patch/<file>.
+  std::string DownloadedPatch(const std::string& relative) const;
+  std::string TimelinePath() const { return Root() + "/timeline.txt"; }
+  std::string ClientRecordPath() const { return Root() + "/gameclient.txt"; }
+
+  tools::PublisherServer& Publisher() { return *m_publisher; }
+  UpdaterProcess& StartBoot();
+
+  std::vector<suite::TimelineEvent> Timeline() const { return suite::ReadTimeline(TimelinePath()); }
+  // The first event of the program named so from `from` on (an index into the timeline) that the
+  // predicate accepts, once it is there within the bound.
+  std::optional<suite::TimelineEvent> WaitForEvent(
+      const std::string& program, const std::string& event, uint32_t boundMs, size_t from = 0,
+      const std::function<bool(const suite::TimelineEvent&)>& accept = {});
+
+  // The processes whose program lies below the sandbox (installed programs and the updater copy
+  // in the user folder), whoever started them.
+  std::vector<pid_t> ChainProcesses() const;
+  // The chain's process running the program of that file name, if one does.
+  std::optional<pid_t> FindProcess(const std::string& fileName) const;
+  void KillChain() const;
+  bool WaitUntilChainEnded(uint32_t boundMs) const;
+
+  // The game client's record once a game client has written it whole.
+  std::optional<GameClientRecord> WaitForGameClient(uint32_t boundMs) const;
+
+  // The requests for one published patch file, in order.
+  std::vector<tools::RecordedRequest> PatchRequests(const std::string& relative) const;
+  // The first byte a request asked for ("Range: bytes=N-"); 0 without a range.
+  static uint64_t RangeStart(const tools::RecordedRequest& request);
+
+  // Every file the patches describe is in place byte for byte, the version files are the new
+  // ones, the launcher's file check passes over the game folder, no patch or list is left.
+  void ExpectTheInstallIsComplete() const;
+  // The client started from game/ with the game start's arguments.
+  void ExpectTheGameStartedWithValidArguments(const GameClientRecord& record) const;
+
+  std::vector<platform::DialogLogEntry> ShownBoxes() const { return m_sandbox.ShownBoxes(); }
+  // What a failed run leaves in the test's output: the timeline, the boxes, the client's record.
+  void ReportRun() const;
+
+  static std::string ReadFile(const std::string& path) { return UpdaterSandbox::ReadFile(path); }
+  // Runs a program to its end within the bound; its exit code, or -1.
+  static int RunProgram(const std::vector<std::string>& argv, uint32_t boundMs);
+
+ private:
+  void SetEnvironment(const std::string& name, const std::string& value);
+  void StartScreenshots();
+
+  std::string m_dataSize;
+  UpdaterSandbox m_sandbox{1};
+  std::unique_ptr<tools::PublisherServer> m_publisher;
+  std::vector<UpdaterProcess> m_runs;
+  std::optional<UpdaterProcess> m_screenshots;
+  std::vector<std::unique_ptr<testsupport::ScopedEnv>> m_environment;
+};
+
+}  // namespace orvyn::e2e

@@ -1,0 +1,80 @@
+// The start chain as a player meets it, from an old install to the running game.
+#include "e2e/chain/tests/chain_run.h"
+
+namespace orvyn::e2e {
+namespace {
+
+class StartChain : public ChainRun {};
+
+// The events of the chain that must come in this order (others may come between).
+struct Step {
+  const char* program;
+  const char* event;
+  const char* detail;  // "key=value" the event must hold, or null
+};
+
+TEST_F(StartChain, FromAnOldInstallThroughEveryPatchToTheGame) {
+  StartBoot();
+  const auto record = WaitForGameClient(CHAIN_BOUND_MS);
+  ASSERT_TRUE(record.has_value()) << "the game client did not start";
+  ExpectTheGameStartedWithValidArguments(*record);
+  ASSERT_TRUE(WaitUntilChainEnded(CHAIN_BOUND_MS));
+  EXPECT_TRUE(ShownBoxes().empty());
+  ExpectTheInstallIsComplete();
+
+  // Each patch came once, from its first byte.
+  for (const std::string& patch : {BOOT_PATCH, GAME_PATCH_1, GAME_PATCH_2, EX1_PATCH}) {
+    const auto requests = PatchRequests(patch);
+    ASSERT_EQ(requests.size(), 1u) << patch;
+    EXPECT_EQ(RangeStart(requests[0]), 0u) << patch;
+  }
+
+  const std::string bootPatch = "file=D" + std::string(BOOT_VERSION) + ".patch";
+  const std::string gamePatch1 = "file=D" + std::string(GAME_VERSION_1) + ".patch";
+  const std::string gamePatch2 = "file=D" + std::string(GAME_VERSION) + ".patch";
+  const std::string ex1Patch = "file=D" + std::string(EX1_VERSION) + ".patch";
+  const Step chain[] = {
+      {"updater", "install-begin", bootPatch.c_str()},
+      {"updater", "install-end", bootPatch.c_str()},
+      {"updater", "next-started", "program=orvynboot.exe"},
+      {"updater", "install-end", gamePatch1.c_str()},
+      {"updater", "install-end", gamePatch2.c_str()},
+      {"updater", "install-end", ex1Patch.c_str()},
+      {"gameclient", "start", "valid=1"},
+  };
+  const auto events = Timeline();
+  size_t at = 0;
+  for (const Step& step : chain) {
+    while (at < events.size() &&
+           !(events[at].program == step.program && events[at].event == step.event &&
+             (step.detail == nullptr ||
+              (" " + events[at].details + " ").find(std::string(" ") + step.detail + " ") !=
+                  std::string::npos))) {
+      ++at;
+    }
+    ASSERT_LT(at, events.size()) << step.program << " " << step.event << " " << step.detail;
+    ++at;
+  }
+
+  // No session id reaches the timeline: neither the page's nor the version check's.
+  const std::string timeline = ReadFile(TimelinePath());
+  EXPECT_EQ(timeline.find("TestSID"), std::string::npos);
+  size_t sessions = 0;
+  for (const auto& request : Publisher().CheckRequests()) {
+    for (const auto& [name, value] : request.headers) {
+      if (name == "X-Patch-Unique-Id") {
+        ++sessions;
+        EXPECT_EQ(timeline.find(value), std::string::npos);
+      }
+    }
+    if (request.method == "POST" && request.target.find("/win32/") != std::string::npos) {
+      const std::string sid = request.target.substr(request.target.rfind('/') + 1);
+      ++sessions;
+      EXPECT_EQ(timeline.find(sid), std::string::npos);
+    }
+  }
+  EXPECT_GE(sessions, 2u);
+}
+
+}  // namespace
+}  // namespace orvyn::e2e
