@@ -154,11 +154,11 @@ std::vector<pid_t> ChainRun::ChainProcesses() const {
   return testsupport::ProcessesRunningFrom(Root());
 }
 
-std::optional<pid_t> ChainRun::FindProcess(const std::string& fileName) const {
+std::optional<pid_t> ChainRun::FindProcess(const std::string& namePrefix) const {
   for (pid_t pid : ChainProcesses()) {
     std::error_code error;
     const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
-    if (!error && exe.filename() == fileName)
+    if (!error && exe.filename().string().rfind(namePrefix, 0) == 0)
       return pid;
   }
   return std::nullopt;

@@ -87,8 +87,9 @@ class ChainRun : public ::testing::Test {
   // The processes whose program lies below the sandbox (installed programs and the updater copy
   // in the user folder), whoever started them.
   std::vector<pid_t> ChainProcesses() const;
-  // The chain's process running the program of that file name, if one does.
-  std::optional<pid_t> FindProcess(const std::string& fileName) const;
+  // The chain's process whose program's file name begins so ("orvynlauncher" finds either of
+  // the launcher's names), if one runs.
+  std::optional<pid_t> FindProcess(const std::string& namePrefix) const;
   void KillChain() const;
   bool WaitUntilChainEnded(uint32_t boundMs) const;
 
