@@ -16,6 +16,10 @@
 #include "platform/ui/send_message.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
+#include "testsupport/wait_until.h"
+
+// Xlib's macros (None, Bool) would clash with the test framework's names above.
+#include <gdk/gdkx.h>
 
 namespace orvyn::platform {
 namespace {
@@ -41,6 +45,28 @@ Rgb ScreenPixel(GdkPixbuf* shot, int x, int y) {
   const guchar* p = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
                     x * gdk_pixbuf_get_n_channels(shot);
   return {p[0], p[1], p[2]};
+}
+
+// Other tests' windows share the screen, and one that opens over this window hides what it shows.
+// While the server is grabbed no other client can map or raise a window, so the window is raised,
+// painted anew and read back before anything can come in front of it. Null when no paint came.
+GdkPixbuf* ShotOfTheWindowOnTop(WindowHandle window, const int& paints, int width, int height) {
+  GdkWindow* own = gtk_widget_get_window(GTK_WIDGET(GetGtkWindow(window)));
+  GdkDisplay* display = gdk_window_get_display(own);
+  gdk_x11_display_grab(display);
+  gdk_window_raise(own);
+  const int before = paints;
+  UpdateWindow(window);
+  const bool painted = testsupport::WaitUntil([&] {
+    PumpPendingMessages();
+    return paints > before;
+  });
+  gdk_display_sync(display);
+  GdkPixbuf* shot =
+      painted ? gdk_pixbuf_get_from_window(gdk_get_default_root_window(), 0, 0, width, height)
+              : nullptr;
+  gdk_x11_display_ungrab(display);
+  return shot;
 }
 
 bool Near(Rgb a, Rgb b) {
@@ -114,13 +140,14 @@ TEST_F(NativeWindowTest, AShapedWindowAppearsWithItsSkinsShape) {
 
   EXPECT_FALSE(ShowWindow(window, SW_SHOW));
   EXPECT_TRUE(IsWindowVisible(window));
-  PumpFor(400);
-  EXPECT_GT(paints, 0);
-  EXPECT_EQ(buffer.Builds(), 1);  // repaints reuse the surface
+  EXPECT_TRUE(testsupport::WaitUntil([] {
+    PumpPendingMessages();
+    return paints > 0;
+  }));
 
-  GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, kLeft + 200, kTop + 140);
+  GdkPixbuf* shot = ShotOfTheWindowOnTop(window, paints, kLeft + 200, kTop + 140);
   ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(buffer.Builds(), 1);  // repaints reuse the surface
   if (const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR")) {
     gdk_pixbuf_save(shot, (std::string(folder) + "/shaped_window.png").c_str(), "png", nullptr,
                     nullptr);
@@ -170,7 +197,10 @@ TEST_F(NativeWindowTest, TheWindowManagersCloseBecomesWmCloseUnlessDisabled) {
 
   ASSERT_TRUE(SetCloseEnabled(window, true));
   gtk_window_close(GetGtkWindow(window));
-  PumpFor(100);
+  EXPECT_TRUE(testsupport::WaitUntil([] {
+    PumpPendingMessages();
+    return closes > 0;
+  }));
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
 }
