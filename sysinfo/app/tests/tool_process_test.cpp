@@ -40,10 +40,18 @@ bool WaitFor(const std::function<bool()>& done) {
                                 std::chrono::milliseconds(50));
 }
 
+// Windows of tests running beside this one come and go while it reads their titles; Xlib's own
+// handler would end the test at once for a window that just went, and leave the tool it started
+// running.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 // What the window manager's close button does: WM_DELETE_WINDOW to every window of that title.
 void CloseWindow(const std::string& title) {
   Display* display = XOpenDisplay(nullptr);
   ASSERT_NE(display, nullptr);
+  auto* previousHandler = XSetErrorHandler(IgnoreXErrors);
   Window root = DefaultRootWindow(display), rootReturn = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
@@ -68,8 +76,17 @@ void CloseWindow(const std::string& title) {
   }
   if (children)
     XFree(children);
+  XSync(display, False);
+  XSetErrorHandler(previousHandler);
   XCloseDisplay(display);
 }
+
+// Ends a tool that still runs when the test ends, so a check that ends the test early leaves no
+// window behind (nor a process that keeps the test's output open).
+struct StopAtEnd {
+  platform::Process& process;
+  ~StopAtEnd() { process.Kill(); }
+};
 
 class ToolProcessTest : public ::testing::Test {
  protected:
@@ -98,20 +115,19 @@ TEST_F(ToolProcessTest, ShowsItsWindowOnceAndEndsWithZeroOnTheCloseBox) {
   SetLanguage('2');
   platform::ProcessStart first = Start();
   ASSERT_TRUE(first.Started());
+  const StopAtEnd stopFirst{first.process};
   ASSERT_TRUE(WaitFor([] { return WindowShown("Systeminformation"); }))
       << "the report window did not appear";
   EXPECT_TRUE(NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT_COMMON)));
 
   platform::ProcessStart second = Start();
   ASSERT_TRUE(second.Started());
+  const StopAtEnd stopSecond{second.process};
   EXPECT_EQ(second.process.Wait(kBoundMs), 0);
   EXPECT_FALSE(first.process.Wait(0));  // the first one still shows its report
 
   CloseWindow("Systeminformation");
-  std::optional<int> code = first.process.Wait(kBoundMs);
-  if (!code)
-    first.process.Kill();
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(first.process.Wait(kBoundMs), 0);
   EXPECT_FALSE(NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_SYSINFO)));
 }
 
