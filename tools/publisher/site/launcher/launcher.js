@@ -255,12 +255,15 @@
   }
 
   // The publisher keeps the acceptance with the account, so the next sign-in skips the terms.
+  // The launcher may load another page as soon as it hears of the acceptance; keepalive lets
+  // the request outlive this one, which would otherwise cancel it.
   function rememberTermsAccepted() {
     if (!page.sessionId) return;
     fetch('api/terms', {
       method: 'POST',
       headers: {'Content-Type': 'application/x-www-form-urlencoded'},
-      body: 'sid=' + encodeURIComponent(page.sessionId)
+      body: 'sid=' + encodeURIComponent(page.sessionId),
+      keepalive: true
     }).catch(function () {});
   }
 
