@@ -23,10 +23,12 @@ class PageHarness {
   PageHarness(const PageHarness&) = delete;
   PageHarness& operator=(const PageHarness&) = delete;
 
-  // Starts loading and waits (bounded) until the document has finished loading.
+  // Starts loading and waits (bounded) until the document has finished loading. A view's first
+  // load also starts the browser's own processes, which takes many seconds on a busy machine
+  // where other tests start theirs at the same time.
   bool Load(const std::string& url);
   // Waits (bounded) until the next load that starts from the page itself has finished.
-  bool WaitForLoad(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  bool WaitForLoad(std::chrono::milliseconds limit = std::chrono::seconds(30));
   std::string CurrentUrl() const;
 
   // Runs script in the page (as the launcher runs its calls) and gives back its result as JSON
