@@ -241,10 +241,11 @@ void CopyDataLink::OnUpdaterErrorReport(platform::WindowHandle window,
   const auto report = ReadErrorReport(record);
   if (!report)
     return;
-  // In the updater's own order, so the error box's composer sees the failure as the updater had
-  // it; the launcher's own code follows.
-  for (int32_t code : report->codes)
-    ecs::Push(code);
+  // The record lists the updater's codes newest first; they go on the stack in the updater's own
+  // order, so the error box's composer sees the failure as the updater had it. The launcher's own
+  // code follows.
+  for (auto code = report->codes.rbegin(); code != report->codes.rend(); ++code)
+    ecs::Push(*code);
   m_seams.pending.SetUpdaterErrorText(report->detail);
   m_seams.messenger.Send(window, WM_LAUNCHER_UPDATER_ERROR, 0, 0);
 }

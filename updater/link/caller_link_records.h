@@ -104,7 +104,7 @@ struct InstallErrorRecord {
   static constexpr size_t SIZE = 1100;
   static constexpr size_t MAX_CODES = 16;
   static constexpr size_t DETAIL_FIELD = 1024;
-  // Oldest first; Encode keeps the first 16.
+  // As the updater's pending error list holds them (newest first); Encode keeps the first 16.
   std::vector<int32_t> codes;
   // Encode keeps the first 1,023 bytes (never cutting a UTF-8 sequence).
   std::string detail;

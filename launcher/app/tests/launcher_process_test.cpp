@@ -156,6 +156,27 @@ TEST_F(LauncherProcess, AVersionCheckAnswered410ShowsWhyAndStartsTheBootProgramA
   EXPECT_EQ(UpdaterSandbox::ReadFile(started), "|");
 }
 
+TEST_F(LauncherProcess, APatchTheUpdaterFindsDamagedShowsTheUpdatersFailure) {
+  const std::string version = "2019.06.01.0000.0004";
+  PublishGamePatch(version, "data/tide.bin", 300000);
+  // A byte inside the file's data changed after the patch was made: the download matches the
+  // published hashes (made from the file as it is), the chunk's own checksum does not.
+  const std::string patch = DataFolder() + "/game/D" + version + ".patch";
+  std::string bytes = UpdaterSandbox::ReadFile(patch);
+  ASSERT_GT(bytes.size(), 2000u);
+  bytes[1500] = static_cast<char>(~bytes[1500]);
+  UpdaterSandbox::WriteFile(patch, bytes);
+  Publisher("veteran");
+  StartLauncher();
+  ASSERT_TRUE(WaitFor([&] { return !m_sandbox.ShownBoxes().empty(); }, RUN_BOUND_MS));
+  const auto boxes = m_sandbox.ShownBoxes();
+  EXPECT_EQ(boxes[0].textId, 11006);
+  // The updater's own codes beneath the launcher's decide the text.
+  EXPECT_EQ(boxes[0].text.rfind("A problem occurred while updating.", 0), 0u) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("[11006][20643][20641]"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
+}
+
 TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) {
   // A publisher address where nothing answers.
   tools::TestServer gone({true, "", ""});

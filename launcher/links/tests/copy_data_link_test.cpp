@@ -143,8 +143,9 @@ TEST_F(CopyDataLinkTest, RecordsOfAnotherSizeAndMessagesFromAnotherPeerAreNotRea
 }
 
 TEST_F(CopyDataLinkTest, AnErrorReportPushesTheUpdatersCodesInItsOrderThenAsksForTheBox) {
+  // A chunk's checksum failed: the updater's codes as its record lists them, newest first.
   updater::InstallErrorRecord report;
-  report.codes = {20643, 20641};
+  report.codes = {20641, 20643};
   report.detail = "ex1.dat: block checksum";
   std::vector<int> stackAtBox;
   m_messenger.onSend = [&](const FakeMessenger::Message& m) {

@@ -409,8 +409,9 @@ TEST_F(LauncherProcedureTest, ReadyToPlayTellsThePageAndTheClient) {
 
 TEST_F(LauncherProcedureTest, TheUpdatersFailureReportShowsItsTextAndStopsTheWorker) {
   Create();
+  // A chunk's checksum failed; the record lists the updater's codes newest first.
   updater::InstallErrorRecord report;
-  report.codes = {20643, 20641};
+  report.codes = {20641, 20643};
   report.detail = "ex1.dat";
   Deliver(updater::UPDATER_LINK_ERROR, report.Encode());
   EXPECT_EQ(m_worker.stopSignals, 1);
