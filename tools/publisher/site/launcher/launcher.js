@@ -522,8 +522,12 @@
       default:
         setView('home');
         if (B.automatic() && !window.sessionStorage.getItem(AUTO_FLAG)) {
-          window.sessionStorage.setItem(AUTO_FLAG, '1');
-          B.later(signIn);
+          // Marked only when it happens: a page replaced before its pause ends signs in next time.
+          B.later(function () {
+            if (window.sessionStorage.getItem(AUTO_FLAG)) return;
+            window.sessionStorage.setItem(AUTO_FLAG, '1');
+            signIn();
+          });
         }
     }
   });
@@ -559,8 +563,11 @@
     setStats('', '', '');
     // Acting alone, a starter account creates its character while the game downloads, once.
     if (B.automatic() && page.charaCreation && !window.sessionStorage.getItem(AUTO_CHARA_FLAG)) {
-      window.sessionStorage.setItem(AUTO_CHARA_FLAG, '1');
-      B.later(function () { B.send('startCharaCreation'); });
+      B.later(function () {
+        if (window.sessionStorage.getItem(AUTO_CHARA_FLAG)) return;
+        window.sessionStorage.setItem(AUTO_CHARA_FLAG, '1');
+        B.send('startCharaCreation');
+      });
     }
   });
 
