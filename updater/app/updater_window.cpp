@@ -95,12 +95,6 @@ bool HasCaller() {
 
 platform::LResult OnCreate(platform::WindowHandle window) {
   g_window = window;
-  if (g_context->link) {
-    // Without its door the window still works for the player; only the caller cannot reach it.
-    g_context->link->Listen(window);
-    if (HasCaller())
-      g_context->link->Send(UPDATER_LINK_HELLO, 0, UpdaterHelloRecord{window}.Encode());
-  }
   platform::SetTimer(window, TIMER_CALLER_LIVENESS, CALLER_LIVENESS_PERIOD_MS);
   const bool boot = g_context->taskConfig.showMode == SHOW_MODE_BOOT;
   // The player cannot close the boot installer.
@@ -126,6 +120,14 @@ platform::LResult OnCreate(platform::WindowHandle window) {
   task.Start();
   g_handler = std::make_unique<CallerCommandHandler>(*g_context->startup, &task, g_commandHost,
                                                      *g_context->clock);
+  // Opened only once its commands have a handler: the caller may send one as soon as it finds the
+  // window, and the hello's send serves it while it waits.
+  if (g_context->link) {
+    // Without its door the window still works for the player; only the caller cannot reach it.
+    g_context->link->Listen(window);
+    if (HasCaller())
+      g_context->link->Send(UPDATER_LINK_HELLO, 0, UpdaterHelloRecord{window}.Encode());
+  }
   platform::SetTimer(window, TIMER_REPAINT, REPAINT_PERIOD_MS);
   return 0;
 }
