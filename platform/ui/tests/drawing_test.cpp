@@ -11,12 +11,6 @@
 #include "platform/ui/image_region.h"
 #include "platform/ui/text_drawing.h"
 
-// Fontconfig keeps its pattern caches for the life of the process on purpose; under the leak
-// checker they would read as leaks of the text tests.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n";
-}
-
 namespace orvyn::platform {
 namespace {
 
