@@ -95,11 +95,13 @@ endfunction()
 
 # orvyn_fuzz(<name> SOURCES ... DEPS ...): a libFuzzer target (only in the clang fuzz build, from
 # fuzz/<folder>/CMakeLists.txt). scripts/test runs every target named fuzz_* for a bounded time.
+# Like a test program, a target may drive the code through the tests' fakes, so it links the test
+# support too.
 function(orvyn_fuzz name)
   cmake_parse_arguments(F "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${F_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(${name} PRIVATE ${F_DEPS} Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${F_DEPS} orvyn_testsupport Threads::Threads)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY ORVYN_FUZZ_TARGETS ${name})
 endfunction()
