@@ -4,6 +4,7 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "platform/process/process.h"
+#include "platform/threads/manual_reset_event.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/send_message.h"
@@ -35,10 +36,17 @@ std::u16string SheetText(int messageId, const sheets::MessageArgumentList* argum
   return text;
 }
 
+// The task starts before the window opens its door, so that a command sent as soon as the window
+// is found has a handler; the caller must still hear the hello before any report of the task. The
+// wait is bounded: a hello that is never answered cannot hold the task.
+platform::ManualResetEvent g_helloSent(false);
+constexpr uint32_t HELLO_WAIT_MS = 5000;
+
 // The task's ways out, through this window.
 class WindowTaskHost final : public UpdaterTaskHost {
  public:
   void SendToCaller(CallerLinkType type, const RecordBytes& record) override {
+    g_helloSent.WaitFor(HELLO_WAIT_MS);
     if (g_context->link)
       g_context->link->Send(type, g_window, record);
   }
@@ -128,6 +136,7 @@ platform::LResult OnCreate(platform::WindowHandle window) {
     if (HasCaller())
       g_context->link->Send(UPDATER_LINK_HELLO, 0, UpdaterHelloRecord{window}.Encode());
   }
+  g_helloSent.Set();
   platform::SetTimer(window, TIMER_REPAINT, REPAINT_PERIOD_MS);
   return 0;
 }
