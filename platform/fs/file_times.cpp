@@ -13,10 +13,10 @@ TimePoint FromStatx(const struct statx_timestamp& stamp) {
 }
 
 struct timespec ToTimespec(const TimePoint& point) {
-  struct timespec spec {};
-  spec.tv_sec = static_cast<time_t>(point.seconds);
-  spec.tv_nsec = static_cast<long>(point.nanoseconds % 1000000000u);
-  return spec;
+  struct timespec stamp {};
+  stamp.tv_sec = static_cast<time_t>(point.seconds);
+  stamp.tv_nsec = static_cast<long>(point.nanoseconds % 1000000000u);
+  return stamp;
 }
 
 }  // namespace

@@ -174,16 +174,16 @@
     const buttons = byId('modal-buttons');
     buttons.textContent = '';
     const gated = [];
-    (options.buttons || []).forEach(function (spec) {
-      const button = B.element('button', 'button' + (spec.primary ? ' primary' : ' quiet'),
-                               spec.label);
+    (options.buttons || []).forEach(function (choice) {
+      const button = B.element('button', 'button' + (choice.primary ? ' primary' : ' quiet'),
+                               choice.label);
       button.type = 'button';
-      if (spec.id) button.id = spec.id;
-      if (spec.needsCheck) {
+      if (choice.id) button.id = choice.id;
+      if (choice.needsCheck) {
         button.disabled = true;
         gated.push(button);
       }
-      button.addEventListener('click', spec.action);
+      button.addEventListener('click', choice.action);
       buttons.appendChild(button);
     });
     check.onchange = function () {
