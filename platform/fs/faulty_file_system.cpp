@@ -163,6 +163,11 @@ void FaultyFileSystem::SetVolume(const VolumeInfo& volume) {
   m_volume = volume;
 }
 
+void FaultyFileSystem::SetMountPoint(const std::string& mountPoint) {
+  std::lock_guard lock(m_mutex);
+  m_mountPoint = mountPoint;
+}
+
 std::vector<uint32_t> FaultyFileSystem::Sleeps() const {
   std::lock_guard lock(m_mutex);
   return m_sleeps;
@@ -331,6 +336,25 @@ int FaultyFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
     }
   }
   return m_base.QueryVolume(path, out);
+}
+
+int FaultyFileSystem::ResolvePath(const std::string& path, std::string& out) {
+  auto decision = Decide(FsOp::ResolvePath, path);
+  return decision.error != 0 ? decision.error : m_base.ResolvePath(path, out);
+}
+
+int FaultyFileSystem::FindMountPoint(const std::string& path, std::string& out) {
+  auto decision = Decide(FsOp::FindMountPoint, path);
+  if (decision.error != 0)
+    return decision.error;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_mountPoint) {
+      out = *m_mountPoint;
+      return 0;
+    }
+  }
+  return m_base.FindMountPoint(path, out);
 }
 
 void FaultyFileSystem::SleepMs(uint32_t milliseconds) {

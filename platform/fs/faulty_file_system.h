@@ -39,6 +39,8 @@ enum class FsOp {
   QueryVolume,
   SetSize,
   OpenFolder,  // OpenFolderBeneath; the handle's calls count as Open, Status, Rename and Unlink
+  ResolvePath,
+  FindMountPoint,
 };
 
 struct FaultRule {
@@ -83,6 +85,8 @@ class FaultyFileSystem final : public FileSystem {
   // (no owner write bit) refuse those calls with EACCES.
   void SetReadOnlyIsEnforced(bool enforced);
   void SetVolume(const VolumeInfo& volume);
+  // The mount point FindMountPoint answers for every path from now on.
+  void SetMountPoint(const std::string& mountPoint);
 
   std::vector<uint32_t> Sleeps() const;
   int CallCount(FsOp op, const std::string& pathContains = std::string()) const;
@@ -118,6 +122,7 @@ class FaultyFileSystem final : public FileSystem {
   std::vector<uint32_t> m_sleeps;
   std::optional<uint64_t> m_writeBudget;
   std::optional<VolumeInfo> m_volume;
+  std::optional<std::string> m_mountPoint;
   bool m_enforceReadOnly = false;
 };
 

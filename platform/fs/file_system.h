@@ -113,6 +113,11 @@ class FileSystem {
   virtual int ReadLink(const std::string& path, std::string& target) = 0;
   virtual int CreateSymlink(const std::string& target, const std::string& linkPath) = 0;
   virtual int QueryVolume(const std::string& path, VolumeInfo& out) = 0;
+  // The existing path with every link, ".", ".." and repeated separator resolved; a relative path
+  // is taken from the working folder.
+  virtual int ResolvePath(const std::string& path, std::string& out) = 0;
+  // The folder where the volume that holds the existing path is mounted, from the mount table.
+  virtual int FindMountPoint(const std::string& path, std::string& out) = 0;
   // Opens the folder base/relative without following a link anywhere below base: a link on the
   // way fails with ELOOP. relative is '/'-separated (empty components are passed over, "." and
   // ".." fail with EINVAL); empty, it names base itself. With createFolders the missing folders

@@ -10,9 +10,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <thread>
 #include <vector>
+
+#include "platform/fs/mount_table.h"
 
 namespace orvyn::platform::fs {
 namespace {
@@ -427,6 +432,27 @@ int PosixFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
   out.available = unit * static_cast<uint64_t>(vfs.f_bavail);
   out.total = unit * static_cast<uint64_t>(vfs.f_blocks);
   out.totalFree = unit * static_cast<uint64_t>(vfs.f_bfree);
+  return 0;
+}
+
+int PosixFileSystem::ResolvePath(const std::string& path, std::string& out) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr)
+    return LastError();
+  out = resolved;
+  std::free(resolved);
+  return 0;
+}
+
+int PosixFileSystem::FindMountPoint(const std::string& path, std::string& out) {
+  std::string resolved;
+  if (int error = ResolvePath(path, resolved))
+    return error;
+  std::ifstream table("/proc/self/mountinfo", std::ios::binary);
+  if (!table)
+    return ENOENT;
+  const std::string text{std::istreambuf_iterator<char>(table), std::istreambuf_iterator<char>()};
+  out = MountPointInTable(text, resolved);
   return 0;
 }
 

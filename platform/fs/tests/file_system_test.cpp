@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/fs/faulty_file_system.h"
+#include "platform/fs/mount_table.h"
 #include "platform/fs/posix_file_system.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
@@ -161,6 +162,56 @@ TEST(PosixFileSystem, LinksAreSeenAsLinksUnlessStatusFollowsThem) {
   // Removing the link leaves what it points to.
   EXPECT_EQ(fs.Unlink(dir / "link"), 0);
   EXPECT_EQ(ReadText(dir / "target/inside"), "x");
+}
+
+TEST(PosixFileSystem, ResolvedPathsFollowLinksAndDropEverySpellingDetail) {
+  TempDir dir;
+  PosixFileSystem fs;
+  ASSERT_EQ(fs.MakeDirectory(dir / "target"), 0);
+  ASSERT_EQ(fs.CreateSymlink(dir / "target", dir / "link"), 0);
+  const std::string expected = std::filesystem::canonical(dir / "target");
+  const std::string relative =
+      std::filesystem::relative(dir / "target", std::filesystem::current_path());
+  for (const std::string& spelling :
+       {dir / "target", dir / "link", dir.Root() + "//target", dir / "target/", dir / "target/.",
+        dir / "link/../target", relative}) {
+    std::string resolved;
+    EXPECT_EQ(fs.ResolvePath(spelling, resolved), 0) << spelling;
+    EXPECT_EQ(resolved, expected) << spelling;
+  }
+  std::string resolved;
+  EXPECT_EQ(fs.ResolvePath(dir / "missing/target", resolved), ENOENT);
+}
+
+TEST(MountTable, TheLongestMountPointAboveThePathHoldsIt) {
+  const std::string table =
+      "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "30 22 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+      "31 22 8:3 / /home2 rw - ext4 /dev/sda3 rw\n"
+      "32 30 8:4 / /home/pat/Game\\040Disk rw - ext4 /dev/sdb1 rw\n"
+      "33 22 0:5 / /mnt rw - tmpfs tmpfs rw\n"
+      "broken line\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/pat/Documents", "/home"},
+      {"/home", "/home"},
+      {"/home2/pat", "/home2"},
+      {"/homes/pat", "/"},
+      {"/home/pat/Game Disk/My Games", "/home/pat/Game Disk"},
+      {"/home/pat/Game Diskette", "/home"},
+      {"/mnt/x", "/mnt"},
+      {"/usr/games", "/"},
+  };
+  for (const auto& [path, mountPoint] : cases)
+    EXPECT_EQ(MountPointInTable(table, path), mountPoint) << path;
+  EXPECT_EQ(MountPointInTable("", "/anything"), "/");
+}
+
+TEST(PosixFileSystem, TheMountPointComesFromTheSystemsTable) {
+  PosixFileSystem fs;
+  std::string mountPoint;
+  ASSERT_EQ(fs.FindMountPoint("/proc/self/status", mountPoint), 0);
+  EXPECT_EQ(mountPoint, "/proc");
+  EXPECT_EQ(fs.FindMountPoint("/no/such/folder", mountPoint), ENOENT);
 }
 
 TEST(PosixFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
@@ -354,6 +405,14 @@ TEST(FaultyFileSystem, VolumeCanBeReplaced) {
   VolumeInfo got;
   EXPECT_EQ(fs.QueryVolume("/", got), 0);
   EXPECT_EQ(got.available, 42u);
+}
+
+TEST(FaultyFileSystem, MountPointCanBeReplaced) {
+  FaultyFileSystem fs;
+  fs.SetMountPoint("/mnt/games");
+  std::string mountPoint;
+  EXPECT_EQ(fs.FindMountPoint("/proc/self", mountPoint), 0);
+  EXPECT_EQ(mountPoint, "/mnt/games");
 }
 
 TEST(CurrentFileSystem, ScopedReplacementIsUndoneAtScopeEnd) {
