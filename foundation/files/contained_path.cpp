@@ -25,6 +25,30 @@ bool IsDriveForm(std::string_view text) {
          ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
 }
 
+// The path with the links of its part that is there resolved and the rest, not made yet, appended
+// as spelled without "." steps and repeated separators; false when that rest climbs with "..".
+bool ResolveSpelling(std::string path, std::string& out) {
+  std::vector<std::string> missing;
+  while (files_detail::Fs().ResolvePath(path, out) != 0) {
+    path.resize(files_detail::LengthWithoutTrailingSeparators(path));
+    if (path == "/" || path == ".")
+      return false;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (name == "..")
+      return false;
+    if (name != ".")
+      missing.push_back(name);
+    path = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  }
+  for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+    if (out.back() != '/')
+      out += '/';
+    out += *name;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativePath,
@@ -71,6 +95,29 @@ bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativeP
   }
   out = Utf8String(joined.data(), joined.size());
   return true;
+}
+
+bool PlaceInsideFolder(const Utf8String& baseFolder, const Utf8String& path, Utf8String& out) {
+  std::string base = files_detail::ToNativePath(baseFolder);
+  base.resize(files_detail::LengthWithoutTrailingSeparators(base));
+  std::string resolvedBase;
+  if (base.empty() || base == "/" || !ResolveSpelling(base, resolvedBase))
+    return false;
+  const std::string full = files_detail::ToNativePath(path);
+  if (HasControlByte(full))
+    return false;
+  for (size_t slash = full.find('/', 1); slash != std::string::npos;
+       slash = full.find('/', slash + 1)) {
+    std::string resolved;
+    if (full[slash - 1] == '/' || !ResolveSpelling(full.substr(0, slash), resolved) ||
+        resolved != resolvedBase) {
+      continue;
+    }
+    const std::string rest = full.substr(slash + 1);
+    return JoinContainedPath(Utf8String(base.data(), base.size()),
+                             Utf8String(rest.data(), rest.size()), out);
+  }
+  return false;
 }
 
 }  // namespace orvyn::foundation

@@ -15,4 +15,12 @@ namespace orvyn::foundation {
 bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativePath,
                        Utf8String& out);
 
+// A full path that another program wrote for an entry inside baseFolder, however it spelled the
+// folder (through a link, with "." steps or repeated separators, relative to the working folder):
+// its shortest leading part that resolves to the same folder as baseFolder (folders not made yet
+// compared as spelled) is replaced by baseFolder, and the rest is joined on with
+// JoinContainedPath, so that nothing below the folder is reached through a link or "..". False
+// when no leading part resolves to the folder, or the folder is empty or the root.
+bool PlaceInsideFolder(const Utf8String& baseFolder, const Utf8String& path, Utf8String& out);
+
 }  // namespace orvyn::foundation

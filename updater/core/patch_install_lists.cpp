@@ -41,12 +41,12 @@ bool FieldsOfLine(const std::string& line, PatchInstallListEntry& entry) {
 // game's own version files and stays empty.
 bool PlaceEntry(PatchInstallListEntry& entry, const ListPathRules& rules) {
   Utf8String patch;
-  if (!ResolveInsideFolder(rules.downloadsFolder, entry.patch_file, patch))
+  if (!foundation::PlaceInsideFolder(rules.downloadsFolder, entry.patch_file, patch))
     return false;
   entry.patch_file = patch;
   if (!entry.ver_file.IsEmpty()) {
     Utf8String version;
-    if (!ResolveInsideFolder(rules.targetFolder, entry.ver_file, version))
+    if (!foundation::PlaceInsideFolder(rules.targetFolder, entry.ver_file, version))
       return false;
     entry.ver_file = version;
   }
@@ -150,20 +150,6 @@ GameListResult ReadGamePatchList(std::string_view bytes, const ListPathRules& ru
     result.entries.push_back(std::move(entry));
   }
   return result;
-}
-
-bool ResolveInsideFolder(const Utf8String& folder, const Utf8String& path, Utf8String& out) {
-  std::string base = Slashed(folder.CStr());
-  while (base.size() > 1 && base.back() == '/')
-    base.pop_back();
-  const std::string full = Slashed(path.CStr());
-  if (base.empty() || base == "/")
-    return false;
-  const std::string prefix = base + "/";
-  if (full.compare(0, prefix.size(), prefix) != 0)
-    return false;
-  const std::string relative = full.substr(prefix.size());
-  return foundation::JoinContainedPath(Utf8String(base.c_str()), Utf8String(relative.c_str()), out);
 }
 
 Utf8String BootPatchVersionName(const Utf8String& path) {

@@ -59,7 +59,8 @@ struct GameListResult {
   std::vector<PatchInstallListEntry> entries;
 };
 
-// Where the paths of a game list must lie. Each accepted path comes back joined onto its folder.
+// Where the paths of a game list must lie. Each accepted path comes back joined onto its folder,
+// however the launcher spelled that folder (foundation::PlaceInsideFolder).
 struct ListPathRules {
   Utf8String targetFolder;     // every ver_file
   Utf8String downloadsFolder;  // every patch_file
@@ -70,10 +71,6 @@ struct ListPathRules {
 // its folder refuses the list with ERR_UPDATER_LIST_FIELD; an entry line under any other version
 // with ERR_UPDATER_LIST_VERSION.
 GameListResult ReadGamePatchList(std::string_view bytes, const ListPathRules& rules);
-
-// The path as it lies inside folder ('\' read as '/'), joined through the containment helper;
-// false for an empty folder, a path elsewhere, a ".." step or a link on the way.
-bool ResolveInsideFolder(const Utf8String& folder, const Utf8String& path, Utf8String& out);
 
 // The version a boot patch installs: the 20 characters in front of the first ".patch" of its file
 // name (D2019.03.12.0000.0001.patch gives 2019.03.12.0000.0001); a shorter name, or one without

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/files/contained_path.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/win32_file.h"
 #include "patch/client/version_files.h"
@@ -420,7 +421,8 @@ int32_t UpdaterTask::InstallBootPatches() {
     // The list is the user's to write: a patch outside the updater's folder is refused like one
     // that does not start, so nothing elsewhere is read as a patch or deleted afterwards.
     Utf8String patchPath;
-    const bool placed = ResolveInsideFolder(m_config.listFolder, entry.patch_file, patchPath);
+    const bool placed =
+        foundation::PlaceInsideFolder(m_config.listFolder, entry.patch_file, patchPath);
     if (!placed || m_backend.StartBootInstall(patchPath) != 1) {
       ecs::Push(ERR_MSG_UPDATE_FAILED);
       RequestBox(ERR_MSG_UPDATE_FAILED, MSG_TASK_ERROR_CAPTION);

@@ -27,11 +27,13 @@ constexpr const char* kBootPatch = "boot/D2019.03.12.0000.0001.patch";
 
 class UpdaterTaskTest : public ::testing::Test {
  protected:
-  std::unique_ptr<UpdaterTask> MakeTask(uint32_t showMode, bool hasCaller = true) {
+  // listFolder: the updater's own folder, by default the downloads folder as the fixture spells it.
+  std::unique_ptr<UpdaterTask> MakeTask(uint32_t showMode, bool hasCaller = true,
+                                        const std::string& listFolder = {}) {
     UpdaterTaskConfig config;
     config.showMode = showMode;
     config.programArgument = m_root / "downloads/orvynupdater.exe";
-    config.listFolder = Utf8String(Downloads().c_str());
+    config.listFolder = Utf8String((listFolder.empty() ? Downloads() : listFolder).c_str());
     config.targetFolder = showMode == SHOW_MODE_BOOT ? m_root / "boot" : m_root / "game";
     config.nextExePath = config.targetFolder + "/orvynboot.exe";
     config.bootVersion = "2019.01.01.0000.0000";
@@ -164,6 +166,96 @@ TEST_F(UpdaterTaskTest, AMissingBootListIsTriedTwelveTimesAndNamedInTheDetail) {
   EXPECT_GE(m_clock.TickCount() - before, 11u * 1000u);
   EXPECT_LT(m_clock.TickCount() - before, 12u * 1000u);
   EXPECT_EQ(m_host.boxes.at(0).detail, Downloads() + "/LauncherPatchInstall.list");
+}
+
+// The boot program and the launcher write the patch paths from the user folder as the player
+// spelled it; the updater knows its own folder (the downloads folder) from its resolved program
+// path. A link, a "." step, a repeated separator or a relative start names the same folder.
+class UserFolderSpellingTest : public UpdaterTaskTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(User() + "/downloads");
+    std::filesystem::create_directory_symlink(m_root / "store", m_root / "linked");
+    m_listFolder = std::filesystem::canonical(User() + "/downloads");
+  }
+  std::string User() { return m_root / "store/user"; }
+
+  struct Spelling {
+    const char* name;
+    std::string userFolder;
+  };
+  std::vector<Spelling> Spellings() {
+    return {
+        {"resolved", std::filesystem::canonical(User())},
+        {"through a link", m_root / "linked/user"},
+        {"doubled separators", m_root.Path() + "//store//user"},
+        {"trailing separator", User() + "/"},
+        {"trailing dot", User() + "/."},
+        {"relative", std::filesystem::relative(User(), std::filesystem::current_path())},
+    };
+  }
+
+  // Installs one boot patch and one game patch whose lists name them under the spelling: how the
+  // boot install ended, and whether the game install reported done.
+  std::pair<int32_t, bool> InstallBoth(const std::string& userFolder) {
+    const std::string downloads = userFolder + "/downloads";
+    m_root.Write(std::string("store/user/downloads/") + kBootPatch, "patch");
+    m_root.Write("store/user/downloads/LauncherPatchInstall.list",
+                 downloads + "/" + kBootPatch + "\r\n");
+    auto boot = MakeTask(SHOW_MODE_BOOT, true, m_listFolder);
+    const int32_t bootEnd = StepUntil(*boot, {TASK_FINISHED, TASK_FAILED});
+
+    m_root.Write("store/user/downloads/game/D1.patch", "patch");
+    m_root.Write("store/user/downloads/GamePatchInstall.list",
+                 "patch_list_version=2\n\"ver_name=2019.07.07.0000.0002\" \"ver_file=" +
+                     m_root / "game/orvyngame.ver" + "\" \"patch_file=" + downloads +
+                     "/game/D1.patch\"\n");
+    m_host.reports.clear();
+    auto game = MakeTask(SHOW_MODE_GAME, true, m_listFolder);
+    StepUntil(*game, {TASK_WAIT_COMMAND});
+    game->StartGameInstall();
+    game->Step();
+    game->Step();
+    return {bootEnd, m_host.ReportTypes().back() == UPDATER_LINK_DONE};
+  }
+
+  std::string m_listFolder;
+};
+
+TEST_F(UserFolderSpellingTest, PatchesInstallHoweverTheUserFolderIsSpelled) {
+  for (const Spelling& spelling : Spellings()) {
+    SCOPED_TRACE(spelling.name);
+    const auto [bootEnd, gameDone] = InstallBoth(spelling.userFolder);
+    EXPECT_EQ(bootEnd, TASK_FINISHED);
+    EXPECT_TRUE(gameDone);
+    const std::vector<std::string> expected = {m_listFolder + "/" + kBootPatch,
+                                               m_listFolder + "/game/D1.patch"};
+    const std::vector<std::string> started = m_backend.Started();
+    ASSERT_GE(started.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(started.end() - 2, started.end()), expected);
+    EXPECT_EQ(m_root.Read("game/orvyngame.ver"), "2019.07.07.0000.0002");
+    std::filesystem::remove(m_root / "game/orvyngame.ver");
+  }
+}
+
+TEST_F(UserFolderSpellingTest, ALinkPlantedBelowTheDownloadsFolderIsStillRefused) {
+  std::filesystem::create_directories(m_root / "elsewhere/game");
+  std::filesystem::create_directories(m_root / "elsewhere/boot");
+  std::filesystem::create_directory_symlink(m_root / "elsewhere/boot", User() + "/downloads/boot");
+  std::filesystem::create_directory_symlink(m_root / "elsewhere/game", User() + "/downloads/game");
+  for (const Spelling& spelling : Spellings()) {
+    SCOPED_TRACE(spelling.name);
+    m_host.boxes.clear();
+    const auto [bootEnd, gameDone] = InstallBoth(spelling.userFolder);
+    EXPECT_EQ(bootEnd, TASK_FAILED);
+    EXPECT_FALSE(gameDone);
+    ASSERT_EQ(m_host.boxes.size(), 2u);
+    EXPECT_EQ(m_host.boxes[0].textId, ERR_MSG_UPDATE_FAILED);
+    EXPECT_EQ(m_host.boxes[1].textId, ERR_MSG_UPDATE_FAILED_LIST);
+    const Codes& codes = m_host.boxes[1].codes;
+    EXPECT_NE(std::find(codes.begin(), codes.end(), ERR_UPDATER_LIST_FIELD), codes.end());
+    EXPECT_TRUE(m_backend.Started().empty());
+  }
 }
 
 TEST_F(UpdaterTaskTest, GameModeReportsReadyThenInstallsOnCommand) {
