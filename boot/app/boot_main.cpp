@@ -100,7 +100,6 @@ BootThreadConfig MakeThreadConfig(const std::vector<std::string>& arguments, con
   config.bootProgramPath = paths.bootProgramPath;
   config.updaterPath = paths.updaterPath;
   config.launcherPath = paths.launcherPath;
-  config.documentsPath = paths.documentsPath;
   config.bootVersion = BootVersionText();
   config.versionCheckMode =
       configs.Boot().GetEntry(foundation::BOOT_KEY_BOOT_VERSION_CHECK_MODE).GetUint();

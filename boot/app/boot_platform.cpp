@@ -62,11 +62,13 @@ void ProcessBootPatchClient::RequestCancel() {
   pc::RequestCancel();
 }
 
-bool PlatformBootSystem::QueryAvailableSpace(const std::u16string& folder, uint64_t& available) {
+bool PlatformBootSystem::QueryAvailableSpace(const std::u16string& folder, uint64_t& available,
+                                             std::string& mountPoint) {
   foundation::DiskSpace space;
-  if (!space.Query(folder))
+  if (!space.QueryNearest(folder))
     return false;
   available = space.m_available;
+  mountPoint = space.m_mountPoint;
   return true;
 }
 

@@ -27,7 +27,8 @@ class PlatformBootSystem final : public BootSystem {
   explicit PlatformBootSystem(std::atomic<pid_t>& updaterProcess)
       : m_updaterProcess(updaterProcess) {}
 
-  bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available) override;
+  bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available,
+                           std::string& mountPoint) override;
   void CreateDirectoryTree(const std::string& folder) override;
   bool CopyFile(const std::string& source, const std::string& destination) override;
   bool WriteListFile(const std::string& path, const std::string& bytes) override;

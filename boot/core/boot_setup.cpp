@@ -1,6 +1,5 @@
 #include "boot/core/boot_setup.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include "boot/core/boot_codes.h"
 #include "boot/core/wide_text.h"
 #include "foundation/config/config_file_store.h"
+#include "foundation/files/file_util.h"
 #include "foundation/system/path_helper.h"
 #include "patch/client/version_files.h"
 
@@ -18,10 +18,6 @@ namespace {
 constexpr uint32_t VERSION_WITHOUT_LOCALE = 1;
 constexpr uint32_t CURRENT_VERSION = 2;
 constexpr int32_t FIRST_RUN_RESULT = 1;
-
-void MakeFolder(const std::u16string& path) {
-  ::mkdir(Narrow(path).c_str(), 0755);
-}
 
 void SetLocale(foundation::BootConfig& config, const DetectedLocale& detected) {
   config.GetEntry(foundation::BOOT_KEY_LANGUAGE)
@@ -38,14 +34,11 @@ bool SetUpBootPaths(BootPaths& paths, foundation::PathProviderBase& provider,
     return false;
   if (paths.userPath.empty() && provider.GetUserFolder(paths.userPath) != 0)
     return false;
-  provider.GetUserFolderByKind(paths.documentsPath, 1);
-
-  if (provider.GetPathKind(paths.userPath) != 2) {
-    std::u16string parent = paths.userPath;
-    if (foundation::PathHelper::RemoveLastComponent(parent))
-      MakeFolder(parent);
-    MakeFolder(paths.userPath);
-  }
+  // Every missing level is made, not only the last two: a home may have no Documents folder, and
+  // the boot configuration and the downloads need the folder. A failure shows later, where the
+  // folder is used.
+  if (provider.GetPathKind(paths.userPath) != 2)
+    foundation::FileUtil::CreateDirectoryTree(foundation::Utf8String(paths.userPath));
 
   std::u16string bootFolder = paths.bootProgramPath;
   foundation::PathHelper::RemoveLastComponent(bootFolder);

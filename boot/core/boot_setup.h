@@ -16,13 +16,12 @@
 namespace orvyn::boot {
 
 struct BootPaths {
-  std::u16string userPath;  // may be preset from the command line
+  std::u16string userPath;       // may be preset from the command line
   std::u16string bootProgramPath;
   std::u16string updaterPath;
   std::u16string launcherPath;
   std::u16string gameConfigPath;
   std::u16string bootConfigPath;
-  std::u16string documentsPath;
 };
 
 // Pushes the code on the calling thread's stack and shows its error box (caption 405, no owner).
@@ -31,8 +30,8 @@ using StartupErrorBox = std::function<void(int32_t code)>;
 inline constexpr int BOOT_VERSION_READS = 12;
 inline constexpr uint32_t BOOT_VERSION_RETRY_MS = 1000;
 
-// Fills the paths, creating the user folder (and its parent) when missing, stores and reads the
-// boot version (retrying for a while: an updater may be replacing the file) and finds the
+// Fills the paths, creating the user folder (with every missing folder above it), stores and reads
+// the boot version (retrying for a while: an updater may be replacing the file) and finds the
 // updater and the launcher above the program's folder. False on any failure, after its box where
 // the failure has one.
 bool SetUpBootPaths(BootPaths& paths, foundation::PathProviderBase& provider,

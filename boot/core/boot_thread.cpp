@@ -45,11 +45,12 @@ void Record(std::string_view event, const std::string& details = std::string()) 
   suite::RecordTimelineEvent(suite::TIMELINE_BOOT, event, details);
 }
 
-sheets::MessageArgumentList SpaceArguments(uint64_t need, const std::string& drive) {
+// The box names the mount point of the folder's volume where a Windows one names its drive.
+sheets::MessageArgumentList SpaceArguments(uint64_t need, const std::string& mountPoint) {
   sheets::MessageArgumentList arguments;
   arguments.AppendInt(NeedInMegabytes(need));
   arguments.AppendInt(SPACE_UNIT_MEGABYTES);
-  arguments.AppendText(foundation::Utf8String(drive.c_str()));
+  arguments.AppendText(foundation::Utf8String(mountPoint.c_str()));
   return arguments;
 }
 
@@ -154,15 +155,15 @@ int32_t BootThread::CheckAndDownload() {
   const SpaceNeeds needs = ComputeSpaceNeeds(entries);
 
   uint64_t available = 0;
-  if (!m_seams.system.QueryAvailableSpace(m_config.userPath, available)) {
+  std::string mountPoint;
+  if (!m_seams.system.QueryAvailableSpace(m_config.userPath, available, mountPoint)) {
     ecs::Push(ERROR_DOWNLOAD);
     return Fail(ERROR_DOWNLOAD);
   }
   if (!HasRoomFor(available, needs.download)) {
     const int32_t code = IsMacWrapper() ? ERROR_DOWNLOAD_SPACE_MAC : ERROR_DOWNLOAD_SPACE;
     ecs::Push(code);
-    const auto arguments =
-        SpaceArguments(needs.download, DocumentsDriveText(m_config.documentsPath));
+    const auto arguments = SpaceArguments(needs.download, mountPoint);
     return Fail(code, &arguments);
   }
 
@@ -208,15 +209,14 @@ int32_t BootThread::CheckAndDownload() {
 
   std::u16string bootFolder = m_config.bootProgramPath;
   foundation::PathHelper::RemoveLastComponent(bootFolder);
-  if (!m_seams.system.QueryAvailableSpace(bootFolder, available)) {
+  if (!m_seams.system.QueryAvailableSpace(bootFolder, available, mountPoint)) {
     ecs::Push(ERROR_DOWNLOAD);
     return Fail(ERROR_DOWNLOAD);
   }
   if (!HasRoomFor(available, needs.install)) {
     const int32_t code = IsMacWrapper() ? ERROR_INSTALL_SPACE_MAC : ERROR_INSTALL_SPACE;
     ecs::Push(code);
-    const auto arguments =
-        SpaceArguments(needs.install, ProgramDriveText(m_config.bootProgramPath));
+    const auto arguments = SpaceArguments(needs.install, mountPoint);
     return Fail(code, &arguments);
   }
 

@@ -72,8 +72,10 @@ class BootThreadHost {
 class BootSystem {
  public:
   virtual ~BootSystem() = default;
-  // Free bytes the user may use on the folder's volume; false when it cannot be read.
-  virtual bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available) = 0;
+  // Free bytes the user may use on the volume that holds (or, not made yet, would hold) the
+  // folder, and where that volume is mounted; false when it cannot be read.
+  virtual bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available,
+                                   std::string& mountPoint) = 0;
   virtual void CreateDirectoryTree(const std::string& folder) = 0;
   // Leaves the system's reason on the calling thread's error stack when it fails.
   virtual bool CopyFile(const std::string& source, const std::string& destination) = 0;
@@ -95,8 +97,6 @@ struct BootThreadConfig {
   std::u16string bootProgramPath;
   std::u16string updaterPath;
   std::u16string launcherPath;
-  // The Documents folder's path: its first character names the download box's drive.
-  std::u16string documentsPath;
   std::string bootVersion;
   uint32_t bootWindow = 0;
   // Boot configuration: 1 sends the check without the time query.

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "boot/core/wide_text.h"
-#include "foundation/system/path_helper.h"
-
 namespace orvyn::boot {
 namespace {
 
@@ -39,17 +36,6 @@ int32_t NeedInMegabytes(uint64_t bytes) {
   return megabytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
              ? std::numeric_limits<int32_t>::max()
              : static_cast<int32_t>(megabytes);
-}
-
-std::string DocumentsDriveText(const std::u16string& documentsPath) {
-  return documentsPath.empty() ? std::string() : Narrow(documentsPath.substr(0, 1));
-}
-
-std::string ProgramDriveText(const std::u16string& programPath) {
-  std::u16string path = programPath;
-  while (foundation::PathHelper::RemoveLastComponent(path)) {
-  }
-  return Narrow(path);
 }
 
 }  // namespace orvyn::boot

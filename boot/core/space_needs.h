@@ -1,8 +1,6 @@
 #pragma once
-// The free space a boot patch needs, from the sizes the version check announced, and the drive
-// names the space boxes show.
+// The free space a boot patch needs, from the sizes the version check announced.
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "patch/client/patch_records.h"
@@ -21,11 +19,5 @@ SpaceNeeds ComputeSpaceNeeds(const std::vector<patch::PatchListEntry>& entries);
 
 // The need in whole MiB as the boxes show it.
 int32_t NeedInMegabytes(uint64_t bytes);
-
-// The download box's drive: the first character of the Documents folder's path.
-std::string DocumentsDriveText(const std::u16string& documentsPath);
-// The install box's drive: the program's path cut at its last separator until none is left after
-// its first character ("C:" on a drive path, the top folder here).
-std::string ProgramDriveText(const std::u16string& programPath);
 
 }  // namespace orvyn::boot

@@ -4,15 +4,50 @@
 #include "foundation/text/utf8_string.h"
 
 namespace orvyn::foundation {
+namespace {
+
+using platform::fs::EntryKind;
+
+bool QueryVolumeOf(const std::string& nativePath, DiskSpace& space) {
+  platform::fs::VolumeInfo volume;
+  if (files_detail::Fs().QueryVolume(nativePath, volume) != 0)
+    return false;
+  space.m_available = volume.available;
+  space.m_total = volume.total;
+  space.m_totalFree = volume.totalFree;
+  return true;
+}
+
+// The folder itself when it is there, else its nearest parent that is; empty when none is.
+std::string NearestFolder(std::string path) {
+  if (path.empty())
+    return {};
+  path.resize(files_detail::LengthWithoutTrailingSeparators(path));
+  platform::fs::FileStatus status;
+  while (files_detail::Fs().Status(path, true, status) != 0 ||
+         status.kind != EntryKind::Directory) {
+    if (path == "/" || path == ".")
+      return {};
+    const size_t slash = path.find_last_of('/');
+    // A relative path's first folder lies in the working folder.
+    path = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    path.resize(files_detail::LengthWithoutTrailingSeparators(path));
+  }
+  return path;
+}
+
+}  // namespace
 
 bool DiskSpace::Query(const std::u16string& folder) {
-  Utf8String path(folder);
-  platform::fs::VolumeInfo volume;
-  if (files_detail::Fs().QueryVolume(files_detail::ToNativePath(path), volume) != 0)
+  return QueryVolumeOf(files_detail::ToNativePath(Utf8String(folder)), *this);
+}
+
+bool DiskSpace::QueryNearest(const std::u16string& folder) {
+  const std::string nearest = NearestFolder(files_detail::ToNativePath(Utf8String(folder)));
+  if (nearest.empty() || !QueryVolumeOf(nearest, *this))
     return false;
-  m_available = volume.available;
-  m_total = volume.total;
-  m_totalFree = volume.totalFree;
+  if (files_detail::Fs().FindMountPoint(nearest, m_mountPoint) != 0)
+    m_mountPoint = nearest;
   return true;
 }
 

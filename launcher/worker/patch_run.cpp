@@ -384,7 +384,7 @@ std::optional<LauncherWorkerState> LauncherWorker::InstallOne(const patch::Patch
 
 bool LauncherWorker::CheckFreeSpace(const std::u16string& folder, uint64_t needed, bool download) {
   foundation::DiskSpace space;
-  if (!space.Query(folder)) {
+  if (!space.QueryNearest(folder)) {
     ecs::Push(ERR_LAUNCHER_FREE_SPACE);
     RequestErrorBox(ERROR_VERSION_UPDATE);
     return false;
@@ -395,7 +395,8 @@ bool LauncherWorker::CheckFreeSpace(const std::u16string& folder, uint64_t neede
   const uint64_t mebibytes = needed >> 20;
   arguments.AppendInt(mebibytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(mebibytes));
   arguments.AppendInt(3);
-  arguments.AppendText(foundation::Utf8String(ToUtf8(folder.substr(0, 1)).c_str()));
+  // Where a Windows box names the drive: the mount point of the folder's volume.
+  arguments.AppendText(foundation::Utf8String(space.m_mountPoint.c_str()));
   RequestErrorBox(download ? ERROR_DOWNLOAD_SPACE : ERROR_INSTALL_SPACE, CAPTION_LAUNCHER_ERROR,
                   &arguments);
   return false;

@@ -134,8 +134,9 @@ class FakeBootHost final : public BootThreadHost {
 
 class FakeBootSystem final : public BootSystem {
  public:
-  std::map<std::u16string, uint64_t> space;  // by folder; missing: cannot be read
-  int copyFailures = 0;                      // this many copies fail first
+  std::map<std::u16string, uint64_t> space;           // by folder; missing: cannot be read
+  std::map<std::u16string, std::string> mountPoints;  // by folder
+  int copyFailures = 0;                               // this many copies fail first
   int listFailures = 0;
   int updaterStartError = 0;
   int launcherStartError = 0;
@@ -155,11 +156,13 @@ class FakeBootSystem final : public BootSystem {
   const platform::Clock* clock = nullptr;
   std::vector<uint32_t> startTicks;
 
-  bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available) override {
+  bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available,
+                           std::string& mountPoint) override {
     const auto found = space.find(folder);
     if (found == space.end())
       return false;
     available = found->second;
+    mountPoint = mountPoints[folder];
     return true;
   }
   void CreateDirectoryTree(const std::string& folder) override { folders.push_back(folder); }

@@ -219,12 +219,15 @@ class BootFolders : public ::testing::Test, public foundation::PathProviderBase 
   FileRemover m_remove = RemoveFile;
 };
 
-TEST_F(BootFolders, PathsAreFoundAndTheMissingUserFolderIsMadeTwoLevelsDeep) {
+// A home without Documents (a fresh account, a minimal desktop) still gets its user folder and
+// its boot configuration.
+TEST_F(BootFolders, PathsAreFoundAndEveryMissingLevelOfTheUserFolderIsMade) {
   m_paths.userPath.clear();
-  ASSERT_TRUE(SetUpBootPaths(m_paths, *this, m_clock, Recorder()));
+  int32_t language = -1;
+  ASSERT_TRUE(Load(language));
   EXPECT_EQ(m_paths.userPath, Wide(m_root + "/Documents/My Games/HALCYON - Tidewake"));
-  // Documents itself is missing: only two levels are ever made, so neither can be.
-  EXPECT_FALSE(fs::exists(m_root + "/Documents"));
+  EXPECT_TRUE(
+      fs::is_regular_file(m_root + "/Documents/My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg"));
   m_paths.userPath = Wide(m_root + "/a/b");
   ASSERT_TRUE(SetUpBootPaths(m_paths, *this, m_clock, Recorder()));
   EXPECT_TRUE(fs::is_directory(m_root + "/a/b"));
@@ -233,10 +236,9 @@ TEST_F(BootFolders, PathsAreFoundAndTheMissingUserFolderIsMadeTwoLevelsDeep) {
   EXPECT_EQ(m_paths.bootConfigPath, Wide(m_root + "/a/b/ORVYN_BOOT.cfg"));
   EXPECT_STREQ(patch::VersionFiles::Instance().GetBootVersion(), "2019.01.01.0000.0000");
   EXPECT_TRUE(m_boxes.empty());
-  // Three levels missing: neither creation can succeed.
   m_paths.userPath = Wide(m_root + "/x/y/z");
-  SetUpBootPaths(m_paths, *this, m_clock, Recorder());
-  EXPECT_FALSE(fs::exists(m_root + "/x"));
+  ASSERT_TRUE(SetUpBootPaths(m_paths, *this, m_clock, Recorder()));
+  EXPECT_TRUE(fs::is_directory(m_root + "/x/y/z"));
 }
 
 TEST_F(BootFolders, AnUnreadableVersionIsReadTwelveTimesAndAMissingLauncherAsksForAReinstall) {

@@ -47,7 +47,6 @@ class BootThreadRun : public ::testing::Test {
     config.bootProgramPath = u"/install/boot/orvynboot.exe";
     config.updaterPath = u"/install/boot/orvynupdater.exe";
     config.launcherPath = u"/install/boot/orvynlauncher.exe";
-    config.documentsPath = u"/home/player/Documents/My Games";
     config.bootVersion = "2019.01.01.0000.0000";
     config.bootWindow = 0x1234;
     return config;
@@ -68,6 +67,9 @@ class BootThreadRun : public ::testing::Test {
     m_client.list = {Entry("D2019.03.12.0000.0001", size)};
     m_system.space[u"/user"] = 1ull << 40;
     m_system.space[u"/install/boot"] = 1ull << 40;
+    // Each folder on a volume of its own, so that a box shows whose volume it measured.
+    m_system.mountPoints[u"/user"] = "/home";
+    m_system.mountPoints[u"/install/boot"] = "/opt/games";
   }
 
   platform::ManualClock m_clock{100000};
@@ -199,12 +201,12 @@ TEST_F(BootThreadRun, TheLargestNeedOfTheListMustFitWithFourMebibytesToSpare) {
     ASSERT_EQ(m_host.boxes.size(), 1u);
     EXPECT_EQ(m_host.boxes[0].textId, ERROR_DOWNLOAD_SPACE);
     EXPECT_EQ(m_host.boxes[0].codes, std::vector<int>{ERROR_DOWNLOAD_SPACE});
-    EXPECT_EQ(m_host.boxes[0].arguments, (std::vector<std::string>{"52", "3", "/"}));
+    EXPECT_EQ(m_host.boxes[0].arguments, (std::vector<std::string>{"52", "3", "/home"}));
     EXPECT_TRUE(m_client.started.empty());
   }
 }
 
-TEST_F(BootThreadRun, NoRoomToInstallNamesTheProgramsDriveAndTheWrapperPicksItsOwnText) {
+TEST_F(BootThreadRun, NoRoomToInstallNamesTheProgramsVolumeAndTheWrapperPicksItsOwnText) {
   for (bool wrapper : {false, true}) {
     m_host = FakeBootHost();
     AnnounceOnePatch();
@@ -216,7 +218,7 @@ TEST_F(BootThreadRun, NoRoomToInstallNamesTheProgramsDriveAndTheWrapperPicksItsO
     const int32_t code = wrapper ? ERROR_INSTALL_SPACE_MAC : ERROR_INSTALL_SPACE;
     EXPECT_EQ(m_host.boxes[0].textId, code);
     // 10 MiB + 256 units of 4 KiB.
-    EXPECT_EQ(m_host.boxes[0].arguments, (std::vector<std::string>{"11", "3", "/install"}));
+    EXPECT_EQ(m_host.boxes[0].arguments, (std::vector<std::string>{"11", "3", "/opt/games"}));
     EXPECT_TRUE(m_system.updaterStarts.empty());
   }
 }

@@ -96,6 +96,38 @@ TEST(DiskSpace, QueriesTheVolumeOfAFolder) {
   EXPECT_TRUE(ErrorCodeStack::IsEmpty());  // callers report their own code
 }
 
+std::u16string Wide(const std::string& path) {
+  std::u16string wide;
+  return Utf8String(path.c_str()).ToWideString(wide);
+}
+
+// A user folder not made yet (a home without Documents) still has a volume to measure: that of
+// its nearest folder that is there.
+TEST(DiskSpace, AFolderNotMadeYetIsMeasuredOnItsNearestFolderThatIsThere) {
+  TempDir dir;
+  WriteText(dir.Native("file"), "a file in the way");
+  DiskSpace there;
+  ASSERT_TRUE(there.QueryNearest(Wide(dir.Root())));
+  std::string mountPoint;
+  ASSERT_EQ(platform::fs::RealFileSystem().FindMountPoint(dir.Root(), mountPoint), 0);
+  EXPECT_EQ(there.m_mountPoint, mountPoint);
+  for (const std::string& missing : {dir.Native("Documents/My Games/HALCYON - Tidewake"),
+                                     dir.Native("file/below"), dir.Native("Documents/")}) {
+    DiskSpace space;
+    EXPECT_FALSE(space.Query(Wide(missing))) << missing;
+    ASSERT_TRUE(space.QueryNearest(Wide(missing))) << missing;
+    EXPECT_EQ(space.m_total, there.m_total) << missing;
+    EXPECT_EQ(space.m_mountPoint, mountPoint) << missing;
+  }
+  FaultyFileSystem fs;
+  fs.SetMountPoint("/mnt/games");
+  ScopedFileSystem scope(fs);
+  DiskSpace space;
+  ASSERT_TRUE(space.QueryNearest(Wide(dir.Native("Documents/My Games"))));
+  EXPECT_EQ(space.m_mountPoint, "/mnt/games");
+  EXPECT_FALSE(space.QueryNearest(u""));
+}
+
 TEST(DiskSpace, FreeSpaceAndClusterSizeOfAPath) {
   ErrorCodeStack::Clear();
   FaultyFileSystem fs;

@@ -8,6 +8,7 @@
 #include "launcher/worker/tests/worker_fakes.h"
 #include "launcher/worker/worker_codes.h"
 #include "patch/client/patch_client_errors.h"
+#include "platform/fs/faulty_file_system.h"
 #include "suite/messaging/mailbox.h"
 #include "updater/link/caller_link_records.h"
 
@@ -300,7 +301,10 @@ TEST_F(PatchRunTest, AnUpdaterThatCannotBeCopiedEndsTheRunWithItsCodes) {
   EXPECT_GE(m_clock.TickCount() - 100000u, 11000u);
 }
 
-TEST_F(PatchRunTest, TooLittleSpaceForTheInstallAsksForIt) {
+TEST_F(PatchRunTest, TooLittleSpaceForTheInstallAsksForItOnTheVolumesMountPoint) {
+  platform::fs::FaultyFileSystem fs;
+  fs.SetMountPoint("/mnt/games");
+  platform::fs::ScopedFileSystem scope(fs);
   OnePatch();
   m_patchClient.result.patchList[0].spaceUnitsA = 1ull << 40;
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_EXIT_REQUESTED);
@@ -309,7 +313,7 @@ TEST_F(PatchRunTest, TooLittleSpaceForTheInstallAsksForIt) {
   EXPECT_EQ(boxes[0].textId, 11033);
   ASSERT_EQ(boxes[0].textArguments.size(), 3u);
   EXPECT_EQ(boxes[0].textArguments[1], "3");
-  EXPECT_EQ(boxes[0].textArguments[2], "/");
+  EXPECT_EQ(boxes[0].textArguments[2], "/mnt/games");
 }
 
 TEST_F(PatchRunTest, VersionNamesThatAreNotPlainAreRefused) {
