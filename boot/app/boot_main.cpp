@@ -132,6 +132,7 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
   BootConfigs configs;
   BootPaths paths;
   paths.userPath = commandLine.userPath;
+  paths.userPathRefused = commandLine.userPathRefused;
   foundation::PathProvider provider;
   int32_t language = detected.language;
   if (!LoadBootConfigs(configs, paths, provider, platform::DefaultSystemSleeper(), ShowStartupError,

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "boot/core/wide_text.h"
 #include "foundation/args/encoded_arguments.h"
+#include "suite/startup/user_path_argument.h"
 
 namespace orvyn::boot {
 namespace {
@@ -21,13 +21,10 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::u16string UserPathFrom(const std::string& text) {
-  std::u16string path = Wide(text);
-  // A path that does not fit leaves the default folder in force.
-  if (path.size() + 1 > USER_PATH_FIELD)
-    return {};
-  while (path.size() > 1 && (path.back() == u'/' || path.back() == u'\\'))
-    path.pop_back();
+std::optional<std::u16string> UserPathFrom(const std::string& text) {
+  std::optional<std::u16string> path = suite::ReadUserPathArgument(text);
+  while (path && path->size() > 1 && (path->back() == u'/' || path->back() == u'\\'))
+    path->pop_back();
   return path;
 }
 
@@ -67,7 +64,9 @@ BootCommandLine ParseBootCommandLine(const std::vector<std::string>& arguments,
       result.steamFlag = "1";
       result.launchMode = item.substr(STEAM_OPTION.size());
     } else if (StartsWith(item, USER_PATH_OPTION)) {
-      result.userPath = UserPathFrom(item.substr(USER_PATH_OPTION.size()));
+      const std::optional<std::u16string> path = UserPathFrom(item.substr(USER_PATH_OPTION.size()));
+      result.userPath = path.value_or(std::u16string());
+      result.userPathRefused = !path.has_value();
     }
   }
   return result;

@@ -12,12 +12,13 @@ namespace orvyn::boot {
 
 inline constexpr const char* STEAM_VARIABLE = "IS_ORVYN_LAUNCH_FROM_STEAM";
 inline constexpr const char* LAUNCH_MODE_VARIABLE = "ORVYN_LAUNCH_MODE";
-// UTF-16 units of the user path, terminator included.
-inline constexpr size_t USER_PATH_FIELD = 260;
 
 struct BootCommandLine {
-  // "-userpath=": empty when none was given (the default folder is then used) or it did not fit.
+  // "-userpath=": empty when none was given (the default folder is then used).
   std::u16string userPath;
+  // The last "-userpath=" named a folder too long for the programs' paths: the program refuses
+  // to start rather than use the default folder in its place, as the launcher does.
+  bool userPathRefused = false;
   // "1" when "-issteam" (alone or with a launch mode after it) was given.
   std::optional<std::string> steamFlag;
   // "-mode=" or the rest of "-issteam<mode>"; may be empty.

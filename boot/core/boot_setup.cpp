@@ -30,7 +30,7 @@ void SetLocale(foundation::BootConfig& config, const DetectedLocale& detected) {
 
 bool SetUpBootPaths(BootPaths& paths, foundation::PathProviderBase& provider,
                     platform::Sleeper& sleeper, const StartupErrorBox& showError) {
-  if (provider.GetModulePath(paths.bootProgramPath) != 0)
+  if (provider.GetModulePath(paths.bootProgramPath) != 0 || paths.userPathRefused)
     return false;
   if (paths.userPath.empty() && provider.GetUserFolder(paths.userPath) != 0)
     return false;

@@ -1,14 +1,9 @@
 #include "launcher/startup/launch_arguments.h"
 
 #include "foundation/args/encoded_arguments.h"
-#include "foundation/text/utf8_string.h"
+#include "suite/startup/user_path_argument.h"
 
 namespace orvyn::launcher {
-namespace {
-
-constexpr size_t USER_PATH_CHARS = 259;
-
-}  // namespace
 
 int32_t ParseStartToken(const std::string& text) {
   size_t i = 0;
@@ -41,10 +36,10 @@ LauncherArguments DecodeLauncherArguments(const std::vector<std::string>& argv,
   if (!arguments.Decode(joined) || !arguments.IsFresh())
     return result;
   result.startToken = ParseStartToken(arguments.Get("ExecuteArg"));
-  std::u16string userPath;
-  foundation::Utf8String(arguments.Get("UserPath").c_str()).ToWideString(userPath);
-  if (userPath.size() <= USER_PATH_CHARS)
-    result.userPath = userPath;
+  const std::optional<std::u16string> userPath =
+      suite::ReadUserPathArgument(arguments.Get("UserPath"));
+  result.userPath = userPath.value_or(std::u16string());
+  result.userPathRefused = !userPath.has_value();
   return result;
 }
 

@@ -13,6 +13,9 @@ namespace orvyn::launcher {
 struct LauncherArguments {
   int32_t startToken = 0;
   std::u16string userPath;  // at most 259 characters; empty when absent
+  // The UserPath named a folder too long to use: the launcher refuses to start rather than use
+  // the default folder in its place, as the boot program does.
+  bool userPathRefused = false;
 };
 
 LauncherArguments DecodeLauncherArguments(const std::vector<std::string>& argv,

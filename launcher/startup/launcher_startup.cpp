@@ -25,6 +25,7 @@ constexpr int32_t MSG_ALREADY_RUNNING = 403;
 constexpr int32_t MSG_USE_BOOT_PROGRAM = 404;
 constexpr int32_t CAPTION_LAUNCHER = 413;
 constexpr int32_t ERROR_WINDOW = 11004;
+constexpr int32_t ERROR_FILE_ACCESS = 11018;
 
 }  // namespace
 
@@ -99,6 +100,14 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
     m_environment.ShutdownPatchClient();
     return EXIT_FAILED;
   };
+  // A user folder too long to use is refused with the box the boot program shows for it, never
+  // replaced by the default one: the two programs would keep two configurations and downloads.
+  if (arguments.userPathRefused) {
+    foundation::ErrorCodeStack::Push(ERROR_FILE_ACCESS);
+    m_boxes.ShowSheetErrorDetailBox(ERROR_FILE_ACCESS, CAPTION_LAUNCHER, nullptr, nullptr,
+                                    platform::NULL_WINDOW, platform::MB_OK);
+    return fail();
+  }
   if (!SetUpInstallPaths(m_context, m_environment.ModulePath(),
                          m_environment.DefaultUserFolder())) {
     return fail();

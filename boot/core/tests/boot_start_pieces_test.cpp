@@ -40,7 +40,6 @@ TEST(BootCommandLine, OptionsSetTheUserPathAndTheInheritedSettings) {
       {{"boot", "-userpath=/home/p/user/"}, u"/home/p/user", std::nullopt, std::nullopt},
       {{"boot", "-userpath=C:\\Users\\p\\"}, u"C:\\Users\\p", std::nullopt, std::nullopt},
       {{"boot", "-userpath=/a", "-userpath=/b"}, u"/b", std::nullopt, std::nullopt},
-      {{"boot", "-userpath=/" + std::string(300, 'x')}, u"", std::nullopt, std::nullopt},
       // The program name itself is never an option.
       {{"-issteam"}, u"", std::nullopt, std::nullopt},
       {{"boot", "-ISSTEAM", "//x", "mode=1"}, u"", std::nullopt, std::nullopt},
@@ -51,7 +50,21 @@ TEST(BootCommandLine, OptionsSetTheUserPathAndTheInheritedSettings) {
     EXPECT_EQ(parsed.steamFlag, c.steam) << c.arguments.back();
     EXPECT_EQ(parsed.launchMode, c.mode) << c.arguments.back();
     EXPECT_EQ(parsed.argumentCount, c.arguments.size());
+    EXPECT_FALSE(parsed.userPathRefused) << c.arguments.back();
   }
+}
+
+// A folder too long for the programs' paths is refused, never traded for the default folder
+// (which the launcher would not share); a later option that fits takes its place.
+TEST(BootCommandLine, AUserPathTooLongIsRefused) {
+  const std::string tooLong = "-userpath=/" + std::string(259, 'x');
+  EXPECT_TRUE(ParseBootCommandLine({"boot", tooLong}).userPathRefused);
+  EXPECT_EQ(ParseBootCommandLine({"boot", tooLong}).userPath, u"");
+  const BootCommandLine later = ParseBootCommandLine({"boot", tooLong, "-userpath=/u"});
+  EXPECT_FALSE(later.userPathRefused);
+  EXPECT_EQ(later.userPath, u"/u");
+  EXPECT_FALSE(
+      ParseBootCommandLine({"boot", "-userpath=/" + std::string(258, 'x')}).userPathRefused);
 }
 
 TEST(BootCommandLine, EncodedEntriesCountAsOptionsWhileFresh) {
@@ -239,6 +252,15 @@ TEST_F(BootFolders, PathsAreFoundAndEveryMissingLevelOfTheUserFolderIsMade) {
   m_paths.userPath = Wide(m_root + "/x/y/z");
   ASSERT_TRUE(SetUpBootPaths(m_paths, *this, m_clock, Recorder()));
   EXPECT_TRUE(fs::is_directory(m_root + "/x/y/z"));
+}
+
+TEST_F(BootFolders, ARefusedUserPathEndsTheStartWithItsBoxAndTouchesNoOtherFolder) {
+  m_paths.userPath.clear();
+  m_paths.userPathRefused = true;
+  int32_t language = -1;
+  EXPECT_FALSE(Load(language));
+  EXPECT_EQ(m_boxes, std::vector<int32_t>{ERROR_VERSION_CHECK_FILE_ACCESS});
+  EXPECT_FALSE(fs::exists(m_root + "/Documents"));
 }
 
 TEST_F(BootFolders, AnUnreadableVersionIsReadTwelveTimesAndAMissingLauncherAsksForAReinstall) {

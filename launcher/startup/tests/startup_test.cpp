@@ -176,7 +176,8 @@ class StartupTest : public ::testing::Test {
   }
   ~StartupTest() override { foundation::ErrorCodeStack::Clear(); }
 
-  int Run(int32_t tokenMinuteOffset = 0, bool withArguments = true) {
+  int Run(int32_t tokenMinuteOffset = 0, bool withArguments = true,
+          const std::string& userPath = "") {
     std::tm made = m_environment.now;
     made.tm_min -= tokenMinuteOffset;
     made.tm_isdst = -1;
@@ -184,7 +185,7 @@ class StartupTest : public ::testing::Test {
     const std::string token = std::to_string(suite::MakeStartToken(made));
     std::vector<std::string> argv = {m_root / "boot/orvynlauncher64.exe"};
     if (withArguments)
-      argv.push_back(Encoded(m_clock, token, ""));
+      argv.push_back(Encoded(m_clock, token, userPath));
     LauncherStartup startup(m_context, m_sheets, m_shell, m_boxes, m_environment, m_clock);
     const int code = startup.Run(argv, 5);
     m_settings = startup.WindowSettings();
@@ -274,6 +275,24 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
     EXPECT_EQ(m_shell.shownWith == 5, c.exitCode == 0 && !c.installer);
     m_root.Write("boot/orvynupdater64.exe", "updater");
   }
+}
+
+// The boot program refuses the same folder with the same box: the two never settle on two
+// different folders.
+TEST_F(StartupTest, AUserFolderTooLongIsRefusedNotReplacedByTheDefault) {
+  EXPECT_EQ(Run(0, true, "/" + std::string(259, 'x')), -1);
+  ASSERT_EQ(m_boxes.shown.size(), 1u);
+  EXPECT_EQ(m_boxes.shown[0].textId, 11018);
+  EXPECT_EQ(m_boxes.shown[0].captionId, 413);
+  EXPECT_EQ(m_boxes.shown[0].codes, std::vector<int>{11018});
+  EXPECT_FALSE(std::filesystem::exists(m_root / "docs"));
+  EXPECT_EQ(m_shell.shownWith, -1);
+  EXPECT_EQ(m_environment.clientShutdowns, 1);
+
+  m_boxes.shown.clear();
+  EXPECT_EQ(Run(0, true, m_root / "user"), 0);
+  EXPECT_TRUE(m_boxes.shown.empty());
+  EXPECT_TRUE(std::filesystem::exists(m_root / "user/ORVYN_BOOT.cfg"));
 }
 
 TEST_F(StartupTest, ALoadedConfigurationSettlesItsSwitchesAndKeepsItsLanguage) {

@@ -11,6 +11,7 @@
 #include "suite/startup/installer_check.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/startup/user_path_argument.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 
@@ -140,6 +141,38 @@ TEST_F(SuiteStartupTest, TheBootCommonMutexIsHeldForTheRestOfTheProcess) {
   ASSERT_TRUE(HoldBootCommonMutex());
   EXPECT_TRUE(HoldBootCommonMutex());
   EXPECT_TRUE(NamedMutex::Exists(SuiteMutexTable::Name(SUITE_MUTEX_BOOT_COMMON)));
+}
+
+// The boot program and the launcher both read their user folder through this one rule, so that
+// a folder one of them takes the other never replaces by the default one.
+TEST(UserPathArgument, AFolderFitsInUtf16UnitsNotBytes) {
+  const std::string e = "\xC3\xA9";             // one unit, two bytes
+  const std::string clef = "\xF0\x9D\x84\x9E";  // two units, four bytes
+  auto repeated = [](const std::string& text, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+      out += text;
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<size_t> units;  // nothing: refused
+  } cases[] = {
+      {"259 units", "/" + std::string(258, 'x'), 259},
+      {"260 units", "/" + std::string(259, 'x'), std::nullopt},
+      {"259 units in 517 bytes", "/" + repeated(e, 258), 259},
+      {"260 units in pairs", repeated(clef, 130), std::nullopt},
+      {"empty", "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::u16string> path = ReadUserPathArgument(c.text);
+    ASSERT_EQ(path.has_value(), c.units.has_value());
+    if (path) {
+      EXPECT_EQ(path->size(), *c.units);
+    }
+  }
 }
 
 }  // namespace
