@@ -13,6 +13,9 @@ inline constexpr int BACKUP_ERR_CREATE_ARCHIVE = 2;
 inline constexpr int BACKUP_ERR_OPEN_ARCHIVE = 3;
 inline constexpr int BACKUP_ERR_NO_CHARACTER = 4;
 inline constexpr int BACKUP_ERR_CORRUPT_ARCHIVE = 5;
+// A restore that could not write every file it should have: the files it could not write stay as
+// they were.
+inline constexpr int BACKUP_ERR_WRITE_SETTINGS = 6;
 
 inline constexpr uint32_t ARCHIVE_MAGIC = 0xEA0F5DC3;
 inline constexpr size_t ARCHIVE_HEADER_SIZE = 16;

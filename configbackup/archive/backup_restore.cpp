@@ -11,6 +11,7 @@
 namespace orvyn::configbackup {
 namespace {
 
+// A sink that failed is the writer's failure, not the archive's: the restore counts it itself.
 WalkStatus FromInflate(InflateStatus status) {
   switch (status) {
     case InflateStatus::Ok:
@@ -64,6 +65,9 @@ class ArchiveRestore final : public ArchiveRecordHandler {
                  const CharacterFolderList& local, bool overwriteAll)
       : m_fs(fs), m_userFolder(userFolder), m_local(local), m_overwriteAll(overwriteAll) {}
 
+  // Some file or folder that the archive should have written was not.
+  bool WroteLess() const { return m_wroteLess; }
+
   WalkStatus CommonRecord(size_t index, uint32_t length, ArchiveCursor& cursor) override {
     return RestoreFile(JoinPath(m_userFolder, COMMON_FILE_NAMES[index]), length, nullptr, cursor);
   }
@@ -80,10 +84,14 @@ class ArchiveRestore final : public ArchiveRecordHandler {
     if (!m_overwriteAll && local != nullptr && !(local->newestWrite < head.newestWrite))
       return false;
     // A local folder whose digits differ in case is the character's folder all the same.
-    m_folder =
-        JoinPath(m_userFolder, local != nullptr ? local->name : FormatCharacterFolderName(head.id));
-    if (local == nullptr)
-      m_fs.MakeFolders(m_folder);
+    const std::string name = local != nullptr ? local->name : FormatCharacterFolderName(head.id);
+    m_folder = JoinPath(m_userFolder, name);
+    if (local == nullptr) {
+      if (m_fs.MakeFolders(m_folder) != 0) {
+        m_wroteLess = true;
+        return false;
+      }
+    }
     m_existingFiles.clear();
     std::vector<FolderEntry> entries;
     if (m_fs.ListFolder(m_folder, entries) == 0) {
@@ -109,20 +117,23 @@ class ArchiveRestore final : public ArchiveRecordHandler {
 
  private:
   // A length of 0 leaves the target as it is: the backup had no such file. A target that cannot
-  // be written is passed over and the restore goes on.
+  // be written keeps its old file; the restore goes on with the others and reports it at the end.
   WalkStatus RestoreFile(const std::string& target, uint32_t length, const FileTimes* times,
                          ArchiveCursor& cursor) {
     if (length == 0)
       return WalkStatus::Ok;
     ReplacingFile file(m_fs);
-    if (file.Create(target) != 0)
+    if (file.Create(target) != 0) {
+      m_wroteLess = true;
       return WalkStatus::Ok;
+    }
     const InflateStatus status = InflateRecord(
         cursor, length,
         [&file](const uint8_t* data, size_t size) { return file.File().Write(data, size); },
         MAX_INFLATED_FILE_SIZE);
-    if (status == InflateStatus::Ok)
-      file.Commit(times);
+    if (status == InflateStatus::SinkFailed ||
+        (status == InflateStatus::Ok && file.Commit(times) != 0))
+      m_wroteLess = true;
     return FromInflate(status);
   }
 
@@ -132,6 +143,7 @@ class ArchiveRestore final : public ArchiveRecordHandler {
   const bool m_overwriteAll;
   std::string m_folder;
   std::map<std::string, std::string> m_existingFiles;  // folded name -> name
+  bool m_wroteLess = false;
 };
 
 int ResultOf(WalkStatus status) {
@@ -166,6 +178,8 @@ int RestoreBackupArchive(const BackupPlace& place, const std::string& path, bool
   ArchiveRestore restore(place.fs, *place.userFolder, local, overwriteAll);
   const WalkStatus status = WalkBackupArchive(*archive, header, restore);
   AdjustGameConfig(place.fs, *place.userFolder);
+  if (status == WalkStatus::Ok && restore.WroteLess())
+    return BACKUP_ERR_WRITE_SETTINGS;
   return ResultOf(status);
 }
 

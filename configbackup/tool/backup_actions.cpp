@@ -8,7 +8,8 @@ namespace {
 
 constexpr uint32_t kErrorTextBaseIds[] = {IDS_ERROR_CAPTION,        IDS_ERROR_NO_USER_FOLDER,
                                           IDS_ERROR_CREATE_ARCHIVE, IDS_ERROR_OPEN_ARCHIVE,
-                                          IDS_ERROR_NO_CHARACTER,   IDS_ERROR_CORRUPT_ARCHIVE};
+                                          IDS_ERROR_NO_CHARACTER,   IDS_ERROR_CORRUPT_ARCHIVE,
+                                          IDS_ERROR_WRITE_SETTINGS};
 
 BoxTextIds IdsOf(uint32_t textBaseId, uint32_t captionBaseId) {
   return BoxTextIds{static_cast<int32_t>(LocalizedStringId(textBaseId)),

@@ -94,6 +94,11 @@ constexpr StringRow kStringTable[] = {
     {IDS_ERROR_CORRUPT_ARCHIVE,
      {u"バックアップファイルが破損しています。", u"Backup file corrupted.",
       u"Backup-Datei ist beschädigt.", u"Le fichier de sauvegarde est endommagé."}},
+    {IDS_ERROR_WRITE_SETTINGS,
+     {u"一部の設定を復元できませんでした。書き込めなかったファイルは元のままです。",
+      u"Some settings could not be restored. The files that could not be written were left as they were.",
+      u"Einige Einstellungen konnten nicht importiert werden. Die Dateien, die nicht geschrieben werden konnten, blieben unverändert.",
+      u"Certains paramètres n'ont pas pu être importés. Les fichiers qui n'ont pas pu être écrits sont restés inchangés."}},
 };
 // clang-format on
 

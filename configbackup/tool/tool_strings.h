@@ -33,6 +33,7 @@ inline constexpr uint32_t IDS_ERROR_CREATE_ARCHIVE = 520;
 inline constexpr uint32_t IDS_ERROR_OPEN_ARCHIVE = 530;
 inline constexpr uint32_t IDS_ERROR_NO_CHARACTER = 540;
 inline constexpr uint32_t IDS_ERROR_CORRUPT_ARCHIVE = 550;
+inline constexpr uint32_t IDS_ERROR_WRITE_SETTINGS = 560;
 
 // The language whose texts the table gives for a UI language: Chinese reads English.
 uint32_t TableLanguage(sysinfo::UiLanguage language);

@@ -241,7 +241,7 @@ TEST_F(ReaderTest, LengthZeroRecordsLeaveTheirTargetsAsTheyAre) {
   EXPECT_EQ(m_fs.TimesOf(kFolder + "/HOTBAR.DAT"), kTimes);
 }
 
-TEST_F(ReaderTest, AFileThatCannotBeWrittenIsPassedOverAndTheOldOneStays) {
+TEST_F(ReaderTest, AFileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
   const std::string archive = ArchiveBytes()
                                   .Common("new boot")
                                   .Common("new common")
@@ -250,7 +250,7 @@ TEST_F(ReaderTest, AFileThatCannotBeWrittenIsPassedOverAndTheOldOneStays) {
   // Room for the boot settings only.
   m_fs.AddFile(kArchive, archive);
   m_fs.SetWriteBudget(std::string("new boot").size() + 4);
-  EXPECT_EQ(RestoreBackupArchive({m_fs, kUser}, kArchive, true), BACKUP_OK);
+  EXPECT_EQ(RestoreBackupArchive({m_fs, kUser}, kArchive, true), BACKUP_ERR_WRITE_SETTINGS);
   EXPECT_EQ(m_fs.FileContents(kUser + "/ORVYN_BOOT.cfg"), "new boot");
   EXPECT_EQ(m_fs.FileContents(kUser + "/VEVOROZA.dat"), "common settings");
   EXPECT_EQ(m_fs.FileContents(kFolder + "/HOTBAR.DAT"), "local hotbar");

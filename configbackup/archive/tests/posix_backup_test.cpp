@@ -118,6 +118,44 @@ TEST_F(PosixBackupTest, DiskFaultsEndTheBackupAndLeaveNothingBehind) {
   }
 }
 
+// A restore that could not write a file says so; the file it could not write is the old one and
+// no temporary file is left.
+TEST_F(PosixBackupTest, DiskFaultsDuringARestoreAreReportedAndTheOldFilesStay) {
+  WriteText(m_user + "/ORVYN_BOOT.cfg", "backed up");
+  WriteText(m_folder + "/HOTBAR.DAT", std::string(100000, 'h'));
+  ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
+  struct Case {
+    const char* what;
+    pfs::FaultRule rule;
+  } cases[] = {
+      {"no temporary file", pfs::FaultRule::Fail(pfs::FsOp::Open, EACCES, ".orvynconfig-")},
+      {"full disk", pfs::FaultRule::Fail(pfs::FsOp::Write, ENOSPC, ".orvynconfig-")},
+      {"short write", pfs::FaultRule::Shorten(pfs::FsOp::Write, 4, ".orvynconfig-")},
+      {"failed flush", pfs::FaultRule::Fail(pfs::FsOp::Sync, EIO, ".orvynconfig-")},
+      {"failed close", pfs::FaultRule::Fail(pfs::FsOp::Close, EIO, ".orvynconfig-")},
+      {"failed rename", pfs::FaultRule::Fail(pfs::FsOp::Rename, EXDEV, ".orvynconfig-")},
+      {"no character folder", pfs::FaultRule::Fail(pfs::FsOp::MakeDirectory, EACCES, "ORVYN_CHR")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(m_user + "/ORVYN_BOOT.cfg", "played since");
+    WriteText(m_folder + "/HOTBAR.DAT", "played since");
+    if (c.rule.op == pfs::FsOp::MakeDirectory)
+      std::filesystem::remove_all(m_folder);
+    pfs::FaultyFileSystem faulty;
+    faulty.AddRule(c.rule);
+    pfs::ScopedFileSystem scoped(faulty);
+    EXPECT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, true), BACKUP_ERR_WRITE_SETTINGS);
+    if (c.rule.op != pfs::FsOp::MakeDirectory) {
+      EXPECT_EQ(ReadText(m_user + "/ORVYN_BOOT.cfg"), "played since");
+      EXPECT_EQ(ReadText(m_folder + "/HOTBAR.DAT"), "played since");
+      EXPECT_EQ(NamesIn(m_folder), std::vector<std::string>{"HOTBAR.DAT"});
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_user))
+      EXPECT_EQ(entry.path().string().find(".orvynconfig-"), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(PosixBackupTest, FileTimesConvertBothWays) {
   EXPECT_EQ(FileTimeFromUnixSeconds(1704067200), 133485408000000000u);
   EXPECT_EQ(FileTimeFromUnixSeconds(0), 116444736000000000u);

@@ -128,6 +128,10 @@ TEST_F(BackupDialogTest, AFailureShowsTheCodesTextAndLeavesTheDialogOpen) {
   } cases[] = {
       {IDC_RESTORE, 5, u"Backup file corrupted. [5]", 551},
       {IDC_RESTORE, 3, u"Unable to read backup file. [3]", 531},
+      {IDC_RESTORE, 6,
+       u"Some settings could not be restored. The files that could not be written were left as "
+       u"they were. [6]",
+       561},
       {IDC_RESTORE, 1, u"The folder containing your HALCYON character could not be found. [1]",
        511},
       {IDC_BACKUP, 2, u"Unable to create backup file. [2]", 521},
