@@ -27,7 +27,9 @@ int WriteBackupArchive(const BackupPlace& place, const std::string& path);
 // locally or newer in the archive (every character when overwriteAll), and adjusts the game
 // configuration file. BACKUP_ERR_OPEN_ARCHIVE when the archive cannot be opened or read;
 // BACKUP_ERR_NO_USER_FOLDER when the user folder cannot be made; BACKUP_ERR_WRITE_SETTINGS when a
-// file or a character folder could not be written (each file is the old one or the new one).
+// file or a character folder could not be written (each file is the old one or the new one). A
+// character folder that is a link is replaced by a real folder: nothing outside the user folder
+// changes.
 int RestoreBackupArchive(const BackupPlace& place, const std::string& path, bool overwriteAll);
 
 }  // namespace orvyn::configbackup

@@ -1,5 +1,6 @@
 #include <map>
 #include <memory>
+#include <set>
 
 #include "configbackup/archive/archive_walk.h"
 #include "configbackup/archive/backup_archive.h"
@@ -63,7 +64,15 @@ class ArchiveRestore final : public ArchiveRecordHandler {
  public:
   ArchiveRestore(BackupFileSystem& fs, const std::string& userFolder,
                  const CharacterFolderList& local, bool overwriteAll)
-      : m_fs(fs), m_userFolder(userFolder), m_local(local), m_overwriteAll(overwriteAll) {}
+      : m_fs(fs), m_userFolder(userFolder), m_local(local), m_overwriteAll(overwriteAll) {
+    std::vector<FolderEntry> entries;
+    if (m_fs.ListFolder(m_userFolder, entries) == 0) {
+      for (const FolderEntry& entry : entries) {
+        if (entry.type == EntryType::Other)
+          m_otherEntries.insert(entry.name);
+      }
+    }
+  }
 
   // Some file or folder that the archive should have written was not.
   bool WroteLess() const { return m_wroteLess; }
@@ -87,6 +96,11 @@ class ArchiveRestore final : public ArchiveRecordHandler {
     const std::string name = local != nullptr ? local->name : FormatCharacterFolderName(head.id);
     m_folder = JoinPath(m_userFolder, name);
     if (local == nullptr) {
+      // What stands at the name without being a folder (a link, most often) is not the
+      // character's folder to the backup, and nothing may be written through it: it goes, and a
+      // real folder takes its place. What a link points to stays as it is.
+      if (m_otherEntries.count(name) != 0)
+        m_fs.RemoveFile(m_folder);
       if (m_fs.MakeFolders(m_folder) != 0) {
         m_wroteLess = true;
         return false;
@@ -143,6 +157,7 @@ class ArchiveRestore final : public ArchiveRecordHandler {
   const bool m_overwriteAll;
   std::string m_folder;
   std::map<std::string, std::string> m_existingFiles;  // folded name -> name
+  std::set<std::string> m_otherEntries;                // of the user folder
   bool m_wroteLess = false;
 };
 

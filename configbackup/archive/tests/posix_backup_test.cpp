@@ -156,6 +156,28 @@ TEST_F(PosixBackupTest, DiskFaultsDuringARestoreAreReportedAndTheOldFilesStay) {
   }
 }
 
+// The backup passes over a character folder that is a link; a restore does not write through
+// one either: a real folder takes the link's place, and what the link points to stays as it was.
+TEST_F(PosixBackupTest, ARestoreNeverWritesThroughALinkedCharacterFolder) {
+  WriteText(m_folder + "/HOTBAR.DAT", "backed up");
+  ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
+  const std::string elsewhere = m_root + "/synced/character";
+  std::filesystem::create_directories(elsewhere);
+  WriteText(elsewhere + "/HOTBAR.DAT", "kept elsewhere");
+  const std::string linked = m_user + "/ORVYN_CHR00000000000000A1";
+  for (bool overwriteAll : {false, true}) {
+    SCOPED_TRACE(overwriteAll);
+    std::filesystem::remove_all(m_folder);
+    std::filesystem::remove_all(linked);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), linked.c_str()), 0);
+    ASSERT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, overwriteAll), BACKUP_OK);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(linked)));
+    EXPECT_EQ(ReadText(linked + "/HOTBAR.DAT"), "backed up");
+    EXPECT_EQ(NamesIn(elsewhere), std::vector<std::string>{"HOTBAR.DAT"});
+    EXPECT_EQ(ReadText(elsewhere + "/HOTBAR.DAT"), "kept elsewhere");
+  }
+}
+
 TEST_F(PosixBackupTest, FileTimesConvertBothWays) {
   EXPECT_EQ(FileTimeFromUnixSeconds(1704067200), 133485408000000000u);
   EXPECT_EQ(FileTimeFromUnixSeconds(0), 116444736000000000u);
