@@ -3,6 +3,8 @@
 #include "platform/core/ansi_code_page.h"
 #include "platform/dialogs/file_picker.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/fs/file_system.h"
+#include "platform/system/known_folders.h"
 
 namespace orvyn::configbackup {
 namespace {
@@ -15,6 +17,27 @@ std::string ToUtf8(const std::u16string& text) {
 
 platform::BoxTextIds PlatformIds(BoxTextIds ids) {
   return platform::BoxTextIds{ids.textId, ids.captionId};
+}
+
+bool IsFolder(const std::string& path) {
+  platform::fs::FileStatus status;
+  return !path.empty() && platform::fs::CurrentFileSystem().Status(path, true, status) == 0 &&
+         status.kind == platform::fs::EntryKind::Directory;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string StartFolder(const std::string& lastFolder) {
+  if (IsFolder(lastFolder))
+    return lastFolder;
+  const std::string documents = platform::GetDocumentsFolder().value_or(std::string());
+  if (IsFolder(documents))
+    return documents;
+  const std::string home = FolderOf(documents);
+  return IsFolder(home) ? home : std::string();
 }
 
 }  // namespace
@@ -31,9 +54,12 @@ std::optional<std::string> ScreenArchivePicker::PickArchive(OwnerWindow owner, P
   request.defaultExtension = ARCHIVE_DEFAULT_EXTENSION;
   request.confirmOverwrite = mode == PickerMode::Save;
   request.fileMustExist = mode == PickerMode::Open;
+  request.initialFolder = StartFolder(m_lastFolder);
   std::optional<std::string> path = platform::ShowFilePicker(request);
   if (path && path->empty())
     return std::nullopt;
+  if (path)
+    m_lastFolder = FolderOf(*path);
   return path;
 }
 

@@ -9,11 +9,16 @@
 namespace orvyn::configbackup {
 
 // The "*.fea" pickers with the preset name; saving asks before a file is replaced, opening takes
-// only an existing file.
+// only an existing file. Each starts in the folder of the archive chosen last, while that is
+// there, else in the player's Documents folder (else the home folder above it): never in the
+// working folder of whoever started the tool.
 class ScreenArchivePicker final : public ArchivePicker {
  public:
   std::optional<std::string> PickArchive(OwnerWindow owner, PickerMode mode,
                                          const std::u16string& title) override;
+
+ private:
+  std::string m_lastFolder;
 };
 
 class PlatformToolBoxes final : public ToolBoxes {
