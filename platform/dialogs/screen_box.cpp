@@ -46,6 +46,19 @@ const char* ButtonLabel(int answer) {
 
 }  // namespace
 
+int BoxWidthForTitle(GtkWidget* dialog, const std::string& caption) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(dialog, caption.c_str());
+  PangoFontDescription* font = pango_font_description_copy(
+      pango_context_get_font_description(gtk_widget_get_pango_context(dialog)));
+  pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  g_object_unref(layout);
+  return width * TITLE_FONT_SCALE_PERCENT / 100 + FRAME_BUTTONS_WIDTH;
+}
+
 int ShowBoxOnScreen(const BoxContent& box) {
   GtkWindow* parent = OwnerGtkWindow(box.owner);
   // "%s": the text is shown as it is, never read as a format or as markup.
@@ -54,6 +67,15 @@ int ShowBoxOnScreen(const BoxContent& box) {
       MessageTypeOf(box.style), GTK_BUTTONS_NONE, "%s", box.text.c_str());
   g_object_ref_sink(dialog);
   gtk_window_set_title(GTK_WINDOW(dialog), box.caption.c_str());
+  // The window manager cuts a title too long for the frame rather than widening the box: a short
+  // question under a long caption gets a box wide enough for the caption (within the screen).
+  int widest = BoxWidthForTitle(dialog, box.caption);
+  if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gtk_widget_get_display(dialog))) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    widest = std::min(widest, area.width);
+  }
+  gtk_widget_set_size_request(dialog, widest, -1);
   const std::vector<int> buttons = BoxButtons(box.style);
   for (const int answer : buttons)
     gtk_dialog_add_button(GTK_DIALOG(dialog), ButtonLabel(answer), answer);

@@ -8,6 +8,7 @@
 #include "platform/ui/messages.h"
 
 typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace orvyn::platform::detail {
 
@@ -21,6 +22,11 @@ bool RunOnScreenThread(const std::function<void()>& work);
 GtkWindow* OwnerGtkWindow(WindowHandle owner);
 
 int ShowBoxOnScreen(const BoxContent& box);
+// The width a box needs for its whole title in a window manager's frame: the title in a bold face
+// somewhat larger than the box's own, beside the frame's buttons.
+inline constexpr int TITLE_FONT_SCALE_PERCENT = 120;
+inline constexpr int FRAME_BUTTONS_WIDTH = 128;
+int BoxWidthForTitle(GtkWidget* dialog, const std::string& caption);
 std::optional<std::string> ShowFilePickerOnScreen(const FilePickerRequest& request);
 
 }  // namespace orvyn::platform::detail

@@ -148,6 +148,37 @@ TEST_F(ScreenDialogsTest, ABoxShowsTheStylesButtonsAndAnswersWithTheOnePressed) 
   EXPECT_EQ(hand.ButtonLabels()[1], g_dgettext("gtk30", "_No"));
 }
 
+// The window manager draws a box's title in its frame, beside its buttons, and cuts what does not
+// fit ("ORV…her"): a short question under a long caption must still get a box wide enough.
+TEST_F(ScreenDialogsTest, ABoxIsWideEnoughForItsWholeTitle) {
+  const struct {
+    const char* text;
+    const char* caption;
+  } cases[] = {{"Exit HALCYON?", "ORVYN Launcher"},
+               {"HALCYON beenden?", "ORVYN Launcher - Fehler"},
+               {"HALCYONを終了しますか？", "ORVYN Launcher エラー"}};
+  for (const auto& c : cases) {
+    int width = 0;
+    int titleWidth = 0;
+    ScreenHand hand({HandStep([&](GtkDialog* dialog) {
+      width = gtk_widget_get_allocated_width(GTK_WIDGET(dialog));
+      PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(dialog), c.caption);
+      PangoFontDescription* bold = pango_font_description_copy(
+          pango_context_get_font_description(gtk_widget_get_pango_context(GTK_WIDGET(dialog))));
+      pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
+      pango_layout_set_font_description(layout, bold);
+      pango_font_description_free(bold);
+      pango_layout_get_pixel_size(layout, &titleWidth, nullptr);
+      g_object_unref(layout);
+      gtk_dialog_response(dialog, IDYES);
+    })});
+    EXPECT_EQ(MessageBox(0, std::string_view(c.text), std::string_view(c.caption), MB_YESNO),
+              IDYES);
+    // Room for the title in bold and for a close, a maximise and a minimise button.
+    EXPECT_GE(width, titleWidth + 96) << c.caption;
+  }
+}
+
 TEST_F(ScreenDialogsTest, ClosingABoxAnswersCancelOrOkAndAYesNoBoxMustBeAnswered) {
   struct Case {
     uint32_t style;
