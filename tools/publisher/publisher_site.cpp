@@ -255,7 +255,8 @@ TestResponse PublisherSite::SiteConfig(const std::string& host) const {
   if (!m_options.autoAccount.empty()) {
     automatic = "{\"account\":" + JsonString(m_options.autoAccount) +
                 ",\"password\":" + JsonString(DemoAccounts::DEMO_PASSWORD) +
-                ",\"pauseMs\":" + std::to_string(m_options.autoPauseMs) + "}";
+                ",\"pauseMs\":" + std::to_string(m_options.autoPauseMs) + ",\"licence\":" +
+                JsonString(m_options.autoDeclinesLicences ? "decline" : "accept") + "}";
   }
   TestResponse response;
   response.headers.emplace_back("Content-Type", "text/javascript; charset=utf-8");

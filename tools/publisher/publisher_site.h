@@ -24,6 +24,8 @@ struct SiteOptions {
   // autoPauseMs.
   std::string autoAccount;
   int autoPauseMs = 1000;
+  // Acting on their own, the pages decline each expansion's licence instead of accepting it.
+  bool autoDeclinesLicences = false;
 };
 
 class PublisherSite {

@@ -176,7 +176,7 @@ TEST_F(PublisherSiteTest, TheSiteConfigurationNamesTheAddressesAndTheAutoAccount
   auto automatic = Site("veteran");
   const auto acting = automatic.Answer(Get("/account/content/shared/site-config.js"), kPort);
   EXPECT_NE(acting->body.find("\"auto\":{\"account\":\"veteran\",\"password\":\"tidewake\","
-                              "\"pauseMs\":250}"),
+                              "\"pauseMs\":250,\"licence\":\"accept\"}"),
             std::string::npos)
       << acting->body;
 

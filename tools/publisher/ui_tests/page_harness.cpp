@@ -29,6 +29,8 @@ void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
 }
 
 void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED)
+    static_cast<PageHarness*>(data)->OnLoadStarted();
   if (event == WEBKIT_LOAD_FINISHED)
     static_cast<PageHarness*>(data)->OnLoadFinished();
 }
@@ -115,6 +117,8 @@ bool PageHarness::TrustCertificate(void* certificate, const std::string& uri) {
     return false;
   webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(m_view), peer,
                                                     host.c_str());
+  // The refused load still finishes; a wait for the page goes on until the trusted one has.
+  m_trustedLoadPending = true;
   webkit_web_view_load_uri(m_view, uri.c_str());
   return true;
 }
@@ -141,8 +145,12 @@ bool PageHarness::Load(const std::string& url) {
 
 bool PageHarness::WaitForLoad(std::chrono::milliseconds limit) {
   const std::size_t before = m_loadsFinished;
-  return RunUntil([&] { return m_loadsFinished > before && !webkit_web_view_is_loading(m_view); },
-                  limit);
+  return RunUntil(
+      [&] {
+        return m_loadsFinished > before && !m_trustedLoadPending &&
+               !webkit_web_view_is_loading(m_view);
+      },
+      limit);
 }
 
 std::string PageHarness::CurrentUrl() const {

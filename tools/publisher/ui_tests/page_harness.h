@@ -57,6 +57,7 @@ class PageHarness {
 
   // Called by the view's signals.
   void OnCommand(const std::string& command) { m_commands.push_back(command); }
+  void OnLoadStarted() { m_trustedLoadPending = false; }
   void OnLoadFinished() { ++m_loadsFinished; }
   bool TrustCertificate(void* certificate, const std::string& uri);
 
@@ -68,6 +69,7 @@ class PageHarness {
   WebKitWebView* m_view = nullptr;
   std::vector<std::string> m_commands;
   std::size_t m_loadsFinished = 0;
+  bool m_trustedLoadPending = false;
   std::string m_screenshotDir;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
@@ -46,10 +47,11 @@ class SitePagesTest : public ::testing::Test {
       m_server->Stop();
   }
 
-  void Start(const std::string& autoAccount = std::string()) {
+  void Start(const std::string& autoAccount = std::string(),
+             const std::string& site = ORVYN_PUBLISHER_SITE) {
     PublisherOptions options;
     options.dataFolder = m_data;
-    options.site.folder = ORVYN_PUBLISHER_SITE;
+    options.site.folder = site;
     options.site.autoAccount = autoAccount;
     options.site.autoPauseMs = 50;
     m_server = std::make_unique<PublisherServer>(options);
@@ -90,6 +92,11 @@ class SitePagesTest : public ::testing::Test {
   }
   void Click(const std::string& id) {
     m_harness->Call("document.getElementById('" + id + "').click()");
+  }
+  // The player picks a language in the page's own list, as the list itself reports it.
+  void ChooseLanguage(const std::string& code) {
+    m_harness->Call("const l = document.getElementById('language'); l.value = '" + code +
+                    "'; l.dispatchEvent(new Event('change'))");
   }
   void Shot(const std::string& name) { EXPECT_FALSE(m_harness->Screenshot(name).empty()) << name; }
   std::string Commands() const { return ::testing::PrintToString(m_harness->Commands()); }
@@ -174,7 +181,7 @@ TEST_F(SitePagesTest, ASignInFromTheStartPageToPlayThroughEveryStage) {
       "min\",speed:\"12.6 MB/s\",progress: 46.25} )");
   EXPECT_EQ(View(), Json("download"));
   EXPECT_EQ(Text("stat-speed"), Json("12.6 MB/s"));
-  EXPECT_EQ(Text("stat-percent"), Json("46.3 %"));
+  EXPECT_EQ(Text("stat-percent"), Json("46.3%"));
   Shot("stage-5-download");
   from = m_harness->Commands().size();
   Click("stop");
@@ -205,14 +212,11 @@ TEST_F(SitePagesTest, ASignInFromTheStartPageToPlayThroughEveryStage) {
   ASSERT_GE(m_harness->WaitForCommand("received,4", from), 0);
   EXPECT_EQ(View(), Json("filecheck"));
   Shot("stage-8-file-check");
-  m_harness->Call(
-      "fromAppFinishedFileCheck( {result:2,errlist:['A file is damaged.<br/>Error "
-      "20760','game/arcpack/ex0/020000.dat0'],ID:5} )");
+  m_harness->Call("fromAppFinishedFileCheck( {result:0,ID:5} )");
   ASSERT_GE(m_harness->WaitForCommand("received,5", from), 0);
-  EXPECT_EQ(Modal(), Json("filecheck-result"));
-  EXPECT_EQ(m_harness->Evaluate("document.querySelectorAll('#modal-body br').length"), "1");
+  EXPECT_EQ(Text("file-check-result-text"), Json("All game files are intact."));
   Shot("stage-9-file-check-result");
-  m_harness->Call("document.querySelector('#modal-buttons .primary').click()");
+  Click("file-check-result-dismiss");
   EXPECT_GE(m_harness->WaitForCommand("flieCheckEnd", from), 0);
 
   Click("open-tools");
@@ -294,11 +298,272 @@ TEST_F(SitePagesTest, TheWarningAndTheSoftwareKeyboardAnswerTheProgram) {
   // The language pickers tell the program and turn the page at once.
   OpenStartPage("en", 0);
   from = m_harness->Commands().size();
-  m_harness->Call(
-      "const l = document.getElementById('language'); l.value = 'de';"
-      "l.dispatchEvent(new Event('change'))");
+  ChooseLanguage("de");
   EXPECT_GE(m_harness->WaitForCommand("config,lang,de,region,2", from), 0) << Commands();
   EXPECT_EQ(Text("main-button"), Json("Anmelden"));
+}
+
+// The commands the page sent from `from` on, without its acknowledgements.
+std::vector<std::string> Answers(const std::vector<std::string>& commands, std::size_t from) {
+  std::vector<std::string> answers;
+  for (std::size_t i = from; i < commands.size(); ++i) {
+    if (commands[i].rfind("received,", 0) != 0)
+      answers.push_back(commands[i]);
+  }
+  return answers;
+}
+
+TEST_F(SitePagesTest, LicencesComeOneAtATimeAndTheTermsAskedMeanwhileWaitTheirTurn) {
+  Start();
+  OpenStartPage("en_gb", 4, "Checking HALCYON.");
+  const std::size_t from = m_harness->Commands().size();
+  // The program asks for the licences and, before they are answered, for the terms.
+  m_harness->Call("fromAppExAgree( {notAgreedExEulas:\"1,3\"} )");
+  m_harness->Call("fromAppServiceAgreement( {zul_sessid:\"x\",ID:10} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,13", from), 0) << Commands();
+  ASSERT_GE(m_harness->WaitForCommand("received,10", from), 0) << Commands();
+
+  EXPECT_EQ(Modal(), Json("licence"));
+  EXPECT_EQ(m_harness->Evaluate("document.body.getAttribute('data-expansion')"), Json("1"));
+  EXPECT_EQ(Text("modal-step"), Json("Licence 1 of 2"));
+  EXPECT_EQ(Text("modal-check-text"), Json("I accept the licence agreement for Ebb of Embers."));
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('modal-accept').disabled"), "true");
+  m_harness->Call("document.getElementById('modal-check').click()");
+  Click("modal-accept");
+
+  EXPECT_EQ(Modal(), Json("licence"));
+  EXPECT_EQ(m_harness->Evaluate("document.body.getAttribute('data-expansion')"), Json("3"));
+  Click("modal-decline");
+  EXPECT_EQ(Modal(), Json("licence-decline"));
+  Click("modal-confirm-decline");
+
+  // Only now the terms; nothing was answered to the program yet (an answer reloads the page).
+  EXPECT_EQ(Modal(), Json("terms"));
+  EXPECT_TRUE(Answers(m_harness->Commands(), from).empty()) << Commands();
+  m_harness->Call("document.getElementById('modal-check').click()");
+  Click("modal-accept");
+  ASSERT_GE(m_harness->WaitForCommand("login,svcagr", from), 0) << Commands();
+  EXPECT_EQ(Answers(m_harness->Commands(), from),
+            (std::vector<std::string>{"eulaExOk,1", "eulaOk", "login,svcagr"}));
+  EXPECT_EQ(Modal(), "null");
+  EXPECT_EQ(View(), Json("waiting"));
+}
+
+TEST_F(SitePagesTest, ALicenceStaysOpenWhateverElseTheProgramSaysUntilThePlayerAnswers) {
+  Start();
+  OpenStartPage("en", 4, "Checking HALCYON.");
+  const std::size_t from = m_harness->Commands().size();
+  m_harness->Call("fromAppExAgree( {notAgreedExEulas:\"1\"} )");
+  for (const char* call :
+       {"fromAppStartVersionCheck( {versionChecking:'Checking HALCYON.',zul_sessid:'x',maxex:1,"
+        "product:1,characreation:0,exregskip:0,ID:1} )",
+        "fromAppStartDownload( {version:\"Downloading orvyn - 2025.12.10.0000.0000\",ID:2} )",
+        "fromAppDownloadProgress( {version:\"Downloading orvyn - 2025.12.10.0000.0000\","
+        "downloadsize:\"1.00MB/9.00MB\",remaintime:\" \",speed:\" \",progress: 11.00} )",
+        "fromAppWaitPlay( {forceFocus:1,ID:6} )"}) {
+    m_harness->Call(call);
+    EXPECT_EQ(Modal(), Json("licence")) << call;
+  }
+  // The player's own dialogs do not push it aside either.
+  Click("open-settings");
+  Click("open-tools");
+  EXPECT_EQ(Modal(), Json("licence"));
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('modal-accept').disabled"), "true");
+  EXPECT_TRUE(Answers(m_harness->Commands(), from).empty()) << Commands();
+  m_harness->Call("document.getElementById('modal-check').click()");
+  Click("modal-accept");
+  EXPECT_EQ(Answers(m_harness->Commands(), from), std::vector<std::string>{"eulaExOk,1"});
+}
+
+TEST_F(SitePagesTest, ADeclinedLicenceIsLeftOutOfTheAnswerAndTheLauncherStays) {
+  Start();
+  OpenStartPage("de", 4, "HALCYON wird geprüft.");
+  const std::size_t from = m_harness->Commands().size();
+  m_harness->Call("fromAppExAgree( {notAgreedExEulas:\"2\"} )");
+  EXPECT_EQ(Modal(), Json("licence"));
+  Click("modal-decline");
+  EXPECT_EQ(Modal(), Json("licence-decline"));
+  EXPECT_EQ(Text("modal-body"),
+            Json("Ohne diese Lizenz wird „Die ertrunkene Krone“ nicht aktualisiert und kann "
+                 "nicht gespielt werden. Bei der nächsten Anmeldung wirst du erneut gefragt."));
+  Shot("licence-decline-de");
+  // Back to the licence: nothing is declined yet.
+  Click("modal-back");
+  EXPECT_EQ(Modal(), Json("licence"));
+  EXPECT_TRUE(Answers(m_harness->Commands(), from).empty()) << Commands();
+  Click("modal-decline");
+  Click("modal-confirm-decline");
+  EXPECT_EQ(Answers(m_harness->Commands(), from), std::vector<std::string>{"eulaExOk"});
+  EXPECT_EQ(View(), Json("waiting"));
+}
+
+// The bar's share and its text, as the player reads them.
+struct Figure {
+  double width;
+  std::string text;
+};
+
+TEST_F(SitePagesTest, TheBarNeverRunsBackWithinAnUpdateAndTheTitleSaysWhatRunsNow) {
+  Start();
+  OpenStartPage("en", 4, "Checking HALCYON.");
+  m_harness->Call(
+      "fromAppStartVersionCheck( {versionChecking:'Checking HALCYON.',zul_sessid:'x',maxex:1,"
+      "product:1,characreation:0,exregskip:0,ID:1} )");
+  const auto figure = [this] {
+    const std::string width =
+        m_harness->Evaluate("parseFloat(document.getElementById('progress-fill').style.width)");
+    return Figure{std::stod(width.empty() ? "-1" : width), Text("stat-percent")};
+  };
+  const std::string game = "Downloading orvyn - 2025.12.10.0000.0000";
+  const std::string install = "Updating orvyn - 2025.12.10.0000.0000";
+  const std::string expansion = "Downloading: ex1 - 2025.12.11.0000.0000";
+  const auto download = [](const std::string& title, const char* percent) {
+    return "fromAppDownloadProgress( {version:\"" + title +
+           "\",downloadsize:\"9.90MB/188.43MB\",remaintime:\" \",speed:\" \",progress: " + percent +
+           "} )";
+  };
+  // What the worker reported in one update: every stage starts its own figure again.
+  const struct {
+    std::string call;
+    std::string title;
+    double width;
+    const char* text;
+  } steps[] = {
+      {"fromAppStartDownload( {version:\"" + game + "\",ID:2} )", game, 0.0, "\"0.0%\""},
+      {download(game, "2.63"), game, 2.63, "\"2.6%\""},
+      {download(game, "24.80"), game, 24.8, "\"24.8%\""},
+      {"fromAppStartInstall( {version:\"" + install + "\",ID:3} )", install, 24.8, "\"24.8%\""},
+      {"fromAppInstallProgress( {version:\"" + install +
+           "\",remaintime:\" \",speed:\" \",progress:  0.00} )",
+       install, 24.8, "\"24.8%\""},
+      {"fromAppStartDownload( {version:\"" + expansion + "\",ID:2} )", expansion, 24.8,
+       "\"24.8%\""},
+      {download(expansion, "0.00"), expansion, 24.8, "\"24.8%\""},
+      {download(expansion, "52.30"), expansion, 52.3, "\"52.3%\""},
+  };
+  for (const auto& step : steps) {
+    m_harness->Call(step.call);
+    const Figure shown = figure();
+    EXPECT_NEAR(shown.width, step.width, 0.001) << step.call;
+    EXPECT_EQ(shown.text, step.text) << step.call;
+    EXPECT_EQ(Text("progress-title"), Json(step.title)) << step.call;
+  }
+  Shot("download-figure-en");
+  // A page loaded again during the same update goes on from there.
+  OpenStartPage("en", 1, expansion);
+  EXPECT_EQ(figure().text, "\"52.3%\"");
+  EXPECT_EQ(Text("progress-title"), Json(expansion));
+  // The next update starts from nothing.
+  m_harness->Call("fromAppWaitPlay( {forceFocus:0,ID:6} )");
+  EXPECT_EQ(figure().text, "\"100.0%\"");
+  m_harness->Call(
+      "fromAppStartVersionCheck( {versionChecking:'Checking HALCYON.',zul_sessid:'x',maxex:1,"
+      "product:1,characreation:0,exregskip:0,ID:1} )");
+  EXPECT_EQ(figure().text, "\"0.0%\"");
+}
+
+TEST_F(SitePagesTest, ALanguageSwitchDuringADownloadLeavesNoTextOfTheOldLanguage) {
+  Start();
+  const std::string english = "Downloading orvyn - 2025.12.10.0000.0000";
+  OpenStartPage("en", 1, english);
+  const auto progress = [this](const std::string& title, const std::string& size,
+                               const std::string& time) {
+    m_harness->Call("fromAppDownloadProgress( {version:\"" + title + "\",downloadsize:\"" + size +
+                    "\",remaintime:\"" + time + "\",speed:\" \",progress:  5.26} )");
+  };
+  progress(english, "9.90MB/188.43MB", "Time Remaining: Unknown");
+  EXPECT_EQ(Text("stat-size"), Json("9.90MB/188.43MB"));
+  const std::size_t from = m_harness->Commands().size();
+  ChooseLanguage("de");
+  ASSERT_GE(m_harness->WaitForCommand("config,lang,de,region,2", from), 0) << Commands();
+  // Until the launcher's texts come in German, the page's own say what runs.
+  EXPECT_EQ(Text("progress-title"), Json("Update wird heruntergeladen"));
+  EXPECT_EQ(Text("stat-size"), Json(""));
+  EXPECT_EQ(Text("stat-percent"), Json("5,3\u00a0%"));
+  // A report the launcher made before the switch.
+  progress(english, "10.20MB/188.43MB", "Time Remaining: Unknown");
+  EXPECT_EQ(Text("progress-title"), Json("Update wird heruntergeladen"));
+  EXPECT_EQ(Text("stat-size"), Json(""));
+  progress("orvyn wird heruntergeladen - 2025.12.10.0000.0000", "10,40 MB/188,43 MB",
+           "Verbleibende Zeit: unbekannt");
+  EXPECT_EQ(Text("progress-title"), Json("orvyn wird heruntergeladen - 2025.12.10.0000.0000"));
+  EXPECT_EQ(Text("stat-size"), Json("10,40 MB/188,43 MB"));
+  EXPECT_EQ(Text("state-text"), Json("Update wird heruntergeladen"));
+  Shot("download-after-switch-de");
+}
+
+TEST_F(SitePagesTest, NothingIsPaintedBeforeThePagesTextsAreInPlace) {
+  // A page whose script has not run (here: never will) shows none of its empty layout.
+  testsupport::TempFolder site("orvyn-site-copy");
+  std::filesystem::copy(ORVYN_PUBLISHER_SITE, site.Root(),
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::remove(site.Path("launcher/launcher.js"));
+  std::filesystem::remove(site.Path("account/login.js"));
+  Start(std::string(), site.Root());
+  const std::string shown = "getComputedStyle(document.body).visibility";
+  ASSERT_TRUE(m_harness->Load(StartPage("ja")));
+  EXPECT_EQ(m_harness->Evaluate(shown), Json("hidden"));
+  ASSERT_TRUE(m_harness->Load(LoginPage() + "?rc_lang=de"));
+  EXPECT_EQ(m_harness->Evaluate(shown), Json("hidden"));
+}
+
+TEST_F(SitePagesTest, TheLanguageListAndTheCheckboxesAreThePagesOwn) {
+  Start();
+  OpenStartPage("de", 0);
+  // The list opens in the page, in the page's colours, not as the browser's white pop-up.
+  Click("language-button");
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('language-list').hidden"), "false");
+  EXPECT_EQ(m_harness->Evaluate(
+                "getComputedStyle(document.getElementById('language-list')).backgroundColor"),
+            Json("rgb(12, 27, 46)"));
+  EXPECT_EQ(m_harness->Evaluate("Array.prototype.map.call(document.querySelectorAll("
+                                "'#language-list li'), function (li) { return li.textContent; })"),
+            "[\"日本語\",\"English\",\"Deutsch\",\"Français\"]");
+  Shot("language-list-de");
+  const std::size_t from = m_harness->Commands().size();
+  m_harness->Call("document.querySelector('#language-list li[data-value=\"ja\"]').click()");
+  ASSERT_GE(m_harness->WaitForCommand("config,lang,ja,region,3", from), 0) << Commands();
+  EXPECT_EQ(Text("main-button"), Json("ログイン"));
+  EXPECT_EQ(Text("language-button"), Json("日本語"));
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('language-list').hidden"), "true");
+
+  Click("open-settings");
+  const std::string box = "document.querySelector('#modal-body input[type=checkbox]')";
+  EXPECT_EQ(m_harness->Evaluate("getComputedStyle(" + box + ").appearance"), Json("none"));
+  EXPECT_EQ(m_harness->Evaluate(box + ".getBoundingClientRect().width"), "18");
+  EXPECT_NE(m_harness->Evaluate("getComputedStyle(" + box + ").backgroundColor"),
+            Json("rgb(255, 255, 255)"));
+  Shot("settings-ja");
+}
+
+TEST_F(SitePagesTest, ADamagedFileStaysBesideThePlayPanelUntilThePlayerDismissesIt) {
+  Start();
+  OpenStartPage("en", 3);
+  std::size_t from = m_harness->Commands().size();
+  m_harness->Call("fromAppStartFileCheck( {ID:4} )");
+  m_harness->Call(
+      "fromAppFinishedFileCheck( {result:2,errlist:['×','game/arcpack/ex0/020000.dat0'],"
+      "code:20760,ID:5} )");
+  ASSERT_GE(m_harness->WaitForCommand("received,5", from), 0);
+  EXPECT_EQ(Modal(), "null");
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('file-check-result').hidden"), "false");
+  EXPECT_EQ(Text("file-check-result-file"), Json("File: game/arcpack/ex0/020000.dat0"));
+  EXPECT_EQ(Text("file-check-result-code"), Json("Error code: 20760"));
+  EXPECT_EQ(Text("state-text"), Json("Damaged file found"));
+  EXPECT_EQ(Text("progress-title"), Json("Damaged file found"));
+  Shot("file-check-damaged-en");
+  // It stays through the player's other doings and speaks the language switched to.
+  Click("open-tools");
+  m_harness->Call("document.querySelector('#modal-buttons .primary').click()");
+  ChooseLanguage("de");
+  EXPECT_EQ(Text("file-check-result-code"), Json("Fehlercode: 20760"));
+  EXPECT_EQ(Text("state-text"), Json("Beschädigte Datei gefunden"));
+  Shot("file-check-damaged-de");
+  from = m_harness->Commands().size();
+  Click("file-check-result-dismiss");
+  EXPECT_GE(m_harness->WaitForCommand("flieCheckEnd", from), 0);
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('file-check-result').hidden"), "true");
+  EXPECT_EQ(Text("state-text"), Json("Bereit zum Spielen"));
 }
 
 struct LanguageCase {
@@ -327,6 +592,55 @@ TEST_P(EveryLanguageTest, BothPagesSpeakTheLanguageTheLauncherPasses) {
   EXPECT_EQ(m_harness->Evaluate("document.documentElement.lang"), Json(c.documentLanguage));
   EXPECT_EQ(m_harness->Evaluate("HalcyonBridge.missing"), "[]");
   Shot(std::string("login-") + c.rcLang);
+}
+
+// Every screen of the agreements, the update and the file check, as the player meets it in the
+// language: each box's title fits its box, and no text is missing from the language.
+TEST_P(EveryLanguageTest, TheAgreementsTheUpdateAndTheFileCheckFitInTheLanguage) {
+  const LanguageCase& c = GetParam();
+  const std::string language = c.rcLang;
+  Start();
+  OpenStartPage(language, 4);
+  const std::string fits =
+      "(function () { const t = document.getElementById('modal-title');"
+      " const m = document.querySelector('.modal');"
+      " return t.scrollWidth <= t.clientWidth && m.scrollWidth <= m.clientWidth; })()";
+  const auto shot = [&](const std::string& screen) {
+    EXPECT_EQ(m_harness->Evaluate(fits), "true") << screen;
+    Shot(screen + "-" + language);
+  };
+  m_harness->Call("fromAppExAgree( {notAgreedExEulas:\"1,2\"} )");
+  m_harness->Call("fromAppServiceAgreement( {zul_sessid:\"x\",ID:10} )");
+  shot("tour-1-licence");
+  m_harness->Call("document.getElementById('modal-check').click()");
+  Click("modal-accept");
+  Click("modal-decline");
+  shot("tour-2-licence-decline");
+  Click("modal-confirm-decline");
+  shot("tour-3-terms");
+  Click("modal-decline");
+  shot("tour-4-terms-decline");
+
+  OpenStartPage(language, 1, "2025.12.10.0000.0000");
+  m_harness->Call(
+      "fromAppDownloadProgress( {version:\"2025.12.10.0000.0000\",downloadsize:\"93.35/188.43\","
+      "remaintime:\"1\",speed:\"12.6\",progress: 49.54} )");
+  EXPECT_NE(Text("stat-percent").find("49"), std::string::npos);
+  Shot("tour-5-download-" + language);
+  Click("language-button");
+  Shot("tour-6-language-list-" + language);
+  Click("language-button");
+  Click("open-settings");
+  shot("tour-7-settings");
+  m_harness->Call("document.querySelector('#modal-buttons .primary').click()");
+
+  OpenStartPage(language, 3);
+  m_harness->Call(
+      "fromAppFinishedFileCheck( {result:2,errlist:['×','game/arcpack/ex1/010000.win32.dat0'],"
+      "code:20760,ID:5} )");
+  EXPECT_EQ(m_harness->Evaluate("document.getElementById('file-check-result').hidden"), "false");
+  Shot("tour-8-file-check-" + language);
+  EXPECT_EQ(m_harness->Evaluate("HalcyonBridge.missing"), "[]");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -186,6 +186,7 @@
     if (B.site().accountPage) B.send('link,' + B.site().accountPage);
   });
   if (B.hasLauncher()) B.send('permissionFromApp,1');
+  B.ready();
   byId('user').focus();
 
   const auto = B.automatic();

@@ -8,6 +8,9 @@
   const byId = function (id) { return document.getElementById(id); };
   const AUTO_FLAG = 'halcyon.autoSignIn';
   const AUTO_CHARA_FLAG = 'halcyon.autoCharaCreation';
+  const pickers = ['language', 'region'].map(function (id) {
+    return window.HalcyonPicker.attach(byId(id));
+  });
 
   const page = {
     view: 'loading',
@@ -15,9 +18,18 @@
     charaCreation: false,
     sessionId: '',
     expansionCheck: null,
+    // The program's title of what runs now; a title it sent in the language before a switch of
+    // the page's language is not shown again (the program's next texts are in the new one).
     progressTitle: '',
-    modalOpen: false
+    staleTitle: null,
+    // The bar's share of the whole update: it never goes back within one update, also across a
+    // reload of the page, whatever share a stage starts from.
+    figure: 0,
+    // The last file check's result, beside the play panel until the player dismisses it.
+    fileCheck: null
   };
+
+  const FIGURE_KEY = 'halcyon.updateFigure';
 
   // ---------------------------------------------------------------- views
 
@@ -37,14 +49,30 @@
   function setView(view, title) {
     page.view = view;
     document.body.setAttribute('data-view', view);
-    if (title !== undefined) page.progressTitle = title;
+    if (title !== undefined) takeTitle(title);
     renderView();
+  }
+
+  // A title from the program; false when it is one it sent before the page's language changed.
+  function takeTitle(title) {
+    const text = String(title === undefined || title === null ? '' : title);
+    if (page.staleTitle !== null && text === page.staleTitle) return false;
+    page.staleTitle = null;
+    page.progressTitle = text;
+    return true;
+  }
+
+  function damagedFileShown() {
+    return page.view === 'ready' && page.fileCheck !== null && page.fileCheck.result === 2;
   }
 
   function renderView() {
     const view = VIEWS[page.view];
-    byId('state-text').textContent = B.text(view.state);
-    byId('state-detail').textContent = view.detail ? B.text(view.detail) : '';
+    const damaged = damagedFileShown();
+    if (damaged) document.body.setAttribute('data-damaged', '');
+    else document.body.removeAttribute('data-damaged');
+    byId('state-text').textContent = B.text(damaged ? 'fileCheck.damagedState' : view.state);
+    byId('state-detail').textContent = view.detail && !damaged ? B.text(view.detail) : '';
     const main = byId('main-button');
     main.textContent = B.text(view.button);
     main.disabled = !view.enabled;
@@ -54,23 +82,38 @@
     byId('file-check').hidden = page.view !== 'ready';
     const title = byId('progress-title');
     if (page.view === 'ready') {
-      title.textContent = B.text('state.readyText');
-      setProgress(100);
+      title.textContent = B.text(damaged ? 'fileCheck.damagedState' : 'state.readyText');
       setStats('', '', '');
     } else if (page.view === 'home' || page.view === 'loading') {
       title.textContent = B.text(view.hint || view.state);
-      setProgress(0);
       setStats('', '', '');
     } else {
       B.setProgramText(title, page.progressTitle || B.text(view.state));
     }
+    renderFigure();
+    renderFileCheckResult();
   }
 
-  function setProgress(percent) {
+  // A share the program reports during an update: the bar only moves forward.
+  function raiseFigure(percent) {
     const value = Math.max(0, Math.min(100, Number(percent) || 0));
+    if (value > page.figure) page.figure = value;
+    window.sessionStorage.setItem(FIGURE_KEY, String(page.figure));
+    renderFigure();
+  }
+
+  // A new update or file check starts the bar again; the end of one fills it.
+  function resetFigure(value) {
+    page.figure = value;
+    window.sessionStorage.removeItem(FIGURE_KEY);
+    renderFigure();
+  }
+
+  function renderFigure() {
+    const value = page.view === 'ready' ? 100 : page.figure;
     byId('progress-fill').style.width = value + '%';
     byId('stat-percent').textContent =
-        page.view === 'home' || page.view === 'loading' ? '' : value.toFixed(1) + ' %';
+        page.view === 'home' || page.view === 'loading' ? '' : B.percent(value);
   }
 
   function setStats(size, speed, time) {
@@ -144,8 +187,28 @@
     if (show) byId('ex-reg-text').textContent = B.text('exReg.text', {name: expansionName(highest)});
   }
 
+  // The file check's result as the page's own message: what was found, the file and the code.
+  function renderFileCheckResult() {
+    const box = byId('file-check-result');
+    const result = page.fileCheck;
+    box.hidden = result === null || page.view !== 'ready';
+    if (box.hidden) return;
+    box.className = 'notice result-panel' + (result.result === 2 ? ' error' : '');
+    byId('file-check-result-title').textContent = B.text('fileCheck.title');
+    const key = result.result === 0 ? 'fileCheck.ok' :
+        result.result === 1 ? 'fileCheck.stopped' : 'fileCheck.damaged';
+    byId('file-check-result-text').textContent = B.text(key);
+    const file = byId('file-check-result-file');
+    file.hidden = !result.file;
+    file.textContent = result.file ? B.text('fileCheck.file') + ': ' + result.file : '';
+    const code = byId('file-check-result-code');
+    code.hidden = !result.code;
+    code.textContent = result.code ? B.text('fileCheck.code') + ': ' + result.code : '';
+  }
+
   function refreshTexts() {
     B.applyTexts(document);
+    pickers.forEach(function (picker) { picker.refresh(); });
     renderNews();
     renderPanel();
     renderView();
@@ -155,14 +218,17 @@
 
   function closeModal() {
     byId('modal').hidden = true;
-    page.modalOpen = false;
     document.body.removeAttribute('data-modal');
+    document.body.removeAttribute('data-expansion');
   }
 
-  // options: name, title, body (nodes), check (text key), buttons [{label, primary, needsCheck,
-  // action}]
+  // options: name, title, step (a line above the body), body (nodes), check (text), buttons
+  // [{id, label, primary, needsCheck, action}]
   function openModal(options) {
     byId('modal-title').textContent = options.title;
+    const step = byId('modal-step');
+    step.hidden = !options.step;
+    step.textContent = options.step || '';
     const body = byId('modal-body');
     body.textContent = '';
     (options.body || []).forEach(function (node) { body.appendChild(node); });
@@ -170,7 +236,7 @@
     const check = byId('modal-check');
     check.checked = false;
     checkRow.hidden = !options.check;
-    if (options.check) byId('modal-check-text').textContent = B.text(options.check);
+    byId('modal-check-text').textContent = options.check || '';
     const buttons = byId('modal-buttons');
     buttons.textContent = '';
     const gated = [];
@@ -190,7 +256,6 @@
       gated.forEach(function (button) { button.disabled = !check.checked; });
     };
     byId('modal').hidden = false;
-    page.modalOpen = true;
     document.body.setAttribute('data-modal', options.name);
   }
 
@@ -202,6 +267,58 @@
     const box = B.element('div', 'scroll-text');
     paragraphs(lines).forEach(function (node) { box.appendChild(node); });
     return box;
+  }
+
+  // What the program asks the player (the terms, each expansion's licence, the warning, the
+  // reminder) is shown one at a time, in the order asked, and none is dropped for another. The
+  // answers go to the program together once nothing is left to ask: some answers make it load
+  // the page again, which would lose what was still waiting.
+  const asked = {current: null, waiting: [], answers: [], after: []};
+
+  function ask(dialog) {
+    if (asked.current !== null) {
+      asked.waiting.push(dialog);
+      return;
+    }
+    asked.current = dialog;
+    dialog();
+  }
+
+  function answered(commands, after) {
+    closeModal();
+    Array.prototype.push.apply(asked.answers, commands);
+    if (after) asked.after.push(after);
+    asked.current = asked.waiting.shift() || null;
+    if (asked.current !== null) {
+      asked.current();
+      return;
+    }
+    asked.answers.splice(0).forEach(function (command) { B.send(command); });
+    asked.after.splice(0).forEach(function (action) { action(); });
+  }
+
+  function waitForTheProgram() {
+    setView('waiting');
+  }
+
+  // The demo's pages answer by themselves, after the pause, the dialog that is still open.
+  function answerOnItsOwn(name, decline) {
+    if (!B.automatic()) return;
+    B.later(function () {
+      if (document.body.getAttribute('data-modal') !== name) return;
+      if (decline) {
+        byId('modal-decline').click();
+        B.later(function () { byId('modal-confirm-decline').click(); });
+        return;
+      }
+      const check = byId('modal-check');
+      if (!check.checked) {
+        check.checked = true;
+        check.onchange();
+      }
+      const accept = byId('modal-accept');
+      if (accept && !accept.disabled) accept.click();
+    });
   }
 
   function confirmExit(back) {
@@ -219,39 +336,22 @@
     });
   }
 
-  // The demo's pages tick the box and press the primary button by themselves.
-  function acceptOnItsOwn() {
-    if (!B.automatic()) return;
-    B.later(function () {
-      const check = byId('modal-check');
-      if (!check.checked) {
-        check.checked = true;
-        check.onchange();
-      }
-      const accept = byId('modal-accept');
-      if (accept && !accept.disabled) accept.click();
-    });
-  }
-
   function showTerms() {
     openModal({
       name: 'terms',
       title: B.text('terms.title'),
       body: [B.element('p', '', B.text('terms.intro')), scrollText(B.text('terms.body'))],
-      check: 'terms.agree',
+      check: B.text('terms.agree'),
       buttons: [
         {label: B.text('button.decline'), action: function () { confirmExit(showTerms); }},
         {id: 'modal-accept', label: B.text('button.accept'), primary: true, needsCheck: true,
          action: function () {
-           closeModal();
            rememberTermsAccepted();
-           B.send('eulaOk');
-           B.send('login,svcagr');
-           setView('waiting');
+           answered(['eulaOk', 'login,svcagr'], waitForTheProgram);
          }}
       ]
     });
-    acceptOnItsOwn();
+    answerOnItsOwn('terms', false);
   }
 
   // The publisher keeps the acceptance with the account, so the next sign-in skips the terms.
@@ -267,26 +367,67 @@
     }).catch(function () {});
   }
 
-  function showExpansionAgreement(numbers) {
-    const list = B.element('ul', 'item-list');
-    numbers.forEach(function (number) { list.appendChild(B.element('li', '', expansionName(number))); });
+  // One licence per expansion. The program hears the numbers the player accepted once every
+  // licence it listed is answered; a declined expansion's number is left out, so the launcher
+  // neither downloads nor installs its update and asks again at the next sign-in.
+  function askExpansionLicences(numbers) {
+    const accepted = [];
+    const finish = function () {
+      answered([accepted.length ? 'eulaExOk,' + accepted.join(',') : 'eulaExOk'],
+               waitForTheProgram);
+    };
+    if (!numbers.length) {
+      ask(finish);
+      return;
+    }
+    numbers.forEach(function (number, index) {
+      const last = index === numbers.length - 1;
+      const done = function (accept) {
+        if (accept) accepted.push(number);
+        if (last) finish();
+        else answered([]);
+      };
+      const show = function () { showLicence(number, index, numbers.length, done); };
+      ask(show);
+    });
+  }
+
+  function showLicence(number, index, count, done) {
+    const name = expansionName(number);
     openModal({
-      name: 'expansions',
+      name: 'licence',
       title: B.text('exAgree.title'),
-      body: [B.element('p', '', B.text('exAgree.intro')), list, scrollText(B.text('exAgree.body'))],
-      check: 'exAgree.agree',
+      step: count > 1 ? B.text('exAgree.step', {n: index + 1, count: count}) : '',
+      body: [B.element('h3', 'licence-name', name),
+             B.element('p', '', B.text('exAgree.intro', {name: name})),
+             scrollText(B.text('exAgree.body'))],
+      check: B.text('exAgree.agree', {name: name}),
       buttons: [
-        {label: B.text('button.decline'),
-         action: function () { confirmExit(function () { showExpansionAgreement(numbers); }); }},
+        {id: 'modal-decline', label: B.text('button.decline'), action: function () {
+          confirmLicenceDecline(number, function () { showLicence(number, index, count, done); },
+                                function () { done(false); });
+        }},
         {id: 'modal-accept', label: B.text('button.accept'), primary: true, needsCheck: true,
-         action: function () {
-           closeModal();
-           B.send('eulaExOk,' + numbers.join(','));
-           setView('waiting');
-         }}
+         action: function () { done(true); }}
       ]
     });
-    acceptOnItsOwn();
+    document.body.setAttribute('data-expansion', String(number));
+    const auto = B.automatic();
+    answerOnItsOwn('licence', auto && auto.licence === 'decline');
+  }
+
+  function confirmLicenceDecline(number, back, decline) {
+    openModal({
+      name: 'licence-decline',
+      title: B.text('exAgree.declineTitle'),
+      body: [B.element('p', '', B.text('exAgree.declineText', {name: expansionName(number)}))],
+      buttons: [
+        {id: 'modal-back', label: B.text('button.back'), action: back},
+        {id: 'modal-confirm-decline', label: B.text('button.decline'), primary: true,
+         action: decline}
+      ]
+    });
+    document.body.setAttribute('data-expansion', String(number));
   }
 
   function showWarning() {
@@ -297,52 +438,32 @@
       buttons: [
         {label: B.text('button.manageAccount'), action: openAccountPage},
         {label: B.text('button.ok'), primary: true, action: function () {
-          closeModal();
-          B.send('dialogEnd,1');
-          B.send('warnend');
-          setView('waiting');
+          answered(['dialogEnd,1', 'warnend'], waitForTheProgram);
         }}
       ]
     });
   }
 
-  function showReminder(fromProgram) {
+  function showReminder(close) {
     openModal({
       name: 'reminder',
       title: B.text('reminder.title'),
       body: [scrollText(B.text('terms.body'))],
-      buttons: [{label: B.text('button.close'), primary: true, action: function () {
-        closeModal();
-        if (fromProgram) B.send('rmdend');
-      }}]
+      buttons: [{label: B.text('button.close'), primary: true, action: close}]
     });
   }
 
   function showFileCheckResult(result) {
-    const body = [];
     const code = Number(result.result);
-    const key = code === 0 ? 'fileCheck.ok' : code === 1 ? 'fileCheck.stopped' : 'fileCheck.damaged';
-    body.push(B.element('p', '', B.text(key)));
     const errors = Array.isArray(result.errlist) ? result.errlist : [];
-    if (code === 2 && errors.length) {
-      const reason = B.element('p');
-      B.setProgramText(reason, errors[0]);
-      body.push(reason);
-      if (errors.length > 1) {
-        const file = B.element('p', 'error-file');
-        file.textContent = B.text('fileCheck.file') + ': ' + errors[1];
-        body.push(file);
-      }
-    }
-    openModal({
-      name: 'filecheck-result',
-      title: B.text('state.fileCheck'),
-      body: body,
-      buttons: [{label: B.text('button.ok'), primary: true, action: function () {
-        closeModal();
-        B.send('flieCheckEnd');
-      }}]
-    });
+    // The launcher's own text of the failure is empty in most languages; its code comes apart.
+    const failure = /^[0-9]+$/.test(String(result.code)) ? String(result.code) : '';
+    page.fileCheck = {
+      result: code === 0 || code === 1 ? code : 2,
+      file: code === 2 && errors.length > 1 ? String(errors[1]) : '',
+      code: code === 2 ? failure : ''
+    };
+    setView('ready');
   }
 
   function checkbox(textKey, checked, disabled, onChange) {
@@ -358,6 +479,7 @@
   }
 
   function showSettings() {
+    if (asked.current !== null) return;
     const config = page.config;
     const available = String(config.dx11available) === '1';
     const body = [
@@ -413,6 +535,7 @@
   }
 
   function showTools() {
+    if (asked.current !== null) return;
     openModal({
       name: 'tools',
       title: B.text('tools.title'),
@@ -460,10 +583,18 @@
   function changeLanguage() {
     const language = byId('language').value;
     const region = Number(byId('region').value);
+    const before = B.settingLanguage(B.language());
     B.send('config,lang,' + language + ',region,' + region);
     page.config.lang = language;
     page.config.region = region;
     B.setLanguage(B.languageFor(['ja', 'en', 'de', 'fr'].indexOf(language), region));
+    // The program's texts of the running stage are in the old language: the page's own say what
+    // runs until the program sends texts in the new one.
+    if (B.settingLanguage(B.language()) !== before && page.progressTitle) {
+      page.staleTitle = page.progressTitle;
+      page.progressTitle = '';
+      setStats('', '', '');
+    }
     refreshTexts();
   }
 
@@ -488,7 +619,12 @@
     byId('show-terms').addEventListener('click', function () {
       // The program's reminder returns to the start page, so it is asked for only there.
       if (page.view === 'home' && B.hasLauncher()) B.send('svcrmd');
-      else showReminder(false);
+      else if (asked.current === null) showReminder(closeModal);
+    });
+    byId('file-check-result-dismiss').addEventListener('click', function () {
+      page.fileCheck = null;
+      renderView();
+      B.send('flieCheckEnd');
     });
     byId('show-account').addEventListener('click', openAccountPage);
     byId('ex-reg-register').addEventListener('click', function () {
@@ -506,6 +642,7 @@
     page.config = config;
     if (['ja', 'en', 'de', 'fr'].indexOf(config.lang) >= 0) byId('language').value = config.lang;
     if ([1, 2, 3].indexOf(Number(config.region)) >= 0) byId('region').value = String(config.region);
+    pickers.forEach(function (picker) { picker.refresh(); });
     page.charaCreation = String(config.characreation) === '1';
     renderPanel();
     renderView();
@@ -513,7 +650,15 @@
 
   B.on('fromAppResumeInfo', function (info) {
     const title = info.version;
-    switch (Number(info.state)) {
+    const state = Number(info.state);
+    if (state === 1 || state === 2) {
+      // The same update goes on in a page loaded again: its bar goes on from where it was.
+      const kept = Number(window.sessionStorage.getItem(FIGURE_KEY));
+      if (kept > page.figure) page.figure = Math.min(100, kept);
+    } else if (state !== 6) {
+      resetFigure(state === 3 ? 100 : 0);
+    }
+    switch (state) {
       case 1: setView('download', title); break;
       case 2: setView('install', title); break;
       case 3: setView('ready'); break;
@@ -542,24 +687,24 @@
     page.sessionId = String(check.zul_sessid || '');
     page.expansionCheck = check;
     if (Number(check.characreation) === 1) page.charaCreation = true;
+    resetFigure(0);
     setView('checking', check.versionChecking);
     renderExpansionNotice();
   });
 
   B.on('fromAppServiceAgreement', function (agreement) {
     page.sessionId = String(agreement.zul_sessid || page.sessionId);
-    showTerms();
+    ask(showTerms);
   });
 
-  B.on('fromAppWarn', showWarning);
+  B.on('fromAppWarn', function () { ask(showWarning); });
 
   B.on('fromAppExAgree', function (agreement) {
-    showExpansionAgreement(expansionNumbers(agreement.notAgreedExEulas));
+    askExpansionLicences(expansionNumbers(agreement.notAgreedExEulas));
   });
 
   B.on('fromAppStartDownload', function (download) {
     setView('download', download.version);
-    setProgress(0);
     setStats('', '', '');
     // Acting alone, a starter account creates its character while the game downloads, once.
     if (B.automatic() && page.charaCreation && !window.sessionStorage.getItem(AUTO_CHARA_FLAG)) {
@@ -572,28 +717,28 @@
   });
 
   B.on('fromAppDownloadProgress', function (progress) {
+    const current = takeTitle(progress.version);
     if (page.view !== 'download') setView('download');
-    page.progressTitle = progress.version;
-    B.setProgramText(byId('progress-title'), progress.version);
-    setProgress(progress.progress);
-    setStats(progress.downloadsize, progress.speed, progress.remaintime);
+    if (current) setStats(progress.downloadsize, progress.speed, progress.remaintime);
+    raiseFigure(progress.progress);
+    renderView();
   });
 
   B.on('fromAppStartInstall', function (install) {
     setView('install', install.version);
-    setProgress(0);
     setStats('', '', '');
   });
 
   B.on('fromAppInstallProgress', function (progress) {
+    const current = takeTitle(progress.version);
     if (page.view !== 'install') setView('install');
-    page.progressTitle = progress.version;
-    B.setProgramText(byId('progress-title'), progress.version);
-    setProgress(progress.progress);
-    setStats('', progress.speed, progress.remaintime);
+    if (current) setStats('', progress.speed, progress.remaintime);
+    raiseFigure(progress.progress);
+    renderView();
   });
 
   B.on('fromAppWaitPlay', function (wait) {
+    resetFigure(100);
     setView('ready');
     if (Number(wait.forceFocus) === 1) byId('main-button').focus();
     if (!B.automatic()) return;
@@ -602,36 +747,38 @@
   });
 
   B.on('fromAppStartFileCheck', function () {
-    setView('filecheck', B.text('state.fileCheck'));
-    setProgress(0);
+    page.fileCheck = null;
+    resetFigure(0);
+    setView('filecheck', '');
     setStats('', '', '');
   });
 
   B.on('fromAppFileCheckProgress', function (progress) {
-    setProgress(progress.progress);
+    raiseFigure(progress.progress);
     setStats('', '', progress.remaintime);
   });
 
-  B.on('fromAppFinishedFileCheck', function (result) {
-    setView('ready');
-    showFileCheckResult(result);
-  });
+  B.on('fromAppFinishedFileCheck', showFileCheckResult);
 
-  B.on('fromAppSvcRmd', function () { showReminder(true); });
+  B.on('fromAppSvcRmd', function () {
+    ask(function () { showReminder(function () { answered(['rmdend']); }); });
+  });
 
   // ---------------------------------------------------------------- start
 
-  refreshTexts();
-  wireControls();
   byId('language').value = B.settingLanguage(B.language());
   byId('region').value = B.language() === 'ja' ? '1' : B.language() === 'en' ? '2' : '3';
+  refreshTexts();
+  wireControls();
   byId('auto-badge').hidden = !B.automatic();
   if (!B.hasLauncher()) {
     byId('not-launcher').hidden = false;
     setView('home');
+    B.ready();
     return;
   }
   setView('loading');
+  B.ready();
   B.send('permissionFromApp,1');
   B.send('requestConfig');
   B.send('requestResumeInfo');

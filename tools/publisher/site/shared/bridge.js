@@ -3,6 +3,7 @@
 // tokens joined by ','. The program calls the page's global fromApp... functions, one at a time;
 // a call that carries an ID waits in the program until the page answers 'received,<ID>', so every
 // such call is acknowledged here first, whatever page shows it, and only then handed to the page.
+// The expansion agreement is waited for under its ID although its object carries none.
 (function () {
   'use strict';
 
@@ -14,6 +15,8 @@
     'fromAppStartFileCheck', 'fromAppFileCheckProgress', 'fromAppFinishedFileCheck',
     'fromAppSoftkey', 'fromAppSvcRmd'
   ];
+
+  const IMPLIED_IDS = {fromAppExAgree: 13};
 
   const handlers = {};
   const missing = [];
@@ -110,6 +113,18 @@
         });
   }
 
+  // A share of a whole as the page's language writes it, one decimal.
+  function percent(value) {
+    const digits = Number(value).toFixed(1).replace('.', text('number.decimal'));
+    return text('number.percent', {n: digits});
+  }
+
+  // The page stays unpainted until its script has put every text in place (the browser keeps
+  // showing the page before it meanwhile).
+  function ready() {
+    document.documentElement.classList.add('ready');
+  }
+
   function element(tag, className, content) {
     const node = document.createElement(tag);
     if (className) node.className = className;
@@ -125,6 +140,8 @@
     window[name] = function (argument) {
       if (argument && typeof argument === 'object' && argument.ID !== undefined) {
         send('received,' + argument.ID);
+      } else if (IMPLIED_IDS[name] !== undefined) {
+        send('received,' + IMPLIED_IDS[name]);
       }
       const handler = handlers[name];
       if (handler) handler(argument === undefined ? {} : argument);
@@ -158,6 +175,8 @@
     languageFor: languageFor,
     settingLanguage: settingLanguage,
     setProgramText: setProgramText,
+    percent: percent,
+    ready: ready,
     element: element,
     site: site,
     automatic: automatic,
