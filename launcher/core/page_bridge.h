@@ -27,6 +27,9 @@ class PageBridge {
   virtual bool IsWarningEnded() const = 0;
   // No expansion agreement is pending.
   virtual bool AreExpansionsAgreed() const = 0;
+  // False for an expansion whose licence this sign-in asked for and the player has not accepted
+  // (still open, or declined): its updates are neither downloaded nor installed.
+  virtual bool IsExpansionLicenceAccepted(int32_t expansion) const = 0;
 };
 
 }  // namespace orvyn::launcher

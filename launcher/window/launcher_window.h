@@ -144,6 +144,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   bool IsPlayable() const override { return m_playable.load(); }
   bool IsWarningEnded() const override { return m_warningEnded.load(); }
   bool AreExpansionsAgreed() const override { return m_expansionsAgreed.load(); }
+  bool IsExpansionLicenceAccepted(int32_t expansion) const override;
 
   // ---- state, for the procedure and tests ----------------------------------------------------
   std::vector<PendingPageCall> PendingCalls() const;
@@ -167,6 +168,8 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // Queues a call that expects an acknowledgement: the expectation replaces an older one.
   void QueueExpectedCall(const std::u16string& text, float pauseSeconds, uint32_t callId);
   std::u16string ConfigObject();
+  // The expansions this sign-in asked the player to agree to, from the not-agreed list.
+  std::vector<int32_t> AskedExpansions() const;
   std::u16string TitleLabelText();
 
   void RunConfig(const std::vector<std::u16string>& tokens);

@@ -1,6 +1,7 @@
 // The page's commands: the table of 30 names and what each does to the configuration, the login
 // state, the worker, the tools, links and the page itself.
 #include <algorithm>
+#include <cstdlib>
 
 #include "launcher/core/launcher_messages.h"
 #include "launcher/core/worker_control.h"
@@ -331,11 +332,14 @@ void LauncherWindow::OnLoginSucceeded(bool startup, const std::u16string& sessio
   m_playable = playable != 0;
   if (worker != nullptr)
     worker->SetProduct(m_product.load());
-  if (maxExpansion > 0 && m_product.load() == 1) {
+  {
+    // Each sign-in asks afresh: a list left from an earlier one (whose bits the player may have
+    // agreed to since) must not leave the marker cleared with nothing listed.
     const uint32_t agreed = context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32);
     const std::lock_guard<std::mutex> lock(m_lock);
     m_notAgreedExpansions.clear();
-    for (int32_t n = 1; n <= maxExpansion; ++n) {
+    m_expansionsAgreed = true;
+    for (int32_t n = 1; maxExpansion > 0 && m_product.load() == 1 && n <= maxExpansion; ++n) {
       if ((agreed & (1u << ((n - 1) % 32))) != 0)
         continue;
       // The first number written clears the marker; the list is non-empty exactly then.
@@ -368,8 +372,43 @@ void LauncherWindow::RunExpansionAgreement(const std::vector<std::u16string>& to
   }
   context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32, agreed);
   context.SaveBootConfig();
-  m_expansionsAgreed = true;
+  std::string accepted;
+  for (const int32_t n : AskedExpansions()) {
+    if ((agreed & (1u << ((n - 1) % 32))) != 0)
+      accepted += (accepted.empty() ? "" : ",") + std::to_string(n);
+  }
+  suite::RecordTimelineEvent(
+      suite::TIMELINE_LAUNCHER, "licences-answered",
+      suite::TimelineDetail("accepted", accepted.empty() ? "none" : accepted));
+  // The page is on its way out before the worker hears of the answer, so the worker's next call
+  // waits for the new page.
   NavigateToPage(PAGE_START, RESUME_AFTER_EXPANSION_AGREEMENT);
+  m_expansionsAgreed = true;
+}
+
+std::vector<int32_t> LauncherWindow::AskedExpansions() const {
+  std::vector<int32_t> asked;
+  const std::string list = NotAgreedExpansions();
+  for (size_t at = 0; at < list.size();) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos)
+      end = list.size();
+    if (end > at)
+      asked.push_back(std::atoi(list.substr(at, end - at).c_str()));
+    at = end + 1;
+  }
+  return asked;
+}
+
+bool LauncherWindow::IsExpansionLicenceAccepted(int32_t expansion) const {
+  if (expansion < 1)
+    return true;
+  const std::vector<int32_t> asked = AskedExpansions();
+  if (std::find(asked.begin(), asked.end(), expansion) == asked.end())
+    return true;
+  const uint32_t agreed =
+      m_seams.context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32);
+  return (agreed & (1u << ((expansion - 1) % 32))) != 0;
 }
 
 void LauncherWindow::AcceptEula() {
@@ -377,8 +416,13 @@ void LauncherWindow::AcceptEula() {
   context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT_NT, 1);
   context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT, 1);
   const uint32_t agreed = context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32);
+  // The terms cover the installed expansions, but not one whose own licence this sign-in asks
+  // for: that bit is the player's answer to the licence alone.
+  uint32_t asked = 0;
+  for (const int32_t n : AskedExpansions())
+    asked |= 1u << ((n - 1) % 32);
   context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32,
-                       agreed | m_seams.environment.InstalledExpansionMask());
+                       agreed | (m_seams.environment.InstalledExpansionMask() & ~asked));
   context.SaveBootConfig();
 }
 

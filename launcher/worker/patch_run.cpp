@@ -83,9 +83,26 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
     page.WaitForResumeAcknowledge();
     page.WaitForPageAcknowledge();
   }
+  // The player's answer to an agreement on the page, which then loads the page again: the next
+  // call waits for the new page.
+  const auto awaitAnswer = [&](const auto& answered) -> std::optional<LauncherWorkerState> {
+    while (!answered()) {
+      if (m_stop.load())
+        return WORKER_RESTART;
+      if (IsClosing())
+        return WORKER_IDLE;
+      SleepMs(PAGE_POLL_MS);
+    }
+    page.WaitForResumeAcknowledge();
+    page.WaitForPageAcknowledge();
+    return std::nullopt;
+  };
   if (!page.AreExpansionsAgreed()) {
     page.SendExpansionAgreement();
     page.WaitForPageAcknowledge();
+    // Nothing of an expansion comes before the player has answered its licence.
+    if (const auto next = awaitAnswer([&] { return page.AreExpansionsAgreed(); }))
+      return *next;
   }
 
   // The start object.
@@ -155,15 +172,8 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   if (!page.IsTermsAgreed()) {
     page.SendServiceAgreement(upToDate);
     page.WaitForPageAcknowledge();
-    while (!page.IsTermsAgreed()) {
-      if (m_stop.load())
-        return WORKER_RESTART;
-      if (IsClosing())
-        return WORKER_IDLE;
-      SleepMs(PAGE_POLL_MS);
-    }
-    page.WaitForResumeAcknowledge();
-    page.WaitForPageAcknowledge();
+    if (const auto next = awaitAnswer([&] { return page.IsTermsAgreed(); }))
+      return *next;
     agreementShown = true;
   }
 
@@ -200,6 +210,15 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   }
 
   for (const patch::PatchListEntry& entry : result.patchList) {
+    // A declined licence holds its expansion's updates back until a later sign-in accepts it.
+    const int32_t expansion = ExpansionNumberFromPath(entry.url.CStr());
+    if (!page.IsExpansionLicenceAccepted(expansion)) {
+      suite::RecordTimelineEvent(
+          suite::TIMELINE_LAUNCHER, "patch-held",
+          suite::TimelineDetail("expansion", static_cast<uint64_t>(expansion)) + " " +
+              suite::TimelineDetail("version", entry.versionName.CStr()));
+      continue;
+    }
     if (const auto next = DownloadAndInstall(entry))
       return *next;
   }

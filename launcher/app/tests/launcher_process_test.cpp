@@ -80,6 +80,87 @@ TEST_F(LauncherProcess, APatchIsDownloadedAndInstalledByTheUpdaterBeforeThePlay)
   EXPECT_EQ(client.values.at("arg.ver"), version);
 }
 
+// The launcher's steps in the timeline, "event details".
+std::vector<std::string> LauncherSteps(const std::string& timeline) {
+  std::vector<std::string> steps;
+  for (const auto& event : suite::ReadTimeline(timeline)) {
+    if (event.program == suite::TIMELINE_LAUNCHER)
+      steps.push_back(event.event + (event.details.empty() ? "" : " " + event.details));
+  }
+  return steps;
+}
+
+// A new install with an expansion the account is entitled to but whose licence it has not
+// accepted: the game's and the expansion's updates are published.
+class ExpansionLicence : public LauncherRun {
+ protected:
+  static constexpr const char* GAME_PATCH = "2019.06.01.0000.0005";
+  static constexpr const char* EXPANSION_PATCH = "2019.07.01.0000.0001";
+
+  // Runs the chain to the game's start with the pages answering the licence after a pause long
+  // enough for a download to have begun, had anything been let through.
+  std::vector<std::string> RunToTheGame() {
+    const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+    SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
+    UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver", GAME_VERSION);
+    PublishGamePatch(GAME_PATCH, "data/tide.bin", 200000);
+    PublishPatch("ex1", "ex1", EXPANSION_PATCH, "movie/ex1/opening.bin", 100000);
+    m_autoPauseMs = 1500;
+    Publisher("veteran");
+    const auto exitCode = StartLauncher().Wait(RUN_BOUND_MS);
+    EXPECT_TRUE(exitCode.has_value());
+    EXPECT_EQ(exitCode.value_or(-1), 0);
+    EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+    EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), GAME_PATCH);
+    return LauncherSteps(timeline);
+  }
+
+  std::string BootConfig() const {
+    return UpdaterSandbox::ReadFile(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg");
+  }
+};
+
+bool Begins(const std::string& step, const std::string& start) {
+  return step.rfind(start, 0) == 0;
+}
+
+TEST_F(ExpansionLicence, NothingIsDownloadedBeforeTheLicenceIsAnsweredAndAnAcceptedOneComes) {
+  const std::vector<std::string> steps = RunToTheGame();
+  const auto answered = std::find(steps.begin(), steps.end(), "licences-answered accepted=1");
+  ASSERT_NE(answered, steps.end()) << ::testing::PrintToString(steps);
+  const auto firstDownload = std::find_if(steps.begin(), steps.end(), [](const std::string& step) {
+    return Begins(step, "download-begin");
+  });
+  EXPECT_GT(firstDownload, answered) << ::testing::PrintToString(steps);
+  EXPECT_NE(std::find_if(steps.begin(), steps.end(),
+                         [](const std::string& step) {
+                           return Begins(step, "download-begin file=D" +
+                                                   std::string(EXPANSION_PATCH) + ".patch ");
+                         }),
+            steps.end())
+      << ::testing::PrintToString(steps);
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
+            EXPANSION_PATCH);
+  EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t1"), std::string::npos) << BootConfig();
+}
+
+TEST_F(ExpansionLicence, ADeclinedLicenceHoldsTheExpansionsUpdateBackAndNotTheGames) {
+  m_declineLicences = true;
+  const std::vector<std::string> steps = RunToTheGame();
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "licences-answered accepted=none"), steps.end())
+      << ::testing::PrintToString(steps);
+  EXPECT_NE(std::find(steps.begin(), steps.end(),
+                      "patch-held expansion=1 version=" + std::string(EXPANSION_PATCH)),
+            steps.end())
+      << ::testing::PrintToString(steps);
+  for (const std::string& step : steps)
+    EXPECT_FALSE(Begins(step, "download-begin file=D" + std::string(EXPANSION_PATCH))) << step;
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
+            GAME_VERSION);
+  EXPECT_FALSE(fs::exists(m_sandbox.GameFolder() + "/movie/ex1/opening.bin"));
+  EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t0"), std::string::npos) << BootConfig();
+}
+
 TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) {
   PublishGamePatch("2019.06.01.0000.0002", "data/deep.bin", 4 << 20);
   // The client leaves after a while; the launcher goes on to the play.

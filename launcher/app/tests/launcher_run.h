@@ -128,6 +128,13 @@ class LauncherRun : public ::testing::Test {
 
   // Publishes a game patch that writes one file of `size` bytes into the game folder.
   void PublishGamePatch(const std::string& version, const std::string& fileName, size_t size) {
+    PublishPatch(GAME_REPOSITORY, "game", version, fileName, size);
+  }
+
+  // Publishes, after those published before, a patch of the repository (the game's, or an
+  // expansion's as "ex<N>") that writes one file of `size` bytes into the game folder.
+  void PublishPatch(const std::string& repository, const std::string& folder,
+                    const std::string& version, const std::string& fileName, size_t size) {
     const std::string source = m_sandbox.Root() + "/patch-source.bin";
     std::string bytes(size, '\0');
     for (size_t i = 0; i < size; ++i)
@@ -136,14 +143,14 @@ class LauncherRun : public ::testing::Test {
     const std::string description = m_sandbox.Root() + "/patch.txt";
     UpdaterSandbox::WriteFile(description,
                               "header 3 0\nstored\nfile " + fileName + " patch-source.bin\n");
-    const std::string patch = "game/D" + version + ".patch";
-    fs::create_directories(DataFolder() + "/game");
+    const std::string patch = folder + "/D" + version + ".patch";
+    fs::create_directories(DataFolder() + "/" + folder);
     UpdaterProcess generator = UpdaterProcess::StartWithArguments(
         {ORVYNPATCHGEN_PATH, description, DataFolder() + "/" + patch});
     ASSERT_EQ(generator.Wait(RUN_BOUND_MS), 0);
-    UpdaterSandbox::WriteFile(
-        DataFolder() + "/patches.list",
-        std::string(GAME_REPOSITORY) + "\t" + version + "\t" + patch + "\t1048576\n");
+    const std::string list = DataFolder() + "/patches.list";
+    UpdaterSandbox::WriteFile(list, UpdaterSandbox::ReadFile(list) + repository + "\t" + version +
+                                        "\t" + patch + "\t1048576\n");
   }
 
   // Starts the publisher with its pages acting as the account, and sends every service there.
@@ -153,7 +160,8 @@ class LauncherRun : public ::testing::Test {
       options.dataFolder = DataFolder();
       options.site.folder = ORVYN_PUBLISHER_SITE;
       options.site.autoAccount = account;
-      options.site.autoPauseMs = 200;
+      options.site.autoPauseMs = m_autoPauseMs;
+      options.site.autoDeclinesLicences = m_declineLicences;
       m_publisher = std::make_unique<tools::PublisherServer>(options);
       std::string error;
       EXPECT_TRUE(m_publisher->Start(error)) << error;
@@ -211,6 +219,9 @@ class LauncherRun : public ::testing::Test {
   void StopStrays() const { testsupport::KillProcessesRunningFrom(m_sandbox.Root()); }
 
   UpdaterSandbox m_sandbox{1};
+  // How the pages act on their own (set before the publisher starts).
+  int m_autoPauseMs = 200;
+  bool m_declineLicences = false;
   std::unique_ptr<tools::PublisherServer> m_publisher;
   std::vector<UpdaterProcess> m_runs;
   std::deque<testsupport::ScopedEnv> m_environment;

@@ -129,6 +129,49 @@ TEST_F(PageCommandsTest, AgreementsSetTheirBitsAndSave) {
   EXPECT_TRUE(window->AreExpansionsAgreed());
 }
 
+TEST_F(PageCommandsTest, TheTermsLeaveALicenceTheSignInAsksForToItsOwnAnswer) {
+  // Expansions 1 and 3 are installed; the account is entitled to 1 and 2.
+  environment.installedMask = 0b101;
+  Run(u"login,auth,ok,0,S,maxex,2,product,1");
+  ASSERT_EQ(window->NotAgreedExpansions(), "1,2");
+  Run(u"eulaOk");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b100u);
+  EXPECT_FALSE(window->IsExpansionLicenceAccepted(1));
+  EXPECT_FALSE(window->IsExpansionLicenceAccepted(2));
+  // Only the licence's own answer agrees to it; one left out is declined.
+  Run(u"eulaExOk,2");
+  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b110u);
+  EXPECT_TRUE(window->AreExpansionsAgreed());
+  EXPECT_FALSE(window->IsExpansionLicenceAccepted(1));
+  EXPECT_TRUE(window->IsExpansionLicenceAccepted(2));
+  // Neither the game nor an expansion the sign-in did not ask about waits for a licence.
+  EXPECT_TRUE(window->IsExpansionLicenceAccepted(0));
+  EXPECT_TRUE(window->IsExpansionLicenceAccepted(3));
+}
+
+TEST_F(PageCommandsTest, EverySignInListsExactlyTheLicencesStillOpen) {
+  const struct {
+    const char16_t* login;
+    uint32_t agreedBefore;
+    const char* list;
+  } steps[] = {
+      {u"login,auth,ok,0,S,maxex,2,product,1", 0b00, "1,2"},
+      // Signed in again before answering: the same list, not one that runs on from the last.
+      {u"login,auth,ok,0,S,maxex,2,product,1", 0b00, "1,2"},
+      // Agreed meanwhile: nothing is asked, and nothing is waited for.
+      {u"login,auth,ok,0,S,maxex,2,product,1", 0b11, ""},
+      {u"login,auth,ok,0,S,maxex,2,product,1", 0b01, "2"},
+      // An account whose licences are not asked for leaves none open.
+      {u"login,auth,ok,0,S,maxex,2,product,0", 0b00, ""},
+  };
+  for (const auto& step : steps) {
+    context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32, step.agreedBefore);
+    Run(step.login);
+    EXPECT_EQ(window->NotAgreedExpansions(), step.list) << step.agreedBefore;
+    EXPECT_EQ(window->AreExpansionsAgreed(), std::string(step.list).empty()) << step.agreedBefore;
+  }
+}
+
 TEST_F(PageCommandsTest, ALoginRecordsTheSessionItsValuesAndStartsTheCheck) {
   context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32, 0b010);
   Run(u"login,auth,ok,0,S3SS10N,maxex,3,product,1,startup,terms,1,region,3,playable,0,sid,S1D");

@@ -347,6 +347,69 @@ TEST_F(PatchRunTest, AStopWhileTheAgreementIsOpenRestarts) {
   stopper.join();
 }
 
+TEST_F(PatchRunTest, NothingIsCheckedOrDownloadedWhileAnExpansionsLicenceIsOpen) {
+  OnePatch("https://patch.example/game/ex1/4e9a232b/D2021.patch", "2021.01.01.0000.0000");
+  m_page.expansionsAgreed = false;
+  const uint32_t start = m_clock.TickCount();
+  // The player answers once the worker has waited a while (its polls move the clock).
+  int initsWhileOpen = -1;
+  int downloadsWhileOpen = -1;
+  std::thread player([&] {
+    while (m_page.Calls().empty() || m_clock.TickCount() - start < 2000)
+      std::this_thread::yield();
+    initsWhileOpen = m_patchClient.inits;
+    downloadsWhileOpen = m_patchClient.downloads;
+    m_page.expansionsAgreed = true;
+  });
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  player.join();
+  EXPECT_EQ(initsWhileOpen, 0);
+  EXPECT_EQ(downloadsWhileOpen, 0);
+  // The answer reloaded the page: its start call waits for the new page.
+  const auto calls = m_page.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0], u"expansions");
+  EXPECT_EQ(calls[1].rfind(u"start:", 0), 0u);
+  EXPECT_EQ(m_page.resumeAcknowledgements.load(), 1);
+  EXPECT_EQ(m_patchClient.downloads, 1);
+}
+
+TEST_F(PatchRunTest, AStopWhileAnExpansionsLicenceIsOpenRestarts) {
+  OnePatch();
+  m_page.expansionsAgreed = false;
+  std::thread stopper([this] {
+    while (m_page.Calls().empty())
+      std::this_thread::yield();
+    m_worker->SignalStop();
+  });
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_RESTART);
+  stopper.join();
+  EXPECT_EQ(m_patchClient.inits, 0);
+  EXPECT_EQ(m_patchClient.downloads, 0);
+}
+
+TEST_F(PatchRunTest, ADeclinedExpansionsPatchIsNeitherDownloadedNorInstalled) {
+  m_patchClient.result.patchList = {
+      Entry("https://p.example/game/4e9a232b/D2020.02.02.0000.0000.patch", "2020.02.02.0000.0000",
+            100),
+      Entry("https://p.example/ex1/4e9a232b/D2021.01.01.0000.0000.patch", "2021.01.01.0000.0000",
+            100),
+      Entry("https://p.example/ex2/4e9a232b/D2021.02.02.0000.0000.patch", "2021.02.02.0000.0000",
+            100)};
+  m_peers.updaterWindow = UPDATER_WINDOW;
+  m_page.declinedExpansions = {1};
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  EXPECT_EQ(m_patchClient.downloads, 2);
+  std::vector<std::string> installed;
+  for (const testing::PeerSend& send : m_peers.sends) {
+    if (const auto request = updater::GameVersionRecord::Decode(send.record))
+      installed.push_back(request->version);
+  }
+  EXPECT_EQ(installed, (std::vector<std::string>{"2020.02.02.0000.0000", "2021.02.02.0000.0000"}));
+  for (const auto& start : m_messenger.OfType(WM_LAUNCHER_START_DOWNLOAD))
+    EXPECT_EQ(start.object.find(u"ex1"), std::u16string::npos);
+}
+
 TEST_F(PatchRunTest, AnUnplayableAccountShowsTheWarningUntilItEnds) {
   m_page.playable = false;
   m_page.warningEnded = true;

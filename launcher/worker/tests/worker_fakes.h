@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,9 @@ class FakePage final : public PageBridge {
   bool IsPlayable() const override { return playable; }
   bool IsWarningEnded() const override { return warningEnded; }
   bool AreExpansionsAgreed() const override { return expansionsAgreed; }
+  bool IsExpansionLicenceAccepted(int32_t expansion) const override {
+    return declinedExpansions.count(expansion) == 0;
+  }
 
   std::vector<std::u16string> Calls() const {
     const std::lock_guard<std::mutex> lock(m_lock);
@@ -176,6 +180,7 @@ class FakePage final : public PageBridge {
   std::atomic<bool> playable{true};
   std::atomic<bool> warningEnded{false};
   std::atomic<bool> expansionsAgreed{true};
+  std::set<int32_t> declinedExpansions;
   bool agreeOnRequest = true;
   std::atomic<int> acknowledgements{0};
   std::atomic<int> resumeAcknowledgements{0};
@@ -312,6 +317,8 @@ class FakePatchClient final : public GamePatchClient {
     return startResult;
   }
   int32_t PollPatchDownload() override {
+    if (onPoll)
+      onPoll(++pollCount);
     if (polls.empty())
       return 5;
     const auto [result, received] = polls.front();
@@ -358,6 +365,8 @@ class FakePatchClient final : public GamePatchClient {
   patch::VersionCheckResult result;
   int32_t startResult = 1;
   std::deque<std::pair<int32_t, uint64_t>> polls;
+  std::function<void(int)> onPoll;  // with the number of the poll, from 1
+  int pollCount = 0;
   bool resumed = false;
   patch::PatchDownloadQuery download;
   int downloads = 0;
