@@ -39,6 +39,8 @@ void HandleInstallSample(LauncherWorker& worker, const InstallSample& sample) {
   versionArguments.AppendText(foundation::Utf8String(worker.GetCurrentPatchVersion().c_str()));
   const std::u16string versionText = FormatSheetMessage(
       expansion >= 1 ? MSG_UPDATING_EXPANSION : MSG_UPDATING_GAME, &versionArguments, TEXT_CHARS);
+  // A page loaded again shows the title in the language of the moment.
+  seams.page.SetResumeVersion(versionText);
 
   std::u16string object = u"{version:\"";
   AppendScriptString(object, versionText);

@@ -244,9 +244,12 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
   const sheets::MessageArgumentList titleArguments =
       expansion < 1 ? TextArguments({version})
                     : TextArguments({ExpansionLabel(expansion), version});
-  const std::u16string title =
-      FormatSheetMessage(expansion < 1 ? MSG_DOWNLOADING_GAME : MSG_DOWNLOADING_EXPANSION,
-                         &titleArguments, TITLE_CHARS);
+  // Formatted again for every report: the player may switch the language meanwhile.
+  const auto downloadTitle = [&] {
+    return FormatSheetMessage(expansion < 1 ? MSG_DOWNLOADING_GAME : MSG_DOWNLOADING_EXPANSION,
+                              &titleArguments, TITLE_CHARS);
+  };
+  std::u16string title = downloadTitle();
 
   std::u16string start = u"{version:\"";
   AppendScriptString(start, title);
@@ -296,6 +299,8 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
     }
     const std::u16string timeText = RemainingTimeText(report.m_remainingMinutes);
     m_lastMinutes = report.m_remainingMinutes == 0 ? 1 : report.m_remainingMinutes;
+    title = downloadTitle();
+    page.SetResumeVersion(title);
 
     if (report.m_doneBytes != 0 && !IsClosing() && !m_stop.load()) {
       std::u16string progress = u"{version:\"";

@@ -5,6 +5,7 @@
 
 #include "foundation/args/encoded_arguments.h"
 #include "foundation/errors/error_code_stack.h"
+#include "launcher/core/launcher_sheets.h"
 #include "launcher/worker/tests/worker_fakes.h"
 #include "launcher/worker/worker_codes.h"
 #include "patch/client/patch_client_errors.h"
@@ -408,6 +409,32 @@ TEST_F(PatchRunTest, ADeclinedExpansionsPatchIsNeitherDownloadedNorInstalled) {
   EXPECT_EQ(installed, (std::vector<std::string>{"2020.02.02.0000.0000", "2021.02.02.0000.0000"}));
   for (const auto& start : m_messenger.OfType(WM_LAUNCHER_START_DOWNLOAD))
     EXPECT_EQ(start.object.find(u"ex1"), std::u16string::npos);
+}
+
+TEST_F(PatchRunTest, EveryDownloadReportSpeaksTheLanguageOfTheMoment) {
+  OnePatch();
+  // The player switches the page to German during the download.
+  m_patchClient.onPoll = [](int poll) {
+    if (poll == 2)
+      SetMessageLanguage(2);
+  };
+  m_worker->RunVersionCheckAndPatch();
+  SetMessageLanguage(1);
+  const auto progress = m_messenger.OfType(WM_LAUNCHER_DOWNLOAD_PROGRESS);
+  ASSERT_EQ(progress.size(), 3u);
+  EXPECT_EQ(progress[0].object.rfind(u"{version:\"Downloading orvyn - 2020.02.02.0000.0000\"", 0),
+            0u);
+  EXPECT_EQ(progress[2].object.rfind(
+                u"{version:\"orvyn wird heruntergeladen - 2020.02.02.0000.0000\"", 0),
+            0u);
+  EXPECT_NE(progress[2].object.find(u"downloadsize:\"3,00 MB/3,00 MB\""), std::u16string::npos);
+  // A page loaded again resumes with the title of the moment.
+  std::u16string resumed;
+  for (const std::u16string& call : m_page.Calls()) {
+    if (call.rfind(u"resume:orvyn wird heruntergeladen", 0) == 0)
+      resumed = call;
+  }
+  EXPECT_FALSE(resumed.empty());
 }
 
 TEST_F(PatchRunTest, AnUnplayableAccountShowsTheWarningUntilItEnds) {
