@@ -95,6 +95,8 @@ LauncherWorkerState LauncherWorker::RunFileCheck() {
     const std::u16string list[] = {FormatSheetMessage(MSG_FILE_CHECK_ERROR, &arguments),
                                    ToUtf16(client.GetFileCheckErrorFile().CStr())};
     AppendPageList(object, u"errlist", list, 2, true);
+    // The failure's text has no code in most languages: the page shows it from here.
+    object += u"code:" + ToUtf16(std::to_string(code)) + u",";
   }
   object += u"ID:5";
   ClosePageObject(object);

@@ -56,8 +56,9 @@ TEST_F(FileCheckTest, AFailingFileIsReportedWithItsName) {
   m_worker->RunFileCheck();
   const auto finished = Objects(WM_LAUNCHER_FILE_CHECK_FINISHED);
   ASSERT_EQ(finished.size(), 1u);
-  EXPECT_EQ(finished[0].rfind(u"{result:2,errlist:['", 0), 0u);
-  EXPECT_NE(finished[0].find(u"','arcpack/ex1/0a0000.win32.dat0'],ID:5}"), std::u16string::npos);
+  // The sheet's failure text is empty ("×") in English: the code comes as a field of its own.
+  EXPECT_EQ(finished[0],
+            u"{result:2,errlist:['×','arcpack/ex1/0a0000.win32.dat0'],code:20860,ID:5}");
 }
 
 TEST_F(FileCheckTest, StoppingEndsAtTheNextPass) {
