@@ -53,8 +53,14 @@ void ChainRun::SetUp() {
       0);
 
   // A home of the run's own: the programs find the user folder below its Documents folder.
-  for (const char* folder : {"/home/Documents", "/home/.cache", "/home/.local/share"})
+  for (const char* folder : {"/home/.cache", "/home/.local/share"})
     fs::create_directories(Root() + folder);
+  if (m_documents == DocumentsFolder::Plain)
+    fs::create_directories(Home() + "/Documents");
+  if (m_documents == DocumentsFolder::Linked) {
+    fs::create_directories(LinkedDocuments());
+    fs::create_directory_symlink(LinkedDocuments(), Home() + "/Documents");
+  }
   SetEnvironment("HOME", Home());
   SetEnvironment("XDG_CACHE_HOME", Home() + "/.cache");
   SetEnvironment("XDG_DATA_HOME", Home() + "/.local/share");

@@ -51,10 +51,16 @@ struct GameClientRecord {
   std::vector<std::string> events;
 };
 
+// How the home's Documents folder is found: a folder, a link to a folder elsewhere (a synced
+// folder, another disk), or not there at all (a fresh account, a minimal desktop).
+enum class DocumentsFolder { Plain, Linked, Missing };
+
 class ChainRun : public ::testing::Test {
  protected:
   // dataSize: a size of tools/demodata/generate ("test" or "kill").
-  explicit ChainRun(std::string dataSize = "test") : m_dataSize(std::move(dataSize)) {}
+  explicit ChainRun(std::string dataSize = "test",
+                    DocumentsFolder documents = DocumentsFolder::Plain)
+      : m_dataSize(std::move(dataSize)), m_documents(documents) {}
 
   void SetUp() override;
   void TearDown() override;
@@ -66,6 +72,8 @@ class ChainRun : public ::testing::Test {
   std::string Data() const { return Root() + "/data"; }
   std::string Expected() const { return Root() + "/expected"; }
   std::string Home() const { return Root() + "/home"; }
+  // Where a linked Documents folder leads.
+  std::string LinkedDocuments() const { return Root() + "/synced/Documents"; }
   // The user folder the programs find below the home's Documents folder.
   std::string UserFolder() const { return Home() + "/Documents/My Games/HALCYON - Tidewake"; }
   std::string Downloads() const { return UserFolder() + "/downloads"; }
@@ -120,6 +128,7 @@ class ChainRun : public ::testing::Test {
   void StartScreenshots();
 
   std::string m_dataSize;
+  DocumentsFolder m_documents;
   UpdaterSandbox m_sandbox{1};
   std::unique_ptr<tools::PublisherServer> m_publisher;
   std::vector<UpdaterProcess> m_runs;

@@ -1,10 +1,14 @@
-// The start chain as a player meets it, from an old install to the running game.
+// The start chain as a player meets it, from an old install to the running game: on a home with
+// a Documents folder, with one that is a link to a folder elsewhere, and with none.
 #include "e2e/chain/tests/chain_run.h"
 
 namespace orvyn::e2e {
 namespace {
 
-class StartChain : public ChainRun {};
+class StartChain : public ChainRun, public ::testing::WithParamInterface<DocumentsFolder> {
+ protected:
+  StartChain() : ChainRun("test", GetParam()) {}
+};
 
 // The events of the chain that must come in this order (others may come between).
 struct Step {
@@ -13,7 +17,7 @@ struct Step {
   const char* detail;  // "key=value" the event must hold, or null
 };
 
-TEST_F(StartChain, FromAnOldInstallThroughEveryPatchToTheGame) {
+TEST_P(StartChain, FromAnOldInstallThroughEveryPatchToTheGame) {
   StartBoot();
   const auto record = WaitForGameClient(CHAIN_BOUND_MS);
   ASSERT_TRUE(record.has_value()) << "the game client did not start";
@@ -21,6 +25,11 @@ TEST_F(StartChain, FromAnOldInstallThroughEveryPatchToTheGame) {
   ASSERT_TRUE(WaitUntilChainEnded(CHAIN_BOUND_MS));
   EXPECT_TRUE(ShownBoxes().empty());
   ExpectTheInstallIsComplete();
+  // The user folder lies where the Documents folder leads; a link stays a link.
+  const std::string config = "/My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg";
+  const bool linked = GetParam() == DocumentsFolder::Linked;
+  EXPECT_EQ(fs::is_symlink(Home() + "/Documents"), linked);
+  EXPECT_TRUE(fs::is_regular_file((linked ? LinkedDocuments() : Home() + "/Documents") + config));
 
   // Each patch came once, from its first byte.
   for (const std::string& patch : {BOOT_PATCH, GAME_PATCH_1, GAME_PATCH_2, EX1_PATCH}) {
@@ -75,6 +84,23 @@ TEST_F(StartChain, FromAnOldInstallThroughEveryPatchToTheGame) {
   }
   EXPECT_GE(sessions, 2u);
 }
+
+std::string HomeName(const ::testing::TestParamInfo<DocumentsFolder>& info) {
+  switch (info.param) {
+    case DocumentsFolder::Linked:
+      return "LinkedDocuments";
+    case DocumentsFolder::Missing:
+      return "NoDocuments";
+    case DocumentsFolder::Plain:
+      break;
+  }
+  return "PlainDocuments";
+}
+
+INSTANTIATE_TEST_SUITE_P(Home, StartChain,
+                         ::testing::Values(DocumentsFolder::Plain, DocumentsFolder::Linked,
+                                           DocumentsFolder::Missing),
+                         HomeName);
 
 }  // namespace
 }  // namespace orvyn::e2e
