@@ -43,6 +43,40 @@ TEST(Crc32Hasher, ResetAndNullStartAgainFromZero) {
   EXPECT_EQ(hasher.Update("123456789", 9), 0xCBF43926u);
 }
 
+// One bit at a time, straight from the polynomial.
+uint32_t BitwiseCrc32(uint32_t crc, const uint8_t* bytes, size_t length) {
+  crc = ~crc;
+  for (size_t i = 0; i < length; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+TEST(Crc32Hasher, LongRunsAtEveryAlignmentAndLengthMatchThePolynomial) {
+  std::vector<uint8_t> bytes(70000);
+  std::mt19937 random(7);
+  for (uint8_t& byte : bytes)
+    byte = static_cast<uint8_t>(random());
+  // Lengths about the 16- and 64-byte steps of the fast path, from every start within 16 bytes,
+  // continued from a running value as the patch reader continues it.
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 300; ++length)
+    lengths.push_back(length);
+  for (size_t length : {1023u, 1024u, 1025u, 4095u, 65536u, 69983u})
+    lengths.push_back(length);
+  for (size_t start = 0; start < 16; ++start) {
+    for (size_t length : lengths) {
+      SCOPED_TRACE(::testing::Message() << "start " << start << " length " << length);
+      Crc32Hasher hasher("seed", 4);
+      const uint32_t before = hasher.GetValue();
+      ASSERT_EQ(hasher.Update(bytes.data() + start, static_cast<uint32_t>(length)),
+                BitwiseCrc32(before, bytes.data() + start, length));
+    }
+  }
+}
+
 std::vector<uint8_t> FromHex(const std::string& hex) {
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i + 1 < hex.size(); i += 2) {
