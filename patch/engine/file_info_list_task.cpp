@@ -83,9 +83,47 @@ uint64_t FileInfoListTask::TotalSize() const {
   return total;
 }
 
+std::vector<std::pair<Utf8String, uint64_t>> FileInfoListTask::ListedFiles() const {
+  std::vector<std::pair<Utf8String, uint64_t>> files;
+  for (const auto& [name, entry] : m_entries) {
+    Utf8String path;
+    if (entry.size != 0 && foundation::JoinContainedPath(m_listFolder, name, path))
+      files.emplace_back(path, entry.size);
+  }
+  return files;
+}
+
 bool FileInfoListTask::FailEntry(int32_t code) {
   m_entryFile.Close();
+  m_aheadJob.reset();
   return Fail(code, m_current->first);
+}
+
+bool FileInfoListTask::ReadPiece(const Utf8String& path, uint32_t piece) {
+  const uint64_t size = m_current->second.size;
+  if (m_bytesRead == 0 && m_ahead != nullptr)
+    m_aheadJob = m_ahead->TakeListedFile(path, size);
+  if (m_aheadJob) {
+    const ListedFileRecord record = m_aheadJob->WaitForBytes(m_bytesRead + piece);
+    if (record.sized) {
+      if (record.wholeBytes < m_bytesRead + piece)
+        return FailEntry(ERR_LIST_FILE_SHORT);
+      m_bytesRead += piece;
+      m_bytesDone += piece;
+      return true;
+    }
+    // The helper found the file otherwise than the check did: the check reads it itself.
+    m_aheadJob.reset();
+  }
+  uint8_t* buffer = ReadBuffer();
+  uint64_t got = 0;
+  if (!m_entryFile.Read(buffer, piece, &got) || got != piece) {
+    return FailEntry(ERR_LIST_FILE_SHORT);
+  }
+  m_bytesRead += piece;
+  m_bytesDone += piece;
+  m_sha.Input(buffer, piece);
+  return true;
 }
 
 bool FileInfoListTask::Run() {
@@ -110,7 +148,12 @@ bool FileInfoListTask::Run() {
       m_entryFile.Close();
     }
     uint8_t digest[20];
-    m_sha.Result(digest);
+    if (m_aheadJob) {
+      std::memcpy(digest, m_aheadJob->WaitForBytes(entry.size).digest, sizeof digest);
+      m_aheadJob.reset();
+    } else {
+      m_sha.Result(digest);
+    }
     if (std::memcmp(digest, entry.sha1, 20) != 0)
       return FailEntry(ERR_LIST_FILE_HASH);
     m_bytesRead = 0;
@@ -132,15 +175,7 @@ bool FileInfoListTask::Run() {
   }
   uint32_t piece =
       static_cast<uint32_t>(std::min<uint64_t>(entry.size - m_bytesRead, CHECK_READ_PIECE));
-  uint8_t* buffer = ReadBuffer();
-  uint64_t got = 0;
-  if (!m_entryFile.Read(buffer, piece, &got) || got != piece) {
-    return FailEntry(ERR_LIST_FILE_SHORT);
-  }
-  m_bytesRead += piece;
-  m_bytesDone += piece;
-  m_sha.Input(buffer, piece);
-  return true;
+  return ReadPiece(path, piece);
 }
 
 }  // namespace orvyn::patch

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/codec/sha1_context.h"
 #include "foundation/files/win32_file.h"
+#include "patch/engine/file_check_ahead.h"
 #include "patch/engine/file_check_task.h"
 
 namespace orvyn::patch {
@@ -28,9 +32,15 @@ class FileInfoListTask : public FileCheckTask {
   uint64_t TotalSize() const;
   bool Run() override;
   size_t EntryCount() const { return m_entries.size(); }
+  // The listed files that are read, with their sizes, in the order the task reads them.
+  std::vector<std::pair<Utf8String, uint64_t>> ListedFiles() const;
+  // Takes what helpers read of the listed files ahead; the task reads the rest itself.
+  void SetAhead(FileCheckAhead* ahead) { m_ahead = ahead; }
 
  private:
   bool FailEntry(int32_t code);
+  // One piece of the current entry: read here, or taken from what a helper read.
+  bool ReadPiece(const Utf8String& path, uint32_t piece);
 
   uint8_t m_header[1024] = {};
   std::map<Utf8String, FileInfoEntry> m_entries;
@@ -39,6 +49,8 @@ class FileInfoListTask : public FileCheckTask {
   Utf8String m_listFolder;
   foundation::Sha1Context m_sha;
   uint64_t m_bytesRead = 0;
+  FileCheckAhead* m_ahead = nullptr;
+  std::shared_ptr<FileCheckAhead::Job> m_aheadJob;  // the current entry's, while it serves
 };
 
 }  // namespace orvyn::patch

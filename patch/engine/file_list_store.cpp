@@ -40,7 +40,28 @@ class FileListVisitor : public foundation::DirectoryVisitor {
 
 }  // namespace
 
-FileListStore::FileListStore() : m_currentFile(m_filesToCheck.end()) {}
+// A check's task for a file whose task a helper ran ahead: each step is the helper's.
+class AheadArcPackTask final : public FileCheckTask {
+ public:
+  AheadArcPackTask(const Utf8String& fullPath, int32_t prefixLength,
+                   std::shared_ptr<FileCheckAhead::Job> job)
+      : FileCheckTask(fullPath, prefixLength), m_job(std::move(job)) {}
+
+  bool Run() override {
+    const ArcPackStep step = m_job->WaitForStep(m_step++);
+    m_bytesDone = step.bytesDone;
+    m_resultCode = step.resultCode;
+    m_failingName = step.failingName;
+    return step.more;
+  }
+
+ private:
+  std::shared_ptr<FileCheckAhead::Job> m_job;
+  size_t m_step = 0;
+};
+
+FileListStore::FileListStore(unsigned helpers)
+    : m_currentFile(m_filesToCheck.end()), m_helpers(helpers) {}
 
 FileListStore::~FileListStore() = default;
 
@@ -49,6 +70,9 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
   m_allFiles.clear();
   m_filesToCheck.clear();
   m_totalBytes = 0;
+  m_ahead.reset();
+  if (m_helpers > 0)
+    m_ahead = std::make_unique<FileCheckAhead>(m_helpers);
   FileListVisitor visitor(m_allFiles, checkFolder.ByteLength());
   FileUtil::WalkDirectory(checkFolder, "*", visitor);
   bool result = true;
@@ -71,6 +95,8 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
     if (IsArcPackFile(full)) {
       m_totalBytes += size;
       m_filesToCheck.insert(full);
+      if (m_ahead)
+        m_ahead->AddArcPackFile(full, m_prefixLength);
     } else if (IsFileInfoList(full)) {
       FileInfoListTask list(full, m_prefixLength);
       if (!list.Load()) {
@@ -78,16 +104,23 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
         m_failingName = list.GetName();
         m_filesToCheck.clear();
         m_currentFile = m_filesToCheck.end();
+        m_ahead.reset();
         ecs::Clear();
         return false;
       }
       if (list.TotalSize() != 0) {
         m_totalBytes += list.TotalSize();
         m_filesToCheck.insert(full);
+        if (m_ahead) {
+          for (const auto& [path, bytes] : list.ListedFiles())
+            m_ahead->AddListedFile(path, bytes);
+        }
       }
     }
   }
   ecs::Clear();
+  if (m_filesToCheck.empty())
+    m_ahead.reset();
   m_currentFile = m_filesToCheck.begin();
   m_startNext = !m_filesToCheck.empty();
   m_progress[0] = 0;
@@ -97,9 +130,15 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
 }
 
 std::unique_ptr<FileCheckTask> FileListStore::MakeTask(const Utf8String& fullPath) {
-  if (IsArcPackFile(fullPath))
+  if (IsArcPackFile(fullPath)) {
+    if (m_ahead) {
+      if (auto job = m_ahead->TakeArcPackFile(fullPath))
+        return std::make_unique<AheadArcPackTask>(fullPath, m_prefixLength, std::move(job));
+    }
     return std::make_unique<ArcPackHashTask>(fullPath, m_prefixLength);
+  }
   auto list = std::make_unique<FileInfoListTask>(fullPath, m_prefixLength);
+  list->SetAhead(m_ahead.get());
   if (!list->Load()) {
     m_failingCode = list->GetResultCode();
     m_failingName = list->GetName();
@@ -114,6 +153,7 @@ bool FileListStore::Step(uint64_t pair[2]) {
   pair[1] = m_progress[1];
   if (m_loadFailureCode != 0) {
     // A list that could not be loaded ends the check at once with its code.
+    m_ahead.reset();
     m_failingCode = m_loadFailureCode;
     m_loadFailureCode = 0;
     ecs::Push(m_failingCode);
@@ -123,8 +163,10 @@ bool FileListStore::Step(uint64_t pair[2]) {
     return false;
   if (m_startNext && m_currentFile != m_filesToCheck.end()) {
     m_task = MakeTask(*m_currentFile);
-    if (!m_task)
+    if (!m_task) {
+      m_ahead.reset();
       return false;
+    }
     m_startNext = false;
   }
   if (!m_task)
@@ -140,6 +182,8 @@ bool FileListStore::Step(uint64_t pair[2]) {
   m_progress[0] = m_finishedBytes;
   m_task.reset();
   if (code != 0) {
+    // The check ends at its first failure: nothing after it is read any more.
+    m_ahead.reset();
     m_failingCode = code;
     ecs::Push(code);
     return false;
@@ -148,6 +192,8 @@ bool FileListStore::Step(uint64_t pair[2]) {
   ++m_currentFile;
   pair[0] = m_progress[0];
   pair[1] = m_progress[1];
+  if (m_currentFile == m_filesToCheck.end())
+    m_ahead.reset();
   return m_currentFile != m_filesToCheck.end();
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "foundation/text/utf8_string.h"
+#include "patch/engine/file_check_ahead.h"
 #include "patch/engine/file_check_task.h"
 
 namespace orvyn::patch {
@@ -18,7 +19,8 @@ class FileListStore {
  public:
   using Filter = std::function<int(const char* relativePath)>;
 
-  FileListStore();
+  // Helpers read and hash ahead of the steps (FileCheckAhead); 0 makes the check read alone.
+  explicit FileListStore(unsigned helpers = FileCheckAhead::HelpersForCallingThread());
   ~FileListStore();
   FileListStore(const FileListStore&) = delete;
   FileListStore& operator=(const FileListStore&) = delete;
@@ -53,6 +55,8 @@ class FileListStore {
   uint64_t m_finishedBytes = 0;
   Filter m_filter;
   int32_t m_loadFailureCode = 0;
+  unsigned m_helpers;
+  std::unique_ptr<FileCheckAhead> m_ahead;  // while files remain to be checked
 };
 
 }  // namespace orvyn::patch
