@@ -98,13 +98,21 @@ uint64_t GetCurrentThreadAffinityMask() {
 bool GetProcessAffinityMask(uint64_t* process_mask, uint64_t* system_mask) {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) {
+  // The process's own mask, not the calling thread's: 0 would name the calling thread.
+  if (::sched_getaffinity(::getpid(), sizeof set, &set) != 0) {
     return false;
   }
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   *process_mask = FromCpuSet(set);
   *system_mask = online >= 64 ? ~uint64_t{0} : (uint64_t{1} << (online > 0 ? online : 1)) - 1;
   return true;
+}
+
+bool SpreadCurrentThreadOverProcess() {
+  uint64_t process = 0;
+  uint64_t system = 0;
+  return GetProcessAffinityMask(&process, &system) && process != 0 &&
+         SetCurrentThreadAffinityMask(process);
 }
 
 }  // namespace orvyn::platform

@@ -26,5 +26,8 @@ bool SetCurrentThreadAffinityMask(uint64_t mask);
 uint64_t GetCurrentThreadAffinityMask();
 // The processors the process may run on, and the processors the system has online.
 bool GetProcessAffinityMask(uint64_t* process_mask, uint64_t* system_mask);
+// Lets the calling thread run on every processor the process may use, whatever the thread that
+// started it was held to; false when the system refused.
+bool SpreadCurrentThreadOverProcess();
 
 }  // namespace orvyn::platform

@@ -81,6 +81,12 @@ TEST(ThreadCalls, AffinityOfTheCallingThread) {
     const uint64_t lowest = process_mask & (~process_mask + 1);
     ASSERT_TRUE(SetCurrentThreadAffinityMask(lowest));
     EXPECT_EQ(GetCurrentThreadAffinityMask(), lowest);
+    // A helper started from a thread held to one processor inherits that; it may spread again.
+    std::thread([&] {
+      EXPECT_EQ(GetCurrentThreadAffinityMask(), lowest);
+      ASSERT_TRUE(SpreadCurrentThreadOverProcess());
+      EXPECT_EQ(GetCurrentThreadAffinityMask(), process_mask);
+    }).join();
   }).join();
 }
 
