@@ -62,7 +62,7 @@ int AddDataBlocks(Win32File* file, const ArpkCommand& command) {
   uint64_t offset = uint64_t{command.blockOffset} * 128;
   if (length > command.dataLength || length > UINT32_MAX)
     return ERR_ARC_BAD_COMMAND;
-  if (length > 0 && !WriteAll(file, command.data.get(), static_cast<uint32_t>(length), offset)) {
+  if (length > 0 && !WriteAll(file, command.Data(), static_cast<uint32_t>(length), offset)) {
     return ERR_ARC_SHORT_WRITE;
   }
   if (!WriteZeros(file, uint64_t{command.clearCount} * 128, offset + length)) {
@@ -137,7 +137,7 @@ int WriteDataFileHeader(Win32File* file, const ArpkCommand& command) {
   } else {
     return ERR_ARC_HEADER_KIND;
   }
-  if (!WriteAll(file, command.data.get(), DATA_FILE_HEADER_SIZE, offset)) {
+  if (!WriteAll(file, command.Data(), DATA_FILE_HEADER_SIZE, offset)) {
     return ERR_ARC_SHORT_WRITE;
   }
   return 0;

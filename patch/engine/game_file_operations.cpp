@@ -149,7 +149,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
   if (command.pathLength > command.dataLength) {
     return Fail(ERR_FILEOP_BAD_PATH, gameFolder);
   }
-  const char* raw = reinterpret_cast<const char*>(command.data.get());
+  const char* raw = reinterpret_cast<const char*>(command.Data());
   const void* nul = std::memchr(raw, 0, command.pathLength);
   size_t textLength = nul == nullptr ? command.pathLength
                                      : static_cast<size_t>(static_cast<const char*>(nul) - raw);
@@ -198,7 +198,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
       FileUtil::CreateDirectoryTree(fullPath);
       return 0;
     default:
-      return AddContent(fullPath, command, platformId, command.data.get() + command.pathLength,
+      return AddContent(fullPath, command, platformId, command.Data() + command.pathLength,
                         command.dataLength - command.pathLength, outputFile);
   }
 }

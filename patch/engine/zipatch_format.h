@@ -2,7 +2,9 @@
 // The decoded pieces of a patch file: its header chunk and its ARPK commands.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <new>
 
 namespace orvyn::patch {
 
@@ -50,9 +52,26 @@ struct ArpkCommand {
   // X
   uint64_t number = 0;
 
-  // S - header size bytes behind the header.
+  // S - header size bytes behind the header: where the reader keeps them while the slot runs
+  // (borrowed), or in a block of the command's own.
   std::unique_ptr<uint8_t[]> data;
+  const uint8_t* borrowed = nullptr;
   uint64_t dataLength = 0;
+
+  const uint8_t* Data() const { return borrowed != nullptr ? borrowed : data.get(); }
+  // Gives borrowed bytes a block of the command's own, for a command kept past its slot; false
+  // when there is no memory for it.
+  bool Own() {
+    if (borrowed == nullptr)
+      return true;
+    data.reset(new (std::nothrow) uint8_t[dataLength + 1]);
+    if (!data)
+      return false;
+    std::memcpy(data.get(), borrowed, dataLength);
+    data[dataLength] = 0;
+    borrowed = nullptr;
+    return true;
+  }
 
   char Operation() const { return static_cast<char>(stored[0]); }
   char FileKind() const { return static_cast<char>(stored[0]); }

@@ -6,6 +6,7 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/engine_codes.h"
+#include "platform/threads/thread_calls.h"
 
 namespace orvyn::patch {
 
@@ -13,19 +14,44 @@ using foundation::ErrorCodeStack::Push;
 
 ZiPatchInputStream::ZiPatchInputStream(uint64_t capacity) {
   while (capacity >= ZIPATCH_WINDOW_MINIMUM) {
-    m_buffer.reset(new (std::nothrow) uint8_t[capacity]);
-    if (m_buffer) {
+    const bool split = capacity >= ZIPATCH_READ_AHEAD_MINIMUM;
+    const uint64_t half = split ? capacity / 2 : capacity;
+    const uint64_t carry = split ? ZIPATCH_READ_AHEAD_CARRY : 0;
+    m_buffers[0] = platform::AllocateLargeBuffer(carry + half);
+    if (split && m_buffers[0])
+      m_buffers[1] = platform::AllocateLargeBuffer(carry + half);
+    if (m_buffers[0] && (!split || m_buffers[1])) {
       m_capacity = capacity;
+      m_half = half;
+      m_carry = carry;
       return;
     }
+    m_buffers[0].reset();
     capacity /= 2;
   }
   m_capacity = 0;
 }
 
-ZiPatchInputStream::~ZiPatchInputStream() = default;
+ZiPatchInputStream::~ZiPatchInputStream() {
+  DropReadAhead();
+}
+
+bool ZiPatchInputStream::Open(const foundation::Utf8String& path, const char* mode, int retries) {
+  DropReadAhead();
+  m_aheadFile.Close();
+  m_path = path;
+  return Win32File::Open(path, mode, retries);
+}
+
+void ZiPatchInputStream::Close() {
+  DropReadAhead();
+  m_aheadFile.Close();
+  Win32File::Close();
+}
 
 void ZiPatchInputStream::ResetState() {
+  DropReadAhead();
+  m_window = nullptr;
   m_windowStart = UINT64_MAX;
   m_windowLength = 0;
   m_bytesRead = 0;
@@ -76,48 +102,154 @@ bool ZiPatchInputStream::Peek(void* buffer, uint32_t count, uint64_t* done, uint
   return RawReadAt(buffer, count, done, offset);
 }
 
+bool ZiPatchInputStream::Fill(uint64_t offset, uint64_t wanted) {
+  if (wanted > m_half) {
+    // One read larger than a fill: the window becomes a single buffer of that size.
+    DropReadAhead();
+    platform::LargeBuffer larger = platform::AllocateLargeBuffer(wanted);
+    if (!larger) {
+      Push(ERR_ZIP_WINDOW_ALLOC);
+      return false;
+    }
+    m_buffers[0] = std::move(larger);
+    m_buffers[1].reset();
+    m_capacity = m_half = wanted;
+    m_carry = 0;
+    m_active = 0;
+  }
+  if (TakeReadAhead(offset, wanted)) {
+    StartReadAhead();
+    return true;
+  }
+  // Reading on from the window: the helper reads what follows while this part is used.
+  const bool onward =
+      m_window != nullptr && offset >= m_windowStart && offset <= m_windowStart + m_windowLength;
+  // Only what the file still holds is read, so a size field read from the file never makes a
+  // fill larger than the file.
+  const uint64_t fill = std::min<uint64_t>(m_half, m_fileSize - offset);
+  m_window = nullptr;
+  m_windowStart = UINT64_MAX;
+  m_windowLength = 0;
+  uint8_t* data = HalfData(m_active);
+  uint64_t got = 0;
+  if (!RawReadAt(data, static_cast<uint32_t>(fill), &got, offset))
+    return false;
+  m_window = data;
+  m_windowStart = offset;
+  m_windowLength = got;
+  if (onward)
+    StartReadAhead();
+  return true;
+}
+
+bool ZiPatchInputStream::TakeReadAhead(uint64_t offset, uint64_t wanted) {
+  if (!m_aheadPosted)
+    return false;
+  DropReadAhead();
+  const uint64_t windowEnd = m_windowStart + m_windowLength;
+  if (!m_aheadOk || m_aheadGot != m_aheadWanted || m_window == nullptr ||
+      m_aheadStart != windowEnd || offset < m_windowStart || offset > windowEnd) {
+    return false;
+  }
+  const uint64_t carried = windowEnd - offset;
+  if (carried > m_carry || offset + wanted > m_aheadStart + m_aheadGot)
+    return false;
+  // The unread end of this half goes just before what the helper read into the other.
+  const int next = 1 - m_active;
+  uint8_t* start = HalfData(next) - carried;
+  std::memcpy(start, m_window + (offset - m_windowStart), carried);
+  m_active = next;
+  m_window = start;
+  m_windowStart = offset;
+  m_windowLength = carried + m_aheadGot;
+  return true;
+}
+
+void ZiPatchInputStream::StartReadAhead() {
+  const uint64_t windowEnd = m_windowStart + m_windowLength;
+  if (!ReadsAhead() || windowEnd >= m_fileSize)
+    return;
+  if (!m_helper)
+    m_helper.emplace();
+  m_aheadStart = windowEnd;
+  m_aheadWanted = std::min<uint64_t>(m_half, m_fileSize - windowEnd);
+  m_aheadGot = 0;
+  m_aheadOk = false;
+  m_aheadPosted = true;
+  m_helper->Post([this, into = HalfData(1 - m_active), start = m_aheadStart, wanted = m_aheadWanted,
+                  size = m_fileSize, path = m_path] {
+    uint64_t fileSize = 0;
+    if (!m_aheadFile.IsOpen() &&
+        !(m_aheadFile.Open(path, "rb", 0) && m_aheadFile.GetSize(&fileSize) && fileSize == size)) {
+      // Not the file the reader reads: the reader reads on alone.
+      m_aheadFile.Close();
+    } else {
+      uint64_t got = 0;
+      m_aheadOk = m_aheadFile.ReadAt(into, static_cast<uint32_t>(wanted), &got, start);
+      m_aheadGot = got;
+    }
+    // A failure here is the reader's to meet and report when it reads these bytes itself.
+    foundation::ErrorCodeStack::Clear();
+  });
+}
+
+void ZiPatchInputStream::DropReadAhead() {
+  if (!m_aheadPosted)
+    return;
+  m_helper->Drain();
+  m_aheadPosted = false;
+}
+
+const uint8_t* ZiPatchInputStream::ReadInPlace(uint32_t count, uint64_t* done, uint64_t offset,
+                                               bool* failed) {
+  *done = 0;
+  *failed = false;
+  if (!HasBuffer())
+    return nullptr;
+  const uint8_t* bytes = nullptr;
+  if (m_window != nullptr && offset >= m_windowStart &&
+      offset - m_windowStart + count <= m_windowLength) {
+    bytes = m_window + (offset - m_windowStart);
+    *done = count;
+  } else if (offset < m_fileSize) {
+    const uint64_t wanted = std::min<uint64_t>(count, m_fileSize - offset);
+    if (!Fill(offset, wanted)) {
+      *failed = true;
+      return nullptr;
+    }
+    bytes = m_window;
+    *done = std::min<uint64_t>(wanted, m_windowLength);
+  } else {
+    bytes = m_window != nullptr ? m_window : HalfData(m_active);
+  }
+  Deliver(bytes, *done);
+  return bytes;
+}
+
+bool ZiPatchInputStream::WindowAt(uint64_t offset, const uint8_t** bytes,
+                                  uint64_t* available) const {
+  if (m_window == nullptr || offset < m_windowStart || offset >= m_windowStart + m_windowLength)
+    return false;
+  *bytes = m_window + (offset - m_windowStart);
+  *available = m_windowStart + m_windowLength - offset;
+  return true;
+}
+
 bool ZiPatchInputStream::ReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t offset) {
   *done = 0;
-  if (!m_buffer) {
+  if (!HasBuffer()) {
     if (!RawReadAt(buffer, count, done, offset))
       return false;
     Deliver(buffer, *done);
     return true;
   }
-  if (offset >= m_windowStart && m_windowStart != UINT64_MAX &&
-      offset - m_windowStart + count <= m_windowLength) {
-    std::memcpy(buffer, m_buffer.get() + (offset - m_windowStart), count);
-    *done = count;
-    Deliver(buffer, count);
-    return true;
-  }
-  if (offset >= m_fileSize)
-    return true;
-  // Only what the file still holds can be asked for, so a size field read from the file never
-  // makes the window larger than the file.
-  uint64_t wanted = std::min<uint64_t>(count, m_fileSize - offset);
-  if (wanted > m_capacity) {
-    std::unique_ptr<uint8_t[]> larger(new (std::nothrow) uint8_t[wanted]);
-    if (!larger) {
-      Push(ERR_ZIP_WINDOW_ALLOC);
-      return false;
-    }
-    m_buffer = std::move(larger);
-    m_capacity = wanted;
-  }
-  uint64_t fill = std::min<uint64_t>(m_capacity, m_fileSize - offset);
-  m_windowStart = UINT64_MAX;
-  m_windowLength = 0;
-  uint64_t got = 0;
-  if (!RawReadAt(m_buffer.get(), static_cast<uint32_t>(fill), &got, offset)) {
+  bool failed = false;
+  const uint8_t* bytes = ReadInPlace(count, done, offset, &failed);
+  if (failed)
     return false;
-  }
-  m_windowStart = offset;
-  m_windowLength = got;
-  uint64_t deliver = std::min<uint64_t>(wanted, got);
-  std::memcpy(buffer, m_buffer.get(), deliver);
-  *done = deliver;
-  Deliver(buffer, deliver);
+  // The bytes were counted and hashed where they lie; the copy changes nothing of that.
+  if (*done > 0)
+    std::memcpy(buffer, bytes, *done);
   return true;
 }
 

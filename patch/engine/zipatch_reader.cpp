@@ -75,7 +75,11 @@ ZiPatchReader::ReadOutcome ZiPatchReader::ReadRaw(void* buffer, uint32_t count) 
 }
 
 bool ZiPatchReader::ReadExact(void* buffer, uint32_t count) {
-  switch (ReadRaw(buffer, count)) {
+  return Outcome(ReadRaw(buffer, count));
+}
+
+bool ZiPatchReader::Outcome(ReadOutcome outcome) {
+  switch (outcome) {
     case ReadOutcome::OK:
       return true;
     case ReadOutcome::STOP:
@@ -101,6 +105,26 @@ bool ZiPatchReader::SkipExact(uint64_t count) {
     count -= n;
   }
   return true;
+}
+
+// The command's data where the window holds it, read and counted as ReadExact reads; without a
+// window into the command's own block.
+bool ZiPatchReader::ReadCommandData(ArpkCommand& command) {
+  if (command.dataLength == 0)
+    return true;
+  const auto count = static_cast<uint32_t>(command.dataLength);
+  if (command.data)
+    return ReadExact(command.data.get(), count);
+  uint64_t got = 0;
+  bool failed = false;
+  const uint8_t* bytes = m_stream.ReadInPlace(count, &got, m_position, &failed);
+  m_position += got;
+  command.borrowed = bytes;
+  const bool goOn = ReportProgress();
+  return Outcome(!goOn          ? ReadOutcome::STOP
+                 : failed       ? ReadOutcome::FAILED
+                 : got != count ? ReadOutcome::SHORT
+                                : ReadOutcome::OK);
 }
 
 bool ZiPatchReader::ReadU32(uint32_t* value) {
@@ -586,17 +610,18 @@ bool ZiPatchReader::DispatchArpkCommand(const ChunkHead& head) {
       break;
   }
   command->dataLength = command->size - headerSize;
-  command->data.reset(new (std::nothrow) uint8_t[command->dataLength + 1]);
-  if (!command->data) {
-    ecs::Push(ERR_ZIP_COMMAND_ALLOC);
-    return false;
+  if (command->dataLength > 0 && !m_stream.HasBuffer()) {
+    command->data.reset(new (std::nothrow) uint8_t[command->dataLength + 1]);
+    if (!command->data) {
+      ecs::Push(ERR_ZIP_COMMAND_ALLOC);
+      return false;
+    }
+    command->data[command->dataLength] = 0;
   }
-  if (command->dataLength > 0 &&
-      !ReadExact(command->data.get(), static_cast<uint32_t>(command->dataLength))) {
+  if (!ReadCommandData(*command)) {
     ecs::Push(ERR_ZIP_PAYLOAD_READ);
     return false;
   }
-  command->data[command->dataLength] = 0;
 
   ClearRecord clearRecord{0, &m_clearedBytes};
   const CommandSlot* slot = nullptr;
@@ -638,7 +663,13 @@ bool ZiPatchReader::DispatchArpkCommand(const ChunkHead& head) {
       failCode = ERR_ZIP_COMMAND_X;
       break;
   }
+  ArpkCommand* const handed = command.get();
   int result = (*slot)(command, record);
+  // A command the slot keeps must not point into the window past this chunk.
+  if (result == ERR_ZIP_KEEP_COMMAND && command == nullptr && !handed->Own()) {
+    ecs::Push(ERR_ZIP_COMMAND_ALLOC);
+    return false;
+  }
   command.reset();
   if (result == -1) {
     ecs::Push(failCode);
@@ -677,6 +708,8 @@ bool ZiPatchReader::ReadEofChunk(const ChunkHead& head) {
 
 void ZiPatchReader::DeletePatchFile() {
   m_stream.Close();
+  if (m_lookAhead != nullptr)
+    m_lookAhead->LetGoOfFile();
   if (!FileUtil::IsFile(m_patchPath))
     return;
   if (!FileUtil::Delete(m_patchPath, true, 10, 1000)) {
@@ -752,9 +785,27 @@ bool ZiPatchReader::Verify() {
   return ok;
 }
 
+void ZiPatchReader::ScanAhead() {
+  if (m_lookAhead == nullptr)
+    return;
+  m_scanned = std::max(m_scanned, m_position);
+  const uint8_t* bytes = nullptr;
+  uint64_t available = 0;
+  while (m_stream.WindowAt(m_scanned, &bytes, &available) && available >= 8) {
+    const uint64_t length = uint64_t{LoadBe32(bytes)} + 12;
+    if (length > available || std::memcmp(bytes + 4, "EOF_", 4) == 0)
+      return;
+    if (!m_lookAhead->OnChunkAhead(m_scanned, bytes, length))
+      return;
+    m_scanned += length;
+  }
+}
+
 bool ZiPatchReader::Walk(bool* cancelled) {
+  m_scanned = m_position;
   for (;;) {
     foundation::YieldThread();
+    ScanAhead();
     if (m_user != nullptr && m_user->cancelWord.load() == 1) {
       int32_t expected = 1;
       if (m_user->cancelWord.compare_exchange_strong(expected, 2)) {

@@ -27,6 +27,18 @@ struct ProgressPair {
   uint64_t total = 0;
 };
 
+// Work a consumer does ahead of the walk, which is no part of checking or walking the patch: it
+// is shown each whole chunk that the read-ahead window already holds, once and in file order,
+// before the chunk's turn; and it lets go of the patch file before the reader deletes it.
+class ChunkLookAhead {
+ public:
+  virtual ~ChunkLookAhead() = default;
+  // The chunk's bytes (size field to CRC) at its offset in the patch file; false when there is
+  // no room for more work now: the chunk is shown again later.
+  virtual bool OnChunkAhead(uint64_t offset, const uint8_t* chunk, uint64_t length) = 0;
+  virtual void LetGoOfFile() = 0;
+};
+
 class ZiPatchReader {
  public:
   using ChunkSlot = std::function<int(CancelRecord*)>;
@@ -42,6 +54,10 @@ class ZiPatchReader {
   // True when the walk reached the EOF_ chunk at the end of the file without failure, stop or
   // cancel.
   bool Parse(const Utf8String& patchPath, CancelRecord* user);
+
+  void SetLookAhead(ChunkLookAhead* lookAhead) { m_lookAhead = lookAhead; }
+  // The walk's offset in the patch file: in a command's slot, the end of its data.
+  uint64_t Position() const { return m_position; }
 
   // A patch whose magic is wrong is deleted only when it lies in this folder (empty: never).
   void SetDownloadFolder(const Utf8String& folder) { m_downloadFolder = folder; }
@@ -99,6 +115,9 @@ class ZiPatchReader {
   ReadOutcome ReadRaw(void* buffer, uint32_t count);
   bool ReportProgress();
   bool ReadExact(void* buffer, uint32_t count);
+  // ReadExact's handling of a read's outcome: codes, and the patch thrown away when it is short.
+  bool Outcome(ReadOutcome outcome);
+  bool ReadCommandData(ArpkCommand& command);
   bool SkipExact(uint64_t count);
   bool ReadU32(uint32_t* value);
   bool ReadChunkHeader(ChunkHead* head);
@@ -122,6 +141,7 @@ class ZiPatchReader {
   void DeletePatchFile();
   bool InDownloadFolder() const;
   bool Walk(bool* cancelled);
+  void ScanAhead();
 
   Utf8String m_patchPath;
   Utf8String m_downloadFolder;
@@ -134,6 +154,8 @@ class ZiPatchReader {
   uint64_t m_extraProgressTotal = 0;
   uint64_t m_clearedBytes = 0;
   std::unique_ptr<uint8_t[]> m_borrowed;
+  ChunkLookAhead* m_lookAhead = nullptr;
+  uint64_t m_scanned = 0;  // the look-ahead has seen the chunks before this offset
 };
 
 }  // namespace orvyn::patch

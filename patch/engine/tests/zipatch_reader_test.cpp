@@ -63,8 +63,7 @@ struct RecordingConsumer {
           break;
         case 'F':
           line += std::string(" ") + c->Operation() + " " +
-                  reinterpret_cast<const char*>(c->data.get()) + " @" +
-                  std::to_string(c->fileOffset);
+                  reinterpret_cast<const char*>(c->Data()) + " @" + std::to_string(c->fileOffset);
           break;
         case 'T':
           line += " platform " + std::to_string(c->platformId) + " extra " +
