@@ -1,5 +1,6 @@
 #include "patch/engine/game_file_content.h"
 
+#include <algorithm>
 #include <new>
 
 #include "patch/engine/arcpack_block_codec.h"
@@ -15,48 +16,65 @@ bool WriteAll(foundation::Win32File& file, const uint8_t* bytes, uint64_t count,
 
 }  // namespace
 
-GameFileContent::GameFileContent(const uint8_t* blocks, uint64_t length, int platformId)
-    : m_blocks(blocks), m_length(length), m_platformId(platformId) {}
+bool MeasureContent(const uint8_t* blocks, uint64_t length, int platformId, uint64_t* plainLength) {
+  return DecompressBlocks(nullptr, 0, plainLength, blocks, length, platformId) == BLOCK_OK;
+}
+
+bool DecodeContent(const uint8_t* blocks, uint64_t length, int platformId, uint8_t* out,
+                   uint64_t plainLength) {
+  uint8_t area[BLOCK_AREA_SIZE];
+  BlockDecoder decoder;
+  uint64_t consumed = 0;
+  uint64_t produced = 0;
+  while (consumed < length) {
+    uint32_t plainSize = 0;
+    uint64_t blockLength = 0;
+    const uint64_t room = out != nullptr ? plainLength - produced : sizeof area;
+    if (decoder.Next(blocks + consumed, length - consumed, out != nullptr ? out + produced : area,
+                     static_cast<uint32_t>(std::min<uint64_t>(room, UINT32_MAX)), platformId,
+                     &plainSize, &blockLength) != BLOCK_OK) {
+      return false;
+    }
+    consumed += blockLength;
+    produced += plainSize;
+  }
+  return true;
+}
+
+GameFileContent::GameFileContent(const uint8_t* blocks, uint64_t length, int platformId,
+                                 const uint8_t* decoded, uint64_t decodedLength)
+    : m_blocks(blocks),
+      m_length(length),
+      m_platformId(platformId),
+      m_plainLength(decodedLength),
+      m_decoded(decoded) {}
 
 GameFileContent::~GameFileContent() = default;
 
 int GameFileContent::Check() {
+  if (m_decoded != nullptr)
+    return 0;
   m_plain.reset();
   // The headers alone give the declared length: small content is decoded once, into a buffer of
   // exactly that size.
-  if (DecompressBlocks(nullptr, 0, &m_plainLength, m_blocks, m_length, m_platformId) != BLOCK_OK)
+  if (!MeasureContent(m_blocks, m_length, m_platformId, &m_plainLength))
     return ERR_FILEOP_BAD_CONTENT;
-  uint8_t area[BLOCK_AREA_SIZE];
-  uint8_t* out = area;
   if (m_plainLength <= KEPT_PLAIN_BYTES) {
     m_plain.reset(new (std::nothrow) uint8_t[m_plainLength + 1]);
     if (!m_plain)
       return ERR_FILEOP_NO_MEMORY;
-    out = m_plain.get();
   }
-  BlockDecoder decoder;
-  uint64_t consumed = 0;
-  uint64_t produced = 0;
-  while (consumed < m_length) {
-    uint32_t plainSize = 0;
-    uint64_t blockLength = 0;
-    const bool kept = m_plain != nullptr;
-    const uint64_t room = kept ? m_plainLength - produced : sizeof area;
-    if (decoder.Next(m_blocks + consumed, m_length - consumed, kept ? out + produced : area,
-                     static_cast<uint32_t>(room), m_platformId, &plainSize,
-                     &blockLength) != BLOCK_OK) {
-      m_plain.reset();
-      return ERR_FILEOP_BAD_CONTENT;
-    }
-    consumed += blockLength;
-    produced += plainSize;
+  if (!DecodeContent(m_blocks, m_length, m_platformId, m_plain.get(), m_plainLength)) {
+    m_plain.reset();
+    return ERR_FILEOP_BAD_CONTENT;
   }
   return 0;
 }
 
 int GameFileContent::WriteTo(foundation::Win32File& file, uint64_t offset) {
-  if (m_plain) {
-    if (m_plainLength > 0 && !WriteAll(file, m_plain.get(), m_plainLength, offset))
+  const uint8_t* plain = m_decoded != nullptr ? m_decoded : m_plain.get();
+  if (plain != nullptr) {
+    if (m_plainLength > 0 && !WriteAll(file, plain, m_plainLength, offset))
       return ERR_ARC_SHORT_WRITE;
     return 0;
   }

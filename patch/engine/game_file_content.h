@@ -11,6 +11,13 @@
 
 namespace orvyn::patch {
 
+// The plain length the blocks declare; false when a block header is malformed.
+bool MeasureContent(const uint8_t* blocks, uint64_t length, int platformId, uint64_t* plainLength);
+// Decodes every block into out, which has room for the measured plain length (null: only checks
+// that every block decodes); false when one does not.
+bool DecodeContent(const uint8_t* blocks, uint64_t length, int platformId, uint8_t* out,
+                   uint64_t plainLength);
+
 class GameFileContent {
  public:
   // Content of up to this many plain bytes is decoded once and kept for the write; longer content
@@ -18,7 +25,9 @@ class GameFileContent {
   static constexpr uint64_t KEPT_PLAIN_BYTES = 4u << 20;
   static constexpr uint32_t WRITE_PIECE_BYTES = 1u << 20;
 
-  GameFileContent(const uint8_t* blocks, uint64_t length, int platformId);
+  // decoded: the plain bytes of these blocks, decoded already (by ContentDecodeAhead), or null.
+  GameFileContent(const uint8_t* blocks, uint64_t length, int platformId,
+                  const uint8_t* decoded = nullptr, uint64_t decodedLength = 0);
   ~GameFileContent();
   GameFileContent(const GameFileContent&) = delete;
   GameFileContent& operator=(const GameFileContent&) = delete;
@@ -36,8 +45,9 @@ class GameFileContent {
   uint64_t m_length;
   int m_platformId;
   uint64_t m_plainLength = 0;
-  // The plain bytes, when they fit KEPT_PLAIN_BYTES.
+  // The plain bytes, when they fit KEPT_PLAIN_BYTES: decoded here, or given.
   std::unique_ptr<uint8_t[]> m_plain;
+  const uint8_t* m_decoded;
 };
 
 }  // namespace orvyn::patch

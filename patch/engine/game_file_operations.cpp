@@ -123,8 +123,9 @@ int Fail(int code, const Utf8String& path) {
 }
 
 int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platformId,
-               const uint8_t* content, uint64_t contentLength, OutputFileCache& outputFile) {
-  GameFileContent plain(content, contentLength, platformId);
+               const uint8_t* content, uint64_t contentLength, OutputFileCache& outputFile,
+               const uint8_t* decoded, uint64_t decodedLength) {
+  GameFileContent plain(content, contentLength, platformId, decoded, decodedLength);
   if (const int code = plain.Check(); code != 0)
     return Fail(code, fullPath);
 
@@ -145,7 +146,8 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
 }  // namespace
 
 int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
-                     OutputFileCache& outputFile, Utf8String* deletedPath) {
+                     OutputFileCache& outputFile, Utf8String* deletedPath, const uint8_t* decoded,
+                     uint64_t decodedLength) {
   if (command.pathLength > command.dataLength) {
     return Fail(ERR_FILEOP_BAD_PATH, gameFolder);
   }
@@ -199,7 +201,8 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
       return 0;
     default:
       return AddContent(fullPath, command, platformId, command.Data() + command.pathLength,
-                        command.dataLength - command.pathLength, outputFile);
+                        command.dataLength - command.pathLength, outputFile, decoded,
+                        decodedLength);
   }
 }
 

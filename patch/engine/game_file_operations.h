@@ -14,9 +14,11 @@ using foundation::Utf8String;
 
 // 0 or the code; the caller pushes it. The detail text names the path of a failure that has
 // one. *deletedPath gets the full path of a deleted file. Adds write through the output file
-// kept open in outputFile; every other operation closes it.
+// kept open in outputFile; every other operation closes it. An add whose content was decoded
+// already takes those plain bytes (decoded, decodedLength) instead of decoding it again.
 int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
-                     OutputFileCache& outputFile, Utf8String* deletedPath);
+                     OutputFileCache& outputFile, Utf8String* deletedPath,
+                     const uint8_t* decoded = nullptr, uint64_t decodedLength = 0);
 
 // Deletes every file of the expansion below the folder (keeping version files and the four
 // opening movies); stops at the first file that cannot be deleted. Returns 0 or 1.

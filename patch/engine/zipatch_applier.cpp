@@ -12,7 +12,9 @@
 #include "foundation/files/path_util.h"
 #include "patch/engine/arcpack_data_file.h"
 #include "patch/engine/arcpack_paths.h"
+#include "patch/engine/byte_order.h"
 #include "patch/engine/engine_codes.h"
+#include "patch/engine/game_file_content.h"
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/key_value_file.h"
 #include "patch/engine/repository_table.h"
@@ -87,16 +89,65 @@ ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& ta
   };
   m_reader.OnCommandI = [](std::unique_ptr<ArpkCommand>&, ClearRecord*) { return 0; };
   m_reader.OnCommandX = [](std::unique_ptr<ArpkCommand>&, ClearRecord*) { return 0; };
-  m_reader.OnBegin = [](int) { return 0; };
-  m_reader.OnEnd = [this](int) {
-    m_outputFile.Close();
+  m_reader.OnBegin = [this](int) {
+    if (m_decodeAhead)
+      m_decodeAhead->Begin(m_patchPath);
     return 0;
   };
+  m_reader.OnEnd = [this](int) {
+    m_outputFile.Close();
+    LetGoOfFile();
+    return 0;
+  };
+  m_reader.SetLookAhead(this);
 }
 
 ZiPatchApplier::~ZiPatchApplier() {
   CloseAllDataFiles();
   m_deleteList.Close();
+}
+
+bool ZiPatchApplier::OnChunkAhead(uint64_t offset, const uint8_t* chunk, uint64_t length) {
+  constexpr uint64_t FRAME = 12;
+  constexpr uint64_t FILE_HEADER = 32;
+  if (m_measuring || length < FRAME + FILE_HEADER || std::memcmp(chunk + 4, "ARPK", 4) != 0)
+    return true;
+  const uint8_t* command = chunk + 8;
+  const uint32_t size = LoadBe32(command);
+  const char operation = static_cast<char>(command[5]);
+  if (size + FRAME != length || command[4] != 'F' || operation == 'D' || operation == 'R' ||
+      operation == 'M') {
+    return true;
+  }
+  const uint32_t pathLength = LoadBe32(command + 24);
+  if (pathLength > size - FILE_HEADER)
+    return true;
+  const uint64_t contentLength = size - FILE_HEADER - pathLength;
+  // Small content costs less to decode than to hand over.
+  constexpr uint64_t WORTH_HANDING_OVER = 4096;
+  uint64_t plainLength = 0;
+  if (contentLength < WORTH_HANDING_OVER ||
+      !MeasureContent(command + FILE_HEADER + pathLength, contentLength, m_platformId,
+                      &plainLength) ||
+      plainLength > GameFileContent::KEPT_PLAIN_BYTES ||
+      contentLength + plainLength > ContentDecodeAhead::HELD_BYTES / 2) {
+    return true;
+  }
+  if (!m_decodeAhead) {
+    const unsigned helpers = m_decodeAheadTried ? 0 : m_decodeHelpers;
+    m_decodeAheadTried = true;
+    if (helpers == 0)
+      return true;
+    m_decodeAhead = std::make_unique<ContentDecodeAhead>(helpers);
+    m_decodeAhead->Begin(m_patchPath);
+  }
+  return m_decodeAhead->Add(offset + 8 + FILE_HEADER + pathLength, contentLength, plainLength,
+                            m_platformId);
+}
+
+void ZiPatchApplier::LetGoOfFile() {
+  if (m_decodeAhead)
+    m_decodeAhead->LetGo();
 }
 
 bool ZiPatchApplier::PreCheck() {
@@ -421,8 +472,18 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
   if (m_measuring)
     return 0;
   CloseAllDataFiles();
+  // Content a helper decoded ahead, when it decoded exactly these bytes.
+  std::unique_ptr<ContentDecodeAhead::Plain> plain;
+  const char operation = command->Operation();
+  if (m_decodeAhead && operation != 'D' && operation != 'R' && operation != 'M' &&
+      command->pathLength <= command->dataLength) {
+    const uint64_t length = command->dataLength - command->pathLength;
+    plain = m_decodeAhead->Take(m_reader.Position() - length, command->Data() + command->pathLength,
+                                length, m_platformId);
+  }
   Utf8String deleted;
-  int code = RunFileOperation(m_targetFolder, *command, m_platformId, m_outputFile, &deleted);
+  int code = RunFileOperation(m_targetFolder, *command, m_platformId, m_outputFile, &deleted,
+                              plain ? plain->Bytes() : nullptr, plain ? plain->Length() : 0);
   if (code != 0) {
     ecs::Push(code);
     return -1;

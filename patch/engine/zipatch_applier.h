@@ -10,13 +10,14 @@
 #include <tuple>
 
 #include "foundation/files/win32_file.h"
+#include "patch/engine/content_decode_ahead.h"
 #include "patch/engine/output_file_cache.h"
 #include "patch/engine/patch_consumer.h"
 #include "patch/engine/zipatch_reader.h"
 
 namespace orvyn::patch {
 
-class ZiPatchApplier : public PatchConsumer {
+class ZiPatchApplier : public PatchConsumer, private ChunkLookAhead {
  public:
   using IndexCallback =
       std::function<bool(const Utf8String& indexPath, const Utf8String& patchPath, int)>;
@@ -37,6 +38,9 @@ class ZiPatchApplier : public PatchConsumer {
   ~ZiPatchApplier() override;
 
   void SetDataFileOption(int option) { m_dataFileOption = option; }
+  // Helpers that decode the content of game-file adds ahead of the walk; by default one for each
+  // processor the process may use besides the walk's (ContentDecodeAhead::HelpersForProcess).
+  void SetDecodeHelpers(unsigned helpers) { m_decodeHelpers = helpers; }
   bool Apply(int mode, CancelRecord* user) override;
 
   // The cached data file of the set, opened ("r+b", else created "w+b") on first use.
@@ -72,6 +76,9 @@ class ZiPatchApplier : public PatchConsumer {
   int HandleFileOperation(std::unique_ptr<ArpkCommand>& command);
   bool JoinTarget(const Utf8String& path, Utf8String* out);
   void Grow(int64_t bytes);
+  // The content of game-file adds ahead of the walk goes to helpers to be decoded.
+  bool OnChunkAhead(uint64_t offset, const uint8_t* chunk, uint64_t length) override;
+  void LetGoOfFile() override;
 
   ZiPatchReader m_reader;
   InstallRecord m_record;
@@ -90,6 +97,10 @@ class ZiPatchApplier : public PatchConsumer {
   Utf8String m_deleteListPath;
   foundation::Win32File m_deleteList;
   Utf8String m_repositoryListPath;
+  // Made on the first add worth decoding ahead, when the process has processors to spare.
+  std::unique_ptr<ContentDecodeAhead> m_decodeAhead;
+  bool m_decodeAheadTried = false;
+  unsigned m_decodeHelpers = ContentDecodeAhead::HelpersForProcess();
 };
 
 }  // namespace orvyn::patch
