@@ -58,7 +58,7 @@ PatchDownloader::PatchDownloader(net::HttpSession& session, WallClock clock, std
       m_pieceSize(std::max<std::size_t>(pieceSize, 1)) {
   // Halved until the allocation succeeds.
   for (std::size_t size = bufferSize; size > 0 && !m_buffer; size /= 2) {
-    m_buffer.reset(new (std::nothrow) std::uint8_t[size]);
+    m_buffer = platform::AllocateLargeBuffer(size);
     if (m_buffer)
       m_bufferSize = size;
   }

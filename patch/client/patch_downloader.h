@@ -24,6 +24,7 @@
 #include "patch/client/download_resume_record.h"
 #include "patch/client/patch_records.h"
 #include "patch/client/version_check_request.h"
+#include "platform/core/large_buffer.h"
 
 namespace orvyn::patch {
 
@@ -120,7 +121,8 @@ class PatchDownloader {
   foundation::Sha1Context m_sha{};
   std::uint64_t m_bytesInBlock = 0;
   std::uint64_t m_hashBlock = 0;  // the block being hashed; the record's count trails it
-  std::unique_ptr<std::uint8_t[]> m_buffer;
+  // On large pages: filled at once by the first pieces, it costs a few page faults, not 2,560.
+  platform::LargeBuffer m_buffer;
   std::size_t m_bufferSize = 0;
   std::size_t m_pieceSize;
   std::uint64_t m_buffered = 0;
