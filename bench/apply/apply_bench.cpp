@@ -3,6 +3,8 @@
 //                                      files listed in a fileinfo.fiin
 // apply_bench apply <patch> <folder>   installs it and prints seconds and peak memory
 // apply_bench check <folder>           runs the file check and prints seconds, bytes, result
+// apply_bench readhash <file>...       reads each file in the check's pieces and hashes it, and
+//                                      prints the seconds: the most one processor can do of it
 
 #include <sys/resource.h>
 
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/codec/sha1_context.h"
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/files/win32_file.h"
 #include "patch/engine/file_list_store.h"
 #include "patch/engine/zipatch_applier.h"
 #include "tools/patchgen/arcpack_builder.h"
@@ -145,6 +149,28 @@ int Check(const std::string& folder) {
   return store.FailingCode() == 0 ? 0 : 1;
 }
 
+int ReadAndHash(int count, char** paths) {
+  auto start = std::chrono::steady_clock::now();
+  std::vector<uint8_t> buffer(orvyn::patch::CHECK_READ_PIECE);
+  uint64_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    orvyn::foundation::Win32File file;
+    if (!file.Open(paths[i], "rb", 0))
+      return 1;
+    orvyn::foundation::Sha1Context sha;
+    sha.Reset();
+    uint64_t got = 0;
+    while (file.Read(buffer.data(), orvyn::patch::CHECK_READ_PIECE, &got) && got > 0) {
+      sha.Input(buffer.data(), static_cast<uint32_t>(got));
+      total += got;
+    }
+    uint8_t digest[20];
+    sha.Result(digest);
+  }
+  std::printf("readhash %.3f bytes %llu\n", Seconds(start), static_cast<unsigned long long>(total));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,8 +181,11 @@ int main(int argc, char** argv) {
     return Apply(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "check") == 0)
     return Check(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "readhash") == 0)
+    return ReadAndHash(argc - 2, argv + 2);
   std::fprintf(stderr,
-               "usage: %s generate <patch> <MiB> | apply <patch> <folder> | check <folder>\n",
+               "usage: %s generate <patch> <MiB> | apply <patch> <folder> | check <folder> | "
+               "readhash <file>...\n",
                argv[0]);
   return 2;
 }

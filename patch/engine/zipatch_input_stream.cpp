@@ -15,7 +15,7 @@ using foundation::ErrorCodeStack::Push;
 ZiPatchInputStream::ZiPatchInputStream(uint64_t capacity) {
   while (capacity >= ZIPATCH_WINDOW_MINIMUM) {
     const bool split = capacity >= ZIPATCH_READ_AHEAD_MINIMUM;
-    const uint64_t half = split ? capacity / 2 : capacity;
+    const uint64_t half = split ? ZIPATCH_READ_AHEAD_HALF : capacity;
     const uint64_t carry = split ? ZIPATCH_READ_AHEAD_CARRY : 0;
     m_buffers[0] = platform::AllocateLargeBuffer(carry + half);
     if (split && m_buffers[0])
@@ -102,28 +102,46 @@ bool ZiPatchInputStream::Peek(void* buffer, uint32_t count, uint64_t* done, uint
   return RawReadAt(buffer, count, done, offset);
 }
 
-bool ZiPatchInputStream::Fill(uint64_t offset, uint64_t wanted) {
-  if (wanted > m_half) {
-    // One read larger than a fill: the window becomes a single buffer of that size.
-    DropReadAhead();
-    platform::LargeBuffer larger = platform::AllocateLargeBuffer(wanted);
-    if (!larger) {
-      Push(ERR_ZIP_WINDOW_ALLOC);
-      return false;
+bool ZiPatchInputStream::Grow(uint64_t wanted) {
+  DropReadAhead();
+  m_window = nullptr;
+  m_windowStart = UINT64_MAX;
+  m_windowLength = 0;
+  m_active = 0;
+  if (ReadsAhead() && wanted <= ZIPATCH_READ_AHEAD_LARGEST_HALF) {
+    platform::LargeBuffer first = platform::AllocateLargeBuffer(m_carry + wanted);
+    platform::LargeBuffer second =
+        first ? platform::AllocateLargeBuffer(m_carry + wanted) : platform::LargeBuffer();
+    if (second) {
+      m_buffers[0] = std::move(first);
+      m_buffers[1] = std::move(second);
+      m_half = wanted;
+      return true;
     }
-    m_buffers[0] = std::move(larger);
-    m_buffers[1].reset();
-    m_capacity = m_half = wanted;
-    m_carry = 0;
-    m_active = 0;
   }
-  if (TakeReadAhead(offset, wanted)) {
-    StartReadAhead();
-    return true;
+  platform::LargeBuffer larger = platform::AllocateLargeBuffer(wanted);
+  if (!larger) {
+    Push(ERR_ZIP_WINDOW_ALLOC);
+    return false;
   }
+  m_buffers[0] = std::move(larger);
+  m_buffers[1].reset();
+  m_capacity = m_half = wanted;
+  m_carry = 0;
+  return true;
+}
+
+bool ZiPatchInputStream::Fill(uint64_t offset, uint64_t wanted) {
   // Reading on from the window: the helper reads what follows while this part is used.
   const bool onward =
       m_window != nullptr && offset >= m_windowStart && offset <= m_windowStart + m_windowLength;
+  if (wanted > m_half) {
+    if (!Grow(wanted))
+      return false;
+  } else if (TakeReadAhead(offset, wanted)) {
+    StartReadAhead();
+    return true;
+  }
   // Only what the file still holds is read, so a size field read from the file never makes a
   // fill larger than the file.
   const uint64_t fill = std::min<uint64_t>(m_half, m_fileSize - offset);

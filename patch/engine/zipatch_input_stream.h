@@ -2,11 +2,13 @@
 // The patch file as the reader sees it: a read-ahead window over the file and a running CRC-32
 // over every byte delivered.
 //
-// A window of 8 MiB or more is split in two halves: while the reader works through one, a helper
-// thread reads the next part of the file into the other through a handle of its own, so the
-// reader rarely waits for the disk. The bytes delivered, their counts and CRC, and every failure
-// are those of the plain window: a read the helper did not finish, or finished otherwise, is made
-// again by the reader itself.
+// A window of 8 MiB or more reads ahead: two halves of 4 MiB take turns, the reader working
+// through one while a helper thread reads the next part of the file into the other through a
+// handle of its own, so the reader rarely waits for the disk and the bytes it uses are still in
+// the processor's cache. A read larger than a half makes both halves that large (up to 16 MiB;
+// beyond, the window becomes one buffer of that size, as a plain window grows). The bytes
+// delivered, their counts and CRC, and every failure are those of a plain window: a read the
+// helper did not finish, or finished otherwise, is made again by the reader itself.
 
 #include <cstdint>
 #include <memory>
@@ -22,11 +24,13 @@ namespace orvyn::patch {
 
 inline constexpr uint64_t ZIPATCH_WINDOW_CAPACITY = 41943040;
 inline constexpr uint64_t ZIPATCH_WINDOW_MINIMUM = 500000;
-// The smallest window that is split for reading ahead.
+// The smallest window that reads ahead, the size of its halves, and the largest they grow to.
 inline constexpr uint64_t ZIPATCH_READ_AHEAD_MINIMUM = 8388608;
+inline constexpr uint64_t ZIPATCH_READ_AHEAD_HALF = 4194304;
+inline constexpr uint64_t ZIPATCH_READ_AHEAD_LARGEST_HALF = 16777216;
 // Room before each half for the unread end of the other, so a read that runs over the end of one
 // half still lands in one piece of memory.
-inline constexpr uint64_t ZIPATCH_READ_AHEAD_CARRY = 2097152;
+inline constexpr uint64_t ZIPATCH_READ_AHEAD_CARRY = 1048576;
 
 class ZiPatchInputStream : public foundation::Win32File {
  public:
@@ -76,6 +80,8 @@ class ZiPatchInputStream : public foundation::Win32File {
   // has them; false when the file could not be read (the code pushed).
   bool Fill(uint64_t offset, uint64_t wanted);
   bool TakeReadAhead(uint64_t offset, uint64_t wanted);
+  // Makes room for one read larger than a half; the window is empty afterwards.
+  bool Grow(uint64_t wanted);
   void StartReadAhead();
   void DropReadAhead();
   uint8_t* HalfData(int half) const { return m_buffers[half].get() + m_carry; }
@@ -83,8 +89,8 @@ class ZiPatchInputStream : public foundation::Win32File {
   bool m_rawRead = false;
 
   platform::LargeBuffer m_buffers[2];
-  uint64_t m_capacity = 0;  // of the whole window
-  uint64_t m_half = 0;      // bytes one fill reads
+  uint64_t m_capacity = 0;
+  uint64_t m_half = 0;  // bytes one fill reads
   uint64_t m_carry = 0;
   int m_active = 0;
   const uint8_t* m_window = nullptr;

@@ -54,15 +54,16 @@ Walk WalkPatch(const std::string& path, uint64_t windowCapacity) {
   return walk;
 }
 
-// About 26 MiB of commands from 1 byte to 6 MiB, so that a split window of 8 MiB meets reads
-// inside a half, over the end of one (carried and not), and larger than a half.
+// About 43 MiB of commands from 1 byte to 17 MiB, so that a window that reads ahead meets reads
+// inside a half, over the end of one (carried and not), larger than a half, and larger than a
+// half may grow.
 ZiPatchBuilder LargePatch() {
   ZiPatchBuilder b;
   b.Header(3, 0, 0);
-  const size_t sizes[] = {1,       128 * 1000,    1 << 20, (3 << 20) + 5, 700000,  1 << 20,
-                          1 << 20, 1 << 20,       900001,  6 << 20,       3000,    (2 << 20) - 9,
-                          1 << 20, 1 << 20,       1 << 20, 1 << 20,       1 << 20, 1 << 20,
-                          500000,  (5 << 20) / 2, 12345};
+  const size_t sizes[] = {1,       128 * 1000,    1 << 20,  (3 << 20) + 5, 700000,  1 << 20,
+                          1 << 20, 1 << 20,       900001,   6 << 20,       3000,    (2 << 20) - 9,
+                          1 << 20, 1 << 20,       1 << 20,  1 << 20,       1 << 20, 1 << 20,
+                          500000,  (5 << 20) / 2, 17 << 20, 700,           12345};
   uint32_t seed = 1;
   for (size_t size : sizes)
     b.Command('X', Bytes(8, 0), Pattern(size, seed++));
@@ -90,7 +91,7 @@ TEST(ZiPatchReadAhead, ASplitWindowDeliversWhatAPlainOneDelivers) {
     c.spoil(bytes);
     testing::WriteBytes(path, bytes);
     const Walk plain = WalkPatch(path, 4 << 20);
-    for (uint64_t capacity : {uint64_t{0}, uint64_t{8} << 20, ZIPATCH_WINDOW_CAPACITY}) {
+    for (uint64_t capacity : {uint64_t{0}, ZIPATCH_WINDOW_CAPACITY}) {
       SCOPED_TRACE(capacity);
       testing::WriteBytes(path, bytes);
       EXPECT_EQ(WalkPatch(path, capacity), plain);
