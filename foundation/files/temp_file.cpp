@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "foundation/files/file_util.h"
 #include "foundation/files/native_path.h"
+#include "platform/process/process_watch.h"
 
 namespace orvyn::foundation::files_detail {
 namespace {
@@ -20,18 +24,58 @@ std::string FolderOf(const std::string& nativePath) {
   return slash == 0 ? std::string("/") : nativePath.substr(0, slash);
 }
 
+// What every temporary name beside the target begins with: ".<name>.tmp", the name cut to leave
+// room for the suffix within the system's 255-byte limit on a name.
+std::string TempPrefixOf(const std::string& nativeTarget) {
+  size_t slash = nativeTarget.rfind('/');
+  std::string name = slash == std::string::npos ? nativeTarget : nativeTarget.substr(slash + 1);
+  if (name.size() > 200)
+    name.resize(200);
+  return "." + name + ".tmp";
+}
+
+bool IsNumber(std::string_view text) {
+  return !text.empty() && text.size() <= 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id in a temporary name "<prefix><pid>-<serial>", or 0 when the name is not one.
+pid_t WriterOf(std::string_view entry, std::string_view prefix) {
+  if (entry.substr(0, prefix.size()) != prefix)
+    return 0;
+  const std::string_view rest = entry.substr(prefix.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || !IsNumber(rest.substr(0, dash)) ||
+      !IsNumber(rest.substr(dash + 1)))
+    return 0;
+  const unsigned long long pid = std::stoull(std::string(rest.substr(0, dash)));
+  return pid <= 0x3FFFFFFFull ? static_cast<pid_t>(pid) : 0;
+}
+
 }  // namespace
 
 std::string TempNameBeside(const std::string& nativeTarget) {
   size_t slash = nativeTarget.rfind('/');
-  std::string prefix =
+  std::string folder =
       slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? nativeTarget : nativeTarget.substr(slash + 1);
-  // Room for the suffix within the system's 255-byte limit on a name.
-  if (name.size() > 200)
-    name.resize(200);
-  return prefix + "." + name + ".tmp" + std::to_string(::getpid()) + "-" +
+  return folder + TempPrefixOf(nativeTarget) + std::to_string(::getpid()) + "-" +
          std::to_string(g_tempCounter.fetch_add(1));
+}
+
+void RemoveStaleTempsBeside(const std::string& nativeTarget) {
+  const std::string folder = FolderOf(nativeTarget);
+  const std::string prefix = TempPrefixOf(nativeTarget);
+  std::vector<platform::fs::DirEntry> entries;
+  if (Fs().ListDirectory(folder, entries) != 0)
+    return;
+  const pid_t self = ::getpid();
+  for (const platform::fs::DirEntry& entry : entries) {
+    const pid_t writer = WriterOf(entry.name, prefix);
+    // This process's own are still being written by another of its threads.
+    if (writer > 0 && writer != self && entry.kind == platform::fs::EntryKind::Regular &&
+        platform::ProcessHasEnded(writer))
+      Fs().Unlink(folder + "/" + entry.name);
+  }
 }
 
 TempFileBeside::~TempFileBeside() {
@@ -40,6 +84,7 @@ TempFileBeside::~TempFileBeside() {
 
 int TempFileBeside::Create(const std::string& nativeTarget, bool createFolders) {
   Discard();
+  RemoveStaleTempsBeside(nativeTarget);
   m_target = nativeTarget;
   size_t slash = nativeTarget.rfind('/');
   std::string prefix =

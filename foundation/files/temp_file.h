@@ -10,8 +10,12 @@
 namespace orvyn::foundation::files_detail {
 
 // A name for a temporary entry in the target's folder, hidden, unlikely to be taken and never the
-// same twice in this process.
+// same twice in this process: ".<name>.tmp<process id>-<serial>".
 std::string TempNameBeside(const std::string& nativeTarget);
+// Removes the temporary files beside the target that a writer which no longer runs left there
+// (killed between its create and its rename). Every writer of the target calls it first, so no
+// such file outlasts the next write.
+void RemoveStaleTempsBeside(const std::string& nativeTarget);
 
 class TempFileBeside {
  public:

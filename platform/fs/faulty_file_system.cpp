@@ -1,5 +1,7 @@
 #include "platform/fs/faulty_file_system.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -195,6 +197,8 @@ FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& 
       continue;
     if (rule.times >= 0 && index - rule.skip >= rule.times)
       continue;
+    if (rule.endsProcess)
+      ::_exit(137);
     if (rule.error != 0) {
       decision.error = rule.error;
       return decision;

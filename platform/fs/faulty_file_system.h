@@ -51,6 +51,9 @@ struct FaultRule {
   int skip = 0;    // matching calls let through before the rule applies
   int times = -1;  // matching calls the rule applies to after the skipped ones; -1: all
   size_t maxBytes = std::numeric_limits<size_t>::max();  // Read/Write move at most this many
+  // The process ends at once at the matching call, before it happens, as if it were killed
+  // there (exit code 137): what a kill at that moment leaves on the disk.
+  bool endsProcess = false;
 
   static FaultRule Fail(FsOp op, int error, std::string pathContains = {}, int times = -1,
                         int skip = 0) {
@@ -60,6 +63,14 @@ struct FaultRule {
     rule.pathContains = std::move(pathContains);
     rule.times = times;
     rule.skip = skip;
+    return rule;
+  }
+  static FaultRule EndProcess(FsOp op, std::string pathContains, int skip = 0) {
+    FaultRule rule;
+    rule.op = op;
+    rule.pathContains = std::move(pathContains);
+    rule.skip = skip;
+    rule.endsProcess = true;
     return rule;
   }
   static FaultRule Shorten(FsOp op, size_t maxBytes, std::string pathContains = {}) {

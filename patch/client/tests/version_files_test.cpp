@@ -1,11 +1,15 @@
 #include "patch/client/version_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/errors/error_code_stack.h"
+#include "platform/fs/faulty_file_system.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
 
@@ -118,6 +122,67 @@ TEST(VersionFilesTest, AFailedCopyNamesBothFilesInTheDetailText) {
   EXPECT_TRUE(files.WriteBootVersion());
   EXPECT_EQ(std::string(foundation::ErrorCodeStack::GetMessage().CStr()),
             (folder / "boot/orvynboot.bck") + "," + version);
+}
+
+// A writer killed at any moment of a version write leaves the version file old or new, never cut;
+// whatever temporary file it leaves, the next completed write removes: the folder then holds the
+// version file and its backup alone.
+TEST(VersionFilesTest, AKillAtAnyMomentOfAWriteLeavesNoStrayAfterTheNextWrite) {
+  using platform::fs::FaultRule;
+  using platform::fs::FsOp;
+  constexpr const char* OLD = "2019.01.01.0000.0000";
+  constexpr const char* KILLED = "2019.03.12.0000.0001";
+  constexpr const char* NEXT = "2019.03.12.0000.0002";
+  struct Case {
+    const char* moment;
+    std::vector<FaultRule> rules;
+  };
+  // A version text goes in one write, which a kill does not cut.
+  const std::vector<Case> cases = {
+      {"backup copy made, nothing written", {FaultRule::EndProcess(FsOp::Write, ".bck.tmp")}},
+      {"backup copy written, not flushed", {FaultRule::EndProcess(FsOp::Sync, ".bck.tmp")}},
+      {"backup copy flushed, not renamed", {FaultRule::EndProcess(FsOp::Rename, ".bck.tmp")}},
+      {"version copy made, nothing written", {FaultRule::EndProcess(FsOp::Write, ".ver.tmp")}},
+      {"version copy flushed, not renamed", {FaultRule::EndProcess(FsOp::Rename, ".ver.tmp")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    TempFolder folder;
+    const std::string version = folder / "boot/orvynboot.ver";
+    const std::string backup = folder / "boot/orvynboot.bck";
+    testsupport::WriteText(version, OLD);
+    testsupport::WriteText(backup, OLD);
+    auto write = [&](const char* text) {
+      VersionFiles files;
+      files.SetBootVersionPath(version.c_str());
+      files.SetBootBackupPath(backup.c_str());
+      files.SetBootVersion(text);
+      return !files.WriteBootVersion();
+    };
+
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      platform::fs::FaultyFileSystem faulty;
+      for (const FaultRule& rule : c.rules)
+        faulty.AddRule(rule);
+      platform::fs::ScopedFileSystem scoped(faulty);
+      write(KILLED);
+      ::_exit(0);  // the moment never came
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << "not killed there";
+    const std::string left = testsupport::ReadText(version);
+    EXPECT_TRUE(left == OLD || left == KILLED) << left;
+    EXPECT_GT(testsupport::NamesIn(folder / "boot").size(), 2u) << "the kill left nothing";
+
+    EXPECT_TRUE(write(NEXT));
+    EXPECT_EQ(testsupport::ReadText(version), NEXT);
+    EXPECT_EQ(testsupport::ReadText(backup), NEXT);
+    EXPECT_EQ(testsupport::NamesIn(folder / "boot"),
+              (std::vector<std::string>{"orvynboot.bck", "orvynboot.ver"}));
+  }
 }
 
 }  // namespace

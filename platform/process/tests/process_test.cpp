@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "platform/core/win32_error.h"
+#include "platform/process/process_watch.h"
 #include "platform/process/shell_execute.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
@@ -115,6 +117,34 @@ TEST_F(ProcessTest, AProgramGivenUpIsReapedWhenItEnds) {
   const std::string entry = "/proc/" + std::to_string(id);
   EXPECT_TRUE(testsupport::WaitUntil([&] { return !std::filesystem::exists(entry); },
                                      std::chrono::seconds(5), std::chrono::milliseconds(10)));
+}
+
+// A watch sees a process end whether or not anyone has reaped it yet, and watches nothing for an
+// id that is no process.
+TEST_F(ProcessTest, AWatchSeesTheProcessEndBeforeAndAfterItIsReaped) {
+  ProcessStart start = StartProcess({"/bin/sh", "-c", "read line"});
+  ASSERT_TRUE(start.Started());
+  const pid_t id = start.process.Id();
+  ProcessWatch watch(id);
+  ASSERT_TRUE(watch.IsWatching());
+  EXPECT_FALSE(watch.HasEnded());
+  EXPECT_FALSE(ProcessHasEnded(id));
+  EXPECT_FALSE(ProcessHasEnded(::getpid()));
+  ::kill(id, SIGKILL);
+  // Not reaped yet: the ended process still holds its number.
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return watch.HasEnded(); }, std::chrono::seconds(10),
+                                     std::chrono::milliseconds(5)));
+  EXPECT_TRUE(ProcessHasEnded(id));
+  EXPECT_EQ(start.process.Wait(10'000), 128 + 9);
+  EXPECT_TRUE(watch.HasEnded());
+  EXPECT_TRUE(ProcessHasEnded(id));
+
+  ProcessWatch nothing(0);
+  EXPECT_FALSE(nothing.IsWatching());
+  EXPECT_FALSE(nothing.HasEnded());
+  ProcessWatch taken = std::move(watch);
+  EXPECT_TRUE(taken.HasEnded());
+  EXPECT_FALSE(watch.IsWatching());
 }
 
 TEST_F(ProcessTest, ShellStartsRunProgramsPlainlyWhateverTheVerb) {
