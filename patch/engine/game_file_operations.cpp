@@ -137,7 +137,7 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
   if (const int code = outputFile.Open(fullPath, mode, &file); code != 0)
     return Fail(code, fullPath);
   if (const int code = plain.WriteTo(*file, command.fileOffset); code != 0) {
-    outputFile.Close();
+    outputFile.Abandon();
     return Fail(code, fullPath);
   }
   return 0;
@@ -174,9 +174,13 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
     return Fail(ERR_FILEOP_BAD_PATH, shown);
   }
 
+  // Every operation but an add ends the file the adds before it wrote.
+  if (operation == 'D' || operation == 'R' || operation == 'M') {
+    if (const int code = outputFile.Close(); code != 0)
+      return code;
+  }
   switch (operation) {
     case 'D': {
-      outputFile.Close();
       if (!FileUtil::IsFile(fullPath))
         return 0;
       if (!FileUtil::Delete(fullPath, true, 10, 1000))
@@ -186,7 +190,6 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
       return 0;
     }
     case 'R': {
-      outputFile.Close();
       if (!FileUtil::IsDirectory(fullPath))
         return Fail(ERR_FILEOP_NOT_FOLDER, fullPath);
       Utf8String failed;
@@ -196,7 +199,6 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
       return 0;
     }
     case 'M':
-      outputFile.Close();
       FileUtil::CreateDirectoryTree(fullPath);
       return 0;
     default:

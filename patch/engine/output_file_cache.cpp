@@ -1,5 +1,6 @@
 #include "patch/engine/output_file_cache.h"
 
+#include <cstring>
 #include <new>
 
 #include "foundation/errors/error_code_stack.h"
@@ -14,37 +15,59 @@ constexpr std::uint32_t OPEN_RETRY_MS = 2000;
 
 }  // namespace
 
+int OutputFileCache::OpenOnce(const foundation::Utf8String& path, const char* mode) {
+  if (!m_replaceWhole)
+    return m_file->Open(path, mode, 0) ? 0 : ERR_FILEOP_OPEN;
+  // An add into the middle keeps what the target holds around it, as it would in place.
+  return m_replacement->Open(path, std::strchr(mode, 'r') != nullptr) ? 0 : ERR_FILEOP_OPEN;
+}
+
 int OutputFileCache::Open(const foundation::Utf8String& path, const char* mode,
                           foundation::Win32File** file) {
   *file = nullptr;
-  if (m_path && m_file && *m_path == path) {
-    *file = m_file.get();
+  if (m_path && (m_file || m_replacement) && *m_path == path) {
+    *file = m_file ? m_file.get() : &m_replacement->File();
     return 0;
   }
-  Close();
-  m_file.reset(new (std::nothrow) foundation::Win32File());
-  if (!m_file)
+  if (const int code = Close(); code != 0)
+    return code;
+  if (m_replaceWhole)
+    m_replacement.reset(new (std::nothrow) foundation::ReplacementFile());
+  else
+    m_file.reset(new (std::nothrow) foundation::Win32File());
+  if (!m_file && !m_replacement)
     return ERR_FILEOP_FILE_OBJECT;
   m_path.reset(new (std::nothrow) foundation::Utf8String());
   if (!m_path)
     return ERR_FILEOP_PATH_OBJECT;
   for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-    if (m_file->Open(path, mode, 0)) {
+    if (OpenOnce(path, mode) == 0) {
       ++m_opens;
       *m_path = path;
-      *file = m_file.get();
+      *file = m_file ? m_file.get() : &m_replacement->File();
       return 0;
     }
     foundation::ErrorCodeStack::Clear();
     if (attempt + 1 < OPEN_ATTEMPTS)
       platform::fs::CurrentFileSystem().SleepMs(OPEN_RETRY_MS);
   }
-  Close();
+  Abandon();
   return ERR_FILEOP_OPEN;
 }
 
-void OutputFileCache::Close() {
+int OutputFileCache::Close() {
+  int code = 0;
+  if (m_replacement && m_replacement->IsOpen() && !m_replacement->Commit()) {
+    foundation::ErrorCodeStack::SetMessage(m_replacement->Target());
+    code = ERR_ARC_SHORT_WRITE;
+  }
+  Abandon();
+  return code;
+}
+
+void OutputFileCache::Abandon() {
   m_file.reset();
+  m_replacement.reset();
   m_path.reset();
 }
 

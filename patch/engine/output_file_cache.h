@@ -2,10 +2,16 @@
 // The game file kept open between consecutive adds to the same file, so a large file that arrives
 // in many pieces is opened once. The applier owns one and empties it at every file operation that
 // is not an add, every data-block clear and the end of every walk; one thread uses it at a time.
+//
+// Set to replace files whole, it writes each file beside its target instead and puts it in the
+// target's place only when the file is done with, so an install that stops on the way (a failure,
+// a cancel, a kill) leaves every file old or new: the boot programs are installed so, as a cut
+// program would leave the suite unable to start.
 
 #include <cstdint>
 #include <memory>
 
+#include "foundation/files/replacement_file.h"
 #include "foundation/files/win32_file.h"
 #include "foundation/text/utf8_string.h"
 
@@ -18,16 +24,28 @@ class OutputFileCache {
   OutputFileCache(const OutputFileCache&) = delete;
   OutputFileCache& operator=(const OutputFileCache&) = delete;
 
+  void SetReplaceWhole(bool whole) { m_replaceWhole = whole; }
+
   // The open file for the path: the cached one when the path is the same, else the cached one is
-  // closed and the path opened with the mode, up to 16 attempts 2,000 ms apart for a file another
-  // program holds. 0 and *file set, or the code (the caller sets the detail text).
+  // ended (Close) and the path opened with the mode, up to 16 attempts 2,000 ms apart for a file
+  // another program holds. 0 and *file set, or the code (the caller sets the detail text).
   int Open(const foundation::Utf8String& path, const char* mode, foundation::Win32File** file);
-  void Close();
+  // Ends the cached file: it is closed, or, replaced whole, flushed and put in its target's place.
+  // 0, or the code when that fails, with the target as the detail text (the target then stays as
+  // it was).
+  int Close();
+  // Ends the cached file after a failure: a file being replaced whole is dropped, its target
+  // untouched.
+  void Abandon();
   // How often a file was opened (tests).
   std::uint64_t OpenCount() const { return m_opens; }
 
  private:
+  int OpenOnce(const foundation::Utf8String& path, const char* mode);
+
+  bool m_replaceWhole = false;
   std::unique_ptr<foundation::Win32File> m_file;
+  std::unique_ptr<foundation::ReplacementFile> m_replacement;
   std::unique_ptr<foundation::Utf8String> m_path;
   std::uint64_t m_opens = 0;
 };

@@ -81,6 +81,7 @@ int32_t PatchInstaller::Step() {
     ZiPatchApplier applier(m_request.patchPath, m_request.targetFolder);
     applier.SetDataFileOption(m_request.dataFileOption);
     applier.SetDownloadFolder(m_request.downloadFolder);
+    applier.SetReplaceFilesWhole(m_request.replaceFilesWhole);
     applier.Reader().OnProgress = [this](const ProgressPair& pair) { return OnProgress(pair); };
     ok = applier.Apply(0, &m_cancel);
   }

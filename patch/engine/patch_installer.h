@@ -22,6 +22,8 @@ struct PatchInstallRequest {
   // The folder downloads land in: a patch there that is not a patch file at all is deleted so
   // that it is fetched again. Empty: never delete for a wrong magic.
   Utf8String downloadFolder;
+  // Every file the patch adds replaces its target whole (ZiPatchApplier::SetReplaceFilesWhole).
+  bool replaceFilesWhole = false;
 };
 
 enum PatchInstallState : int32_t {

@@ -95,8 +95,17 @@ ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& ta
     return 0;
   };
   m_reader.OnEnd = [this](int) {
-    m_outputFile.Close();
     LetGoOfFile();
+    // A file written whole takes its target's place only when the walk got through: a walk that
+    // failed or was cancelled leaves the target as it was.
+    if (!m_reader.WalkSucceeded()) {
+      m_outputFile.Abandon();
+      return 0;
+    }
+    if (const int code = m_outputFile.Close(); code != 0) {
+      ecs::Push(code);
+      return -1;
+    }
     return 0;
   };
   m_reader.SetLookAhead(this);
@@ -428,8 +437,9 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
       break;
     case 'D':
       // Only consecutive adds share the open game file; a clear between them ends the run.
-      m_outputFile.Close();
-      code = ClearDataBlocks(file, c, m_platformId, clearRecord);
+      code = m_outputFile.Close();
+      if (code == 0)
+        code = ClearDataBlocks(file, c, m_platformId, clearRecord);
       break;
     case 'E':
       code = ExpandDataBlocks(file, c, m_platformId);

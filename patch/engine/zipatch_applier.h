@@ -41,6 +41,9 @@ class ZiPatchApplier : public PatchConsumer, private ChunkLookAhead {
   // Helpers that decode the content of game-file adds ahead of the walk; by default one for each
   // processor the process may use besides the walk's (ContentDecodeAhead::HelpersForProcess).
   void SetDecodeHelpers(unsigned helpers) { m_decodeHelpers = helpers; }
+  // Every game file the patch adds is written beside its target and put in its place whole once
+  // done (the boot programs): a stop on the way leaves the old file, never a cut one.
+  void SetReplaceFilesWhole(bool whole) { m_outputFile.SetReplaceWhole(whole); }
   bool Apply(int mode, CancelRecord* user) override;
 
   // The cached data file of the set, opened ("r+b", else created "w+b") on first use.

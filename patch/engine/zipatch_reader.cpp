@@ -857,6 +857,7 @@ bool ZiPatchReader::Parse(const Utf8String& patchPath, CancelRecord* user) {
   m_user = user;
   m_stream.ResetState();
   OnBegin(0);
+  m_walkSucceeded = false;
   if (!Verify()) {
     OnEnd(0);
     return false;
@@ -873,6 +874,7 @@ bool ZiPatchReader::Parse(const Utf8String& patchPath, CancelRecord* user) {
     OnEnd(0);
     return false;
   }
+  m_walkSucceeded = ok;
   if (OnEnd(0) != 0)
     return false;
   if (!ok && ecs::IsEmpty())

@@ -102,6 +102,8 @@ class ZiPatchReader {
   CommandSlot OnCommandT;
   CommandSlot OnCommandE;
   std::function<int(int)> OnBegin;
+  // While OnEnd runs: whether the walk before it got through (not failed, not cancelled).
+  bool WalkSucceeded() const { return m_walkSucceeded; }
   std::function<int(int)> OnEnd;
 
  private:
@@ -156,6 +158,7 @@ class ZiPatchReader {
   std::unique_ptr<uint8_t[]> m_borrowed;
   ChunkLookAhead* m_lookAhead = nullptr;
   uint64_t m_scanned = 0;  // the look-ahead has seen the chunks before this offset
+  bool m_walkSucceeded = false;
 };
 
 }  // namespace orvyn::patch

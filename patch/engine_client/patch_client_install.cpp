@@ -13,13 +13,15 @@ namespace ecs = foundation::ErrorCodeStack;
 
 PatchEngineExtension* g_engine = nullptr;
 
-int32_t StartInstall(PatchInstaller& installer, const Utf8String& patchPath) {
+int32_t StartInstall(PatchInstaller& installer, const Utf8String& patchPath,
+                     bool replaceFilesWhole) {
   PatchClientState& state = GetPatchClientState();
   PatchInstallRequest request;
   request.patchPath = patchPath;
   request.targetFolder = state.targetFolder;
   request.dataFileOption = 0;
   request.downloadFolder = state.downloadFolder;
+  request.replaceFilesWhole = replaceFilesWhole;
   if (installer.Start(request))
     return INSTALL_RESULT_STARTED;
   foundation::ErrorBreakHook(nullptr);
@@ -72,12 +74,15 @@ PatchEngineExtension& AttachEngine() {
   return *g_engine;
 }
 
+// The boot programs are replaced whole: one cut by a stop on the way would leave the suite unable
+// to start. The game's files are rewritten in place; a cut one is found and mended by the next
+// install and the file check.
 int32_t StartBootInstall(const Utf8String& patchPath) {
-  return StartInstall(AttachEngine().bootInstaller, patchPath);
+  return StartInstall(AttachEngine().bootInstaller, patchPath, true);
 }
 
 int32_t StartGameInstall(const Utf8String& patchPath) {
-  return StartInstall(AttachEngine().gameInstaller, patchPath);
+  return StartInstall(AttachEngine().gameInstaller, patchPath, false);
 }
 
 int32_t PollBootInstall() {

@@ -23,6 +23,8 @@ namespace {
 
 namespace ecs = foundation::ErrorCodeStack;
 using foundation::Utf8String;
+using foundation::testing::FaultRule;
+using foundation::testing::FsOp;
 using testing::Bytes;
 using testing::Exists;
 using testing::ReadText;
@@ -88,6 +90,56 @@ TEST_F(FileOperations, ConsecutiveAddsToOneFileOpenItOnce) {
   Bytes expected = big;
   expected.push_back('!');
   EXPECT_EQ(testing::ReadBytes(dir.Native("game/a.bin")), expected);
+}
+
+// Replaced whole, a file keeps its old bytes and permissions until its adds are done with, then
+// has the new bytes at once; nothing else is left beside it. An add into the middle keeps what the
+// target holds around it, as in place.
+TEST_F(FileOperations, AFileReplacedWholeIsOldUntilItsAddsEndThenNew) {
+  outputFile.SetReplaceWhole(true);
+  const std::string program = dir.Native("game/prog.exe");
+  WriteText(program, "old program");
+  ::chmod(program.c_str(), 0755);
+  const Bytes fresh = testing::Pattern(40000, 5);
+  ASSERT_EQ(Run(*FileCommand('A', "prog.exe", 0, Bytes(fresh.begin(), fresh.begin() + 20000))), 0);
+  ASSERT_EQ(Run(*FileCommand('A', "prog.exe", 20000, Bytes(fresh.begin() + 20000, fresh.end()))),
+            0);
+  EXPECT_EQ(ReadText(program), "old program");
+  EXPECT_EQ(outputFile.OpenCount(), 1u);
+  // The next operation that is no add ends the file.
+  ASSERT_EQ(Run(*FileCommand('M', "folder", 0, {})), 0);
+  EXPECT_TRUE(testing::ReadBytes(program) == fresh);
+  struct stat status {};
+  ASSERT_EQ(::stat(program.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0755u);
+  EXPECT_EQ(foundation::testing::NamesIn(dir.Native("game")),
+            (std::vector<std::string>{"folder", "prog.exe"}));
+
+  WriteText(dir.Native("game/f.txt"), "0123456789");
+  ASSERT_EQ(Run(*FileCommand('A', "f.txt", 4, Text("ab"))), 0);
+  ASSERT_EQ(outputFile.Close(), 0);
+  EXPECT_EQ(ReadText(dir.Native("game/f.txt")), "0123ab6789");
+}
+
+// A replacement that cannot be written, or cannot take its target's place, leaves the old file and
+// no trace of itself.
+TEST_F(FileOperations, AFileReplacedWholeThatFailsLeavesTheOldFile) {
+  outputFile.SetReplaceWhole(true);
+  const std::string program = dir.Native("game/prog.exe");
+  WriteText(program, "old program");
+  files.AddRule(FaultRule::Fail(FsOp::Write, EIO, "prog.exe", -1, 1));
+  EXPECT_EQ(Run(*FileCommand('A', "prog.exe", 0, testing::Pattern(400000, 6))),
+            ERR_ARC_SHORT_WRITE);
+  EXPECT_EQ(ReadText(program), "old program");
+  EXPECT_EQ(foundation::testing::NamesIn(dir.Native("game")), std::vector<std::string>{"prog.exe"});
+
+  files.ClearRules();
+  files.AddRule(FaultRule::Fail(FsOp::Rename, EBUSY, "prog.exe"));
+  ASSERT_EQ(Run(*FileCommand('A', "prog.exe", 0, Text("new program"))), 0);
+  EXPECT_EQ(outputFile.Close(), ERR_ARC_SHORT_WRITE);
+  EXPECT_NE(std::string(ecs::GetMessage().CStr()).find("prog.exe"), std::string::npos);
+  EXPECT_EQ(ReadText(program), "old program");
+  EXPECT_EQ(foundation::testing::NamesIn(dir.Native("game")), std::vector<std::string>{"prog.exe"});
 }
 
 TEST_F(FileOperations, ContentThatDoesNotDecodeWritesNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,6 +63,68 @@ struct Applier : ::testing::Test {
   foundation::testing::ScopedFileSystem scopedFiles{files};
   std::unique_ptr<ZiPatchApplier> applier;
 };
+
+// A patch that replaces two programs whole, the installing process killed at each moment of their
+// writing: each program is then its old self or its new self, never cut, and applying the patch
+// again leaves both new with nothing beside them.
+TEST_F(Applier, AKillAtAnyMomentOfWholeFileReplacementsLeavesEachFileOldOrNew) {
+  using foundation::testing::FaultRule;
+  using foundation::testing::FsOp;
+  const std::map<std::string, std::pair<Bytes, Bytes>> programs = {
+      {"orvynlauncher.exe", {testing::Pattern(30000, 1), testing::Pattern(300000, 3)}},
+      {"orvynupdater.exe", {testing::Pattern(50000, 2), testing::Pattern(400000, 4)}},
+  };
+  tools::GeneratedPatch patch;
+  patch.patch.Header(3, 0, 0);
+  for (const auto& [name, contents] : programs)
+    ASSERT_TRUE(tools::AddGameFile(patch, name, contents.second, true, 65536));
+  patch.patch.Eof();
+  std::filesystem::create_directories(dir.Native("downloads"));
+  ASSERT_TRUE(patch.patch.WriteTo(dir.Native("downloads/p.patch")));
+  auto apply = [&] {
+    ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
+    installer.SetReplaceFilesWhole(true);
+    return installer.Apply(0, nullptr);
+  };
+
+  struct Case {
+    const char* moment;
+    FaultRule rule;
+  };
+  const Case cases[] = {
+      {"first program, first piece", FaultRule::EndProcess(FsOp::Write, "orvynlauncher.exe")},
+      {"first program, half written", FaultRule::EndProcess(FsOp::Write, "orvynlauncher.exe", 2)},
+      {"first program written, not flushed", FaultRule::EndProcess(FsOp::Sync, "orvynlauncher")},
+      {"first program flushed, not in place", FaultRule::EndProcess(FsOp::Rename, "orvynlauncher")},
+      {"second program, half written", FaultRule::EndProcess(FsOp::Write, "orvynupdater.exe", 3)},
+      {"second program flushed, not in place", FaultRule::EndProcess(FsOp::Rename, "orvynupdater")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moment);
+    for (const auto& [name, contents] : programs)
+      testing::WriteBytes(dir.Native("game/" + name), contents.first);
+    const pid_t installer = ::fork();
+    ASSERT_GE(installer, 0);
+    if (installer == 0) {
+      files.AddRule(c.rule);
+      apply();
+      ::_exit(0);  // the moment never came
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(installer, &status, 0), installer);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << "not killed there";
+    for (const auto& [name, contents] : programs) {
+      const Bytes left = ReadBytes(dir.Native("game/" + name));
+      EXPECT_TRUE(left == contents.first || left == contents.second) << name << " is cut";
+    }
+
+    ASSERT_TRUE(apply()) << ::testing::PrintToString(Codes());
+    for (const auto& [name, contents] : programs)
+      EXPECT_TRUE(ReadBytes(dir.Native("game/" + name)) == contents.second) << name;
+    for (const std::string& name : foundation::testing::NamesIn(dir.Native("game")))
+      EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << " was left";
+  }
+}
 
 TEST_F(Applier, SmallPatchGivesTheDataFileByteForByte) {
   Bytes header(1024, 0x11);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -162,6 +163,36 @@ TEST_F(ClientInstall, FailedInstallHandsItsCodesNewestFirst) {
   EXPECT_EQ(codes->back(), ERR_FILEOP_NOT_FOLDER);
   EXPECT_EQ(codes->front(), ERR_ZIP_COMMAND_F);
   EXPECT_NE(std::string(PatchClient::GetErrorDetail().CStr()).find("missing"), std::string::npos);
+}
+
+// A boot install writes each program beside itself and puts it in place whole: one that stops on
+// the way leaves the program as it was, where a rewrite in place would leave it cut. A game install
+// rewrites its files in place.
+TEST_F(ClientInstall, ABootInstallThatStopsMidProgramLeavesTheOldProgram) {
+  tools::GeneratedPatch g;
+  g.patch.Header(3, 0, 0);
+  tools::AddGameFile(g, "orvynupdater.exe", testing::Pattern(1 << 20, 3), true, 65536);
+  g.patch.Eof();
+  std::filesystem::create_directories(dir.Native("downloads"));
+  ASSERT_TRUE(g.patch.WriteTo(dir.Native("downloads/p.patch")));
+  const std::string program = dir.Native("game/orvynupdater.exe");
+  testing::WriteText(program, "the old updater");
+  {
+    foundation::testing::FaultyFileSystem files;
+    files.AddRule(foundation::testing::FaultRule::Fail(foundation::testing::FsOp::Write, EIO,
+                                                       "orvynupdater.exe", -1, 4));
+    foundation::testing::ScopedFileSystem scoped(files);
+    ASSERT_EQ(PatchClient::StartBootInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
+    EXPECT_EQ(PollUntilDone(true), INSTALL_RESULT_FAILED);
+  }
+  ecs::Clear();
+  EXPECT_EQ(testing::ReadText(program), "the old updater");
+  EXPECT_EQ(foundation::testing::NamesIn(dir.Native("game")),
+            std::vector<std::string>{"orvynupdater.exe"});
+
+  ASSERT_EQ(PatchClient::StartBootInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
+  EXPECT_EQ(PollUntilDone(true), INSTALL_RESULT_DONE);
+  EXPECT_TRUE(testing::ReadBytes(program) == testing::Pattern(1 << 20, 3));
 }
 
 TEST_F(ClientInstall, SecondStartWhileBusyIsRefused) {
