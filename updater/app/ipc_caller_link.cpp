@@ -40,9 +40,17 @@ bool IpcCallerLink::IsFromCaller() {
   return sender && caller && sender->pid == *caller;
 }
 
+bool IpcCallerLink::HasCallerEnded() {
+  CallerProcess();
+  return m_callerWatch.HasEnded();
+}
+
 std::optional<pid_t> IpcCallerLink::CallerProcess() {
-  if (!m_callerProcess && m_callerWindow != platform::NULL_WINDOW)
+  if (!m_callerProcess && m_callerWindow != platform::NULL_WINDOW) {
     m_callerProcess = platform::GetWindowProcessId(m_callerWindow);
+    if (m_callerProcess)
+      m_callerWatch = platform::ProcessWatch(*m_callerProcess);
+  }
   return m_callerProcess;
 }
 

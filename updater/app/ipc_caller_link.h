@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/ipc/copy_data_endpoint.h"
+#include "platform/process/process_watch.h"
 #include "updater/app/updater_window.h"
 
 namespace orvyn::updater {
@@ -22,12 +23,14 @@ class IpcCallerLink final : public CallerLinkChannel {
   void Close() override;
   bool Send(CallerLinkType type, platform::WParam wParam, const RecordBytes& record) override;
   bool IsFromCaller() override;
+  bool HasCallerEnded() override;
 
  private:
   std::optional<pid_t> CallerProcess();
 
   platform::WindowHandle m_callerWindow;
   std::optional<pid_t> m_callerProcess;
+  platform::ProcessWatch m_callerWatch;
   std::unique_ptr<platform::CopyDataEndpoint> m_endpoint;
 };
 

@@ -1,6 +1,7 @@
 #include "updater/app/updater_configs.h"
 
 #include "foundation/config/config_file_store.h"
+#include "foundation/errors/error_code_stack.h"
 #include "foundation/system/path_helper.h"
 #include "foundation/system/path_provider.h"
 
@@ -54,6 +55,9 @@ bool UpdaterConfigs::BuildConfigFilePaths(std::u16string& userPath) {
 
 int UpdaterConfigs::LoadBootConfig(int detectedLanguage) {
   const foundation::ConfigResult result = m_boot.Load(m_bootConfigPath);
+  // Whatever the load met is settled by its result: a missing file is written anew, a bad one
+  // keeps the defaults. None of it is a failure a later box of this thread should list.
+  foundation::ErrorCodeStack::Clear();
   if (result == foundation::CONFIG_RESULT_IO_ERROR || result == 1) {
     m_boot.GetEntry(foundation::BOOT_KEY_LANGUAGE)
         .SetUint(static_cast<uint32_t>(detectedLanguage), foundation::RANGE_RESET);

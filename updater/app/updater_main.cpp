@@ -14,6 +14,7 @@
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "updater/app/updater_configs.h"
+#include "updater/app/updater_icon.h"
 #include "updater/app/updater_view.h"
 #include "updater/core/start_values.h"
 #include "updater/core/updater_codes.h"
@@ -64,6 +65,7 @@ platform::WindowHandle CreateUpdaterWindow(bool boot, const std::string& bootVer
   creation.parent = onScreen ? platform::NULL_WINDOW : platform::HWND_MESSAGE;
   const platform::WindowHandle window = platform::CreateWindow(creation);
   if (window != platform::NULL_WINDOW && onScreen) {
+    SetUpdaterWindowIcon(window);
     platform::ShowWindow(window, boot ? platform::SW_SHOW : platform::SW_HIDE);
     platform::UpdateWindow(window);
   }

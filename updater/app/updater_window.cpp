@@ -1,5 +1,6 @@
 #include "updater/app/updater_window.h"
 
+#include <atomic>
 #include <memory>
 
 #include "foundation/errors/error_code_stack.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/window.h"
 #include "sheets/library/sheet_set.h"
 #include "suite/messaging/message_box_request.h"
+#include "suite/timeline/timeline.h"
 #include "updater/app/updater_view.h"
 #include "updater/core/caller_command_handler.h"
 #include "updater/core/pending_errors.h"
@@ -23,7 +25,9 @@ namespace {
 constexpr size_t STATUS_TEXT_CHARS = 1024;
 
 UpdaterWindowContext* g_context = nullptr;
-platform::WindowHandle g_window = platform::NULL_WINDOW;
+// Written by the window thread as the window comes and goes, read by the task thread for every
+// report, box and close it sends there.
+std::atomic<platform::WindowHandle> g_window{platform::NULL_WINDOW};
 
 struct StatusItem {
   int messageId;
@@ -48,28 +52,29 @@ class WindowTaskHost final : public UpdaterTaskHost {
   void SendToCaller(CallerLinkType type, const RecordBytes& record) override {
     g_helloSent.WaitFor(HELLO_WAIT_MS);
     if (g_context->link)
-      g_context->link->Send(type, g_window, record);
+      g_context->link->Send(type, g_window.load(), record);
   }
   int ShowErrorBox(int textId, int captionId, const foundation::ErrorCodeList& codes,
                    const std::string& detail) override {
-    suite::MessageBoxRequest request(textId, captionId, nullptr, nullptr, g_window, MB_OK);
+    const platform::WindowHandle window = g_window.load();
+    suite::MessageBoxRequest request(textId, captionId, nullptr, nullptr, window, MB_OK);
     request.m_errorCodes = codes;
     request.m_detailText = foundation::Utf8String(detail.c_str());
     // A window already gone answers nothing: the task then goes on as after the box.
-    platform::TrySendMessage(g_window, WM_UPDATER_ERROR_BOX_REQUEST,
+    platform::TrySendMessage(window, WM_UPDATER_ERROR_BOX_REQUEST,
                              reinterpret_cast<platform::WParam>(&request), 0);
     return request.m_result;
   }
   void SetStatusItem(int messageId, const std::string& argument) override {
     StatusItem item{messageId, argument};
-    platform::TrySendMessage(g_window, WM_UPDATER_SET_STATUS_ITEM,
+    platform::TrySendMessage(g_window.load(), WM_UPDATER_SET_STATUS_ITEM,
                              reinterpret_cast<platform::WParam>(&item), 0);
   }
   void SetProgress(uint32_t percent) override {
     if (UpdaterView* view = UpdaterView::Instance())
       view->Progress().SetPosition(static_cast<int32_t>(percent));
   }
-  void PostClose() override { platform::PostMessage(g_window, platform::WM_CLOSE, 0, 0); }
+  void PostClose() override { platform::PostMessage(g_window.load(), platform::WM_CLOSE, 0, 0); }
   bool StartProgram(const std::u16string& commandLine) override {
     platform::ProcessStart start = platform::StartCommandLine(platform::Utf16View(commandLine));
     return start.Started();
@@ -102,7 +107,7 @@ bool HasCaller() {
 }
 
 platform::LResult OnCreate(platform::WindowHandle window) {
-  g_window = window;
+  g_window.store(window);
   platform::SetTimer(window, TIMER_CALLER_LIVENESS, CALLER_LIVENESS_PERIOD_MS);
   const bool boot = g_context->taskConfig.showMode == SHOW_MODE_BOOT;
   // The player cannot close the boot installer.
@@ -141,9 +146,25 @@ platform::LResult OnCreate(platform::WindowHandle window) {
   return 0;
 }
 
+// Why the updater gives up on its caller, if it does: in game mode the caller keeps it alive with
+// heartbeats, so an updater whose caller has ended, or has been silent too long (from the start on,
+// when no heartbeat ever came), would otherwise wait for commands for ever. The boot window sends
+// none and ends as soon as the updater runs: in boot mode the install goes on alone.
+const char* CallerLossReason() {
+  if (g_context->taskConfig.showMode != SHOW_MODE_GAME || !HasCaller() || !g_handler)
+    return nullptr;
+  if (g_context->link && g_context->link->HasCallerEnded())
+    return "ended";
+  if (g_handler->IsCallerSilent(CALLER_SILENCE_LIMIT_MS))
+    return "silent";
+  return nullptr;
+}
+
 void OnTimer(platform::WindowHandle window, platform::WParam id) {
   if (id == TIMER_CALLER_LIVENESS) {
-    if (g_handler && g_handler->IsCallerSilent(CALLER_SILENCE_LIMIT_MS)) {
+    if (const char* reason = CallerLossReason()) {
+      suite::RecordTimelineEvent(suite::TIMELINE_UPDATER, "caller-lost",
+                                 suite::TimelineDetail("reason", reason));
       if (UpdaterTask* task = UpdaterTask::Instance())
         task->Stop();
       platform::PostQuitMessage(0);
@@ -217,7 +238,7 @@ void SetUpdaterWindowContext(UpdaterWindowContext* context) {
 }
 
 platform::WindowHandle GetUpdaterWindow() {
-  return g_window;
+  return g_window.load();
 }
 
 platform::LResult UpdaterWindowProc(platform::WindowHandle window, uint32_t message,
@@ -244,7 +265,7 @@ platform::LResult UpdaterWindowProc(platform::WindowHandle window, uint32_t mess
       // destroyed it): a box request it is still sending must first fail, or the wait never ends.
       if (UpdaterTask* task = UpdaterTask::Instance())
         task->MarkFinished();
-      g_window = platform::NULL_WINDOW;
+      g_window.store(platform::NULL_WINDOW);
       return platform::DefWindowProc(window, message, wParam, lParam);
     case platform::WM_COPYDATA:
       return OnCopyData(lParam);
@@ -285,6 +306,8 @@ int ShowSheetErrorBox(int textId, int captionId, const sheets::MessageArgumentLi
   CopyPendingErrorCodes(pending);
   const SheetBoxText box =
       ComposeErrorBox(pending, textId, captionId, textArguments, captionArguments, detail);
+  // The codes the box lists are shown now: a later box of this thread lists its own failure only.
+  foundation::ErrorCodeStack::Clear();
   return g_context && g_context->boxes ? g_context->boxes(box, textId, captionId, style, owner)
                                        : IDOK;
 }

@@ -51,6 +51,8 @@ class CallerLinkChannel {
   virtual bool Send(CallerLinkType type, platform::WParam wParam, const RecordBytes& record) = 0;
   // While a WM_COPYDATA is handled: whether its sender is the caller window's process.
   virtual bool IsFromCaller() = 0;
+  // Whether the caller window's process, once known, has ended.
+  virtual bool HasCallerEnded() = 0;
 };
 
 // Presents a box to the player and answers its result (the platform's boxes, or a script).

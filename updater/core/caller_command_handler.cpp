@@ -1,5 +1,6 @@
 #include "updater/core/caller_command_handler.h"
 
+#include "foundation/errors/error_code_stack.h"
 #include "updater/core/requested_version_file.h"
 #include "updater/core/updater_task.h"
 
@@ -7,7 +8,11 @@ namespace orvyn::updater {
 
 CallerCommandHandler::CallerCommandHandler(UpdaterStartup& startup, UpdaterTask* task,
                                            CallerCommandHost& host, const platform::Clock& clock)
-    : m_startup(startup), m_task(task), m_host(host), m_clock(clock) {}
+    : m_startup(startup),
+      m_task(task),
+      m_host(host),
+      m_clock(clock),
+      m_createdAt(clock.TickCount()) {}
 
 bool CallerCommandHandler::Handle(const CallerCommand& command) {
   if (!command.fromCaller && command.type != UPDATER_LINK_STOP)
@@ -100,11 +105,13 @@ void CallerCommandHandler::HandleWriteVersionRequest(const VersionWriteRequest* 
   const int32_t result = WriteRequestedVersionFile(
       request->expansion, request->folder, request->version, m_startup.Values().targetFolder);
   const uint32_t code = result == VERSION_WRITE_DONE ? 0 : ERR_VERSION_WRITE_REQUEST_FAILED;
+  // A failure is the caller's to report; none of its codes may reach a later box of this thread.
+  foundation::ErrorCodeStack::Clear();
   m_host.ReplyToCaller(UPDATER_LINK_WRITE_VERSION_RESULT, VersionWriteResult{code}.Encode());
 }
 
 bool CallerCommandHandler::IsCallerSilent(uint32_t limitMs) const {
-  return m_heartbeatSeen && m_clock.TickCount() - m_lastHeartbeat > limitMs;
+  return m_clock.TickCount() - (m_heartbeatSeen ? m_lastHeartbeat : m_createdAt) > limitMs;
 }
 
 }  // namespace orvyn::updater

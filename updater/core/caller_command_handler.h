@@ -51,7 +51,8 @@ class CallerCommandHandler {
   // GetTickCount of the last heartbeat; 0 until the first one.
   uint32_t GetLastHeartbeat() const { return m_lastHeartbeat; }
   bool HasHeartbeat() const { return m_heartbeatSeen; }
-  // True when a heartbeat came once and more than the limit has passed since the last one.
+  // True when more than the limit has passed since the last heartbeat, or since the handler was
+  // made when none has come: a caller that dies before its first heartbeat is silent too.
   bool IsCallerSilent(uint32_t limitMs) const;
 
  private:
@@ -59,6 +60,7 @@ class CallerCommandHandler {
   UpdaterTask* m_task;
   CallerCommandHost& m_host;
   const platform::Clock& m_clock;
+  const uint32_t m_createdAt;
   uint32_t m_lastHeartbeat = 0;
   bool m_heartbeatSeen = false;
 };

@@ -387,8 +387,10 @@ bool UpdaterTask::ReadList(const char* name, Utf8String& path, std::string& byte
     while (read < size &&
            file.Read(bytes.data() + read, static_cast<uint32_t>(size - read), &done) && done > 0)
       read += done;
-    bytes.resize(read);
-    ecs::Clear();  // the failed opens before this one were no failure
+    // A read that stops short is a failed attempt: the bytes before it are not a shorter list.
+    if (read != size)
+      continue;
+    ecs::Clear();  // the failed attempts before this one were no failure
     return true;
   }
   return false;

@@ -5,7 +5,11 @@
 //     to the end report and the updater's peak resident memory, then stops it.
 //   orvyn_updater_caller send <window> <type> [record as hex]
 //     sends one message from a process that is not the updater's caller; prints the answer.
+//   orvyn_updater_caller hold <record file>
+//     opens a caller window and writes its handle into the record file, then the file
+//     <record file>.hello once an updater's hello came; sends nothing and runs until it is killed.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -40,7 +44,15 @@ int Install(const std::string& program, const std::string& downloads, const std:
   keys.userPath = sandbox.UserFolder();
   harness::UpdaterProcess run =
       harness::UpdaterProcess::Start(updater, EncodeUpdaterArguments(keys, sandbox.UpdaterClock()));
+  const auto hello = caller.WaitFor(UPDATER_LINK_HELLO, 30000);
   const auto ready = caller.WaitFor(UPDATER_LINK_READY, 30000);
+  if (hello) {
+    // A heartbeat a second, as the launcher sends them, or the updater gives up on its caller.
+    caller.KeepAlive(
+        static_cast<platform::WindowHandle>(
+            UpdaterHelloRecord::Decode(hello->record).value_or(UpdaterHelloRecord{}).updaterWindow),
+        1000);
+  }
   if (!ready) {
     std::fprintf(stderr, "the updater did not report ready\n");
     return 1;
@@ -82,6 +94,21 @@ int SendOne(const std::string& window, const std::string& type, const std::strin
   return answer ? 0 : 1;
 }
 
+int Hold(const std::string& record) {
+  harness::CallerWindow caller;
+  if (!caller.IsOpen() ||
+      !harness::UpdaterSandbox::WriteFile(record + ".tmp", std::to_string(caller.Handle())) ||
+      std::rename((record + ".tmp").c_str(), record.c_str()) != 0) {
+    std::fprintf(stderr, "no caller window\n");
+    return 1;
+  }
+  while (!caller.WaitFor(UPDATER_LINK_HELLO, 60000)) {
+  }
+  harness::UpdaterSandbox::WriteFile(record + ".hello", "");
+  for (;;)
+    pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,9 +119,12 @@ int main(int argc, char** argv) {
                    std::filesystem::absolute(argv[5]).lexically_normal());
   if (mode == "send" && (argc == 4 || argc == 5))
     return SendOne(argv[2], argv[3], argc == 5 ? argv[4] : "");
+  if (mode == "hold" && argc == 3)
+    return Hold(argv[2]);
   std::fprintf(stderr,
                "usage: %s install <updater> <downloads folder> <patch file> <game folder>\n"
-               "       %s send <window> <type> [record hex]\n",
-               argv[0], argv[0]);
+               "       %s send <window> <type> [record hex]\n"
+               "       %s hold <record file>\n",
+               argv[0], argv[0], argv[0]);
   return 2;
 }

@@ -22,6 +22,7 @@ CallerWindow::CallerWindow(std::string className) {
 }
 
 CallerWindow::~CallerWindow() {
+  StopKeepingAlive();
   if (m_window != platform::NULL_WINDOW)
     platform::PostMessage(m_window, WM_HARNESS_CLOSE, 0, 0);
   m_thread.join();
@@ -37,6 +38,8 @@ void CallerWindow::Serve(std::string className) {
     if (message != platform::WM_COPYDATA)
       return platform::DefWindowProc(window, message, wParam, lParam);
     const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
+    if (data->dwData == UPDATER_LINK_HEARTBEAT_REPLY && m_keepAliveOut.load())
+      return 0;
     CallerReport report;
     report.type = data->dwData;
     report.wParam = wParam;
@@ -95,7 +98,42 @@ std::optional<int64_t> CallerWindow::SendRaw(platform::WindowHandle updater, uin
                                              platform::WParam wParam, const RecordBytes& record) {
   const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
                                       record.empty() ? nullptr : record.data()};
+  std::lock_guard<std::mutex> sending(m_sendLock);
   return platform::SendCopyData(updater, wParam, data);
+}
+
+void CallerWindow::KeepAlive(platform::WindowHandle updater, uint32_t periodMs) {
+  StopKeepingAlive();
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_keepingAlive = true;
+  }
+  m_keepAlive = std::thread([this, updater, periodMs] {
+    const platform::CopyDataStruct heartbeat{UPDATER_LINK_HEARTBEAT, 0, nullptr};
+    std::unique_lock<std::mutex> lock(m_lock);
+    while (m_keepingAlive) {
+      lock.unlock();
+      {
+        std::lock_guard<std::mutex> sending(m_sendLock);
+        m_keepAliveOut.store(true);
+        platform::SendCopyData(updater, 0, heartbeat);
+        m_keepAliveOut.store(false);
+      }
+      lock.lock();
+      m_changed.wait_for(lock, std::chrono::milliseconds(periodMs),
+                         [this] { return !m_keepingAlive; });
+    }
+  });
+}
+
+void CallerWindow::StopKeepingAlive() {
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_keepingAlive = false;
+  }
+  m_changed.notify_all();
+  if (m_keepAlive.joinable())
+    m_keepAlive.join();
 }
 
 std::optional<CallerReport> CallerWindow::WaitFor(uint64_t type, uint32_t timeoutMs) {

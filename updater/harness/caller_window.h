@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -47,6 +48,12 @@ class CallerWindow {
   std::optional<int64_t> SendRaw(platform::WindowHandle updater, uint64_t type,
                                  platform::WParam wParam, const RecordBytes& record);
 
+  // Plays the launcher's heartbeat: one to the updater window every period (real milliseconds)
+  // until StopKeepingAlive or the end of this window. Their replies are taken but not kept as
+  // reports; sends of the caller's commands never overlap them.
+  void KeepAlive(platform::WindowHandle updater, uint32_t periodMs);
+  void StopKeepingAlive();
+
   // The next report of the type not yet taken by an earlier call, waited for at most the time
   // (real milliseconds).
   std::optional<CallerReport> WaitFor(uint64_t type, uint32_t timeoutMs);
@@ -64,6 +71,12 @@ class CallerWindow {
   bool m_ready = false;
   platform::WindowHandle m_window = platform::NULL_WINDOW;
   std::thread m_thread;
+
+  // One send at a time; a heartbeat reply that comes while a kept-alive heartbeat is out is its.
+  std::mutex m_sendLock;
+  std::atomic<bool> m_keepAliveOut{false};
+  bool m_keepingAlive = false;  // under m_lock
+  std::thread m_keepAlive;
 };
 
 }  // namespace orvyn::updater::harness

@@ -69,8 +69,7 @@ std::optional<RecordSizeRange> CallerCommandSizes(uint64_t type) {
     case UPDATER_LINK_HEARTBEAT:
       return exactly(HeartbeatRecord::SIZE, true);
     case UPDATER_LINK_WRITE_VERSION:
-      return RecordSizeRange{VersionWriteRequest::FIXED_SIZE,
-                             VersionWriteRequest::FIXED_SIZE + MAX_VERSION_WRITE_FOLDER, true};
+      return RecordSizeRange{VersionWriteRequest::FIXED_SIZE, MAX_VERSION_WRITE_RECORD, true};
     default:
       return std::nullopt;
   }

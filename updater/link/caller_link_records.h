@@ -53,9 +53,9 @@ struct RecordSizeRange {
   }
 };
 
-// The longest game folder a version write may name; longer ones are answered as failed writes
-// would be, and anything far beyond is not read at all.
-inline constexpr uint32_t MAX_VERSION_WRITE_FOLDER = 4096;
+// The longest version write that is read at all. Any folder longer than a path may be is still
+// read and answered as a failed write: the caller waits for that answer.
+inline constexpr uint32_t MAX_VERSION_WRITE_RECORD = 64 * 1024;
 
 // The types of each direction, and the sizes of their records; none for a type of the other
 // direction or an unknown one.

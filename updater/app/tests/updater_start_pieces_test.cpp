@@ -7,6 +7,8 @@
 #include "sheets/macro/message_argument.h"
 #include "updater/app/updater_configs.h"
 #include "updater/app/updater_messages.h"
+#include "updater/app/updater_window.h"
+#include "updater/core/pending_errors.h"
 #include "updater/core/tests/scratch_folder.h"
 #include "updater/core/updater_codes.h"
 
@@ -26,7 +28,10 @@ TEST(UpdaterConfigs, AMissingBootConfigurationIsWrittenWithTheDetectedLanguage) 
   ASSERT_TRUE(configs.BuildConfigFilePaths(userPath));
   EXPECT_EQ(configs.GetBootConfigPath(), Wide(user.Path() + "/ORVYN_BOOT.cfg"));
   EXPECT_EQ(configs.GetGameConfigPath(), Wide(user.Path() + "/ORVYN.cfg"));
+  foundation::ErrorCodeStack::Clear();
   EXPECT_EQ(configs.LoadBootConfig(2), -1);
+  // The missing file is no failure: nothing of it waits for a later box.
+  EXPECT_TRUE(foundation::ErrorCodeStack::IsEmpty());
   ASSERT_TRUE(user.Exists("ORVYN_BOOT.cfg"));
   EXPECT_NE(user.Read("ORVYN_BOOT.cfg").find("Language\t2"), std::string::npos);
   EXPECT_FALSE(user.Exists("ORVYN.cfg"));
@@ -97,6 +102,34 @@ TEST_F(UpdaterMessagesTest, AnErrorBoxListsTheThreadsCodes) {
   EXPECT_EQ(box.text.substr(box.text.size() - 8), "\n/d/list");
   EXPECT_EQ(box.caption, "ORVYN Updater");
   foundation::ErrorCodeStack::Clear();
+}
+
+// Each box of the window thread lists the codes of its own failure: a start-up box's code, or one
+// an earlier box showed, is not listed again by the next one.
+TEST_F(UpdaterMessagesTest, EachErrorBoxListsItsOwnFailureOnly) {
+  std::vector<std::string> shown;
+  UpdaterWindowContext context;
+  context.boxes = [&](const SheetBoxText& box, int, int, uint32_t, platform::WindowHandle) {
+    shown.push_back(box.text);
+    return IDOK;
+  };
+  SetUpdaterWindowContext(&context);
+  foundation::ErrorCodeStack::Clear();
+  ClearPendingErrorCodes();
+
+  foundation::ErrorCodeStack::Push(ERR_MSG_UPDATE_FAILED);
+  ShowSheetErrorBox(ERR_MSG_UPDATE_FAILED, MSG_UPDATER_CAPTION, nullptr, nullptr,
+                    platform::NULL_WINDOW, MB_OK, nullptr);
+  AppendPendingErrorCodes({ERR_UPDATER_GAME_VERSION_WRITE});
+  ShowSheetErrorBox(ERR_MSG_UPDATE_FAILED_LIST, MSG_TASK_ERROR_CAPTION, nullptr, nullptr,
+                    platform::NULL_WINDOW, MB_OK, nullptr);
+  ClearPendingErrorCodes();
+  SetUpdaterWindowContext(nullptr);
+
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("[11005]"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("[30207]"), std::string::npos) << shown[1];
+  EXPECT_EQ(shown[1].find("11005"), std::string::npos) << shown[1];
 }
 
 }  // namespace

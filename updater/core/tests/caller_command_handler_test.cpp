@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/errors/error_code_stack.h"
 #include "updater/core/tests/scratch_folder.h"
 #include "updater/core/tests/task_fakes.h"
 #include "updater/core/updater_codes.h"
@@ -71,10 +72,15 @@ TEST_F(CallerCommandHandlerTest, HeartbeatsAreAnsweredAndSetThePriority) {
   }
 }
 
-TEST_F(CallerCommandHandlerTest, SilenceCountsOnlyAfterTheFirstHeartbeat) {
-  m_clock.AdvanceMs(60000);
+// Silence counts from the last heartbeat, and from the start until the first one: a caller that
+// never sends one is as silent as one that stopped.
+TEST_F(CallerCommandHandlerTest, SilenceCountsFromTheStartUntilTheFirstHeartbeat) {
+  m_clock.AdvanceMs(10000);
   EXPECT_FALSE(m_handler->IsCallerSilent(10000));
+  m_clock.AdvanceMs(1);
+  EXPECT_TRUE(m_handler->IsCallerSilent(10000));
   Send(UPDATER_LINK_HEARTBEAT);
+  EXPECT_FALSE(m_handler->IsCallerSilent(10000));
   m_clock.AdvanceMs(10000);
   EXPECT_FALSE(m_handler->IsCallerSilent(10000));
   m_clock.AdvanceMs(500);
@@ -92,6 +98,9 @@ TEST_F(CallerCommandHandlerTest, VersionWritesAreAnsweredWithTheirResult) {
       {{0, "2012.01.01.0000.0000", m_root / "elsewhere"}, ERR_VERSION_WRITE_REQUEST_FAILED},
       {{300, "1", game}, ERR_VERSION_WRITE_REQUEST_FAILED},
       {{0, "1;rm", game}, ERR_VERSION_WRITE_REQUEST_FAILED},
+      // Longer than any path: refused, but answered.
+      {{0, "2012.01.01.0000.0000", game + "/" + std::string(5000, 'a')},
+       ERR_VERSION_WRITE_REQUEST_FAILED},
   };
   for (const Case& c : cases) {
     m_host.replies.clear();
@@ -102,6 +111,19 @@ TEST_F(CallerCommandHandlerTest, VersionWritesAreAnsweredWithTheirResult) {
   }
   EXPECT_EQ(m_root.Read("game/arcpack/ex3/ex3.ver"), "2012.01.01.0000.0000");
   EXPECT_FALSE(m_root.Exists("elsewhere"));
+}
+
+// A failed write is answered to the caller, and its codes are not left on the window thread for
+// the next box it shows.
+TEST_F(CallerCommandHandlerTest, AFailedVersionWriteLeavesNoCodeBehind) {
+  m_root.Write("game/arcpack", "a file where the folder would go");
+  foundation::ErrorCodeStack::Clear();
+  EXPECT_TRUE(
+      Send(UPDATER_LINK_WRITE_VERSION, *VersionWriteRequest{2, "1", m_root / "game"}.Encode()));
+  ASSERT_EQ(m_host.replies.size(), 1u);
+  EXPECT_EQ(VersionWriteResult::Decode(m_host.replies[0].record)->resultCode,
+            ERR_VERSION_WRITE_REQUEST_FAILED);
+  EXPECT_TRUE(foundation::ErrorCodeStack::IsEmpty());
 }
 
 TEST_F(CallerCommandHandlerTest, GameVersionSetsTheVersionAndStartsTheInstall) {

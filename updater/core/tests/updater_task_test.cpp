@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "foundation/errors/error_code_stack.h"
+#include "platform/fs/faulty_file_system.h"
 #include "updater/core/pending_errors.h"
 #include "updater/core/tests/scratch_folder.h"
 #include "updater/core/tests/task_fakes.h"
@@ -255,6 +257,50 @@ TEST_F(UserFolderSpellingTest, ALinkPlantedBelowTheDownloadsFolderIsStillRefused
     const Codes& codes = m_host.boxes[1].codes;
     EXPECT_NE(std::find(codes.begin(), codes.end(), ERR_UPDATER_LIST_FIELD), codes.end());
     EXPECT_TRUE(m_backend.Started().empty());
+  }
+}
+
+// A list whose read breaks off after its first entry is no list of one entry: nothing of it is
+// installed, its file stays, and the failure is the file access's.
+TEST_F(UpdaterTaskTest, AListWhoseReadFailsPartwayInstallsNothing) {
+  struct Case {
+    uint32_t mode;
+    const char* list;
+    std::string firstEntry;
+    std::string secondEntry;
+  };
+  const std::vector<Case> cases = {
+      {SHOW_MODE_BOOT, "LauncherPatchInstall.list", Downloads() + "/D1.patch\r\n",
+       Downloads() + "/D2.patch\r\n"},
+      {SHOW_MODE_GAME, "GamePatchInstall.list",
+       "patch_list_version=2\n" + V2List("D1.patch", "orvyngame.ver").substr(21),
+       V2List("D2.patch", "orvyngame.ver").substr(21)},
+  };
+  for (const Case& c : cases) {
+    m_root.Write("downloads/D1.patch", "patch");
+    m_root.Write("downloads/D2.patch", "patch");
+    m_root.Write(std::string("downloads/") + c.list, c.firstEntry + c.secondEntry);
+    m_host.boxes.clear();
+    m_host.reports.clear();
+    m_host.started.clear();
+    platform::fs::FaultyFileSystem faulty;
+    faulty.AddRule(
+        platform::fs::FaultRule::Shorten(platform::fs::FsOp::Read, c.firstEntry.size(), c.list));
+    faulty.AddRule(platform::fs::FaultRule::Fail(platform::fs::FsOp::Read, EIO, c.list, -1, 1));
+    platform::fs::ScopedFileSystem scoped(faulty);
+
+    auto task = MakeTask(c.mode);
+    if (c.mode == SHOW_MODE_GAME) {
+      StepUntil(*task, {TASK_WAIT_COMMAND});
+      task->StartGameInstall();
+    }
+    EXPECT_EQ(StepUntil(*task, {TASK_FAILED, TASK_FINISHED}), TASK_FAILED) << c.list;
+    EXPECT_TRUE(m_backend.Started().empty()) << c.list;
+    ASSERT_EQ(m_host.boxes.size(), 1u) << c.list;
+    EXPECT_EQ(m_host.boxes[0].textId, ERR_MSG_FILE_ACCESS) << c.list;
+    EXPECT_TRUE(m_host.started.empty()) << c.list;
+    EXPECT_TRUE(m_root.Exists(std::string("downloads/") + c.list)) << c.list;
+    EXPECT_TRUE(m_root.Exists("downloads/D1.patch")) << c.list;
   }
 }
 

@@ -8,6 +8,9 @@
 #include "platform/mutex/named_mutex.h"
 #include "platform/process/process.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/timeline/timeline.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/wait_until.h"
 #include "updater/core/updater_codes.h"
 #include "updater/harness/tests/updater_fixture.h"
 #include "updater/link/caller_link_records.h"
@@ -137,6 +140,9 @@ TEST_F(GameMode, VersionWritesInsideTheGameFolderOnly) {
       {0, m_sandbox.GameFolder(), 0, m_sandbox.GameFolder() + "/orvyngame.ver"},
       {0, m_sandbox.Root() + "/elsewhere", ERR_VERSION_WRITE_REQUEST_FAILED,
        m_sandbox.Root() + "/elsewhere/orvyngame.ver"},
+      // Longer than any path: refused, but answered.
+      {0, m_sandbox.GameFolder() + "/" + std::string(5000, 'a'), ERR_VERSION_WRITE_REQUEST_FAILED,
+       m_sandbox.GameFolder() + "/" + std::string(5000, 'a') + "/orvyngame.ver"},
   };
   for (const Case& c : cases) {
     const auto request =
@@ -153,12 +159,20 @@ TEST_F(GameMode, VersionWritesInsideTheGameFolderOnly) {
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
 }
 
-TEST_F(GameMode, EveryHeartbeatIsAnsweredAndSilenceAfterTheFirstEndsTheUpdater) {
+// What the updater recorded about giving up on its caller ("ended", "silent"), once it has.
+std::string CallerLossIn(const std::string& timeline) {
+  for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
+    if (event.program == "updater" && event.event == "caller-lost")
+      return event.Detail("reason").value_or("(none)");
+  }
+  return "(none)";
+}
+
+TEST_F(GameMode, EveryHeartbeatIsAnsweredAndSilenceAfterTheLastEndsTheUpdater) {
+  const testsupport::ScopedEnv timeline(suite::TIMELINE_VARIABLE, m_sandbox.Root() + "/timeline");
   UpdaterProcess run = Start(GameKeys());
   const platform::WindowHandle window = WaitReady();
   ASSERT_NE(window, platform::NULL_WINDOW);
-  // Thirty seconds of updater time without any heartbeat: it waits on.
-  EXPECT_TRUE(run.StaysRunningFor(1500));
   for (int32_t request : {-1, 0, 5}) {
     ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_HEARTBEAT, HeartbeatRecord{request}.Encode()));
     EXPECT_TRUE(m_caller.WaitFor(UPDATER_LINK_HEARTBEAT_REPLY, kReportBoundMs)) << request;
@@ -166,7 +180,47 @@ TEST_F(GameMode, EveryHeartbeatIsAnsweredAndSilenceAfterTheFirstEndsTheUpdater) 
   ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_HEARTBEAT));  // without a record
   EXPECT_TRUE(m_caller.WaitFor(UPDATER_LINK_HEARTBEAT_REPLY, kReportBoundMs));
   // Ten seconds of updater time after the last one it gives up by itself.
+  m_caller.StopKeepingAlive();
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
+  EXPECT_EQ(CallerLossIn(m_sandbox.Root() + "/timeline"), "silent");
+}
+
+// A caller that never sends a heartbeat (it died before its first one, or hangs) is given up
+// within the same ten seconds, counted from the updater's start.
+TEST_F(GameMode, AnUpdaterThatNeverHearsAHeartbeatEndsWithinTheSilenceLimit) {
+  const testsupport::ScopedEnv timeline(suite::TIMELINE_VARIABLE, m_sandbox.Root() + "/timeline");
+  UpdaterProcess run = Start(GameKeys());
+  ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
+  EXPECT_EQ(run.Wait(kReportBoundMs), 0);
+  EXPECT_EQ(CallerLossIn(m_sandbox.Root() + "/timeline"), "silent");
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+}
+
+// The caller is another process, killed right after the updater it started opened its window:
+// the updater sees its caller end and goes at once, without waiting out the silence.
+class OrphanedUpdater : public UpdaterRunTest {
+ protected:
+  // Real time: ten seconds of silence lie well behind the caller's end.
+  OrphanedUpdater() : UpdaterRunTest(1) {}
+};
+
+TEST_F(OrphanedUpdater, EndsAtOnceWhenItsCallersProcessIsGone) {
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  const testsupport::ScopedEnv recording(suite::TIMELINE_VARIABLE, timeline);
+  const std::string record = m_sandbox.Root() + "/caller";
+  UpdaterProcess caller =
+      UpdaterProcess::StartWithArguments({ORVYN_UPDATER_CALLER_PATH, "hold", record});
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(record); },
+                                     std::chrono::milliseconds(kReportBoundMs)));
+  UpdaterKeys keys = GameKeys();
+  keys.callerWindow = UpdaterSandbox::ReadFile(record);
+  UpdaterProcess run = Start(keys);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(record + ".hello"); },
+                                     std::chrono::milliseconds(kReportBoundMs)));
+  caller.Kill();
+  EXPECT_EQ(run.Wait(30000), 0);
+  EXPECT_EQ(CallerLossIn(timeline), "ended");
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
 }
 
 TEST_F(GameMode, FramesFromAThirdProcessAreIgnoredButItsStopIsHeard) {

@@ -31,8 +31,15 @@ class UpdaterRunTest : public ::testing::Test {
     return UpdaterProcess::Start(m_updater, EncodeUpdaterArguments(keys, m_sandbox.UpdaterClock()));
   }
   // Waits for hello and ready; the updater window that ready names (0 when they did not come).
+  // From the hello on the caller keeps the updater alive with a heartbeat every second of the
+  // updater's time, as the launcher does.
   platform::WindowHandle WaitReady() {
     const auto hello = m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs);
+    if (hello) {
+      m_caller.KeepAlive(static_cast<platform::WindowHandle>(
+                             UpdaterHelloRecord::Decode(hello->record)->updaterWindow),
+                         1000 / m_sandbox.TimeScale());
+    }
     const auto ready = m_caller.WaitFor(UPDATER_LINK_READY, kReportBoundMs);
     if (!hello || !ready)
       return platform::NULL_WINDOW;

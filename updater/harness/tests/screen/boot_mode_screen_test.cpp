@@ -10,6 +10,11 @@
 
 #include "updater/harness/tests/updater_fixture.h"
 
+// Last: Xlib's macros (None, Status, ...) would break the test framework's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 namespace orvyn::updater::harness {
 namespace {
 
@@ -65,6 +70,95 @@ WindowPixels LookUntilShown(const char* shotName) {
   }
 }
 
+// One icon a window gives the desktop: its size and how many of its pixels are opaque, and
+// opaque and white.
+struct IconSeen {
+  long size = 0;
+  int opaque = 0;
+  int white = 0;
+};
+
+std::string TextProperty(Display* display, Window window, Atom property) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr && format == 8)
+    text.assign(reinterpret_cast<char*>(data), count);
+  if (data != nullptr)
+    XFree(data);
+  return text;
+}
+
+// The icons (_NET_WM_ICON) of the top-level window whose title begins so; none when no such
+// window shows.
+std::vector<IconSeen> WindowIcons(const std::string& titlePrefix) {
+  Display* display = gdk_x11_get_default_xdisplay();
+  const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<IconSeen> icons;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    return icons;
+  for (unsigned int i = 0; i < count && icons.empty(); ++i) {
+    if (TextProperty(display, children[i], name).rfind(titlePrefix, 0) != 0)
+      continue;
+    Atom type = None;
+    int format = 0;
+    unsigned long longs = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, children[i], icon, 0, 1 << 16, False, XA_CARDINAL, &type,
+                           &format, &longs, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+      // Each icon: width, height, then its pixels as ARGB words (in longs, as Xlib hands them).
+      const long* words = reinterpret_cast<const long*>(data);
+      for (unsigned long at = 0; at + 2 <= longs;) {
+        IconSeen seen;
+        seen.size = words[at];
+        const unsigned long pixels = static_cast<unsigned long>(words[at] * words[at + 1]);
+        at += 2;
+        GdkPixbuf* picture =
+            gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(seen.size),
+                           static_cast<int>(words[at - 1]));
+        for (unsigned long p = 0; p < pixels && at + p < longs; ++p) {
+          const unsigned long argb = static_cast<unsigned long>(words[at + p]);
+          guchar* out = gdk_pixbuf_get_pixels(picture) +
+                        p / seen.size * gdk_pixbuf_get_rowstride(picture) + p % seen.size * 4;
+          out[0] = argb >> 16 & 0xFF;
+          out[1] = argb >> 8 & 0xFF;
+          out[2] = argb & 0xFF;
+          out[3] = argb >> 24 & 0xFF;
+          if ((argb >> 24 & 0xFF) < 250)
+            continue;
+          ++seen.opaque;
+          seen.white += out[0] > 200 && out[1] > 200 && out[2] > 200;
+        }
+        if (const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR")) {
+          const std::string name = "updater-icon-" + std::to_string(seen.size) + ".png";
+          gdk_pixbuf_save(picture, (std::string(folder) + "/" + name).c_str(), "png", nullptr,
+                          nullptr);
+        }
+        g_object_unref(picture);
+        at += pixels;
+        icons.push_back(seen);
+      }
+    }
+    if (data != nullptr)
+      XFree(data);
+  }
+  if (children != nullptr)
+    XFree(children);
+  return icons;
+}
+
 // Slow enough to look at: each wait of the updater lasts half its time.
 class BootMode : public UpdaterRunTest {
  protected:
@@ -105,6 +199,16 @@ TEST_F(BootMode, InstallsTheBootPatchShowingItsStatusThenStartsTheBootProgramAga
   const WindowPixels seen = LookUntilShown("updater-boot-mode.png");
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 30);  // the status texts
+  // Its icon at both sizes: a tile that fills most of the square, with its white sign.
+  const std::vector<IconSeen> icons = WindowIcons("ORVYN Updater Ver. ");
+  ASSERT_EQ(icons.size(), 2u);
+  for (const IconSeen& icon : icons) {
+    const long area = icon.size * icon.size;
+    EXPECT_GT(icon.opaque, area * 3 / 4) << icon.size;
+    EXPECT_GT(icon.white, area / 10) << icon.size;
+    EXPECT_LT(icon.white, icon.opaque / 2) << icon.size;
+  }
+  EXPECT_EQ(icons[0].size + icons[1].size, 16 + 48);
 
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
   EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.BootFolder() + "/orvynboot.ver"),
