@@ -150,13 +150,15 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
   }
 
   std::atomic<pid_t> updaterProcess{0};
+  std::atomic<bool> updaterWindowUp{false};
   ProcessBootPatchClient bootPatchClient;
-  PlatformBootSystem system(updaterProcess);
+  PlatformBootSystem system(updaterProcess, updaterWindowUp);
   const BootThreadConfig threadConfig = MakeThreadConfig(arguments, paths, configs);
   BootWindowContext context;
   context.title = WindowTitle();
   context.sheets = sheets.GetSheetSet();
   context.updaterProcess = &updaterProcess;
+  context.updaterWindowUp = &updaterWindowUp;
   context.makeThread = [&](platform::WindowHandle window, BootThreadHost& host) {
     BootThreadConfig config = threadConfig;
     config.bootWindow = window;

@@ -1,5 +1,7 @@
 #include "boot/app/boot_platform.h"
 
+#include <algorithm>
+
 #include "foundation/files/disk_space.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/safe_file_write.h"
@@ -76,9 +78,21 @@ void PlatformBootSystem::CreateDirectoryTree(const std::string& folder) {
   foundation::FileUtil::CreateDirectoryTree(foundation::Utf8String(folder.c_str()));
 }
 
+bool PlatformBootSystem::IsFile(const std::string& path) {
+  return foundation::FileUtil::IsFile(foundation::Utf8String(path.c_str()));
+}
+
 bool PlatformBootSystem::CopyFile(const std::string& source, const std::string& destination) {
   return foundation::FileUtil::Copy(foundation::Utf8String(source.c_str()),
                                     foundation::Utf8String(destination.c_str()));
+}
+
+bool PlatformBootSystem::SameContents(const std::string& first, const std::string& second) {
+  uint8_t firstDigest[20] = {};
+  uint8_t secondDigest[20] = {};
+  return foundation::FileUtil::ComputeSha1(foundation::Utf8String(first.c_str()), firstDigest) &&
+         foundation::FileUtil::ComputeSha1(foundation::Utf8String(second.c_str()), secondDigest) &&
+         std::equal(firstDigest, firstDigest + 20, secondDigest);
 }
 
 bool PlatformBootSystem::WriteListFile(const std::string& path, const std::string& bytes) {
@@ -92,7 +106,16 @@ int PlatformBootSystem::StartUpdater(const std::string& verb, const std::string&
   if (!start.Started())
     return start.error != 0 ? start.error : 2;
   m_updaterProcess.store(start.process.Id());
+  m_updater = std::move(start.process);
   return 0;
+}
+
+StartedUpdater PlatformBootSystem::PollStartedUpdater() {
+  if (m_updaterWindowUp.load())
+    return {StartedUpdater::WINDOW_UP, 0};
+  if (const std::optional<int> exitCode = m_updater.Wait(0))
+    return {StartedUpdater::ENDED, *exitCode};
+  return {};
 }
 
 int PlatformBootSystem::StartLauncher(const std::vector<std::string>& argv) {

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "boot/core/boot_thread.h"
+#include "platform/process/process.h"
 
 namespace orvyn::boot {
 
@@ -23,17 +24,21 @@ class ProcessBootPatchClient final : public BootPatchClient {
 
 class PlatformBootSystem final : public BootSystem {
  public:
-  // The started updater's process id goes here, for the boot window's door.
-  explicit PlatformBootSystem(std::atomic<pid_t>& updaterProcess)
-      : m_updaterProcess(updaterProcess) {}
+  // The started updater's process id goes to `updaterProcess`, for the boot window's door; the
+  // window sets `updaterWindowUp` when that updater's hello came.
+  PlatformBootSystem(std::atomic<pid_t>& updaterProcess, const std::atomic<bool>& updaterWindowUp)
+      : m_updaterProcess(updaterProcess), m_updaterWindowUp(updaterWindowUp) {}
 
   bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available,
                            std::string& mountPoint) override;
   void CreateDirectoryTree(const std::string& folder) override;
+  bool IsFile(const std::string& path) override;
   bool CopyFile(const std::string& source, const std::string& destination) override;
+  bool SameContents(const std::string& first, const std::string& second) override;
   bool WriteListFile(const std::string& path, const std::string& bytes) override;
   int StartUpdater(const std::string& verb, const std::string& file,
                    const std::string& parameters) override;
+  StartedUpdater PollStartedUpdater() override;
   int StartLauncher(const std::vector<std::string>& argv) override;
   std::optional<std::tm> LocalTime() override;
   // There is no Windows version: the programs act as on the systems that ask for elevation,
@@ -42,6 +47,8 @@ class PlatformBootSystem final : public BootSystem {
 
  private:
   std::atomic<pid_t>& m_updaterProcess;
+  const std::atomic<bool>& m_updaterWindowUp;
+  platform::Process m_updater;
 };
 
 }  // namespace orvyn::boot

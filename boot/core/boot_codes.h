@@ -31,9 +31,13 @@ inline constexpr int32_t ERROR_INSTALL_SPACE = 11033;
 inline constexpr int32_t ERROR_UPDATER_START = 11035;
 inline constexpr int32_t ERROR_INSTALL_SPACE_MAC = 11036;
 inline constexpr int32_t ERROR_DOWNLOAD_SPACE_MAC = 11038;
+// A program of the suite is missing or damaged: reinstall, then ask support.
+inline constexpr int32_t ERROR_BAD_PROGRAM_FILES = 11041;
 
 // The system's version could not be read before the updater start.
 inline constexpr int32_t ERR_BOOT_SYSTEM_VERSION = 30001;
+// The updater's copy does not hold the installed updater's bytes.
+inline constexpr int32_t ERR_BOOT_UPDATER_COPY_DIFFERS = 30002;
 
 // The unit argument of the space texts: 3 chooses "MB".
 inline constexpr int32_t SPACE_UNIT_MEGABYTES = 3;

@@ -9,6 +9,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/disk_space.h"
 #include "foundation/system/path_helper.h"
+#include "platform/core/win32_error.h"
 #include "platform/threads/native_thread.h"
 #include "suite/timeline/timeline.h"
 
@@ -261,6 +262,11 @@ int32_t BootThread::StartUpdater() {
   m_seams.system.CreateDirectoryTree(target.substr(0, target.rfind('/')));
 
   const std::string source = Narrow(m_config.updaterPath);
+  // An installed updater that is gone cannot be copied however often it is tried.
+  if (!m_seams.system.IsFile(source)) {
+    ecs::Push(ERROR_UPDATER_START);
+    return Fail(ERROR_BAD_PROGRAM_FILES, nullptr, source);
+  }
   bool copied = false;
   for (int attempt = 0; attempt < FILE_ATTEMPTS && !copied; ++attempt) {
     if (attempt > 0)
@@ -268,6 +274,11 @@ int32_t BootThread::StartUpdater() {
     // Only the last attempt's reason is worth showing.
     ecs::Clear();
     copied = m_seams.system.CopyFile(source, target);
+    // The copy runs as the program that was installed, or not at all.
+    if (copied && !m_seams.system.SameContents(source, target)) {
+      ecs::Push(ERR_BOOT_UPDATER_COPY_DIFFERS);
+      copied = false;
+    }
   }
   if (!copied) {
     ecs::Push(ERROR_UPDATER_START);
@@ -289,12 +300,38 @@ int32_t BootThread::StartUpdater() {
     return Fail(ERROR_UPDATER_START);
   }
   const std::string verb = *major >= ELEVATING_SYSTEM_MAJOR ? "runas" : "open";
-  if (m_seams.system.StartUpdater(verb, target, parameters) != 0) {
+  const int started = m_seams.system.StartUpdater(verb, target, parameters);
+  if (started != 0) {
     ecs::Push(ERROR_UPDATER_START);
-    return Fail(ERROR_UPDATER_START);
+    // A copy of the installed updater that is no program: the installed one is damaged.
+    return Fail(started == platform::ERROR_BAD_EXE_FORMAT ? ERROR_BAD_PROGRAM_FILES
+                                                          : ERROR_UPDATER_START);
   }
   Record("updater-started", suite::TimelineDetail("file", "orvynupdater.exe"));
-  return BOOT_DONE;
+  return WaitForUpdaterWindow();
+}
+
+// The updater shows that it works by opening its window. One that ends before, other than after
+// its own start-up box, is damaged: the player is told what to do rather than left with nothing on
+// the screen. One that takes longer than the bound (a box of its own open) is left to itself.
+int32_t BootThread::WaitForUpdaterWindow() {
+  const uint32_t began = m_seams.clock.TickCount();
+  for (;;) {
+    const StartedUpdater updater = m_seams.system.PollStartedUpdater();
+    if (updater.state == StartedUpdater::WINDOW_UP)
+      return BOOT_DONE;
+    if (updater.state == StartedUpdater::ENDED) {
+      if (updater.exitCode == 0 || updater.exitCode == UPDATER_OWN_FAILURE_EXIT)
+        return BOOT_DONE;
+      Record("updater-lost",
+             suite::TimelineDetail("exit", static_cast<uint64_t>(updater.exitCode)));
+      ecs::Push(ERROR_UPDATER_START);
+      return Fail(ERROR_BAD_PROGRAM_FILES);
+    }
+    if (m_cancelled.load() || m_seams.clock.TickCount() - began > UPDATER_WINDOW_WAIT_MS)
+      return BOOT_DONE;
+    m_seams.sleeper.SleepMs(UPDATER_POLL_MS);
+  }
 }
 
 int32_t BootThread::StartLauncher() {

@@ -68,6 +68,14 @@ class BootThreadHost {
                                        const sheets::MessageArgumentList* arguments) = 0;
 };
 
+// How the updater that the boot thread started is doing.
+struct StartedUpdater {
+  enum State { STARTING, WINDOW_UP, ENDED };
+  State state = STARTING;
+  // Once ended: its exit code, 128 + the signal's number when a signal ended it.
+  int exitCode = 0;
+};
+
 // The thread's ways to the system.
 class BootSystem {
  public:
@@ -77,13 +85,18 @@ class BootSystem {
   virtual bool QueryAvailableSpace(const std::u16string& folder, uint64_t& available,
                                    std::string& mountPoint) = 0;
   virtual void CreateDirectoryTree(const std::string& folder) = 0;
+  virtual bool IsFile(const std::string& path) = 0;
   // Leaves the system's reason on the calling thread's error stack when it fails.
   virtual bool CopyFile(const std::string& source, const std::string& destination) = 0;
+  // Whether both files can be read and hold the same bytes.
+  virtual bool SameContents(const std::string& first, const std::string& second) = 0;
   // The whole list file, replaced in one piece; false when it cannot be written now.
   virtual bool WriteListFile(const std::string& path, const std::string& bytes) = 0;
   // The shell start of the updater copy; 0 when it started, else a Windows error number.
   virtual int StartUpdater(const std::string& verb, const std::string& file,
                            const std::string& parameters) = 0;
+  // The updater of the last start: its window is up once its hello reached the boot window.
+  virtual StartedUpdater PollStartedUpdater() = 0;
   // 0 when the launcher started, else a Windows error number.
   virtual int StartLauncher(const std::vector<std::string>& argv) = 0;
   virtual std::optional<std::tm> LocalTime() = 0;
@@ -126,6 +139,11 @@ class BootThread : public foundation::WorkerThread {
   static constexpr uint32_t POLL_WAIT_MS = 33;
   static constexpr uint32_t RETRY_WAIT_MS = 1000;
   static constexpr int FILE_ATTEMPTS = 12;
+  // How long the boot window waits for the started updater's window, and how often it looks.
+  static constexpr uint32_t UPDATER_WINDOW_WAIT_MS = 30000;
+  static constexpr uint32_t UPDATER_POLL_MS = 20;
+  // The exit code of an updater that showed its own start-up box (its -1).
+  static constexpr int UPDATER_OWN_FAILURE_EXIT = 255;
 
   BootThread(BootThreadConfig config, BootThreadSeams seams);
   ~BootThread() override;
@@ -155,6 +173,7 @@ class BootThread : public foundation::WorkerThread {
   void SetLabel(BootLabel label, int32_t messageId,
                 const sheets::MessageArgumentList* arguments = nullptr);
   void WaitUntilShownLongEnough();
+  int32_t WaitForUpdaterWindow();
 
   BootThreadConfig m_config;
   BootThreadSeams m_seams;

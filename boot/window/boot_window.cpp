@@ -14,6 +14,7 @@
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
 #include "suite/messaging/message_box_request.h"
+#include "updater/link/caller_link_records.h"
 
 namespace orvyn::boot {
 namespace {
@@ -208,8 +209,16 @@ LResult BootWindowProc(WindowHandle window, uint32_t message, platform::WParam w
     case WM_BOOT_MESSAGE_BOX_REQUEST:
     case WM_BOOT_ERROR_BOX_REQUEST:
       return OnBoxRequest(message, wParam);
+    case platform::WM_COPYDATA: {
+      // Of the updater's reports only its hello counts: its window is up, so it runs. The door
+      // takes frames of the started updater alone.
+      const auto* data = reinterpret_cast<const platform::CopyDataStruct*>(lParam);
+      if (data && data->dwData == updater::UPDATER_LINK_HELLO && g_context &&
+          g_context->updaterWindowUp)
+        g_context->updaterWindowUp->store(true);
+      return platform::DefWindowProc(window, message, wParam, lParam);
+    }
     default:
-      // WM_COPYDATA too: the updater's reports to the boot window change nothing.
       return platform::DefWindowProc(window, message, wParam, lParam);
   }
 }

@@ -38,6 +38,8 @@ struct BootWindowContext {
   // The updater that the boot thread started, the only process whose messages the window takes
   // (0 until then).
   std::atomic<pid_t>* updaterProcess = nullptr;
+  // Set once that updater's hello came: its window is up.
+  std::atomic<bool>* updaterWindowUp = nullptr;
 };
 
 void SetBootWindowContext(BootWindowContext* context);

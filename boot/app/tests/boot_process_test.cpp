@@ -135,6 +135,33 @@ TEST_F(BootProgramFast, AMissingLauncherAsksForAReinstallAndEnds) {
   EXPECT_EQ(boxes[1].text.find("11028"), std::string::npos) << boxes[1].text;
 }
 
+// An installed updater that is empty or cut (what a rewrite in place left when it was killed)
+// cannot run: the boot program says so, with what to do, rather than ending with nothing shown.
+TEST_F(BootProgramFast, ADamagedUpdaterIsSaidSoWithWhatToDo) {
+  const std::string updater = m_sandbox.BootFolder() + "/orvynupdater.exe";
+  // Cut in its first segments: the program starts and cannot go on.
+  for (const uintmax_t size : {uintmax_t{0}, uintmax_t{65536}}) {
+    SCOPED_TRACE(size);
+    fs::remove(updater);
+    fs::copy_file(ORVYNUPDATER_PATH, updater);
+    fs::resize_file(updater, size);
+    std::filesystem::remove(m_sandbox.BoxLogPath());
+    PublishBootPatch("orvynboot_data.bin", 1 << 16);
+    UpdaterProcess& boot = StartBoot();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+    EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textId, 11041);
+    EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+    EXPECT_NE(boxes[0].text.find("Please reinstall the latest version of HALCYON."),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("[11035]"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(fs::exists(LauncherRecord()));
+  }
+}
+
 class StartChain : public BootRun {
  protected:
   StartChain() : BootRun(10) {}

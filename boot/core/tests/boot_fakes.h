@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,13 @@ class FakeBootSystem final : public BootSystem {
  public:
   std::map<std::u16string, uint64_t> space;           // by folder; missing: cannot be read
   std::map<std::u16string, std::string> mountPoints;  // by folder
-  int copyFailures = 0;                               // this many copies fail first
+  std::set<std::string> missingFiles;
+  int copyFailures = 0;     // this many copies fail first
+  int differingCopies = 0;  // this many copies then differ from their source
+  // What the started updater does as the thread polls it (the last repeats): by default its
+  // window is up at once.
+  std::deque<StartedUpdater> updater{StartedUpdater{StartedUpdater::WINDOW_UP, 0}};
+  int updaterPolls = 0;
   int listFailures = 0;
   int updaterStartError = 0;
   int launcherStartError = 0;
@@ -166,6 +173,20 @@ class FakeBootSystem final : public BootSystem {
     return true;
   }
   void CreateDirectoryTree(const std::string& folder) override { folders.push_back(folder); }
+  bool IsFile(const std::string& path) override { return missingFiles.count(path) == 0; }
+  bool SameContents(const std::string&, const std::string&) override {
+    if (differingCopies == 0)
+      return true;
+    --differingCopies;
+    return false;
+  }
+  StartedUpdater PollStartedUpdater() override {
+    ++updaterPolls;
+    const StartedUpdater now = updater.front();
+    if (updater.size() > 1)
+      updater.pop_front();
+    return now;
+  }
   bool CopyFile(const std::string& source, const std::string& destination) override {
     copies.emplace_back(source, destination);
     if (copyFailures > 0) {

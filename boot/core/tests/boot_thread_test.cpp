@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "boot/core/boot_codes.h"
@@ -286,6 +287,31 @@ TEST_F(BootThreadRun, EachFailureShowsItsBoxWithItsCodesAndEndsTheRun) {
        [](auto&, auto& s, auto&) { s.updaterStartError = 2; },
        ERROR_UPDATER_START,
        {ERROR_UPDATER_START}},
+      // A damaged or missing updater is said so, with what to do about it.
+      {"installed updater missing",
+       [](auto&, auto& s, auto&) { s.missingFiles.insert("/install/boot/orvynupdater.exe"); },
+       ERROR_BAD_PROGRAM_FILES,
+       {ERROR_UPDATER_START}},
+      {"copy never holds the installed updater",
+       [](auto&, auto& s, auto&) { s.differingCopies = 12; },
+       ERROR_UPDATER_START,
+       {ERR_BOOT_UPDATER_COPY_DIFFERS, ERROR_UPDATER_START}},
+      {"updater is no program",
+       [](auto&, auto& s, auto&) { s.updaterStartError = 193; },
+       ERROR_BAD_PROGRAM_FILES,
+       {ERROR_UPDATER_START}},
+      {"updater dies before its window",
+       [](auto&, auto& s, auto&) {
+         s.updater = {{StartedUpdater::STARTING, 0}, {StartedUpdater::ENDED, 128 + 11}};
+       },
+       ERROR_BAD_PROGRAM_FILES,
+       {ERROR_UPDATER_START}},
+      {"updater cannot load",
+       [](auto&, auto& s, auto&) {
+         s.updater = {{StartedUpdater::ENDED, 127}};
+       },
+       ERROR_BAD_PROGRAM_FILES,
+       {ERROR_UPDATER_START}},
   };
   for (const Case& c : cases) {
     m_client = FakeBootPatchClient();
@@ -304,6 +330,43 @@ TEST_F(BootThreadRun, EachFailureShowsItsBoxWithItsCodesAndEndsTheRun) {
     ASSERT_EQ(m_host.boxes.size(), 1u) << c.name;
     EXPECT_EQ(m_host.boxes[0].textId, c.box) << c.name;
     EXPECT_EQ(m_host.boxes[0].codes, c.codes) << c.name;
+  }
+}
+
+// The boot window stays until the started updater's window is up; an updater that ends before
+// with its own start-up box (or as the installer asked) is no damaged one, and one that takes
+// longer than the bound is left to itself.
+TEST_F(BootThreadRun, TheBootWindowWaitsForTheUpdatersWindowWithinItsBound) {
+  struct Case {
+    const char* name;
+    std::deque<StartedUpdater> updater;
+    int polls;  // 0: any
+  };
+  const std::vector<Case> cases = {
+      {"window up after a while",
+       {{StartedUpdater::STARTING, 0},
+        {StartedUpdater::STARTING, 0},
+        {StartedUpdater::WINDOW_UP, 0}},
+       3},
+      {"its own box, then -1", {{StartedUpdater::STARTING, 0}, {StartedUpdater::ENDED, 255}}, 2},
+      {"the installer runs", {{StartedUpdater::ENDED, 0}}, 1},
+      {"never up", {{StartedUpdater::STARTING, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    m_host = FakeBootHost();
+    m_system = FakeBootSystem();
+    m_system.clock = &m_clock;
+    AnnounceOnePatch();
+    m_system.updater = c.updater;
+    const uint32_t before = m_clock.TickCount();
+    EXPECT_EQ(RunThread(), BOOT_DONE) << c.name;
+    EXPECT_TRUE(m_host.boxes.empty()) << c.name;
+    if (c.polls != 0) {
+      EXPECT_EQ(m_system.updaterPolls, c.polls) << c.name;
+    } else {
+      EXPECT_GT(m_clock.TickCount() - before, BootThread::UPDATER_WINDOW_WAIT_MS) << c.name;
+      EXPECT_LT(m_clock.TickCount() - before, BootThread::UPDATER_WINDOW_WAIT_MS + 2000) << c.name;
+    }
   }
 }
 
