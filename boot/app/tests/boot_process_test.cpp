@@ -34,12 +34,15 @@ class BootProgram : public BootRun {
 
 TEST_F(BootProgram, NothingToPatchShowsTheWindowAndStartsTheLauncherWithAToken) {
   UpdaterProcess& boot = StartBoot();
-  // The window stays at least a second: look at it meanwhile.
+  // The window stays at least a second: look at it meanwhile, however late it shows on a busy
+  // machine, until the boot program has ended.
   WindowPixels seen;
-  for (int look = 0; look < 40 && seen.whiteShare <= 0.5; ++look) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    seen = LookAtTheWindow("boot-checking.png");
-  }
+  testsupport::WaitUntil(
+      [&] {
+        seen = LookAtTheWindow("boot-checking.png");
+        return seen.whiteShare > 0.5 || !boot.StaysRunningFor(0);
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 30);  // the status line
 
@@ -57,12 +60,15 @@ TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
   // The patch file stops coming halfway, so the page can be looked at.
   Publisher().SetDownloadFault(m_patchPath, tools::DownloadFault::Stall, 2 << 20);
   UpdaterProcess& boot = StartBoot();
-  // Looked at until the page is up (other tests' windows may pass over it meanwhile).
+  // Looked at until the page is up, however busy the machine (other tests' windows may pass over
+  // it meanwhile): the download stands still at its stall, so the page stays.
   WindowPixels seen;
-  for (int look = 0; look < 100 && seen.barPixels <= 200; ++look) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    seen = LookAtTheWindow("boot-downloading.png");
-  }
+  testsupport::WaitUntil(
+      [&] {
+        seen = LookAtTheWindow("boot-downloading.png");
+        return seen.barPixels > 200;
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 60);  // title, file, sizes and time lines
   EXPECT_GT(seen.barPixels, 200);  // the bar, half full

@@ -1,9 +1,13 @@
 // A program of the chain killed with SIGKILL at a bad moment, then the boot program started
 // again: the second run ends in a complete install and a started game, and nothing a resume
 // record could keep is fetched again.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "e2e/chain/tests/chain_run.h"
 #include "patch/client/download_resume_record.h"
@@ -12,11 +16,20 @@
 namespace orvyn::e2e {
 namespace {
 
-enum class Moment { BootDownload, GameDownload, GameInstall };
+enum class Moment {
+  BootDownload,
+  GameDownload,
+  GameInstall,
+  // Inside the rewrite of one boot program by the updater.
+  BootProgramRewrite,
+  // The launcher, right after it started the updater: the updater is left without its caller.
+  LauncherAfterUpdaterStart,
+};
 
 struct KillCase {
   const char* name;
   Moment moment;
+  const char* program = nullptr;  // the boot program of a rewrite
 };
 
 // The bytes of the patch that its resume record counts as verified; 0 when there is none.
@@ -39,6 +52,86 @@ bool WaitUntil(uint32_t boundMs, const std::function<bool()>& check) {
   return testsupport::WaitUntil(check, std::chrono::milliseconds(boundMs));
 }
 
+// The threads of a process (its id alone once it is gone).
+std::vector<pid_t> TasksOf(pid_t pid) {
+  std::vector<pid_t> tasks;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    tasks.push_back(static_cast<pid_t>(std::stol(entry.path().filename())));
+  return tasks;
+}
+
+// The child of the process that runs a program whose file name begins so; none meanwhile.
+std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix) {
+  for (pid_t task : TasksOf(parent)) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(task) +
+                           "/children");
+    for (pid_t child = 0; children >> child;) {
+      std::error_code error;
+      const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+      if (!error && exe.filename().string().rfind(namePrefix, 0) == 0)
+        return child;
+    }
+  }
+  return std::nullopt;
+}
+
+// The state letter of a thread ('T' stopped); 0 once it is gone.
+char TaskState(pid_t pid, pid_t task) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(task) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+// A process held stopped but for short slices of running time at the lowest priority, so that a
+// moment of a few milliseconds is caught as surely on a busy machine as on an idle one: whatever
+// it left on the disk is looked at while every one of its threads stands still.
+class SlicedProcess {
+ public:
+  explicit SlicedProcess(pid_t pid) : m_pid(pid) { Stop(); }
+
+  // Lets it run one slice; false once it has ended.
+  bool RunSlice() {
+    for (pid_t task : TasksOf(m_pid))
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(task), 19);
+    if (::kill(m_pid, SIGCONT) != 0)
+      return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return Stop();
+  }
+
+ private:
+  bool Stop() {
+    if (::kill(m_pid, SIGSTOP) != 0)
+      return false;
+    return WaitUntil(CHAIN_BOUND_MS, [&] {
+      for (pid_t task : TasksOf(m_pid)) {
+        const char state = TaskState(m_pid, task);
+        if (state != 0 && state != 'T' && state != 't' && state != 'Z' && state != 'X')
+          return false;
+      }
+      return true;
+    });
+  }
+
+  pid_t m_pid;
+};
+
+// Whether the boot program's rewrite is under way: its file, or a file written in its place
+// beside it, holds fewer bytes than the published program.
+bool RewriteUnderWay(const std::string& bootFolder, const std::string& program, uint64_t size) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(bootFolder, error)) {
+    const std::string name = entry.path().filename();
+    std::error_code sizeError;
+    if ((name == program || name.rfind("." + program + ".tmp", 0) == 0) &&
+        entry.file_size(sizeError) < size && !sizeError)
+      return true;
+  }
+  return false;
+}
+
 class KilledChain : public ChainRun, public ::testing::WithParamInterface<KillCase> {
  protected:
   // Patches long enough to be cut halfway.
@@ -54,7 +147,6 @@ class KilledChain : public ChainRun, public ::testing::WithParamInterface<KillCa
     // Well before the downloader gives up after 30 s without a byte.
     EXPECT_TRUE(WaitUntil(CHAIN_BOUND_MS, [&] { return VerifiedBytes(local) > 0; }))
         << "no block of " << patch << " was verified";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto pid = FindProcess(program);
     EXPECT_TRUE(pid.has_value()) << program << " does not run";
     if (pid)
@@ -63,12 +155,46 @@ class KilledChain : public ChainRun, public ::testing::WithParamInterface<KillCa
     Publisher().SetDownloadFault(patch, tools::DownloadFault::None);
     return VerifiedBytes(local);
   }
+
+  // Catches the updater that the boot program starts as it starts, runs it in slices until the
+  // program's rewrite is under way, and kills the chain there.
+  void KillDuringRewrite(pid_t boot, const std::string& program) {
+    const uint64_t published = fs::file_size(Data() + "/boot-programs/" + program);
+    std::optional<pid_t> updater;
+    ASSERT_TRUE(WaitUntil(CHAIN_BOUND_MS,
+                          [&] { return (updater = ChildOf(boot, "orvynupdater")).has_value(); }));
+    SlicedProcess sliced(*updater);
+    bool inside = RewriteUnderWay(Boot(), program, published);
+    while (!inside && sliced.RunSlice())
+      inside = RewriteUnderWay(Boot(), program, published);
+    ASSERT_TRUE(inside) << "the rewrite of " << program << " was not caught";
+    EXPECT_EQ(ReadFile(Boot() + "/orvynboot.ver"), OLD_VERSION) << "the install had ended";
+    ::kill(*updater, SIGKILL);
+    KillChain();
+  }
+
+  // Kills the launcher once it has started the updater; the updater must go by itself, as soon as
+  // it sees its caller gone.
+  void KillTheUpdatersCaller() {
+    ASSERT_TRUE(WaitForEvent("launcher", "updater-started", CHAIN_BOUND_MS));
+    const auto launcher = FindProcess("orvynlauncher");
+    ASSERT_TRUE(launcher.has_value());
+    ::kill(*launcher, SIGKILL);
+    EXPECT_TRUE(WaitUntil(CHAIN_BOUND_MS, [&] { return !FindProcess("orvynupdater"); }))
+        << "the updater outlived its caller";
+    const auto lost = WaitForEvent("updater", "caller-lost", 0);
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_EQ(lost->Detail("reason").value_or(""), "ended");
+    KillChain();
+  }
 };
 
 TEST_P(KilledChain, TheNextRunEndsInACompleteInstallAndTheGame) {
-  StartBoot();
+  const pid_t boot = StartBoot().Id();
   std::string resumed;    // the patch whose download was cut
   uint64_t verified = 0;  // its bytes verified when it was cut
+  // Game patches whose download a kill may have cut, and so may be asked for again.
+  std::set<std::string> mayRepeat;
   switch (GetParam().moment) {
     case Moment::BootDownload:
       resumed = BOOT_PATCH;
@@ -97,6 +223,13 @@ TEST_P(KilledChain, TheNextRunEndsInACompleteInstallAndTheGame) {
       EXPECT_NE(RunProgram({ORVYNFILECHECK_PATH, Game()}, CHAIN_BOUND_MS), 0);
       break;
     }
+    case Moment::BootProgramRewrite:
+      KillDuringRewrite(boot, GetParam().program);
+      break;
+    case Moment::LauncherAfterUpdaterStart:
+      KillTheUpdatersCaller();
+      mayRepeat = {GAME_PATCH_1, GAME_PATCH_2, EX1_PATCH};
+      break;
   }
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(WaitUntilChainEnded(CHAIN_BOUND_MS));
@@ -122,19 +255,25 @@ TEST_P(KilledChain, TheNextRunEndsInACompleteInstallAndTheGame) {
   }
   // A patch that had arrived whole is not fetched again; the others once each.
   for (const std::string& patch : {BOOT_PATCH, GAME_PATCH_1, GAME_PATCH_2, EX1_PATCH}) {
-    if (patch != resumed) {
+    if (patch != resumed && !mayRepeat.count(patch)) {
       EXPECT_EQ(PatchRequests(patch).size(), 1u) << patch;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AtEachMoment, KilledChain,
-                         ::testing::Values(KillCase{"DuringTheBootDownload", Moment::BootDownload},
-                                           KillCase{"DuringAGameDownload", Moment::GameDownload},
-                                           KillCase{"DuringAGameInstall", Moment::GameInstall}),
-                         [](const ::testing::TestParamInfo<KillCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AtEachMoment, KilledChain,
+    ::testing::Values(
+        KillCase{"DuringTheBootDownload", Moment::BootDownload},
+        KillCase{"DuringAGameDownload", Moment::GameDownload},
+        KillCase{"DuringAGameInstall", Moment::GameInstall},
+        KillCase{"InsideTheLaunchersRewrite", Moment::BootProgramRewrite, "orvynlauncher.exe"},
+        KillCase{"InsideThe64BitLaunchersRewrite", Moment::BootProgramRewrite,
+                 "orvynlauncher64.exe"},
+        KillCase{"InsideTheUpdatersRewrite", Moment::BootProgramRewrite, "orvynupdater.exe"},
+        KillCase{"InsideThe64BitUpdatersRewrite", Moment::BootProgramRewrite, "orvynupdater64.exe"},
+        KillCase{"TheLauncherRightAfterItStartedTheUpdater", Moment::LauncherAfterUpdaterStart}),
+    [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvyn::e2e

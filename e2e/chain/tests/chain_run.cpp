@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "suite/timeline/timeline_report.h"
@@ -30,6 +31,18 @@ bool WaitUntil(uint32_t boundMs, const std::function<bool()>& check) {
                                 std::chrono::milliseconds(5));
 }
 
+// The relative paths of the files below the folder, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
+    if (entry.is_regular_file())
+      files.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 }  // namespace
 
 int ChainRun::RunProgram(const std::vector<std::string>& argv, uint32_t boundMs) {
@@ -51,6 +64,8 @@ void ChainRun::SetUp() {
                   "--data", Data(), "--expected", Expected(), "--size", m_dataSize},
                  CHAIN_BOUND_MS),
       0);
+
+  m_installedAtStart = FilesBelow(Install());
 
   // A home of the run's own: the programs find the user folder below its Documents folder.
   for (const char* folder : {"/home/.cache", "/home/.local/share"})
@@ -190,11 +205,20 @@ bool ChainRun::WaitUntilChainEnded(uint32_t boundMs) const {
 
 std::optional<GameClientRecord> ChainRun::WaitForGameClient(uint32_t boundMs) const {
   std::optional<GameClientRecord> record;
+  bool ended = false;
   WaitUntil(boundMs, [&] {
     // The start lines are written whole (renamed into place); events follow one by one.
     const std::string text = ReadFile(ClientRecordPath());
-    if (text.find("valid=") == std::string::npos)
+    if (text.find("valid=") == std::string::npos) {
+      // A chain that ended without a game has nothing more to wait for. The record is read once
+      // more after the end: the client may have written it as the chain ended.
+      if (ended)
+        return true;
+      while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      ended = ChainProcesses().empty();
       return false;
+    }
     record.emplace();
     for (const std::string& line : Lines(text)) {
       const size_t equals = line.find('=');
@@ -242,11 +266,24 @@ void ChainRun::ExpectTheInstallIsComplete() const {
   EXPECT_EQ(ReadFile(Game() + "/orvyngame.ver"), GAME_VERSION);
   EXPECT_EQ(ReadFile(Game() + "/arcpack/ex1/ex1.ver"), EX1_VERSION);
   EXPECT_EQ(RunProgram({ORVYNFILECHECK_PATH, Game()}, CHAIN_BOUND_MS), 0);
-  // Every installed patch and its list were deleted.
-  std::error_code error;
-  for (const auto& entry : fs::recursive_directory_iterator(Downloads(), error)) {
-    const std::string name = entry.path().filename();
-    EXPECT_FALSE(name.ends_with(".patch") || name.ends_with(".list")) << entry.path();
+  // Every installed patch and its list were deleted, and no writer left a temporary file.
+  for (const std::string& file : FilesBelow(UserFolder())) {
+    const std::string name = fs::path(file).filename();
+    EXPECT_FALSE(name.ends_with(".patch") || name.ends_with(".list")) << file;
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << file;
+  }
+  // The install holds what it held and what the patches bring, and nothing beside.
+  std::vector<std::string> allowed = m_installedAtStart;
+  for (const std::string& file : FilesBelow(Expected())) {
+    allowed.push_back(file);
+    // Every version file is written through its backup beside it.
+    if (file.ends_with(".ver"))
+      allowed.push_back(file.substr(0, file.size() - 4) + ".bck");
+  }
+  std::sort(allowed.begin(), allowed.end());
+  for (const std::string& file : FilesBelow(Install())) {
+    EXPECT_TRUE(std::binary_search(allowed.begin(), allowed.end(), file))
+        << file << " is left in the install";
   }
 }
 

@@ -101,7 +101,8 @@ class ChainRun : public ::testing::Test {
   void KillChain() const;
   bool WaitUntilChainEnded(uint32_t boundMs) const;
 
-  // The game client's record once a game client has written it whole.
+  // The game client's record once a game client has written it whole; none when the chain ended
+  // without one.
   std::optional<GameClientRecord> WaitForGameClient(uint32_t boundMs) const;
 
   // The requests for one published patch file, in order.
@@ -110,7 +111,8 @@ class ChainRun : public ::testing::Test {
   static uint64_t RangeStart(const tools::RecordedRequest& request);
 
   // Every file the patches describe is in place byte for byte, the version files are the new
-  // ones, the launcher's file check passes over the game folder, no patch or list is left.
+  // ones, the launcher's file check passes over the game folder, no patch or list is left, and
+  // the install holds nothing but what it held before and what the patches describe.
   void ExpectTheInstallIsComplete() const;
   // The client started from game/ with the game start's arguments.
   void ExpectTheGameStartedWithValidArguments(const GameClientRecord& record) const;
@@ -129,6 +131,8 @@ class ChainRun : public ::testing::Test {
 
   std::string m_dataSize;
   DocumentsFolder m_documents;
+  // The install's files (relative paths) before the first run.
+  std::vector<std::string> m_installedAtStart;
   UpdaterSandbox m_sandbox{1};
   std::unique_ptr<tools::PublisherServer> m_publisher;
   std::vector<UpdaterProcess> m_runs;
