@@ -60,8 +60,25 @@ std::string WindowTitle() {
   return Narrow(FormatBootMessage(MSG_WINDOW_TITLE, &version, WINDOW_TITLE_FIELD));
 }
 
+constexpr int DISPLAY_ATTEMPTS = 10;
+constexpr uint32_t DISPLAY_RETRY_MS = 1000;
+
+// A display that does not answer at once (its server busy with other programs that start and end
+// beside this one, or still coming up) is asked again for a while before the start fails.
+bool OpenDisplay() {
+  for (int attempt = 0; attempt < DISPLAY_ATTEMPTS; ++attempt) {
+    if (attempt > 0) {
+      suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "display-retry");
+      platform::DefaultSystemSleeper().SleepMs(DISPLAY_RETRY_MS);
+    }
+    if (platform::InitializeUi(platform::UiGraphics::kCairoOnly))
+      return true;
+  }
+  return false;
+}
+
 platform::WindowHandle CreateBootWindow(const std::string& title) {
-  if (!platform::InitializeUi(platform::UiGraphics::kCairoOnly))
+  if (!OpenDisplay())
     return platform::NULL_WINDOW;
   platform::WindowCreation creation;
   creation.className = BOOT_WINDOW_CLASS;

@@ -5,6 +5,8 @@
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "suite/timeline/timeline.h"
+#include "testsupport/scoped_env.h"
+#include "updater/harness/caller_window.h"
 
 namespace orvyn::boot::testing {
 namespace {
@@ -166,6 +168,73 @@ TEST_F(BootProgramFast, ADamagedUpdaterIsSaidSoWithWhatToDo) {
     EXPECT_NE(boxes[0].text.find("[11035]"), std::string::npos) << boxes[0].text;
     EXPECT_FALSE(fs::exists(LauncherRecord()));
   }
+}
+
+// The updater starts the boot program again as it ends itself: whatever the ending updater still
+// holds (its window, its display connection, its sockets) must never keep the boot program from
+// opening its window. Many restarts in a row, each through to the launcher.
+TEST_F(BootProgramFast, ARestartFromTheUpdaterAlwaysOpensTheWindow) {
+  constexpr int ROUNDS = 25;
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  const testsupport::ScopedEnv recording(suite::TIMELINE_VARIABLE, timeline);
+  Publisher();  // nothing to patch: each boot program goes on to the launcher
+  updater::harness::CallerWindow caller;  // the boot window that started the updater
+  const std::string updater = m_sandbox.PlaceUpdater(ORVYNUPDATER_PATH);
+  for (int round = 0; round < ROUNDS; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(LauncherRecord());
+    UpdaterSandbox::WriteFile(m_sandbox.Downloads() + "/LauncherPatchInstall.list", "");
+    updater::harness::UpdaterKeys keys;
+    keys.showMode = "1";
+    keys.nextExe = BootProgram();
+    keys.callerWindow = std::to_string(caller.Handle());
+    keys.bootVersion = INSTALLED_VERSION;
+    keys.userPath = m_sandbox.UserFolder();
+    UpdaterProcess run = UpdaterProcess::Start(
+        updater, updater::harness::EncodeUpdaterArguments(keys, m_sandbox.UpdaterClock()));
+    ASSERT_EQ(run.Wait(RUN_BOUND_MS), 0);
+    ASSERT_TRUE(WaitForLauncher(RUN_BOUND_MS).has_value());
+    ASSERT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_TRUE(boxes.empty()) << boxes[0].textId << ": " << boxes[0].text;
+  }
+  size_t windows = 0;
+  for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline))
+    windows += event.program == suite::TIMELINE_BOOT && event.event == "window-shown";
+  EXPECT_EQ(windows, static_cast<size_t>(ROUNDS));
+}
+
+// A display that does not answer when the boot program starts (its server busy, or still coming
+// up) is waited for a while: the window opens once it answers, and no box says the version check
+// failed.
+TEST_F(BootProgram, ADisplayThatAnswersLateIsWaitedFor) {
+  int number = 90 + ::getpid() % 800;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+         fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+    ++number;
+  const std::string display = ":" + std::to_string(number);
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  const testsupport::ScopedEnv recording(suite::TIMELINE_VARIABLE, timeline);
+  std::optional<testsupport::ScopedEnv> late;
+  late.emplace("DISPLAY", display);
+  UpdaterProcess& boot = StartBoot();
+  late.reset();
+  const auto seen = [&](const char* event) {
+    for (const suite::TimelineEvent& entry : suite::ReadTimeline(timeline)) {
+      if (entry.program == suite::TIMELINE_BOOT && entry.event == event)
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return seen("display-retry"); },
+                                     std::chrono::milliseconds(RUN_BOUND_MS)));
+  UpdaterProcess server = UpdaterProcess::StartWithArguments(
+      {"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(WaitForLauncher(RUN_BOUND_MS).has_value());
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  EXPECT_TRUE(seen("window-shown"));
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  server.Kill();
 }
 
 class StartChain : public BootRun {
