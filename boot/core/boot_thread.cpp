@@ -146,6 +146,9 @@ int32_t BootThread::CheckAndDownload() {
                           suite::TimelineDetail("current", upToDate ? 1u : 0u));
   if (checked != CHECK_DONE)
     return Fail(ERROR_VERSION_CHECK);
+  // Nor is what a successful check looked for and did not find (a first run's missing files):
+  // a later box lists the codes of its own failure only.
+  ecs::Clear();
   if (upToDate)
     return BOOT_START_LAUNCHER;
 

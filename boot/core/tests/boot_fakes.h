@@ -3,6 +3,7 @@
 // download from a script, a window thread that records what it was asked, and a system that
 // records what would have started.
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -49,6 +50,9 @@ class FakeBootPatchClient final : public BootPatchClient {
     ++checks;
     timeQuery = withTime;
     current = upToDate;
+    // A successful check may leave behind what it looked for and did not find.
+    if (checkResult == 1)
+      foundation::ErrorCodeStack::PushErrno(ENOENT);
     return checkResult;
   }
   std::vector<patch::PatchListEntry> BootPatchList() override { return list; }
