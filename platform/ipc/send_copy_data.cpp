@@ -39,27 +39,38 @@ class Socket {
   int m_fd;
 };
 
-// A connected socket to the window's endpoint, or -1 when nothing listens there.
-int ConnectTo(WindowHandle window) {
-  std::optional<std::string> folder = WindowsDirectory();
-  if (!folder || window == NULL_WINDOW) {
+// A connected socket to the window's endpoint, or -1 when nothing listens there; then `error`
+// (when given) holds why: ENOENT when there is no endpoint, ECONNREFUSED when its process is gone.
+int ConnectTo(WindowHandle window, int* error = nullptr) {
+  auto fail = [error](int why) {
+    if (error != nullptr) {
+      *error = why;
+    }
     return -1;
+  };
+  if (window == NULL_WINDOW) {
+    return fail(ENOENT);
+  }
+  std::optional<std::string> folder = WindowsDirectory();
+  if (!folder) {
+    return fail(EACCES);
   }
   const std::string path = *folder + "/" + std::to_string(window);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) {
-    return -1;
+    return fail(ENAMETOOLONG);
   }
   path.copy(address.sun_path, path.size());
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) {
-    return -1;
+    return fail(errno);
   }
   // A full backlog (EAGAIN) means a listener that has stopped taking connections.
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int why = errno;
     ::close(fd);
-    return -1;
+    return fail(why);
   }
   return fd;
 }
@@ -150,6 +161,12 @@ std::optional<pid_t> GetWindowProcessId(WindowHandle window) {
     return std::nullopt;
   }
   return peer.pid;
+}
+
+bool IsWindowGone(WindowHandle window) {
+  int error = 0;
+  const Socket connection(ConnectTo(window, &error));
+  return connection.fd() < 0 && (error == ENOENT || error == ECONNREFUSED || error == ENOTDIR);
 }
 
 WindowHandle FindWindow(const std::string& className) {

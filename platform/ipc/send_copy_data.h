@@ -28,6 +28,11 @@ std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const Co
 // listens there.
 std::optional<pid_t> GetWindowProcessId(WindowHandle window);
 
+// Whether the window is gone for good (IsWindow false, seen from another process): it has no
+// endpoint, or the process behind its endpoint has ended. False while its process listens, busy
+// or not, and when that cannot be told.
+bool IsWindowGone(WindowHandle window);
+
 // The newest live window registered under the class name (FindWindow with no title); entries
 // whose listener is gone are skipped. NULL_WINDOW when none.
 WindowHandle FindWindow(const std::string& className);

@@ -41,7 +41,12 @@ bool IpcCallerLink::IsFromCaller() {
 }
 
 bool IpcCallerLink::HasCallerEnded() {
-  CallerProcess();
+  if (m_callerWindow == platform::NULL_WINDOW)
+    return false;
+  // A caller that ended before its process could be learnt, or just as it was, leaves no
+  // process to watch; its window has gone with it.
+  if (!CallerProcess() || !m_callerWatch.IsWatching())
+    return platform::IsWindowGone(m_callerWindow);
   return m_callerWatch.HasEnded();
 }
 

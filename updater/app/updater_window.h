@@ -51,7 +51,8 @@ class CallerLinkChannel {
   virtual bool Send(CallerLinkType type, platform::WParam wParam, const RecordBytes& record) = 0;
   // While a WM_COPYDATA is handled: whether its sender is the caller window's process.
   virtual bool IsFromCaller() = 0;
-  // Whether the caller window's process, once known, has ended.
+  // Whether the caller window's process has ended, told by its window when it ended before it
+  // was known.
   virtual bool HasCallerEnded() = 0;
 };
 

@@ -204,11 +204,16 @@ TEST_F(CopyDataTest, AWindowsProcessIsTheOneThatListensForIt) {
   const WindowHandle peerWindow = peer.WaitReady();
   ASSERT_NE(peerWindow, NULL_WINDOW);
   EXPECT_EQ(GetWindowProcessId(peerWindow), peer.Pid());
-  // The probe is no frame: the peer has handled none.
+  EXPECT_FALSE(IsWindowGone(peerWindow));
+  // The probes are no frames: the peer has handled none.
   EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), 0);
   peer.Kill();
+  // Its entries are left behind.
   EXPECT_EQ(GetWindowProcessId(peerWindow), std::nullopt);
+  EXPECT_TRUE(IsWindowGone(peerWindow));
   EXPECT_EQ(GetWindowProcessId(NULL_WINDOW), std::nullopt);
+  EXPECT_TRUE(IsWindowGone(NULL_WINDOW));
+  EXPECT_TRUE(IsWindowGone(peerWindow + 1));  // never was
 }
 
 TEST_F(CopyDataTest, APeerWhoseWindowThreadNeverServesIsGivenUpAfterTheBound) {

@@ -196,15 +196,18 @@ TEST_F(GameMode, AnUpdaterThatNeverHearsAHeartbeatEndsWithinTheSilenceLimit) {
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
 }
 
-// The caller is another process, killed right after the updater it started opened its window:
-// the updater sees its caller end and goes at once, without waiting out the silence.
-class OrphanedUpdater : public UpdaterRunTest {
+// The caller is another process, killed before the updater it started could learn which process
+// it is, or right after the updater opened its window: either way the updater sees its caller end
+// and goes at once, without waiting out the silence.
+enum class CallerKill { BeforeTheUpdaterStarts, AfterTheHello };
+
+class OrphanedUpdater : public UpdaterRunTest, public ::testing::WithParamInterface<CallerKill> {
  protected:
   // Real time: ten seconds of silence lie well behind the caller's end.
   OrphanedUpdater() : UpdaterRunTest(1) {}
 };
 
-TEST_F(OrphanedUpdater, EndsAtOnceWhenItsCallersProcessIsGone) {
+TEST_P(OrphanedUpdater, EndsAtOnceWhenItsCallersProcessIsGone) {
   const std::string timeline = m_sandbox.Root() + "/timeline";
   const testsupport::ScopedEnv recording(suite::TIMELINE_VARIABLE, timeline);
   const std::string record = m_sandbox.Root() + "/caller";
@@ -214,14 +217,29 @@ TEST_F(OrphanedUpdater, EndsAtOnceWhenItsCallersProcessIsGone) {
                                      std::chrono::milliseconds(kReportBoundMs)));
   UpdaterKeys keys = GameKeys();
   keys.callerWindow = UpdaterSandbox::ReadFile(record);
+  if (GetParam() == CallerKill::BeforeTheUpdaterStarts) {
+    caller.Kill();
+    ASSERT_FALSE(caller.IsRunning());
+  }
   UpdaterProcess run = Start(keys);
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(record + ".hello"); },
-                                     std::chrono::milliseconds(kReportBoundMs)));
-  caller.Kill();
+  if (GetParam() == CallerKill::AfterTheHello) {
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(record + ".hello"); },
+                                       std::chrono::milliseconds(kReportBoundMs)));
+    caller.Kill();
+  }
   EXPECT_EQ(run.Wait(30000), 0);
   EXPECT_EQ(CallerLossIn(timeline), "ended");
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtEachMoment, OrphanedUpdater,
+                         ::testing::Values(CallerKill::BeforeTheUpdaterStarts,
+                                           CallerKill::AfterTheHello),
+                         [](const ::testing::TestParamInfo<CallerKill>& info) {
+                           return info.param == CallerKill::BeforeTheUpdaterStarts
+                                      ? "BeforeTheUpdaterStarts"
+                                      : "AfterTheHello";
+                         });
 
 TEST_F(GameMode, FramesFromAThirdProcessAreIgnoredButItsStopIsHeard) {
   const std::string patch = m_sandbox.Downloads() + "/D2019.02.02.0000.0001.patch";
