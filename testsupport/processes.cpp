@@ -2,7 +2,10 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace orvyn::testsupport {
 
@@ -28,6 +31,16 @@ std::vector<pid_t> ProcessesRunningFrom(const std::string& folder, const std::st
 void KillProcessesRunningFrom(const std::string& folder) {
   for (pid_t pid : ProcessesRunningFrom(folder))
     ::kill(pid, SIGKILL);
+}
+
+uint64_t PeakResidentKiB(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::strtoull(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
 }
 
 }  // namespace orvyn::testsupport

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,8 @@ std::vector<pid_t> ProcessesRunningFrom(const std::string& folder,
                                         const std::string& except = std::string());
 // Kills each of them outright, so no test leaves a stray behind.
 void KillProcessesRunningFrom(const std::string& folder);
+
+// The most memory the process has held resident so far (VmHWM), in KiB; 0 when it cannot be read.
+uint64_t PeakResidentKiB(pid_t process);
 
 }  // namespace orvyn::testsupport

@@ -24,8 +24,9 @@ namespace orvyn::tools {
 namespace {
 
 constexpr std::size_t kMaxRequestHead = 64 * 1024;
-constexpr std::size_t kMaxRequestBody = 64 * 1024 * 1024;
 constexpr auto kIoTimeout = std::chrono::seconds(10);
+// How long what a refused client still sends is read and dropped before the connection closes.
+constexpr auto kLingerLimit = std::chrono::seconds(2);
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -167,6 +168,18 @@ struct TestServer::Connection {
         if (got <= 0)
           return;
       }
+    }
+  }
+
+  // Reads and drops what the client still sends, for a while at most, so that closing does not
+  // reset the connection before the client has read the answer.
+  void Linger(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char scratch[16384];
+    while (!stop.load() && std::chrono::steady_clock::now() < end) {
+      pollfd entry{fd, POLLIN, 0};
+      if (::poll(&entry, 1, 50) > 0 && ::recv(fd, scratch, sizeof(scratch), 0) <= 0)
+        return;
     }
   }
 
@@ -539,10 +552,22 @@ void TestServer::Answer(Connection& connection_ref) {
       return;
     }
   }
-  if (contentLength > kMaxRequestBody)
+  if (contentLength > m_options.maxRequestBody) {
+    // Refused before a byte of it is kept: posts cannot fill the memory.
+    if (m_options.closeOnTooLargeBody)
+      return;  // the client is still sending into a closed connection
+    if (!connection->Write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n"
+                           "Connection: close\r\n\r\n"))
+      return;
+    if (connection->ssl != nullptr)
+      SSL_shutdown(connection->ssl);
+    ::shutdown(connection->fd, SHUT_WR);
+    connection->Linger(kLingerLimit);
     return;
+  }
   while (body.size() < contentLength) {
-    long got = connection->Read(buffer, sizeof(buffer));
+    const long got = connection->Read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                  contentLength - body.size(), sizeof(buffer))));
     if (got <= 0)
       break;
     body.append(buffer, static_cast<std::size_t>(got));

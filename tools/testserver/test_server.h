@@ -61,7 +61,8 @@ struct RecordedRequest {
   std::string version;
   HeaderList headers;   // in arrival order, names and values as sent
   std::string rawHead;  // request line and headers, byte for byte, closing empty line included
-  // The whole body for a handler; the log keeps its first TestServer::LOGGED_BODY_BYTES.
+  // The whole body for a handler (at most the server's maxRequestBody); the log keeps its first
+  // TestServer::LOGGED_BODY_BYTES.
   std::string body;
   std::uint64_t bodySize = 0;  // of the whole body
 };
@@ -75,6 +76,12 @@ struct TestServerOptions {
   bool tls = false;
   std::string certificateFile;  // PEM; TestServerCertificate() when empty
   std::string keyFile;          // PEM; TestServerKey() when empty
+  // A larger request body is answered 413 without being kept. The services' largest bodies (a
+  // version check, a sign-in) are a few KiB.
+  std::uint64_t maxRequestBody = 1 << 20;
+  // Closes the connection unanswered instead, while the client still sends (a peer that goes away
+  // mid-upload).
+  bool closeOnTooLargeBody = false;
 };
 
 class TestServer {

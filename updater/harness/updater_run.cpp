@@ -16,6 +16,7 @@
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/ipc/runtime_directory.h"
 #include "platform/mutex/lock_folder.h"
+#include "testsupport/processes.h"
 
 namespace orvyn::updater::harness {
 namespace {
@@ -156,13 +157,7 @@ bool UpdaterProcess::StaysRunningFor(uint32_t milliseconds) {
 }
 
 uint64_t UpdaterProcess::PeakResidentKiB() const {
-  std::ifstream status("/proc/" + std::to_string(m_process.Id()) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0)
-      return std::strtoull(line.c_str() + 6, nullptr, 10);
-  }
-  return 0;
+  return testsupport::PeakResidentKiB(m_process.Id());
 }
 
 void UpdaterProcess::Kill() {

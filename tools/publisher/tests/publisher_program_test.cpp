@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"
+#include "tools/testserver/tests/large_posts.h"
 
 extern char** environ;
 
@@ -173,6 +175,7 @@ class PublisherProgram {
     return static_cast<std::uint16_t>(std::strtoul(value.c_str(), nullptr, 10));
   }
   const std::vector<std::string>& Lines() const { return m_lines; }
+  pid_t Pid() const { return m_pid; }
 
  private:
   bool ReadLine() {
@@ -380,6 +383,23 @@ TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
   // A fault the program does not know stops it before it serves.
   PublisherProgram refused(m_data, {"gamever/a.patch:melt"});
   EXPECT_EQ(refused.Stop(), 2);
+}
+
+TEST_F(PublisherProgramTest, LargeBodiesAreRefusedWithoutBeingHeld) {
+  PublisherProgram program(m_data, {});
+  ASSERT_NE(program.Port("http"), 0) << ::testing::PrintToString(program.Lines());
+  constexpr std::uint64_t kBody = 60ull << 20;
+  for (const char* target : {kCheck, "/gen_token"}) {
+    for (const std::string& status :
+         testing::PostLargeBodies(program.Port("http"), target, 4, kBody))
+      EXPECT_EQ(status, "HTTP/1.1 413 Payload Too Large") << target;
+  }
+  // The program itself needs a few MiB; the bodies held whole would be hundreds.
+  const uint64_t peakKiB = testsupport::PeakResidentKiB(program.Pid());
+  EXPECT_LT(peakKiB, 64u * 1024);
+  RecordProperty("peak_resident_kib", static_cast<int>(peakKiB));
+  EXPECT_EQ(StatusOf(Ask(program.Port("http"), CheckRequest("POST", "x=\n"))), "200");
+  EXPECT_EQ(program.Stop(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "testsupport/temp_folder.h"
 #include "tools/testserver/test_server.h"
@@ -197,6 +198,27 @@ TEST_F(TestServerTest, AHandlerAnswersFromTheRequestAheadOfTheScript) {
   for (int i = 0; i < 20; ++i)
     EXPECT_EQ(Body(Talk(server.Port(), "GET /plain HTTP/1.1\r\n\r\n").received), "scripted");
   EXPECT_EQ(server.Requests().size(), 21u);
+}
+
+TEST(TestServerBodies, ABodyUpToTheLimitIsTakenWholeAndOnePastItIsRefused) {
+  TestServerOptions options;
+  options.maxRequestBody = 1000;
+  TestServer server(options);
+  ASSERT_TRUE(server.Start());
+  std::vector<std::uint64_t> handled;
+  server.SetRequestHandler([&](const RecordedRequest& request) -> std::optional<TestResponse> {
+    handled.push_back(request.body.size());
+    return TestResponse{};
+  });
+  const auto post = [&](std::size_t size) {
+    return Talk(server.Port(), "POST /form HTTP/1.1\r\nContent-Length: " + std::to_string(size) +
+                                   "\r\n\r\n" + std::string(size, 'f'))
+        .received;
+  };
+  EXPECT_EQ(post(1000).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+  EXPECT_EQ(post(1001).rfind("HTTP/1.1 413 Payload Too Large\r\n", 0), 0u);
+  EXPECT_EQ(handled, (std::vector<std::uint64_t>{1000}));
+  EXPECT_EQ(server.RequestCount(), 1u);
 }
 
 TEST(TestServerFiles, ServesOnlyContainedPaths) {

@@ -24,6 +24,7 @@ using namespace std::chrono_literals;
 int PostIntoAClosingServer() {
   tools::TestServerOptions options;
   options.tls = true;
+  options.closeOnTooLargeBody = true;
   tools::TestServer server(options);
   server.SetDefaultResponse(tools::TestResponse{});
   if (!server.Start())
