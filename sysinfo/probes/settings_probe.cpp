@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sysinfo/report/proxy_address.h"
+
 namespace orvyn::sysinfo {
 namespace {
 
@@ -80,6 +82,12 @@ ProxySettings ReadProxySettings(const EnvironmentLookup& environment) {
     http = all;
   if (!https)
     https = all;
+  // Each address loses its user information before anything is joined or measured, so that
+  // neither a ';' in a password nor a long one brings any part of it into the report.
+  for (std::optional<std::string>* address : {&http, &https}) {
+    if (*address)
+      **address = ProxyAddressForReport(**address);
+  }
 
   ProxySettings settings;
   settings.enable = (http || https) ? 1 : 0;

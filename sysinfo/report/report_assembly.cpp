@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "sysinfo/report/proxy_address.h"
+#include "sysinfo/report/report_field.h"
 #include "sysinfo/report/report_format.h"
 
 namespace orvyn::sysinfo {
@@ -13,18 +15,23 @@ namespace {
 constexpr uint32_t kNoValue = 0xFFFFFFFF;
 constexpr char kFieldGap[] = "    ";
 
-std::string Text(const Utf8String& text) {
-  return std::string(text.CStr(), text.ByteLength());
+std::string_view Bytes(const Utf8String& text) {
+  return std::string_view(text.CStr(), text.ByteLength());
+}
+
+// Every text of the facts enters the report through here (or ReportBlock): it came from outside.
+std::string Field(const Utf8String& text) {
+  return ReportField(Bytes(text));
 }
 
 Utf8String ToUtf8String(const std::string& text) {
   return Utf8String(text.data(), text.size());
 }
 
-void AppendLine(std::string& out, const char* key, const Utf8String& value) {
+void AppendLine(std::string& out, std::string_view key, const Utf8String& value) {
   out += key;
   out += '\t';
-  out += Text(value);
+  out += Field(value);
   out += '\n';
 }
 
@@ -38,9 +45,9 @@ std::string StorageLine(const DriveRecord& drive) {
   std::string line;
   for (const Utf8String* field : {&drive.root, &drive.typeKey, &drive.totalSpace}) {
     if (!field->IsEmpty())
-      line += Text(*field) + kFieldGap;
+      line += Field(*field) + kFieldGap;
   }
-  line += Text(drive.freeSpace);
+  line += Field(drive.freeSpace);
   return line;
 }
 
@@ -78,29 +85,30 @@ Utf8String SectionHeader(const char* title) {
 }
 
 Utf8String BuildProductSection(const SystemFacts& facts) {
-  std::string out = Text(SectionHeader("ORVYN Information"));
+  std::string out(Bytes(SectionHeader("ORVYN Information")));
   AppendLine(out, "MyDocument", facts.documentsFolder);
   for (const auto& product : facts.installedProducts)
-    AppendLine(out, product.displayName.CStr(), product.installLocation);
+    AppendLine(out, Field(product.displayName), product.installLocation);
   for (const auto& key : facts.productKeys) {
     if (!key.language || !key.region || *key.language == kNoValue || *key.region == kNoValue)
       continue;
-    out += Text(key.title) + "\tLanguage " + SignedDecimal(*key.language) + "\t\tRegion " +
+    out += Field(key.title) + "\tLanguage " + SignedDecimal(*key.language) + "\t\tRegion " +
            SignedDecimal(*key.region) + "\n";
   }
   out += "ProxyEnable " + std::to_string(facts.proxyEnable.value_or(-1)) + "\n";
   // The report goes to support: no proxy password travels with it.
   out += "ProxyServer " +
-         (facts.proxyServer ? StripProxyCredentials(Text(*facts.proxyServer)) : "unspecified") +
+         (facts.proxyServer ? ReportField(StripProxyCredentials(Bytes(*facts.proxyServer)))
+                            : "unspecified") +
          "\n";
   out +=
-      "ProxyOverride " + (facts.proxyOverride ? Text(*facts.proxyOverride) : "unspecified") + "\n";
+      "ProxyOverride " + (facts.proxyOverride ? Field(*facts.proxyOverride) : "unspecified") + "\n";
   return ToUtf8String(out);
 }
 
 Utf8String BuildSystemSection(const SystemFacts& facts) {
   const DiagnosticsFacts& diagnostics = facts.diagnostics;
-  std::string out = Text(SectionHeader("System Information"));
+  std::string out(Bytes(SectionHeader("System Information")));
   AppendLine(
       out, "SYSTEM_OS",
       diagnostics.operatingSystem.IsEmpty() ? facts.osNameFallback : diagnostics.operatingSystem);
@@ -128,17 +136,17 @@ Utf8String BuildSystemSection(const SystemFacts& facts) {
 }
 
 Utf8String BuildApplicationSection(const SystemFacts& facts) {
-  std::string out = Text(SectionHeader("Application Information"));
+  std::string out(Bytes(SectionHeader("Application Information")));
   for (const auto& title : facts.windowTitles)
-    out += Text(title) + "\n";
+    out += Field(title) + "\n";
   return ToUtf8String(out);
 }
 
 Utf8String BuildInstallSection(const SystemFacts& facts) {
-  std::string out = Text(SectionHeader("Install Information"));
+  std::string out(Bytes(SectionHeader("Install Information")));
   for (const auto& name : facts.installedNames) {
     if (!name.IsEmpty())
-      out += Text(name) + "\n";
+      out += Field(name) + "\n";
   }
   return ToUtf8String(out);
 }
@@ -149,11 +157,11 @@ Utf8String BuildProcessSection(const SystemFacts& facts) {
   std::map<Utf8String, uint32_t> processPathMap;
   for (const auto& process : facts.processes)
     processPathMap[process.modulePath] = process.processId;
-  std::string out = Text(SectionHeader("Proccess Information"));
+  std::string out(Bytes(SectionHeader("Proccess Information")));
   for (const auto& [path, processId] : processPathMap) {
     char id[16];
     std::snprintf(id, sizeof(id), "%08" PRIX32, processId);
-    out += Text(path) + "\t" + id + "\n";
+    out += Field(path) + "\t" + id + "\n";
   }
   return ToUtf8String(out);
 }
@@ -162,19 +170,19 @@ Utf8String BuildMacSection(const SystemFacts& facts) {
   if (!facts.mac)
     return Utf8String();
   const MacFacts& mac = *facts.mac;
-  std::string out = Text(SectionHeader("Mac Information"));
+  std::string out(Bytes(SectionHeader("Mac Information")));
   if (mac.systemInfo) {
     const MacSystemInfo& info = *mac.systemInfo;
     out += "Mac OS X version: " + std::to_string(info.major) + "." + std::to_string(info.minor) +
-           "." + Text(info.release) + " " + Text(info.build) + " " + std::to_string(info.bits) +
-           "-bit " + Text(info.model) + "\n";
-    out += "Mac Model: " + Text(info.model) + "\n";
+           "." + Field(info.release) + " " + Field(info.build) + " " + std::to_string(info.bits) +
+           "-bit " + Field(info.model) + "\n";
+    out += "Mac Model: " + Field(info.model) + "\n";
   }
   if (mac.version)
-    out += "Cider Version: " + Text(*mac.version) + "\n";
+    out += "Cider Version: " + Field(*mac.version) + "\n";
   out += std::string("MTGL is ") + (mac.mtgl ? "ON" : "OFF") + "\n\n";
   if (mac.statusReport)
-    out += Text(*mac.statusReport) + "\n";
+    out += ReportBlock(Bytes(*mac.statusReport)) + "\n";
   return ToUtf8String(out);
 }
 
@@ -196,7 +204,7 @@ AssembledReport AssembleReport(const SystemFacts& facts) {
   std::string report;
   for (const Utf8String* section :
        {&s.product, &s.system, &s.application, &s.install, &s.process, &s.mac})
-    report += Text(*section);
+    report += Bytes(*section);
   assembled.report = ToUtf8String(report);
   return assembled;
 }

@@ -85,37 +85,4 @@ Utf8String FormatInstanceGuid(uint32_t data1, uint16_t data2, uint16_t data3,
   return Utf8String(buffer);
 }
 
-std::string StripProxyCredentials(std::string_view setting) {
-  std::string out;
-  size_t start = 0;
-  while (true) {
-    size_t end = setting.find(';', start);
-    std::string_view entry =
-        setting.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    // The address starts after "scheme://", else after "scheme=", else at the entry's start.
-    size_t address = 0;
-    if (size_t scheme = entry.find("://"); scheme != std::string_view::npos) {
-      address = scheme + 3;
-    } else if (size_t equals = entry.find('='); equals != std::string_view::npos) {
-      address = equals + 1;
-    }
-    size_t authorityEnd = entry.find('/', address);
-    std::string_view authority =
-        entry.substr(address, authorityEnd == std::string_view::npos ? std::string_view::npos
-                                                                     : authorityEnd - address);
-    size_t at = authority.rfind('@');
-    out.append(entry.substr(0, address));
-    if (at == std::string_view::npos) {
-      out.append(entry.substr(address));
-    } else {
-      out.append(entry.substr(address + at + 1));
-    }
-    if (end == std::string_view::npos)
-      break;
-    out += ';';
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace orvyn::sysinfo

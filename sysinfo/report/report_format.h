@@ -42,8 +42,4 @@ Utf8String FormatInputCapabilities(uint32_t axes, uint32_t buttons, uint32_t pov
 Utf8String FormatInstanceGuid(uint32_t data1, uint16_t data2, uint16_t data3,
                               const uint8_t (&data4)[8]);
 
-// A proxy setting without any "user:password@" in its addresses (each ';'-separated entry, with or
-// without "scheme=" and "scheme://").
-std::string StripProxyCredentials(std::string_view setting);
-
 }  // namespace orvyn::sysinfo

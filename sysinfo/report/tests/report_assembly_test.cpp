@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "sysinfo/report/report_format.h"
@@ -129,6 +130,69 @@ TEST(AssembleReport, GoldenReportOfAHandBuiltMachine) {
   EXPECT_TRUE(assembled.sections.mac.IsEmpty());
 }
 
+// Facts whose every text is `text`, with one of each record.
+SystemFacts FactsOfOneText(const Utf8String& text) {
+  SystemFacts facts;
+  facts.documentsFolder = text;
+  facts.installedProducts.push_back({text, text});
+  facts.productKeys = {{text, 1u, 2u}};
+  facts.proxyEnable = 1;
+  facts.proxyServer = text;
+  facts.proxyOverride = text;
+  DiagnosticsFacts& diagnostics = facts.diagnostics;
+  for (Utf8String* field : {&diagnostics.operatingSystem, &diagnostics.processor, &diagnostics.bios,
+                            &diagnostics.language, &diagnostics.directXVersion})
+    *field = text;
+  DisplayDeviceRecord display;
+  for (Utf8String* field :
+       {&display.deviceName, &display.description, &display.chipType, &display.manufacturer,
+        &display.videoMemory, &display.sharedVideoMemory, &display.dacType, &display.displayMode,
+        &display.driverName, &display.driverVersion, &display.driverDate, &display.driverLanguage,
+        &display.vertexShaderVersion, &display.pixelShaderVersion, &display.vertexTextureSupport})
+    *field = text;
+  diagnostics.displays.push_back(display);
+  diagnostics.sounds.push_back({text, text, text, text, text, text});
+  facts.inputs.push_back({text, text, text});
+  facts.drives.push_back({text, text, text, text});
+  facts.windowTitles = {text};
+  facts.installedNames = {text};
+  facts.processes = {{text, 1}};
+  MacFacts mac;
+  mac.systemInfo = MacSystemInfo{text, 1, 2, text, text, 64};
+  mac.version = text;
+  // The wrapper's own report is a block of lines (ReportBlock); it stays out of the count.
+  mac.statusReport = "status";
+  facts.mac = mac;
+  return facts;
+}
+
+TEST(AssembleReport, OutsideTextsStayInsideTheirLinesAndFields) {
+  const std::string plain = Text(AssembleReport(FactsOfOneText("plain")).report);
+  const char* hostile[] = {
+      "x\nSYSTEM_OS\tForged 11\n",
+      "x\r\nProxyServer joe:secret@proxy:1\r\n",
+      "\x85SYSTEM_CPU\x0bForged\x1b[0m",
+      "caf\xE9\xFF\n\n-=-=-=-=-=-=- Forged -=-=-=-=-=-=-\n\n",
+  };
+  for (const char* text : hostile) {
+    SCOPED_TRACE(text);
+    const std::string report =
+        Text(AssembleReport(FactsOfOneText(Utf8String(text, std::string(text).size()))).report);
+    // The same lines and fields as with a plain text everywhere, and nothing forged in them.
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'),
+              std::count(plain.begin(), plain.end(), '\n'));
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\t'),
+              std::count(plain.begin(), plain.end(), '\t'));
+    EXPECT_EQ(report.find("\nSYSTEM_OS\tForged"), std::string::npos);
+    EXPECT_EQ(report.find("\nProxyServer joe"), std::string::npos);
+    EXPECT_EQ(report.find("\n-=-=-=-=-=-=- Forged"), std::string::npos);
+    for (const char c : report)
+      EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n' || c == '\t');
+    EXPECT_EQ(report.find("\xC2\x85"), std::string::npos);
+    EXPECT_TRUE(Utf8String(report.c_str()).IsValidUtf8());
+  }
+}
+
 TEST(AssembleReport, DiagnosticsTextsWinOverTheFallbacks) {
   SystemFacts facts;
   facts.diagnostics.operatingSystem = "Debian GNU/Linux 12 (bookworm)";
@@ -153,22 +217,6 @@ TEST(AssembleReport, ProxyAddressesLoseTheirCredentials) {
                          "https=proxy2:8080\nProxyOverride unspecified\n"),
             std::string::npos);
   EXPECT_EQ(product.find("s3cret"), std::string::npos);
-}
-
-TEST(StripProxyCredentials, KeepsEverythingButTheUserPart) {
-  const struct {
-    const char* setting;
-    const char* expected;
-  } cases[] = {
-      {"proxy:8080", "proxy:8080"},
-      {"user:pw@proxy:8080", "proxy:8080"},
-      {"http://user:pw@proxy:8080/path@x", "http://proxy:8080/path@x"},
-      {"socks5h://a@b@proxy:1080", "socks5h://proxy:1080"},
-      {"http=u@h:1;https=h2:2;ftp=ftp://v:w@h3:3", "http=h:1;https=h2:2;ftp=ftp://h3:3"},
-      {"", ""},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(StripProxyCredentials(c.setting), c.expected) << c.setting;
 }
 
 TEST(AssembleReport, MacSectionComesLastUnderTheWrapper) {
