@@ -38,19 +38,49 @@ std::vector<Item> ReadProperty(Display* display, Window window, Atom property, A
   return std::vector<Item>(items, items + count);
 }
 
+// STRING is ISO Latin-1: each byte is the code point of its character.
+std::string Latin1ToUtf8(const unsigned char* bytes, size_t count) {
+  std::string text;
+  text.reserve(count * 2);
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned char c = bytes[i];
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
 std::string Title(Display* display, Window window) {
   Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
   auto name =
       ReadProperty<char>(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8);
   if (!name.empty())
     return std::string(name.begin(), name.end());
-  char* legacy = nullptr;
-  if (XFetchName(display, window, &legacy) && legacy) {
-    std::string title = legacy;
-    XFree(legacy);
-    return title;
+  // The older title comes in its own encoding, which the report's UTF-8 must not take raw.
+  XTextProperty property{};
+  if (!XGetWMName(display, window, &property) || property.value == nullptr)
+    return std::string();
+  std::unique_ptr<unsigned char, XFreer> value(property.value);
+  if (property.format != 8)
+    return std::string();
+  if (property.encoding == XA_STRING)
+    return Latin1ToUtf8(property.value, property.nitems);
+  if (property.encoding == utf8)
+    return std::string(reinterpret_cast<const char*>(property.value), property.nitems);
+  char** list = nullptr;
+  int count = 0;
+  std::string title;
+  if (Xutf8TextPropertyToTextList(display, &property, &list, &count) >= Success &&
+      list != nullptr) {
+    if (count > 0 && list[0] != nullptr)
+      title = list[0];
+    XFreeStringList(list);
   }
-  return std::string();
+  return title;
 }
 
 std::string ClassName(Display* display, Window window) {

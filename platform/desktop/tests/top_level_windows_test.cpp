@@ -76,6 +76,33 @@ TEST_F(XWindows, ListsTitlesClassesVisibilityAndOwners) {
   EXPECT_EQ(found->className, TASKBAR_WINDOW_CLASS);
 }
 
+TEST_F(XWindows, TitlesAreUtf8WhateverTheirPropertysEncoding) {
+  // WM_NAME of type STRING is Latin-1.
+  Make("caf\xE9 cr\xE8me", "ExampleApp", true);
+  // _NET_WM_NAME is UTF-8 and wins over WM_NAME.
+  Window both = Make("ignored", "ExampleApp", true);
+  const std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9";
+  XChangeProperty(m_display, both, XInternAtom(m_display, "_NET_WM_NAME", False),
+                  XInternAtom(m_display, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()),
+                  static_cast<int>(utf8.size()));
+  // WM_NAME of type UTF8_STRING, as some toolkits set it.
+  Window legacyUtf8 = Make("", "ExampleApp", true);
+  const std::string other =
+      "\xC3\xBC"
+      "ber";
+  XChangeProperty(m_display, legacyUtf8, XA_WM_NAME, XInternAtom(m_display, "UTF8_STRING", False),
+                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(other.data()),
+                  static_cast<int>(other.size()));
+  XSync(m_display, False);
+
+  auto windows = EnumTopLevelWindows();
+  EXPECT_NE(Find(windows, "caf\xC3\xA9 cr\xC3\xA8me"), nullptr);
+  EXPECT_NE(Find(windows, utf8), nullptr);
+  EXPECT_NE(Find(windows, other), nullptr);
+  EXPECT_EQ(Find(windows, "ignored"), nullptr);
+}
+
 TEST(TopLevelWindows, NoDisplayNoWindows) {
   const char* saved = std::getenv("DISPLAY");
   std::string previous = saved ? saved : "";
