@@ -19,8 +19,9 @@ int FindFileWalker::Init(const std::string& root) {
   m_pendingDirectory.reset();
   m_root = root;
 
-  int errnoValue = 0;
-  if (!PushFrame(root, errnoValue)) {
+  std::unique_ptr<fs::FolderHandle> folder;
+  int errnoValue = m_fileSystem.OpenFolderBeneath(root, "", false, folder);
+  if (errnoValue != 0 || !PushFrame(root, "", std::move(folder), errnoValue)) {
     m_state = WalkState::Ended;
     if (m_error == 0) {
       m_errorPath = root + "/*";
@@ -62,11 +63,11 @@ int FindFileWalker::Next(std::u16string& relativePath) {
       continue;
     }
     if (entry.kind == fs::EntryKind::Directory) {
-      DescendIntoDirectory(path);
+      DescendIntoDirectory(entry.name, path);
       continue;
     }
     if (m_mode == MODE_DELETE)
-      DeleteFileRecorded(path);
+      Recorded(top.folder->Unlink(entry.name));
     relativePath = std::move(relative);
     return NEXT_FILE;
   }
@@ -92,44 +93,46 @@ std::u16string FindFileWalker::DebugText() const {
   return text;
 }
 
-bool FindFileWalker::PushFrame(const std::string& folder, int& errnoValue) {
+bool FindFileWalker::PushFrame(std::string path, std::string name,
+                               std::unique_ptr<fs::FolderHandle> folder, int& errnoValue) {
   FindFrame frame;
-  frame.path = folder;
-  errnoValue = m_fileSystem.ListDirectory(folder, frame.entries);
+  errnoValue = folder->List(frame.entries);
   if (errnoValue != 0)
     return false;
   std::sort(frame.entries.begin(), frame.entries.end(),
             [](const fs::DirEntry& a, const fs::DirEntry& b) { return a.name < b.name; });
+  frame.path = std::move(path);
+  frame.name = std::move(name);
+  frame.folder = std::move(folder);
   m_frames.push_back(std::move(frame));
   return true;
 }
 
-void FindFileWalker::DescendIntoDirectory(const std::string& folder) {
-  // The listing saw a folder; look again without following links in case a link has taken its
-  // place since.
-  fs::FileStatus status;
-  int errnoValue = m_fileSystem.Status(folder, false, status);
-  bool listed = false;
-  if (errnoValue == 0 && status.kind == fs::EntryKind::Directory)
-    listed = PushFrame(folder, errnoValue);
+void FindFileWalker::DescendIntoDirectory(const std::string& name, const std::string& path) {
+  // Opened without following a link: a link that has taken the folder's place since the listing
+  // is not a folder.
+  fs::FolderHandle& parent = *m_frames.back().folder;
+  std::unique_ptr<fs::FolderHandle> folder;
+  int errnoValue = parent.OpenFolder(name, folder);
+  const bool listed = errnoValue == 0 && PushFrame(path, name, std::move(folder), errnoValue);
   if (!listed && m_mode == MODE_DELETE)
-    RemoveDirectoryRecorded(folder);
+    Recorded(parent.RemoveFolder(name));
 }
 
 void FindFileWalker::FinishTopFrame() {
-  m_pendingDirectory = m_frames.back().path;
-  if (m_mode == MODE_DELETE)
-    RemoveDirectoryRecorded(m_frames.back().path);
+  FindFrame finished = std::move(m_frames.back());
   m_frames.pop_back();
+  m_pendingDirectory = finished.path;
+  if (m_mode != MODE_DELETE)
+    return;
+  // The root is the caller's own path; every other folder is removed from the folder it was
+  // found in.
+  Recorded(m_frames.empty() ? m_fileSystem.RemoveDirectory(finished.path)
+                            : m_frames.back().folder->RemoveFolder(finished.name));
 }
 
-void FindFileWalker::DeleteFileRecorded(const std::string& path) {
-  if (int errnoValue = m_fileSystem.Unlink(path); errnoValue != 0)
-    Record(platform::Win32ErrorFromErrno(errnoValue));
-}
-
-void FindFileWalker::RemoveDirectoryRecorded(const std::string& path) {
-  if (int errnoValue = m_fileSystem.RemoveDirectory(path); errnoValue != 0)
+void FindFileWalker::Recorded(int errnoValue) {
+  if (errnoValue != 0)
     Record(platform::Win32ErrorFromErrno(errnoValue));
 }
 

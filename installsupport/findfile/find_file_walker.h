@@ -3,8 +3,11 @@
 // folder after everything in it, the root last (with an empty relative path). In delete mode each
 // file is deleted as it is reported and each folder removed once it is finished, so reading a
 // walk to its end empties the tree. Links are never descended: a link is reported, and in delete
-// mode removed, as a link, so a delete walk cannot leave its root.
+// mode removed, as a link. Every folder of the walk is held open and what is in it is reached
+// through that handle, so a folder renamed away and replaced by a link while the walk is in it
+// cannot send a delete outside the root.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,16 +54,19 @@ class FindFileWalker {
 
   struct FindFrame {
     std::string path;
+    std::string name;  // in the folder of the frame below; empty for the root
+    std::unique_ptr<platform::fs::FolderHandle> folder;
     std::vector<platform::fs::DirEntry> entries;
     size_t next = 0;
   };
 
-  // Lists folder into a new frame; false (and no frame) when it cannot be listed.
-  bool PushFrame(const std::string& folder, int& errnoValue);
-  void DescendIntoDirectory(const std::string& folder);
+  // Lists the opened folder into a new frame; false (and no frame) when it cannot be listed.
+  bool PushFrame(std::string path, std::string name,
+                 std::unique_ptr<platform::fs::FolderHandle> folder, int& errnoValue);
+  void DescendIntoDirectory(const std::string& name, const std::string& path);
   void FinishTopFrame();
-  void DeleteFileRecorded(const std::string& path);
-  void RemoveDirectoryRecorded(const std::string& path);
+  // Records the failure of a delete step (an errno value), when it is the first.
+  void Recorded(int errnoValue);
   void Record(int win32Error);
   std::u16string Relative(const std::string& path) const;
 

@@ -125,6 +125,34 @@ class FaultyFolderHandle final : public FolderHandle {
     return m_inner->Unlink(name);
   }
 
+  int OpenFolder(const std::string& name, std::unique_ptr<FolderHandle>& out) override {
+    out.reset();
+    const std::string path = PathOf(name);
+    auto decision = m_owner.Decide(FsOp::OpenFolder, path);
+    if (decision.error != 0)
+      return decision.error;
+    std::unique_ptr<FolderHandle> inner;
+    int rc = m_inner->OpenFolder(name, inner);
+    if (rc != 0)
+      return rc;
+    out = std::make_unique<FaultyFolderHandle>(m_owner, path, std::move(inner));
+    return 0;
+  }
+
+  int List(std::vector<DirEntry>& out) override {
+    auto decision = m_owner.Decide(FsOp::ListDirectory, m_path);
+    if (decision.error != 0) {
+      out.clear();
+      return decision.error;
+    }
+    return m_inner->List(out);
+  }
+
+  int RemoveFolder(const std::string& name) override {
+    auto decision = m_owner.Decide(FsOp::RemoveDirectory, PathOf(name));
+    return decision.error != 0 ? decision.error : m_inner->RemoveFolder(name);
+  }
+
  private:
   std::string PathOf(const std::string& name) const { return m_path + "/" + name; }
 

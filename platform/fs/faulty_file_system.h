@@ -38,7 +38,9 @@ enum class FsOp {
   CreateSymlink,
   QueryVolume,
   SetSize,
-  OpenFolder,  // OpenFolderBeneath; the handle's calls count as Open, Status, Rename and Unlink
+  // OpenFolderBeneath and a handle's OpenFolder; the handle's other calls count as Open, Status,
+  // Rename, Unlink, ListDirectory and RemoveDirectory.
+  OpenFolder,
   ResolvePath,
   FindMountPoint,
 };

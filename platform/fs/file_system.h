@@ -87,6 +87,13 @@ class FolderHandle {
   // Puts the entry 'from' in the place of 'to', replacing a file there.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int Unlink(const std::string& name) = 0;
+  // The folder at the name, held open in its turn: a link there fails with ELOOP, anything but a
+  // folder with ENOTDIR.
+  virtual int OpenFolder(const std::string& name, std::unique_ptr<FolderHandle>& out) = 0;
+  // The entries other than "." and "..", in the order the system gives them.
+  virtual int List(std::vector<DirEntry>& out) = 0;
+  // Removes the empty folder at the name; a link there is no folder (ENOTDIR).
+  virtual int RemoveFolder(const std::string& name) = 0;
 };
 
 class FileSystem {

@@ -163,6 +163,9 @@ bool IsSingleName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
+int OpenChildFolder(int parent, const std::string& name, bool create, int& out);
+int ListOpenedFolder(int fd, std::vector<DirEntry>& out);
+
 class PosixFolderHandle final : public FolderHandle {
  public:
   explicit PosixFolderHandle(int fd) : m_fd(fd) {}
@@ -205,6 +208,32 @@ class PosixFolderHandle final : public FolderHandle {
     if (!IsSingleName(name))
       return EINVAL;
     return ::unlinkat(m_fd, name.c_str(), 0) == 0 ? 0 : LastError();
+  }
+
+  int OpenFolder(const std::string& name, std::unique_ptr<FolderHandle>& out) override {
+    out.reset();
+    if (!IsSingleName(name))
+      return EINVAL;
+    int fd = -1;
+    if (int rc = OpenChildFolder(m_fd, name, false, fd); rc != 0)
+      return rc;
+    out = std::make_unique<PosixFolderHandle>(fd);
+    return 0;
+  }
+
+  int List(std::vector<DirEntry>& out) override {
+    out.clear();
+    // A description of its own, so that reading it moves no position of this handle.
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+      return LastError();
+    return ListOpenedFolder(fd, out);
+  }
+
+  int RemoveFolder(const std::string& name) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    return ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : LastError();
   }
 
  private:
@@ -348,6 +377,13 @@ int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return LastError();
+  return ListOpenedFolder(fd, out);
+}
+
+namespace {
+
+// Takes the folder's descriptor and closes it.
+int ListOpenedFolder(int fd, std::vector<DirEntry>& out) {
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
     int error = LastError();
@@ -384,6 +420,8 @@ int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry
   ::closedir(dir);
   return error;
 }
+
+}  // namespace
 
 int PosixFileSystem::SyncDirectory(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

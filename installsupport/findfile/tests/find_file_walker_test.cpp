@@ -153,6 +153,47 @@ TEST_F(FindFileWalkerTest, LinkToAnOutsideFolderIsRemovedAsALink) {
   EXPECT_TRUE(outside.Exists("keep/precious.txt"));
 }
 
+// Between two steps of a delete walk a folder it is inside is renamed away and a link to an
+// outside tree put in its place (a classic race against an installer with more rights than the
+// player): the walk goes on in the folder it had opened and removes nothing outside.
+TEST(FindFileWalkerRace, AFolderSwappedForALinkMidWalkLeavesTheOutsideTreeIntact) {
+  const struct {
+    const char* what;
+    std::string swapped;  // the folder replaced by a link, relative to the root
+  } cases[] = {
+      {"the folder being walked", "top/sub"},
+      {"a folder above it", "top"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    tree.File("top/sub/a.txt");
+    tree.File("top/sub/b.txt");
+    tree.File("top/sub/c.txt");
+    TempTree outside;
+    TempTree elsewhere;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+      outside.File(name);
+      outside.File(std::string("sub/") + name);
+    }
+
+    FindFileWalker walker(fs::RealFileSystem());
+    walker.SetMode(FindFileWalker::MODE_DELETE);
+    ASSERT_EQ(walker.Init(tree.Root().string()), 1);
+    std::u16string path;
+    ASSERT_EQ(walker.Next(path), FindFileWalker::NEXT_FILE);
+    ASSERT_EQ(path, u"/top/sub/a.txt");
+    std::filesystem::rename(tree.Path(c.swapped), elsewhere.Path("moved"));
+    std::filesystem::create_directory_symlink(outside.Root(), tree.Path(c.swapped));
+
+    WalkToEnd(walker);
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/a.txt", "sub/b.txt", "sub/c.txt"})
+      EXPECT_TRUE(outside.Exists(name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(tree.Path(c.swapped)));
+    EXPECT_NE(walker.ErrorStatus(), 0);  // the link stands where a folder was to go
+  }
+}
+
 TEST_F(FindFileWalkerTest, MissingRootRecordsTheErrorAndTheSearch) {
   FindFileWalker walker(m_fs);
   std::string missing = Root() + "/missing";
