@@ -31,12 +31,8 @@ ModalWindow::~ModalWindow() {
 }
 
 BoxRect ModalWindow::OwnerRect(GtkWindow* owner) {
-  if (owner == nullptr) {
-    GdkRectangle area{0, 0, 0, 0};
-    if (GdkMonitor* monitor = MonitorOf(nullptr))
-      gdk_monitor_get_workarea(monitor, &area);
-    return {area.x, area.y, area.width, area.height};
-  }
+  if (owner == nullptr)
+    return WorkArea(nullptr);
   if (gtk_widget_get_realized(GTK_WIDGET(owner))) {
     GdkRectangle frame;
     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(owner)), &frame);
@@ -48,11 +44,11 @@ BoxRect ModalWindow::OwnerRect(GtkWindow* owner) {
   return rect;
 }
 
-int ModalWindow::ScreenWidth(GtkWindow* owner) {
+BoxRect ModalWindow::WorkArea(GtkWindow* owner) {
   GdkRectangle area{0, 0, 0, 0};
   if (GdkMonitor* monitor = MonitorOf(owner))
     gdk_monitor_get_workarea(monitor, &area);
-  return area.width;
+  return {area.x, area.y, area.width, area.height};
 }
 
 void ModalWindow::RunModal(GtkWindow* owner, std::u16string_view title) {

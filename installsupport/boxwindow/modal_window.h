@@ -28,8 +28,8 @@ class ModalWindow : public MyWnd {
 
   // The owner's frame in screen coordinates; without an owner, the screen's work area.
   static BoxRect OwnerRect(GtkWindow* owner);
-  // The width of the screen the owner is on (the first screen without an owner).
-  static int ScreenWidth(GtkWindow* owner);
+  // The work area of the screen the owner is on (the first screen without an owner).
+  static BoxRect WorkArea(GtkWindow* owner);
 
  private:
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);

@@ -43,7 +43,8 @@ void MyMessageBox::OnCreate() {
   input.buttonCount = m_controller.ButtonCount();
   input.frame = BOX_FRAME;
   input.owner = OwnerRect(OwnerWindow());
-  input.screenWidth = ScreenWidth(OwnerWindow());
+  input.workArea = WorkArea(OwnerWindow());
+  input.scrollBarWidth = MyTextBox::ScrollBarWidth();
   PangoTextMeasurer measurer(GTK_WIDGET(window));
   MessageBoxLayout layout = LayOutMessageBox(measurer, input);
 
@@ -65,7 +66,7 @@ void MyMessageBox::OnCreate() {
   gtk_window_move(window, layout.window.x, layout.window.y);
 
   m_textBox.Create(layout.text.x, layout.text.y, layout.text.width, layout.text.height, m_message,
-                   layout.wrapped, *this, GTK_FIXED(fixed));
+                   layout.wrapped, layout.scrolls, *this, GTK_FIXED(fixed));
   m_controller.FocusDefault(*this);
 }
 

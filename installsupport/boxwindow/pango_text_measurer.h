@@ -1,5 +1,6 @@
 #pragma once
-// Text extents in a widget's font, through one Pango layout kept for all measurements.
+// Text measured in a widget's font: the whole text laid out once by Pango, each cluster's advance
+// put on the first unit of its text.
 #include <gtk/gtk.h>
 
 #include "installsupport/wincomponent/text_measurer.h"
@@ -13,7 +14,7 @@ class PangoTextMeasurer final : public TextMeasurer {
   PangoTextMeasurer(const PangoTextMeasurer&) = delete;
   PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
 
-  TextExtent Measure(std::u16string_view text) const override;
+  MeasuredText MeasureText(std::u16string_view text) const override;
 
   // A one-line layout in the widget's font, as the measurer and the painter both use it.
   static PangoLayout* CreateOneLineLayout(GtkWidget* widget);

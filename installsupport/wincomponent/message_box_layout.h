@@ -20,7 +20,8 @@ inline constexpr int BOX_TEXT_BUTTON_GAP = 10;
 inline constexpr int BOX_MIN_CONTENT_WIDTH = 250;
 inline constexpr int BOX_LINE_GAP = 1;
 inline constexpr int BOX_MAX_BUTTONS = 3;
-// The box never grows wider than this share of the screen; longer lines wrap.
+// The box never grows wider than this share of the screen; longer lines wrap. It never grows
+// taller than the work area: the text then scrolls.
 inline constexpr int BOX_MAX_SCREEN_PERCENT = 60;
 
 struct BoxRect {
@@ -45,20 +46,24 @@ struct MessageBoxLayoutInput {
   bool iconShown = false;
   int buttonCount = 1;
   FrameMetrics frame;
-  BoxRect owner;        // screen coordinates of the window the box is centred on
-  int screenWidth = 0;  // 0: no cap
+  BoxRect owner;     // screen coordinates of the window the box is centred on
+  BoxRect workArea;  // of the screen the box is on; a width or height of 0 caps nothing that way
+  int scrollBarWidth = 0;  // what a scroll bar beside the text takes from it
 };
 
 struct MessageBoxLayout {
   BoxRect window;  // screen coordinates, frame included
-  BoxRect text;    // window coordinates
+  BoxRect text;    // window coordinates: the part of the text in view
+  // All of the text; when it is taller than the work area allows, it scrolls within `text`,
+  // wrapped at the width the scroll bar leaves.
   WrappedText wrapped;
+  bool scrolls = false;
   std::array<BoxRect, BOX_MAX_BUTTONS> buttons{};
   int buttonCount = 0;
   int iconArea = 0;
 };
 
-// buttonCount is kept within 1-3.
+// buttonCount is kept within 1-3. The message is measured once.
 MessageBoxLayout LayOutMessageBox(const TextMeasurer& measurer, const MessageBoxLayoutInput& input);
 
 }  // namespace orvyn::installsupport::WinComponent

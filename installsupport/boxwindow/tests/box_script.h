@@ -68,28 +68,30 @@ class BoxScript {
 
   // The widget of the box's message.
   static GtkWidget* TextArea(GtkWindow* box) {
-    GtkWidget* found = nullptr;
-    GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(box));
-    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
-    for (GList* item = children; item != nullptr; item = item->next) {
-      if (GTK_IS_DRAWING_AREA(item->data))
-        found = GTK_WIDGET(item->data);
-    }
-    g_list_free(children);
-    return found;
+    const std::vector<GtkWidget*> areas = Descendants(GTK_WIDGET(box), GTK_TYPE_DRAWING_AREA);
+    return areas.empty() ? nullptr : areas.back();
   }
 
   // The buttons of the box, in the order they were placed.
   static std::vector<GtkWidget*> Buttons(GtkWindow* box) {
-    std::vector<GtkWidget*> buttons;
-    GtkWidget* fixed = gtk_bin_get_child(GTK_BIN(box));
-    GList* children = gtk_container_get_children(GTK_CONTAINER(fixed));
+    return Descendants(GTK_WIDGET(box), GTK_TYPE_BUTTON);
+  }
+
+  // The widgets of a type within a widget, however deep, in the order they were placed.
+  static std::vector<GtkWidget*> Descendants(GtkWidget* widget, GType type) {
+    std::vector<GtkWidget*> found;
+    if (!GTK_IS_CONTAINER(widget))
+      return found;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
     for (GList* item = children; item != nullptr; item = item->next) {
-      if (GTK_IS_BUTTON(item->data))
-        buttons.push_back(GTK_WIDGET(item->data));
+      GtkWidget* child = GTK_WIDGET(item->data);
+      if (G_TYPE_CHECK_INSTANCE_TYPE(child, type))
+        found.push_back(child);
+      for (GtkWidget* deeper : Descendants(child, type))
+        found.push_back(deeper);
     }
     g_list_free(children);
-    return buttons;
+    return found;
   }
 
  private:

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "installsupport/boxwindow/tests/box_script.h"
 #include "installsupport/exports/tests/brix_library.h"
@@ -10,6 +13,20 @@ namespace orvyn::installsupport {
 namespace {
 
 using WinComponent::BoxScript;
+
+// Saves a picture of the screen when ORVYN_SCREENSHOT_DIR names a folder.
+void SaveScreen(const std::string& name) {
+  const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR");
+  if (folder == nullptr)
+    return;
+  GdkWindow* root = gdk_get_default_root_window();
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
+                                               gdk_window_get_height(root));
+  if (shot == nullptr)
+    return;
+  gdk_pixbuf_save(shot, (std::string(folder) + "/" + name).c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+}
 
 class BrixBoxTest : public ::testing::Test {
  protected:
@@ -61,6 +78,66 @@ TEST_F(BrixBoxTest, OwnerComesBackToTheFrontAfterTheBox) {
   EXPECT_TRUE(gtk_widget_get_sensitive(owner));
   EXPECT_NE(m_brix.FindFile_ForegroundWindow(GTK_WINDOW(owner)), 0);
   gtk_widget_destroy(owner);
+}
+
+// A message far taller than the screen: the box, its text and its buttons stay within the work
+// area, the text scrolls, and the box is on screen at once.
+TEST_F(BrixBoxTest, AVeryLongMessageFitsTheScreenAndAppearsAtOnce) {
+  std::u16string message;
+  for (int i = 0; message.size() < 40000; ++i)
+    message +=
+        (i % 40 == 39) ? u"paragraph end.\n" : u"word" + std::u16string(1, u'a' + i % 26) + u" ";
+  message.resize(40000);
+  GdkRectangle area{};
+  GdkRectangle frame{};
+  std::vector<GdkRectangle> buttons;
+  double appearedSeconds = -1;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    BoxScript script(
+        "Long notice",
+        {[&](GtkWindow* box) {
+           appearedSeconds =
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+           GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(box));
+           gdk_window_get_frame_extents(window, &frame);
+           gdk_monitor_get_workarea(
+               gdk_display_get_monitor_at_window(gdk_display_get_default(), window), &area);
+           int originX = 0;
+           int originY = 0;
+           gdk_window_get_origin(window, &originX, &originY);
+           for (GtkWidget* button : BoxScript::Buttons(box)) {
+             GtkAllocation place;
+             gtk_widget_get_allocation(button, &place);
+             buttons.push_back({originX + place.x, originY + place.y, place.width, place.height});
+           }
+         },
+         // A tick later, once it is drawn.
+         [](GtkWindow* box) {
+           SaveScreen("long-box.png");
+           BoxScript::SendKey(box, GDK_KEY_Return);
+         }});
+    EXPECT_EQ(m_brix.FindFile_DoModal_With_2Buttons(nullptr, u"Long notice", message.c_str(), u"OK",
+                                                    u"Cancel", 0, 3),
+              1);
+    EXPECT_TRUE(script.Finished());
+  }
+  const auto inside = [](const GdkRectangle& inner, const GdkRectangle& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+  };
+  ASSERT_GT(area.height, 0);
+  EXPECT_TRUE(inside(frame, area)) << frame.x << "," << frame.y << " " << frame.width << "x"
+                                   << frame.height << " in " << area.width << "x" << area.height;
+  ASSERT_EQ(buttons.size(), 2u);
+  for (const GdkRectangle& button : buttons) {
+    EXPECT_TRUE(inside(button, frame)) << button.x << "," << button.y;
+    EXPECT_GT(button.width, 0);
+  }
+  // Laid out in 4 s before; a bound well above what it takes, so a loaded machine still passes.
+  EXPECT_LT(appearedSeconds, 2.0);
+  RecordProperty("appeared_ms", static_cast<int>(appearedSeconds * 1000));
 }
 
 TEST_F(BrixBoxTest, DebugShowsTheWalkError) {

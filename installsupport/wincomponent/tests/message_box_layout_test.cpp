@@ -81,7 +81,7 @@ TEST(MessageBoxLayoutTest, LongTextWrapsWithinTheWidthCapAboveTheButtons) {
   for (bool icon : {false, true}) {
     SCOPED_TRACE(icon);
     MessageBoxLayoutInput input = Input(message, icon, 2);
-    input.screenWidth = 1000;
+    input.workArea = {0, 0, 1000, 0};
     MessageBoxLayout layout = LayOutMessageBox(measurer, input);
     EXPECT_EQ(layout.window.width, 600);
     EXPECT_EQ(layout.text.x + layout.text.width, 600 - 10);
@@ -91,6 +91,46 @@ TEST(MessageBoxLayoutTest, LongTextWrapsWithinTheWidthCapAboveTheButtons) {
     EXPECT_EQ(layout.text.height, last.y + last.height);
     EXPECT_GE(layout.buttons[0].y, layout.text.y + layout.text.height + 10);
   }
+}
+
+TEST(MessageBoxLayoutTest, TextTallerThanTheWorkAreaScrollsInABoxThatFitsIt) {
+  std::u16string message;
+  for (int i = 0; i < 400; ++i)
+    message += u"line " + std::u16string(1, u'a' + i % 26) + u" of thirty characters\n";
+  for (const BoxRect area : {BoxRect{0, 0, 1280, 1024}, BoxRect{0, 30, 800, 570}}) {
+    SCOPED_TRACE(area.height);
+    FixedWidthMeasurer measurer;
+    MessageBoxLayoutInput input = Input(message, true, 3);
+    input.owner = {area.x + area.width - 100, area.y + area.height - 50, 400, 300};
+    input.workArea = area;
+    input.scrollBarWidth = 12;
+    MessageBoxLayout layout = LayOutMessageBox(measurer, input);
+    EXPECT_EQ(measurer.measurements, 1);
+    EXPECT_TRUE(layout.scrolls);
+    // The whole box, its buttons included, lies within the work area.
+    EXPECT_EQ(layout.window.height, area.height);
+    EXPECT_GE(layout.window.x, area.x);
+    EXPECT_EQ(layout.window.y, area.y);
+    EXPECT_LE(layout.window.x + layout.window.width, area.x + area.width);
+    // The caption is drawn above the content, which ends a margin below the buttons.
+    const int content = layout.window.height - kFrame.cyCaption;
+    EXPECT_LE(layout.buttons[2].y + layout.buttons[2].height, content);
+    EXPECT_EQ(layout.buttons[0].y, layout.text.y + layout.text.height + 10);
+    // Every line is there, wrapped in the width the scroll bar and a half margin leave.
+    EXPECT_EQ(layout.wrapped.lines.size(), 800u);
+    EXPECT_GT(layout.wrapped.height, layout.text.height);
+    EXPECT_LE(layout.wrapped.width, layout.text.width - 12 - 5);
+  }
+}
+
+TEST(MessageBoxLayoutTest, AShortTextNeitherScrollsNorMoves) {
+  FixedWidthMeasurer measurer;
+  MessageBoxLayoutInput input = Input(u"Hello", false, 1);
+  input.workArea = {0, 0, 1280, 1024};
+  MessageBoxLayout layout = LayOutMessageBox(measurer, input);
+  EXPECT_EQ(measurer.measurements, 1);
+  EXPECT_FALSE(layout.scrolls);
+  EXPECT_EQ(layout.window, (BoxRect{100 + (800 - 279) / 2, 100 + (600 - 101) / 2, 279, 101}));
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 namespace orvyn::installsupport::WinComponent {
 namespace {
 
+WrappedText Break(std::u16string_view text, int width) {
+  return BreakTextLines(FixedWidthMeasurer().MeasureText(text), text, width, 1);
+}
+
 std::vector<std::u16string> LineTexts(std::u16string_view text, const WrappedText& wrapped) {
   std::vector<std::u16string> texts;
   for (const WrappedLine& line : wrapped.lines)
@@ -18,7 +22,6 @@ std::vector<std::u16string> LineTexts(std::u16string_view text, const WrappedTex
 }
 
 TEST(FitTextPrefixTest, LongestPrefixThatFits) {
-  FixedWidthMeasurer measurer;
   struct Case {
     int width;
     std::u16string_view text;
@@ -33,14 +36,16 @@ TEST(FitTextPrefixTest, LongestPrefixThatFits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    int height = 0;
-    EXPECT_EQ(FitTextPrefix(measurer, c.width, c.text, &height), c.expected);
-    EXPECT_EQ(height, FixedWidthMeasurer::LINE_HEIGHT);
+    const MeasuredText measured = FixedWidthMeasurer().MeasureText(c.text);
+    EXPECT_EQ(FitTextPrefix(measured, 0, c.text.size(), c.width), c.expected);
   }
+  // From the middle of a text, within what is left of it.
+  const MeasuredText measured = FixedWidthMeasurer().MeasureText(u"abcdefgh");
+  EXPECT_EQ(FitTextPrefix(measured, 5, 3, 100), 3u);
+  EXPECT_EQ(FitTextPrefix(measured, 5, 3, 17), 2u);
 }
 
 TEST(BreakTextLinesTest, LinesOfText) {
-  FixedWidthMeasurer measurer;
   struct Case {
     const char* what;
     std::u16string_view text;
@@ -70,7 +75,7 @@ TEST(BreakTextLinesTest, LinesOfText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WrappedText wrapped = BreakTextLines(measurer, c.text, c.width, 1);
+    WrappedText wrapped = Break(c.text, c.width);
     EXPECT_EQ(LineTexts(c.text, wrapped), c.lines);
     for (size_t i = 0; i < wrapped.lines.size(); ++i)
       EXPECT_EQ(wrapped.lines[i].y, static_cast<int>(i) * 17);
@@ -80,19 +85,19 @@ TEST(BreakTextLinesTest, LinesOfText) {
 }
 
 TEST(BreakTextLinesTest, SurrogatePairsStayWhole) {
-  FixedWidthMeasurer measurer;
   std::u16string text = u"\U0001F600\U0001F601\U0001F602";
-  WrappedText wrapped = BreakTextLines(measurer, text, 8, 1);
+  WrappedText wrapped = Break(text, 8);
   EXPECT_EQ(LineTexts(text, wrapped),
             (std::vector<std::u16string>{u"\U0001F600", u"\U0001F601", u"\U0001F602"}));
 }
 
 TEST(MeasureWrappedTextTest, SplitsAtLineBreaksOnly) {
-  FixedWidthMeasurer measurer;
-  EXPECT_EQ(MeasureWrappedText(measurer, u"short\nmuch longer line here", 1),
-            (TextExtent{21 * 8, 2 * 16 + 1}));
-  EXPECT_EQ(MeasureWrappedText(measurer, u"one\n\nthree", 1), (TextExtent{5 * 8, 3 * 16 + 2}));
-  EXPECT_EQ(MeasureWrappedText(measurer, u"", 1), (TextExtent{0, 0}));
+  const auto natural = [](std::u16string_view text) {
+    return MeasureWrappedText(FixedWidthMeasurer().MeasureText(text), text, 1);
+  };
+  EXPECT_EQ(natural(u"short\nmuch longer line here"), (TextExtent{21 * 8, 2 * 16 + 1}));
+  EXPECT_EQ(natural(u"one\n\nthree"), (TextExtent{5 * 8, 3 * 16 + 2}));
+  EXPECT_EQ(natural(u""), (TextExtent{0, 0}));
 }
 
 }  // namespace
