@@ -205,12 +205,20 @@ std::string BridgeWorldScript() {
   if (window.top !== window) return;
   var handler = window.webkit.messageHandlers.)JS") +
          BRIDGE_HANDLER + R"JS(;
+  // Half of a surrogate pair cannot travel as UTF-8: it becomes U+FFFD, as in any text the web
+  // hands on, rather than cutting the text there.
+  var wellFormed = String.prototype.toWellFormed;
+  var lone = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+  function whole(t) {
+    t = String(t);
+    return wellFormed ? wellFormed.call(t) : t.replace(lone, '\uFFFD');
+  }
   document.addEventListener('orvyn-external-user', function (event) {
     if (typeof event.detail !== 'string') return;
     var texts;
     try { texts = JSON.parse(event.detail); } catch (e) { return; }
     if (!Array.isArray(texts)) return;
-    handler.postMessage(texts.map(function (t) { return String(t); }));
+    handler.postMessage(texts.map(whole));
   }, true);
 })();)JS";
 }

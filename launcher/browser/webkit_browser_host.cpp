@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
@@ -44,6 +46,32 @@ std::u16string Utf16(const char* utf8) {
     return {};
   std::u16string text(reinterpret_cast<const char16_t*>(converted), static_cast<size_t>(written));
   g_free(converted);
+  return text;
+}
+
+// A script's text as it was, a NUL in it included.
+std::u16string Utf16OfScriptText(JSCValue* value) {
+  std::u16string text;
+  GBytes* bytes = value != nullptr ? jsc_value_to_string_as_bytes(value) : nullptr;
+  if (bytes == nullptr)
+    return text;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const std::string_view utf8(data != nullptr ? data : "", data != nullptr ? size : 0);
+  for (size_t start = 0; start <= utf8.size();) {
+    const size_t nul = std::min(utf8.find('\0', start), utf8.size());
+    glong written = 0;
+    gunichar2* piece = g_utf8_to_utf16(utf8.data() + start, static_cast<glong>(nul - start),
+                                       nullptr, &written, nullptr);
+    if (piece != nullptr)
+      text.append(reinterpret_cast<const char16_t*>(piece), static_cast<size_t>(written));
+    g_free(piece);
+    if (nul == utf8.size())
+      break;
+    text += u'\0';
+    start = nul + 1;
+  }
+  g_bytes_unref(bytes);
   return text;
 }
 
@@ -199,8 +227,7 @@ struct WebKitBrowserHost::Engine {
     std::vector<std::u16string> arguments;
     for (int32_t i = 0; i < count; ++i) {
       GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(value, i));
-      GText text(item ? jsc_value_to_string(item.get()) : nullptr);
-      arguments.push_back(Utf16(text.get()));
+      arguments.push_back(Utf16OfScriptText(item.get()));
     }
     engine->site->OnPageCommand(JoinPageArguments(arguments));
   }

@@ -2,6 +2,7 @@
 // state, the worker, the tools, links and the page itself.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "launcher/core/launcher_messages.h"
 #include "launcher/core/worker_control.h"
@@ -107,6 +108,28 @@ const std::u16string& TokenAt(const std::vector<std::u16string>& tokens, size_t 
   return index < tokens.size() ? tokens[index] : empty;
 }
 
+// The address a "link" command names, judged whole as the page sent it: none when it holds a
+// control character, a half of a surrogate pair (or the replacement character the bridge puts in
+// the place of one), or is longer than a link may be.
+std::optional<std::string> PageLinkAddress(std::u16string_view address) {
+  for (size_t i = 0; i < address.size(); ++i) {
+    const char16_t c = address[i];
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFD || (c >= 0xDC00 && c <= 0xDFFF))
+      return std::nullopt;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 == address.size() || address[i + 1] < 0xDC00 || address[i + 1] > 0xDFFF)
+        return std::nullopt;
+      ++i;
+    }
+  }
+  if (address.size() > LINK_BYTES_LIMIT)
+    return std::nullopt;  // no conversion needed to know it is too long
+  std::string url = Utf8Of(address);
+  if (url.size() > LINK_BYTES_LIMIT)
+    return std::nullopt;
+  return url;
+}
+
 }  // namespace
 
 void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
@@ -122,9 +145,10 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
       SendLoginUrlToPage();
       break;
     case COMMAND_LINK: {
-      const std::string url = Utf8Of(TokenAt(tokens, 1));
-      if (url.size() <= LINK_BYTES_LIMIT)
-        OpenLink(url);
+      // The address is judged as the page sent it, not as the token it was cut to.
+      const std::vector<std::u16string_view> whole = SplitPageCommand(text);
+      if (const auto url = PageLinkAddress(whole.size() > 1 ? whole[1] : u""))
+        OpenLink(*url);
       break;
     }
     case COMMAND_CONFIG:

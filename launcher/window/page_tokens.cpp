@@ -13,8 +13,8 @@ enum class TokenEnd { Normal, Link, Rest };
 
 }  // namespace
 
-std::vector<std::u16string> TokenizePageCommand(std::u16string_view text) {
-  std::vector<std::u16string> tokens;
+std::vector<std::u16string_view> SplitPageCommand(std::u16string_view text) {
+  std::vector<std::u16string_view> tokens;
   TokenEnd mode = TokenEnd::Normal;
   size_t position = 0;
   while (true) {
@@ -31,14 +31,20 @@ std::vector<std::u16string> TokenizePageCommand(std::u16string_view text) {
         ++position;
       }
     }
-    const std::u16string_view token =
-        text.substr(start, std::min(position - start, PAGE_TOKEN_CHARS));
+    const std::u16string_view token = text.substr(start, position - start);
     if (tokens.size() < PAGE_TOKEN_LIMIT)
-      tokens.emplace_back(token);
+      tokens.push_back(token);
     mode = token == u"link" ? TokenEnd::Link : token == u"err" ? TokenEnd::Rest : TokenEnd::Normal;
     if (position >= text.size())
       break;
   }
+  return tokens;
+}
+
+std::vector<std::u16string> TokenizePageCommand(std::u16string_view text) {
+  std::vector<std::u16string> tokens;
+  for (const std::u16string_view token : SplitPageCommand(text))
+    tokens.emplace_back(token.substr(0, PAGE_TOKEN_CHARS));
   return tokens;
 }
 

@@ -13,7 +13,9 @@ inline constexpr size_t PAGE_TOKEN_CHARS = 1023;
 // Tokens are separated by ",", " " and "=" (runs of them count as one). After the token "link"
 // the next ends only at "," or " " (a URL keeps its "="); after "err" the next is the whole rest
 // of the text. A text that ends with a separator ends with an empty token. Tokens beyond the
-// 128th are left out, each is cut to 1,023 characters.
+// 128th are left out; each is whole.
+std::vector<std::u16string_view> SplitPageCommand(std::u16string_view text);
+// The same tokens, each cut to 1,023 characters.
 std::vector<std::u16string> TokenizePageCommand(std::u16string_view text);
 
 // A decimal integer at the token's start (blanks, then an optional sign, then digits); 0 for a
