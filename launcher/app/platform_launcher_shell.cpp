@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "suite/messaging/mailbox.h"
 #include "suite/publisher/publisher_addresses.h"
+#include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -78,6 +79,9 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
       std::vector<std::string>{Utf8Of(paths.userPath) + UPDATER_COPY,
                                Utf8Of(paths.updaterSourcePath)},
       std::vector<std::string>{Utf8Of(paths.trialExecutable), Utf8Of(paths.trialDx11Executable)});
+  // Requests go only to the updater the launcher started, as only its reports are heard.
+  m_peers.SetWindowOwner(updater::UPDATER_WINDOW_CLASS,
+                         [this](pid_t process) { return m_senders->IsUpdaterProcess(process); });
   m_procedure = std::make_unique<LauncherProcedure>(LauncherProcedureSeams{
       *m_window, m_boxes, m_context, m_peers, m_messenger, PeerLinkState::Instance(), *m_senders,
       suite::Mailbox::Instance(), PendingErrorState::Instance(), platform::DefaultSystemClock(),
@@ -93,7 +97,15 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
           set->Tick();
       },
       [this](platform::WindowHandle window) {
-        return platform::CopyDataEndpoint::Open(window, m_className);
+        auto endpoint = platform::CopyDataEndpoint::Open(window, m_className);
+        // Frames of other programs are refused before they reach the window's thread, so that a
+        // flood of them cannot hold up the peers'.
+        if (endpoint) {
+          endpoint->SetAcceptRule([this](const platform::PeerCredentials& sender) {
+            return m_senders->IsPeerProcess(sender.pid);
+          });
+        }
+        return endpoint;
       }});
   SetLauncherProcedure(m_procedure.get());
 

@@ -2,7 +2,11 @@
 // How the launcher finds its peers' windows and sends them WM_COPYDATA records. The platform
 // version goes through the copy-data sockets (a bounded wait: a hung peer never hangs the sender);
 // tests answer in place of a peer.
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,9 +28,16 @@ class PeerSender {
 
 class PlatformPeerSender final : public PeerSender {
  public:
+  // Windows of the class are looked for only in the processes the rule accepts: a window of
+  // that class in another program is never a peer. Set before any thread looks.
+  void SetWindowOwner(const std::string& className, std::function<bool(pid_t)> owner);
+
   platform::WindowHandle FindWindow(const std::string& className) override;
   std::optional<int64_t> SendCopyData(platform::WindowHandle target, platform::WParam wParam,
                                       uint64_t type, std::span<const uint8_t> record) override;
+
+ private:
+  std::map<std::string, std::function<bool(pid_t)>> m_owners;
 };
 
 }  // namespace orvyn::launcher

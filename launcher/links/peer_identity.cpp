@@ -56,6 +56,17 @@ bool ProcessPeerCheck::IsFromUpdater() {
                         m_updaterPrograms);
 }
 
+bool ProcessPeerCheck::IsUpdaterProcess(pid_t process) const {
+  return IsExpectedPeer(platform::PeerCredentials{process, 0, 0}, m_links.updaterProcessId.load(),
+                        m_updaterPrograms);
+}
+
+bool ProcessPeerCheck::IsPeerProcess(pid_t process) const {
+  const platform::PeerCredentials sender{process, 0, 0};
+  return IsExpectedPeer(sender, m_links.updaterProcessId.load(), m_updaterPrograms) ||
+         IsExpectedPeer(sender, m_links.gameProcessId.load(), m_clientPrograms);
+}
+
 bool ProcessPeerCheck::IsFromGameClient() {
   return IsExpectedPeer(platform::CurrentCopyDataSender(), m_links.gameProcessId.load(),
                         m_clientPrograms);

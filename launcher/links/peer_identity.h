@@ -28,6 +28,10 @@ class ProcessPeerCheck final : public PeerCheck {
 
   bool IsFromUpdater() override;
   bool IsFromGameClient() override;
+  // Whether a process may be the updater: the one started, or one running its copy.
+  bool IsUpdaterProcess(pid_t process) const;
+  // Whether a process may be either peer: nothing else is heard at all.
+  bool IsPeerProcess(pid_t process) const;
 
   // The rule itself, for a known sender.
   static bool IsExpectedPeer(const std::optional<platform::PeerCredentials>& sender,

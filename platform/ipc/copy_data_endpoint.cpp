@@ -30,9 +30,10 @@ struct CopyDataEndpoint::State {
   std::string classPath;
   int listenFd = -1;
   std::atomic<bool> closed{false};
-  std::mutex mutex;  // guards the two rules
+  std::mutex mutex;  // guards the rules
   std::map<uint64_t, FrameRule> rules;
   std::function<bool(const PeerCredentials&)> accept;
+  std::set<uint64_t> openTypes;
 
   ~State() {
     if (listenFd >= 0) {
@@ -47,6 +48,13 @@ using State = CopyDataEndpoint::State;
 
 // A connection whose sender has not sent its frame yet gets this long (real time).
 constexpr auto kIdleConnectionLimit = std::chrono::seconds(10);
+// Connections not read yet, at most, from one process and from all: a program that opens
+// thousands and sends nothing loses its oldest ones, and the descriptors of the process stay
+// few. A real sender's frame follows its connection at once, so it is read long before that.
+constexpr size_t kUnreadPerPeer = 16;
+constexpr size_t kUnreadInAll = 256;
+// Accepted in one round of the loop, so that frames already waiting are read between floods.
+constexpr int kAcceptsPerRound = 256;
 
 thread_local std::optional<PeerCredentials> t_currentSender;
 
@@ -156,9 +164,14 @@ class Listener {
   }
 
   static void AcceptAll(const std::shared_ptr<State>& endpoint, std::vector<Connection>* into) {
-    for (;;) {
+    for (int accepted = 0; accepted < kAcceptsPerRound; ++accepted) {
       const int fd = ::accept4(endpoint->listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd < 0) {
+        if ((errno == EMFILE || errno == ENFILE) && !into->empty()) {
+          Shed(*into, 0);  // room for the connections still waiting in the backlog
+        } else if (errno == EMFILE || errno == ENFILE) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         return;
       }
       ucred credentials{};
@@ -171,6 +184,37 @@ class Listener {
                        endpoint,
                        {credentials.pid, credentials.uid, credentials.gid},
                        std::chrono::steady_clock::now()});
+      Bound(*into, credentials.pid);
+    }
+  }
+
+  // Keeps what waits unread within bounds. The connections are in the order they came, so the
+  // first of a process is its oldest.
+  static void Bound(std::vector<Connection>& connections, pid_t newcomer) {
+    size_t fromNewcomer = 0;
+    for (const Connection& connection : connections) {
+      fromNewcomer += connection.credentials.pid == newcomer ? 1 : 0;
+    }
+    for (size_t i = 0; fromNewcomer > kUnreadPerPeer && i < connections.size();) {
+      if (connections[i].credentials.pid == newcomer) {
+        Shed(connections, i);
+        --fromNewcomer;
+      } else {
+        ++i;
+      }
+    }
+    while (connections.size() > kUnreadInAll) {
+      Shed(connections, 0);
+    }
+  }
+
+  // Gives up a connection: a frame already waiting on it is taken now, never lost; one that has
+  // none is closed.
+  static void Shed(std::vector<Connection>& connections, size_t index) {
+    Connection connection = connections[index];
+    connections.erase(connections.begin() + static_cast<ptrdiff_t>(index));
+    if (!TakeFrame(connection)) {
+      ::close(connection.fd);
     }
   }
 
@@ -204,7 +248,8 @@ class Listener {
       fits = fits && rule.Allows(header.size);
       accepted =
           connection.credentials.uid == ::getuid() &&
-          (!connection.endpoint->accept || connection.endpoint->accept(connection.credentials));
+          (!connection.endpoint->accept || connection.endpoint->openTypes.count(header.type) > 0 ||
+           connection.endpoint->accept(connection.credentials));
     }
     if (!fits || !accepted) {
       uint8_t discard = 0;
@@ -301,7 +346,8 @@ std::unique_ptr<CopyDataEndpoint> CopyDataEndpoint::Open(WindowHandle window,
   if (::bind(state->listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return nullptr;
   }
-  if (::chmod(state->socketPath.c_str(), 0600) != 0 || ::listen(state->listenFd, 64) != 0 ||
+  // Room for every peer's connections while the listener is busy with someone else's.
+  if (::chmod(state->socketPath.c_str(), 0600) != 0 || ::listen(state->listenFd, SOMAXCONN) != 0 ||
       !WriteClassEntry(state->classPath, className)) {
     ::unlink(state->socketPath.c_str());
     return nullptr;
@@ -330,6 +376,11 @@ void CopyDataEndpoint::SetAcceptRule(std::function<bool(const PeerCredentials&)>
 
 void CopyDataEndpoint::AcceptOnlyProcess(pid_t pid) {
   SetAcceptRule([pid](const PeerCredentials& peer) { return peer.pid == pid; });
+}
+
+void CopyDataEndpoint::AcceptFromAnyProcess(uint64_t type) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->openTypes.insert(type);
 }
 
 WindowHandle CopyDataEndpoint::Window() const {

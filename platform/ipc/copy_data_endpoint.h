@@ -6,13 +6,14 @@
 //
 // Every frame is checked before it is read: its size against the rule of its type, its sender
 // (from SO_PEERCRED) against the endpoint's accept rule. A frame that fails either is dropped
-// and answered 0; nothing reads past a frame.
+// and answered 0 without reaching the window's thread; nothing reads past a frame.
 #include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 
@@ -75,6 +76,8 @@ class CopyDataEndpoint {
   // narrows that further (usually to one process id: AcceptOnlyProcess).
   void SetAcceptRule(std::function<bool(const PeerCredentials&)> rule);
   void AcceptOnlyProcess(pid_t pid);
+  // Frames of this type are taken from every process of this user, whatever the rule says.
+  void AcceptFromAnyProcess(uint64_t type);
 
   WindowHandle Window() const;
   const std::string& SocketPath() const;

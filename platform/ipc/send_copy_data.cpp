@@ -9,9 +9,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/ipc/copy_data_endpoint.h"
@@ -39,40 +42,68 @@ class Socket {
   int m_fd;
 };
 
-// A connected socket to the window's endpoint, or -1 when nothing listens there; then `error`
-// (when given) holds why: ENOENT when there is no endpoint, ECONNREFUSED when its process is gone.
-int ConnectTo(WindowHandle window, int* error = nullptr) {
-  auto fail = [error](int why) {
+// A moment of real time in which the calling thread serves messages sent to its windows, whatever
+// clock a test has installed.
+void PauseServing() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+  WaitWhileServing([&] { return std::chrono::steady_clock::now() >= until; }, kWaitForever);
+}
+
+enum class Connect { kConnected, kBusy, kAbsent };
+
+// One attempt at a connected socket to the window's endpoint. kBusy: its backlog is full (the
+// listener is there but others got in first); kAbsent: nothing listens there, and `error` (when
+// given) holds why: ENOENT when there is no endpoint, ECONNREFUSED when its process is gone.
+Connect TryConnect(WindowHandle window, int& fd, int* error = nullptr) {
+  fd = -1;
+  auto absent = [error](int why) {
     if (error != nullptr) {
       *error = why;
     }
-    return -1;
+    return Connect::kAbsent;
   };
   if (window == NULL_WINDOW) {
-    return fail(ENOENT);
+    return absent(ENOENT);
   }
   std::optional<std::string> folder = WindowsDirectory();
   if (!folder) {
-    return fail(EACCES);
+    return absent(EACCES);
   }
   const std::string path = *folder + "/" + std::to_string(window);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) {
-    return fail(ENAMETOOLONG);
+    return absent(ENAMETOOLONG);
   }
   path.copy(address.sun_path, path.size());
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    return fail(errno);
+  const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (socket < 0) {
+    return absent(errno);
   }
-  // A full backlog (EAGAIN) means a listener that has stopped taking connections.
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int why = errno;
-    ::close(fd);
-    return fail(why);
+    ::close(socket);
+    return why == EAGAIN ? Connect::kBusy : absent(why);
   }
-  return fd;
+  fd = socket;
+  return Connect::kConnected;
+}
+
+// A connected socket, tried again while the endpoint is busy until `boundMs` (on CurrentClock)
+// have passed since `start`; -1 when nothing listens there or it stayed busy.
+int ConnectTo(WindowHandle window, uint32_t start, uint32_t boundMs) {
+  Clock& clock = CurrentClock();
+  for (;;) {
+    int fd = -1;
+    const Connect result = TryConnect(window, fd);
+    if (result != Connect::kBusy) {
+      return fd;
+    }
+    if (clock.TickCount() - start >= boundMs) {
+      return -1;
+    }
+    PauseServing();
+  }
 }
 
 enum class ReplyRead { kStarted, kResult, kFailed };
@@ -92,22 +123,27 @@ ReplyRead ReadReply(int fd, int64_t* value) {
   return kind == detail::kReplyResult ? ReplyRead::kResult : ReplyRead::kFailed;
 }
 
-}  // namespace
+enum class Outcome { kAnswered, kNotDelivered, kFailed };
 
-std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
-                                    uint32_t startBoundMs) {
-  if (data.cbData > kFrameHardMaximum || (data.cbData != 0 && data.lpData == nullptr)) {
-    return std::nullopt;
-  }
-  Socket connection(ConnectTo(window));
+struct Attempt {
+  Outcome outcome = Outcome::kFailed;
+  int64_t value = 0;
+};
+
+// One connection, one frame: the answer; kNotDelivered when the frame surely did not reach the
+// window's thread; kFailed when the peer is gone, refused, died while handling it, or did not
+// start on it within the bound.
+Attempt SendOnce(WindowHandle window, WParam wParam, const CopyDataStruct& data, uint32_t start,
+                 uint32_t startBoundMs) {
+  Socket connection(ConnectTo(window, start, startBoundMs));
   if (connection.fd() < 0) {
-    return std::nullopt;
+    return {};
   }
   ucred peer{};
   socklen_t length = sizeof peer;
   if (::getsockopt(connection.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
       peer.uid != ::getuid()) {
-    return std::nullopt;
+    return {};
   }
   uint8_t head[detail::kFrameHeaderSize];
   detail::EncodeFrameHeader({data.dwData, wParam, data.cbData}, head);
@@ -117,18 +153,17 @@ std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const Co
   message.msg_iovlen = data.cbData == 0 ? 1 : 2;
   if (::sendmsg(connection.fd(), &message, MSG_NOSIGNAL) !=
       static_cast<ssize_t>(sizeof head + data.cbData)) {
-    return std::nullopt;
+    return {Outcome::kNotDelivered};
   }
 
   Clock& clock = CurrentClock();
-  const uint32_t start = clock.TickCount();
   bool started = false;
   for (;;) {
     uint32_t wait = kWaitForever;
     if (!started) {
       const uint32_t elapsed = clock.TickCount() - start;
       if (elapsed >= startBoundMs) {
-        return std::nullopt;
+        return {};
       }
       wait = startBoundMs - elapsed;
     }
@@ -141,16 +176,46 @@ std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const Co
         started = true;
         break;
       case ReplyRead::kResult:
-        return value;
+        return {Outcome::kAnswered, value};
       case ReplyRead::kFailed:
+        // Closed before the window's thread took the frame: it was never handled.
+        return {started ? Outcome::kFailed : Outcome::kNotDelivered};
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
+                                    uint32_t startBoundMs) {
+  if (data.cbData > kFrameHardMaximum || (data.cbData != 0 && data.lpData == nullptr)) {
+    return std::nullopt;
+  }
+  Clock& clock = CurrentClock();
+  const uint32_t start = clock.TickCount();
+  // A frame that never reached the window's thread (the endpoint too busy to take the connection,
+  // or one given up before its frame was read) is sent again within the bound: a report the
+  // peer must not lose is not lost to a crowd of others.
+  for (;;) {
+    switch (const Attempt attempt = SendOnce(window, wParam, data, start, startBoundMs);
+            attempt.outcome) {
+      case Outcome::kAnswered:
+        return attempt.value;
+      case Outcome::kFailed:
         return std::nullopt;
+      case Outcome::kNotDelivered:
+        if (clock.TickCount() - start >= startBoundMs) {
+          return std::nullopt;
+        }
+        PauseServing();
+        break;
     }
   }
 }
 
 std::optional<pid_t> GetWindowProcessId(WindowHandle window) {
   // Connecting without a frame is a probe: the listener drops it unanswered.
-  Socket connection(ConnectTo(window));
+  Socket connection(ConnectTo(window, CurrentClock().TickCount(), kDefaultCopyDataStartBoundMs));
   if (connection.fd() < 0) {
     return std::nullopt;
   }
@@ -165,11 +230,19 @@ std::optional<pid_t> GetWindowProcessId(WindowHandle window) {
 
 bool IsWindowGone(WindowHandle window) {
   int error = 0;
-  const Socket connection(ConnectTo(window, &error));
-  return connection.fd() < 0 && (error == ENOENT || error == ECONNREFUSED || error == ENOTDIR);
+  int fd = -1;
+  if (TryConnect(window, fd, &error) != Connect::kAbsent) {
+    const Socket connection(fd);
+    return false;
+  }
+  return error == ENOENT || error == ECONNREFUSED || error == ENOTDIR;
 }
 
 WindowHandle FindWindow(const std::string& className) {
+  return FindWindow(className, nullptr);
+}
+
+WindowHandle FindWindow(const std::string& className, const std::function<bool(pid_t)>& owner) {
   std::optional<std::string> folder = WindowsDirectory();
   if (!folder) {
     return NULL_WINDOW;
@@ -178,8 +251,11 @@ WindowHandle FindWindow(const std::string& className) {
   if (directory == nullptr) {
     return NULL_WINDOW;
   }
-  WindowHandle best = NULL_WINDOW;
-  timespec bestTime{};
+  struct Candidate {
+    WindowHandle handle;
+    timespec registered;
+  };
+  std::vector<Candidate> candidates;
   const std::string suffix = ".class";
   while (const dirent* entry = ::readdir(directory)) {
     const std::string name = entry->d_name;
@@ -202,26 +278,36 @@ WindowHandle FindWindow(const std::string& className) {
     struct stat info {};
     const bool known = ::fstat(fd, &info) == 0;
     ::close(fd);
-    if (!known || got != static_cast<ssize_t>(className.size()) ||
-        className.compare(0, className.size(), text, static_cast<size_t>(got)) != 0) {
-      continue;
+    if (known && got == static_cast<ssize_t>(className.size()) &&
+        className.compare(0, className.size(), text, static_cast<size_t>(got)) == 0) {
+      candidates.push_back({static_cast<WindowHandle>(handle), info.st_mtim});
     }
-    const bool newer =
-        best == NULL_WINDOW || info.st_mtim.tv_sec > bestTime.tv_sec ||
-        (info.st_mtim.tv_sec == bestTime.tv_sec && info.st_mtim.tv_nsec > bestTime.tv_nsec);
-    if (!newer) {
-      continue;
-    }
-    const int probe = ConnectTo(static_cast<WindowHandle>(handle));
-    if (probe < 0) {
-      continue;  // stale: its process is gone
-    }
-    ::close(probe);
-    best = static_cast<WindowHandle>(handle);
-    bestTime = info.st_mtim;
   }
   ::closedir(directory);
-  return best;
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.registered.tv_sec != b.registered.tv_sec ? a.registered.tv_sec > b.registered.tv_sec
+                                                      : a.registered.tv_nsec > b.registered.tv_nsec;
+  });
+  for (const Candidate& candidate : candidates) {
+    if (owner) {
+      const std::optional<pid_t> process = GetWindowProcessId(candidate.handle);
+      if (process && owner(*process)) {
+        return candidate.handle;
+      }
+      continue;
+    }
+    // A listener too busy to take one more connection is there all the same; a gone one (a
+    // killed process leaves its entries behind) refuses.
+    int probe = -1;
+    const Connect state = TryConnect(candidate.handle, probe);
+    if (probe >= 0) {
+      ::close(probe);
+    }
+    if (state != Connect::kAbsent) {
+      return candidate.handle;
+    }
+  }
+  return NULL_WINDOW;
 }
 
 }  // namespace orvyn::platform

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,10 @@ inline constexpr uint32_t kDefaultCopyDataStartBoundMs = 5000;
 
 // Sends one frame to the window's endpoint and returns the procedure's answer (dropped frames
 // are answered 0). None at once when there is no such endpoint or its process is gone, when
-// the receiver closes without answering, or when its window's thread does not start on the
-// frame within `startBoundMs` (on CurrentClock). While it waits, the calling thread still
+// the receiver dies while handling it, or when its window's thread does not start on the frame
+// within `startBoundMs` (on CurrentClock). A frame that surely never reached the window's thread
+// (an endpoint too busy to take the connection, or one it gave up unread) is sent again within
+// that bound. While it waits, the calling thread still
 // serves messages sent to its own windows, so an answer sent back from inside the receiver's
 // handler arrives. The record may be at most kFrameHardMaximum bytes.
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
@@ -36,5 +39,8 @@ bool IsWindowGone(WindowHandle window);
 // The newest live window registered under the class name (FindWindow with no title); entries
 // whose listener is gone are skipped. NULL_WINDOW when none.
 WindowHandle FindWindow(const std::string& className);
+// The same among the windows whose process `owner` accepts (the process the caller started, say):
+// a window of the class in any other process is passed over.
+WindowHandle FindWindow(const std::string& className, const std::function<bool(pid_t)>& owner);
 
 }  // namespace orvyn::platform

@@ -18,6 +18,13 @@ bool IpcCallerLink::Listen(platform::WindowHandle updaterWindow) {
     platform::FrameRule rule = platform::FrameRule::Between(sizes.minimum, sizes.maximum);
     m_endpoint->SetFrameRule(type, sizes.emptyAllowed ? rule.OrEmpty() : rule);
   }
+  // Frames of other processes are refused before they reach the window's thread, so that a flood
+  // of them cannot hold up the caller's; a stop is heard from anyone.
+  m_endpoint->SetAcceptRule([this](const platform::PeerCredentials& sender) {
+    const pid_t caller = m_knownCaller.load();
+    return caller == 0 || sender.pid == caller;
+  });
+  m_endpoint->AcceptFromAnyProcess(UPDATER_LINK_STOP);
   return true;
 }
 
@@ -53,8 +60,10 @@ bool IpcCallerLink::HasCallerEnded() {
 std::optional<pid_t> IpcCallerLink::CallerProcess() {
   if (!m_callerProcess && m_callerWindow != platform::NULL_WINDOW) {
     m_callerProcess = platform::GetWindowProcessId(m_callerWindow);
-    if (m_callerProcess)
+    if (m_callerProcess) {
       m_callerWatch = platform::ProcessWatch(*m_callerProcess);
+      m_knownCaller = *m_callerProcess;
+    }
   }
   return m_callerProcess;
 }

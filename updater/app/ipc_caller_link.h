@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,8 @@ class IpcCallerLink final : public CallerLinkChannel {
   platform::WindowHandle m_callerWindow;
   std::optional<pid_t> m_callerProcess;
   platform::ProcessWatch m_callerWatch;
+  // The same for the endpoint's listener, once learnt (0 before).
+  std::atomic<pid_t> m_knownCaller{0};
   std::unique_ptr<platform::CopyDataEndpoint> m_endpoint;
 };
 

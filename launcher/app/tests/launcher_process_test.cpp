@@ -2,10 +2,14 @@
 // with the real updater and the stand-in game client: from the start page to the game's start, a
 // patch installed on the way, the character-creation client's link, and a start page that cannot
 // be loaded.
+#include <signal.h>
+
 #include <algorithm>
 
 #include "launcher/app/tests/launcher_run.h"
+#include "platform/ipc/runtime_directory.h"
 #include "suite/timeline/timeline.h"
+#include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher::testing {
 namespace {
@@ -159,6 +163,71 @@ TEST_F(ExpansionLicence, ADeclinedLicenceHoldsTheExpansionsUpdateBackAndNotTheGa
             GAME_VERSION);
   EXPECT_FALSE(fs::exists(m_sandbox.GameFolder() + "/movie/ex1/opening.bin"));
   EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t0"), std::string::npos) << BootConfig();
+}
+
+// Another program of the player's holds thousands of connections to every window of the suite
+// and floods them with forged reports for the whole run: the patch is still downloaded,
+// installed by the updater and the game started, without a box.
+TEST_F(LauncherProcess, APatchRunCompletesWhileAnotherProgramFloodsTheLinks) {
+  const std::string version = "2019.06.01.0000.0003";
+  PublishGamePatch(version, "data/flood.bin", 300000);
+  Publisher("veteran");
+  const std::string stats = m_sandbox.Root() + "/flood.txt";
+  UpdaterProcess flooder =
+      UpdaterProcess::StartWithArguments({ORVYN_IPC_TEST_PEER, "flood", "3000", stats});
+  UpdaterProcess& launcher = StartLauncher();
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ::kill(flooder.Id(), SIGTERM);
+  EXPECT_EQ(flooder.Wait(10000), 0);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/data/flood.bin").size(), 300000u);
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
+  EXPECT_EQ(WaitForClient("game").values.at("arg.ver"), version);
+  // The flood was real.
+  const std::string flood = UpdaterSandbox::ReadFile(stats);
+  const auto count = [&](const std::string& key) {
+    const size_t at = flood.find(key + " ");
+    return at == std::string::npos ? 0ull : std::stoull(flood.substr(at + key.size() + 1));
+  };
+  EXPECT_GT(count("connections"), 3000u) << flood;
+  EXPECT_GT(count("frames"), 10000u) << flood;
+}
+
+// A program of the player's opens a window of the updater's class and makes it the newest one:
+// the launcher still starts and speaks only to its own updater, and the other window hears
+// nothing.
+TEST_F(LauncherProcess, AWindowOfTheUpdatersClassInAnotherProgramGetsNoRequest) {
+  const std::string version = "2019.06.01.0000.0004";
+  PublishGamePatch(version, "data/own.bin", 300000);
+  Publisher("veteran");
+  const std::string heard = m_sandbox.Root() + "/other-window.txt";
+  UpdaterProcess other = UpdaterProcess::StartWithArguments(
+      {ORVYN_IPC_TEST_PEER, "serve-as", updater::UPDATER_WINDOW_CLASS, heard});
+  std::string entry;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const auto& file : fs::directory_iterator(*platform::WindowsDirectory())) {
+          if (file.path().extension() == ".class" &&
+              UpdaterSandbox::ReadFile(file.path()) == updater::UPDATER_WINDOW_CLASS)
+            entry = file.path();
+        }
+        return !entry.empty();
+      },
+      10000));
+  // Newer than any window the run will open.
+  fs::last_write_time(entry, fs::file_time_type::clock::now() + std::chrono::hours(24));
+
+  UpdaterProcess& launcher = StartLauncher();
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
+  EXPECT_TRUE(other.IsRunning());
+  EXPECT_EQ(UpdaterSandbox::ReadFile(heard), "");
+  other.Kill();
 }
 
 TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/ui/window.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 extern char** environ;
 
@@ -73,6 +75,14 @@ class Peer {
       m_pid = 0;
     }
   }
+  // Asks it to end (SIGTERM) and waits for it.
+  void Terminate() {
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGTERM);
+      ::waitpid(m_pid, nullptr, 0);
+      m_pid = 0;
+    }
+  }
   pid_t Pid() const { return m_pid; }
 
   // The next line it prints, waited for at most five seconds.
@@ -93,6 +103,27 @@ class Peer {
       }
       line += c;
     }
+    return line;
+  }
+
+  // The next line while this thread serves its own windows (a send from the peer to one of
+  // them is answered meanwhile), waited for at most five seconds.
+  std::string ReadLineServing() {
+    std::string line;
+    bool ended = false;
+    WaitWhileServing(
+        [&] {
+          pollfd fd{m_out, POLLIN, 0};
+          char c = 0;
+          while (!ended && ::poll(&fd, 1, 0) > 0 && ::read(m_out, &c, 1) == 1) {
+            ended = c == '\n';
+            if (!ended) {
+              line += c;
+            }
+          }
+          return ended;
+        },
+        5000);
     return line;
   }
 
@@ -181,6 +212,63 @@ TEST_F(CopyDataTest, OnlyTheAcceptedProcessAndFittingSizesReachTheWindow) {
   EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), 0);  // none of them was delivered
   EXPECT_EQ(Send(peerWindow, 1, numbers, 8), 42);
   EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), 1);
+}
+
+size_t OpenDescriptors(pid_t process) {
+  std::error_code error;
+  const std::filesystem::directory_iterator entries("/proc/" + std::to_string(process) + "/fd",
+                                                    error);
+  return error ? 0 : static_cast<size_t>(std::distance(entries, {}));
+}
+
+// Another program of the user holds thousands of connections to the peer's window and floods it
+// with frames it will refuse: the peer's own sends still go through, every one, and the peer
+// keeps few descriptors.
+TEST_F(CopyDataTest, AFloodFromAnotherProgramStarvesNeitherTheSenderNorTheDescriptors) {
+  Peer peer({"serve", std::to_string(::getpid())});
+  const WindowHandle peerWindow = peer.WaitReady();
+  ASSERT_NE(peerWindow, NULL_WINDOW);
+  Peer flooder({"flood", "4000", m_folder + "/flood.txt"});
+  ASSERT_EQ(flooder.ReadLine(), "flooding");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let it open what it can
+
+  const uint32_t numbers[2] = {20, 22};
+  size_t mostDescriptors = 0;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(Send(peerWindow, 1, numbers, 8), 42) << "send " << i;
+    mostDescriptors = std::max(mostDescriptors, OpenDescriptors(peer.Pid()));
+  }
+  EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), 200);  // each delivered once
+  EXPECT_LT(mostDescriptors, 400u);
+  flooder.Terminate();
+  const std::string flood = testsupport::ReadText(m_folder + "/flood.txt");
+  EXPECT_NE(flood.find("connections "), std::string::npos) << flood;
+}
+
+TEST_F(CopyDataTest, AWindowOfTheClassInAnotherProcessIsPassedOverWhenTheOwnerIsNamed) {
+  Peer own({"serve", "0"});
+  const WindowHandle ownWindow = own.WaitReady();
+  ASSERT_NE(ownWindow, NULL_WINDOW);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the other one is newer
+  Peer other({"serve", "0"});
+  const WindowHandle otherWindow = other.WaitReady();
+  ASSERT_NE(otherWindow, NULL_WINDOW);
+  EXPECT_EQ(FindWindow("IpcTestPeer"), otherWindow);
+  const pid_t ownPid = own.Pid();
+  EXPECT_EQ(FindWindow("IpcTestPeer", [&](pid_t process) { return process == ownPid; }), ownWindow);
+  EXPECT_EQ(FindWindow("IpcTestPeer", [](pid_t) { return false; }), NULL_WINDOW);
+}
+
+TEST_F(CopyDataTest, ATypeOpenToAnyProcessPassesTheAcceptRule) {
+  m_endpoint = CopyDataEndpoint::Open(m_home, "IpcTestHome");
+  ASSERT_NE(m_endpoint, nullptr);
+  m_endpoint->AcceptOnlyProcess(1);
+  m_endpoint->SetFrameRule(3, FrameRule::Exact(4));
+  Peer refused({"send", std::to_string(m_home), "3", "4"});
+  EXPECT_EQ(refused.ReadLineServing(), "result 0");
+  m_endpoint->AcceptFromAnyProcess(3);
+  Peer heard({"send", std::to_string(m_home), "3", "4"});
+  EXPECT_EQ(heard.ReadLineServing(), "result " + std::to_string(0x01010101ll * 10));
 }
 
 TEST_F(CopyDataTest, AGonePeerFailsAtOnceAndIsNoLongerFound) {
