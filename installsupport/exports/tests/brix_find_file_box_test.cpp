@@ -2,31 +2,17 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "installsupport/boxwindow/tests/box_script.h"
 #include "installsupport/exports/tests/brix_library.h"
+#include "testsupport/screen_picture.h"
 
 namespace orvyn::installsupport {
 namespace {
 
 using WinComponent::BoxScript;
-
-// Saves a picture of the screen when ORVYN_SCREENSHOT_DIR names a folder.
-void SaveScreen(const std::string& name) {
-  const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR");
-  if (folder == nullptr)
-    return;
-  GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
-                                               gdk_window_get_height(root));
-  if (shot == nullptr)
-    return;
-  gdk_pixbuf_save(shot, (std::string(folder) + "/" + name).c_str(), "png", nullptr, nullptr);
-  g_object_unref(shot);
-}
 
 class BrixBoxTest : public ::testing::Test {
  protected:
@@ -114,7 +100,7 @@ TEST_F(BrixBoxTest, AVeryLongMessageFitsTheScreenAndAppearsAtOnce) {
          },
          // A tick later, once it is drawn.
          [](GtkWindow* box) {
-           SaveScreen("long-box.png");
+           testsupport::SaveScreen("long-box.png");
            BoxScript::SendKey(box, GDK_KEY_Return);
          }});
     EXPECT_EQ(m_brix.FindFile_DoModal_With_2Buttons(nullptr, u"Long notice", message.c_str(), u"OK",

@@ -22,6 +22,7 @@
 #include "suite/starttoken/start_token.h"
 #include "testsupport/processes.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/screen_picture.h"
 #include "testsupport/wait_until.h"
 #include "tools/publisher/publisher_server.h"
 #include "tools/testserver/test_server.h"
@@ -38,19 +39,7 @@ inline constexpr const char* GAME_VERSION = "2012.01.01.0000.0000";
 inline constexpr const char* GAME_REPOSITORY = "zavidazo_vuzozov_game";
 inline constexpr uint32_t RUN_BOUND_MS = 120000;
 
-// Saves a picture of the screen when ORVYN_SCREENSHOT_DIR names a folder.
-inline void SaveScreen(const std::string& name) {
-  const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR");
-  if (folder == nullptr)
-    return;
-  GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
-                                               gdk_window_get_height(root));
-  if (shot == nullptr)
-    return;
-  gdk_pixbuf_save(shot, (std::string(folder) + "/" + name).c_str(), "png", nullptr, nullptr);
-  g_object_unref(shot);
-}
+using testsupport::SaveScreen;
 
 // A whole file's key=value lines and its event lines, as the stand-in client records them.
 struct ClientRecord {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "launcher/browser/tests/browser_parent.h"
 #include "launcher/browser/webkit_browser_host.h"
 #include "launcher/core/page_text.h"
 #include "platform/ui/message_loop.h"
@@ -17,8 +19,6 @@
 
 namespace orvyn::launcher {
 namespace {
-
-constexpr const char* PARENT_CLASS = "BrowserHostTestParent";
 
 class RecordingSite final : public BrowserSite {
  public:
@@ -51,28 +51,17 @@ class WebKitBrowserHostTest : public ::testing::Test {
   void SetUp() override {
     if (!platform::InitializeUi())
       GTEST_SKIP() << "no display";
-    platform::RegisterWindowClass({PARENT_CLASS, platform::DefWindowProc, platform::RGB(0, 0, 0)});
     ASSERT_TRUE(m_publisher.Start());
     ASSERT_TRUE(m_other.Start());
-    platform::WindowCreation creation;
-    creation.className = PARENT_CLASS;
-    creation.style = platform::WS_POPUP;
-    creation.width = 1024;
-    creation.height = 604;
-    m_parent = platform::CreateWindow(creation);
-    ASSERT_NE(m_parent, platform::NULL_WINDOW);
-    platform::ShowWindow(m_parent, platform::SW_SHOW);
-    BrowserSettings settings;
+    m_parent = std::make_unique<testing::BrowserParent>();
+    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
+    BrowserSettings settings = testing::PublisherSettings(m_publisher);
     settings.userAgent = "OrvynTestAgent/2.0";
-    settings.allowedOrigins = {m_publisher.BaseUrl()};
-    settings.certificateAuthorityFile = tools::TestCaCertificate();
-    ASSERT_TRUE(m_host.Create(m_parent, m_site, settings));
+    ASSERT_TRUE(m_host.Create(m_parent->Handle(), m_site, settings));
   }
   void TearDown() override {
     m_host.Close();
-    if (m_parent != platform::NULL_WINDOW)
-      platform::DestroyWindow(m_parent);
-    platform::UnregisterWindowClass(PARENT_CLASS);
+    m_parent.reset();
     m_publisher.Stop();
     m_other.Stop();
   }
@@ -100,7 +89,7 @@ class WebKitBrowserHostTest : public ::testing::Test {
 
   tools::TestServer m_publisher{{true, "", ""}};
   tools::TestServer m_other{{true, "", ""}};
-  platform::WindowHandle m_parent = platform::NULL_WINDOW;
+  std::unique_ptr<testing::BrowserParent> m_parent;
   RecordingSite m_site;
   WebKitBrowserHost m_host;
 };
@@ -239,7 +228,6 @@ TEST_F(WebKitBrowserHostTest, CtrlKeysOtherThanCopyPasteAndCutNeverReachThePage)
 TEST(WebKitBrowserHostFailures, ARefusedConnectionAndAnUntrustedCertificateAreReported) {
   if (!platform::InitializeUi())
     GTEST_SKIP() << "no display";
-  platform::RegisterWindowClass({PARENT_CLASS, platform::DefWindowProc, platform::RGB(0, 0, 0)});
   tools::TestServer untrusted(
       {true, tools::UntrustedServerCertificate(), tools::UntrustedServerKey()});
   ASSERT_TRUE(untrusted.Start());
@@ -259,18 +247,10 @@ TEST(WebKitBrowserHostFailures, ARefusedConnectionAndAnUntrustedCertificateAreRe
       {untrusted.BaseUrl() + "/start.html", static_cast<int32_t>(0x800C0019u)},
   };
   for (const Case& c : cases) {
-    platform::WindowCreation creation;
-    creation.className = PARENT_CLASS;
-    creation.style = platform::WS_POPUP;
-    creation.width = 1024;
-    creation.height = 604;
-    const platform::WindowHandle parent = platform::CreateWindow(creation);
+    testing::BrowserParent parent;
     RecordingSite site;
     WebKitBrowserHost host;
-    BrowserSettings settings;
-    settings.allowedOrigins = {untrusted.BaseUrl()};
-    settings.certificateAuthorityFile = tools::TestCaCertificate();
-    ASSERT_TRUE(host.Create(parent, site, settings));
+    ASSERT_TRUE(host.Create(parent.Handle(), site, testing::PublisherSettings(untrusted)));
     host.Navigate(U16(c.url));
     ASSERT_TRUE(platform::WaitWhileServing([&] { return !site.errors.empty(); }, 15000,
                                            platform::ServeDuringWait::kEverything))
@@ -278,10 +258,8 @@ TEST(WebKitBrowserHostFailures, ARefusedConnectionAndAnUntrustedCertificateAreRe
     EXPECT_EQ(site.errors[0].status, c.status) << c.url;
     EXPECT_EQ(site.errors[0].url, U16(c.url));
     host.Close();
-    platform::DestroyWindow(parent);
   }
   untrusted.Stop();
-  platform::UnregisterWindowClass(PARENT_CLASS);
 }
 
 }  // namespace

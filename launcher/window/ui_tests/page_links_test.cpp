@@ -3,20 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "launcher/browser/tests/browser_parent.h"
 #include "launcher/browser/webkit_browser_host.h"
 #include "launcher/window/tests/window_fakes.h"
 #include "platform/ui/message_loop.h"
-#include "platform/ui/native_window.h"
-#include "platform/ui/window.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::launcher {
 namespace {
 
-constexpr const char* PARENT_CLASS = "PageLinksTestParent";
 constexpr const char* LAST_LINK = "https://done.invalid/end";
 
 class PageLinksTest : public ::testing::Test, public testing::WindowFixture {
@@ -24,25 +23,15 @@ class PageLinksTest : public ::testing::Test, public testing::WindowFixture {
   void SetUp() override {
     if (!platform::InitializeUi())
       GTEST_SKIP() << "no display";
-    platform::RegisterWindowClass({PARENT_CLASS, platform::DefWindowProc, platform::RGB(0, 0, 0)});
     ASSERT_TRUE(m_publisher.Start());
-    platform::WindowCreation creation;
-    creation.className = PARENT_CLASS;
-    creation.style = platform::WS_POPUP;
-    creation.width = 320;
-    creation.height = 200;
-    m_parent = platform::CreateWindow(creation);
-    ASSERT_NE(m_parent, platform::NULL_WINDOW);
-    BrowserSettings settings;
-    settings.allowedOrigins = {m_publisher.BaseUrl()};
-    settings.certificateAuthorityFile = tools::TestCaCertificate();
-    ASSERT_TRUE(m_host.Create(m_parent, *window, settings));
+    m_parent = std::make_unique<testing::BrowserParent>(320, 200);
+    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
+    ASSERT_TRUE(
+        m_host.Create(m_parent->Handle(), *window, testing::PublisherSettings(m_publisher)));
   }
   void TearDown() override {
     m_host.Close();
-    if (m_parent != platform::NULL_WINDOW)
-      platform::DestroyWindow(m_parent);
-    platform::UnregisterWindowClass(PARENT_CLASS);
+    m_parent.reset();
     m_publisher.Stop();
   }
 
@@ -74,7 +63,7 @@ class PageLinksTest : public ::testing::Test, public testing::WindowFixture {
   }
 
   tools::TestServer m_publisher{{true, "", ""}};
-  platform::WindowHandle m_parent = platform::NULL_WINDOW;
+  std::unique_ptr<testing::BrowserParent> m_parent;
   WebKitBrowserHost m_host;
   int m_pages = 0;
 };

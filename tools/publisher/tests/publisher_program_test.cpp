@@ -24,8 +24,9 @@
 #include <vector>
 
 #include "testsupport/processes.h"
+#include "testsupport/run_program.h"
 #include "testsupport/temp_folder.h"
-#include "tools/testserver/tests/large_posts.h"
+#include "tools/testserver/tests/loopback_client.h"
 
 extern char** environ;
 
@@ -56,16 +57,11 @@ struct Answer {
 Answer Ask(std::uint16_t port, const std::string& request,
            std::chrono::milliseconds limit = std::chrono::seconds(5)) {
   Answer answer;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
+  const int fd = testing::ConnectToLoopback(port);
   std::string received;
   const auto start = Clock::now();
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-          static_cast<ssize_t>(request.size())) {
+  if (fd >= 0 && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+                     static_cast<ssize_t>(request.size())) {
     const auto deadline = Clock::now() + limit;
     answer.silent = true;
     while (Clock::now() < deadline) {
@@ -82,7 +78,8 @@ Answer Ask(std::uint16_t port, const std::string& request,
       received.append(buffer, static_cast<std::size_t>(got));
     }
   }
-  ::close(fd);
+  if (fd >= 0)
+    ::close(fd);
   answer.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
   const auto end = received.find("\r\n\r\n");
   answer.head = received.substr(0, end);
@@ -113,21 +110,7 @@ class PublisherProgram {
       arguments.push_back("--fault");
       arguments.push_back(fault);
     }
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-      return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-      m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    m_out = out[0];
+    m_pid = testsupport::StartWithOutput(arguments, m_out);
     // "https N", "http N", "files URL", "ca FILE".
     while (m_pid > 0 && m_lines.size() < 4 && ReadLine()) {
     }

@@ -1,9 +1,7 @@
 // The server as a program: what large posts cost it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,10 +10,9 @@
 #include <string>
 
 #include "testsupport/processes.h"
+#include "testsupport/run_program.h"
 #include "testsupport/wait_until.h"
-#include "tools/testserver/tests/large_posts.h"
-
-extern char** environ;
+#include "tools/testserver/tests/loopback_client.h"
 
 namespace orvyn::tools {
 namespace {
@@ -25,40 +22,34 @@ namespace {
 class ServerProgram {
  public:
   ServerProgram() {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
+    m_pid = testsupport::StartWithOutput({ORVYN_TESTSERVER_PROGRAM}, m_output);
+    if (m_pid < 0)
       return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    char* argv[] = {const_cast<char*>(ORVYN_TESTSERVER_PROGRAM), nullptr};
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv, environ) != 0)
-      m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
     std::string line;
     testsupport::WaitUntil(
         [&] {
-          pollfd entry{out[0], POLLIN, 0};
+          pollfd entry{m_output, POLLIN, 0};
           char c = 0;
-          while (::poll(&entry, 1, 0) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
+          while (::poll(&entry, 1, 0) > 0 && ::read(m_output, &c, 1) == 1 && c != '\n')
             line += c;
           return c == '\n';
         },
         std::chrono::seconds(10));
-    ::close(out[0]);
     m_port = static_cast<std::uint16_t>(
         std::strtoul(line.substr(line.rfind(':') + 1).c_str(), nullptr, 10));
   }
   ~ServerProgram() {
-    if (m_pid <= 0)
-      return;
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    if (!testsupport::WaitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; })) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, &status, 0);
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGTERM);
+      int status = 0;
+      if (!testsupport::WaitUntil([&] { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; })) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
+      }
     }
+    // Open until it has ended: it prints every request.
+    if (m_output >= 0)
+      ::close(m_output);
   }
   ServerProgram(const ServerProgram&) = delete;
   ServerProgram& operator=(const ServerProgram&) = delete;
@@ -68,6 +59,7 @@ class ServerProgram {
 
  private:
   pid_t m_pid = -1;
+  int m_output = -1;
   std::uint16_t m_port = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// Large request bodies against a server process: several posts at once, each body streamed from a
-// small buffer so that only the server could come to hold them.
+// A test's side of plain-http exchanges with a server on 127.0.0.1, and large request bodies
+// against it: several posts at once, each body streamed from a small buffer so that only the
+// server could come to hold them.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,18 +18,28 @@
 
 namespace orvyn::tools::testing {
 
-// The status line of the answer to one plain-http post of `size` bytes to 127.0.0.1:port; empty
-// when none came. The body is sent while the answer is read, so a server that answers early
-// and closes is seen as it answered.
-inline std::string PostLargeBody(std::uint16_t port, const std::string& target,
-                                 std::uint64_t size) {
+// A socket connected to 127.0.0.1:port, or -1.
+inline int ConnectToLoopback(std::uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The status line of the answer to one plain-http post of `size` bytes to 127.0.0.1:port; empty
+// when none came. The body is sent while the answer is read, so a server that answers early
+// and closes is seen as it answered.
+inline std::string PostLargeBody(std::uint16_t port, const std::string& target,
+                                 std::uint64_t size) {
+  const int fd = ConnectToLoopback(port);
   std::string received;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+  if (fd >= 0) {
     const std::string head = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                              std::to_string(size) + "\r\n\r\n";
     std::string pending = head;
@@ -67,8 +78,8 @@ inline std::string PostLargeBody(std::uint16_t port, const std::string& target,
         break;
       }
     }
+    ::close(fd);
   }
-  ::close(fd);
   return received.substr(0, received.find("\r\n"));
 }
 
