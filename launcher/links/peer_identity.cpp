@@ -14,6 +14,21 @@ std::string Resolved(const std::string& path) {
   return resolved;
 }
 
+// Whether the process is the one started or runs one of the programs (resolved paths; empty ones
+// never match).
+bool RunsOneOf(pid_t process, pid_t startedProcess, const std::string& running,
+               const std::vector<std::string>& programs) {
+  if (startedProcess > 0 && process == startedProcess)
+    return true;
+  if (running.empty())
+    return false;
+  for (const std::string& program : programs) {
+    if (!program.empty() && program == running)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ProcessPeerCheck::ProcessPeerCheck(PeerLinkState& links, std::vector<std::string> updaterPrograms,
@@ -38,38 +53,50 @@ bool ProcessPeerCheck::IsExpectedPeer(const std::optional<platform::PeerCredenti
                                       const std::vector<std::string>& programs) {
   if (!sender || sender->pid <= 0)
     return false;
-  if (startedProcess > 0 && sender->pid == startedProcess)
-    return true;
-  const std::string running = ProgramOfProcess(sender->pid);
-  if (running.empty())
-    return false;
+  std::vector<std::string> resolved;
+  for (const std::string& program : programs)
+    resolved.push_back(Resolved(program));
+  return RunsOneOf(sender->pid, startedProcess, ProgramOfProcess(sender->pid), resolved);
+}
+
+std::vector<std::string> ProcessPeerCheck::Resolve(const std::vector<std::string>& programs) const {
+  std::vector<std::string> resolved;
+  const std::lock_guard<std::mutex> lock(m_resolvedMutex);
   for (const std::string& program : programs) {
-    const std::string expected = Resolved(program);
-    if (!expected.empty() && expected == running)
-      return true;
+    std::string& known = m_resolved[program];
+    if (known.empty())
+      known = Resolved(program);
+    resolved.push_back(known);
   }
-  return false;
+  return resolved;
+}
+
+bool ProcessPeerCheck::IsExpectedProcess(pid_t process, pid_t startedProcess,
+                                         const std::vector<std::string>& programs) const {
+  if (process <= 0)
+    return false;
+  if (startedProcess > 0 && process == startedProcess)
+    return true;
+  return RunsOneOf(process, 0, ProgramOfProcess(process), Resolve(programs));
 }
 
 bool ProcessPeerCheck::IsFromUpdater() {
-  return IsExpectedPeer(platform::CurrentCopyDataSender(), m_links.updaterProcessId.load(),
-                        m_updaterPrograms);
+  const std::optional<platform::PeerCredentials> sender = platform::CurrentCopyDataSender();
+  return sender && IsUpdaterProcess(sender->pid);
 }
 
 bool ProcessPeerCheck::IsUpdaterProcess(pid_t process) const {
-  return IsExpectedPeer(platform::PeerCredentials{process, 0, 0}, m_links.updaterProcessId.load(),
-                        m_updaterPrograms);
+  return IsExpectedProcess(process, m_links.updaterProcessId.load(), m_updaterPrograms);
 }
 
 bool ProcessPeerCheck::IsPeerProcess(pid_t process) const {
-  const platform::PeerCredentials sender{process, 0, 0};
-  return IsExpectedPeer(sender, m_links.updaterProcessId.load(), m_updaterPrograms) ||
-         IsExpectedPeer(sender, m_links.gameProcessId.load(), m_clientPrograms);
+  return IsUpdaterProcess(process) ||
+         IsExpectedProcess(process, m_links.gameProcessId.load(), m_clientPrograms);
 }
 
 bool ProcessPeerCheck::IsFromGameClient() {
-  return IsExpectedPeer(platform::CurrentCopyDataSender(), m_links.gameProcessId.load(),
-                        m_clientPrograms);
+  const std::optional<platform::PeerCredentials> sender = platform::CurrentCopyDataSender();
+  return sender && IsExpectedProcess(sender->pid, m_links.gameProcessId.load(), m_clientPrograms);
 }
 
 }  // namespace orvyn::launcher

@@ -5,6 +5,8 @@
 // programs (which also covers the moment between the start and the id being recorded).
 #include <sys/types.h>
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,9 +42,17 @@ class ProcessPeerCheck final : public PeerCheck {
   static std::string ProgramOfProcess(pid_t process);
 
  private:
+  // The programs with their links resolved, once each can be (the updater's copy appears
+  // later): the endpoint's listener asks for every frame of every process.
+  std::vector<std::string> Resolve(const std::vector<std::string>& programs) const;
+  bool IsExpectedProcess(pid_t process, pid_t startedProcess,
+                         const std::vector<std::string>& programs) const;
+
   PeerLinkState& m_links;
   std::vector<std::string> m_updaterPrograms;
   std::vector<std::string> m_clientPrograms;
+  mutable std::mutex m_resolvedMutex;
+  mutable std::map<std::string, std::string> m_resolved;
 };
 
 }  // namespace orvyn::launcher

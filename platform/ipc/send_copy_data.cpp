@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -51,10 +52,16 @@ void PauseServing() {
 
 enum class Connect { kConnected, kBusy, kAbsent };
 
-// One attempt at a connected socket to the window's endpoint. kBusy: its backlog is full (the
-// listener is there but others got in first); kAbsent: nothing listens there, and `error` (when
-// given) holds why: ENOENT when there is no endpoint, ECONNREFUSED when its process is gone.
-Connect TryConnect(WindowHandle window, int& fd, int* error = nullptr) {
+// How long one connection attempt waits in the queue of a full backlog before the calling thread
+// serves its own messages again.
+constexpr uint32_t kQueueWaitMs = 20;
+
+// One attempt at a connected socket to the window's endpoint, waiting up to `waitMs` in the
+// system's queue while its backlog is full (woken as soon as the listener takes one). kBusy: it
+// stayed full (the listener is there but others got in first); kAbsent: nothing listens there, and
+// `error` (when given) holds why: ENOENT when there is no endpoint, ECONNREFUSED when its process
+// is gone.
+Connect TryConnect(WindowHandle window, int& fd, uint32_t waitMs, int* error = nullptr) {
   fd = -1;
   auto absent = [error](int why) {
     if (error != nullptr) {
@@ -76,14 +83,21 @@ Connect TryConnect(WindowHandle window, int& fd, int* error = nullptr) {
     return absent(ENAMETOOLONG);
   }
   path.copy(address.sun_path, path.size());
-  const int socket = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const int socket =
+      ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | (waitMs == 0 ? SOCK_NONBLOCK : 0), 0);
   if (socket < 0) {
     return absent(errno);
+  }
+  const timeval wait{static_cast<time_t>(waitMs / 1000),
+                     static_cast<suseconds_t>(waitMs % 1000 * 1000)};
+  if (waitMs != 0) {
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
   }
   if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int why = errno;
     ::close(socket);
-    return why == EAGAIN ? Connect::kBusy : absent(why);
+    // A wait cut short by a signal is no answer either.
+    return why == EAGAIN || why == EINTR ? Connect::kBusy : absent(why);
   }
   fd = socket;
   return Connect::kConnected;
@@ -95,7 +109,7 @@ int ConnectTo(WindowHandle window, uint32_t start, uint32_t boundMs) {
   Clock& clock = CurrentClock();
   for (;;) {
     int fd = -1;
-    const Connect result = TryConnect(window, fd);
+    const Connect result = TryConnect(window, fd, kQueueWaitMs);
     if (result != Connect::kBusy) {
       return fd;
     }
@@ -231,7 +245,7 @@ std::optional<pid_t> GetWindowProcessId(WindowHandle window) {
 bool IsWindowGone(WindowHandle window) {
   int error = 0;
   int fd = -1;
-  if (TryConnect(window, fd, &error) != Connect::kAbsent) {
+  if (TryConnect(window, fd, 0, &error) != Connect::kAbsent) {
     const Socket connection(fd);
     return false;
   }
@@ -299,7 +313,7 @@ WindowHandle FindWindow(const std::string& className, const std::function<bool(p
     // A listener too busy to take one more connection is there all the same; a gone one (a
     // killed process leaves its entries behind) refuses.
     int probe = -1;
-    const Connect state = TryConnect(candidate.handle, probe);
+    const Connect state = TryConnect(candidate.handle, probe, 0);
     if (probe >= 0) {
       ::close(probe);
     }

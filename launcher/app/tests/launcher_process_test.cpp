@@ -165,11 +165,22 @@ TEST_F(ExpansionLicence, ADeclinedLicenceHoldsTheExpansionsUpdateBackAndNotTheGa
   EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t0"), std::string::npos) << BootConfig();
 }
 
+// Every program's steps with their times, for the message of a run that did not end.
+std::string RunSteps(const std::string& timeline) {
+  std::string text;
+  for (const auto& event : suite::ReadTimeline(timeline))
+    text += std::to_string(event.wallMs) + " " + event.program + " " + event.event + " " +
+            event.details + "\n";
+  return text;
+}
+
 // Another program of the player's holds thousands of connections to every window of the suite
 // and floods them with forged reports for the whole run: the patch is still downloaded,
 // installed by the updater and the game started, without a box.
 TEST_F(LauncherProcess, APatchRunCompletesWhileAnotherProgramFloodsTheLinks) {
   const std::string version = "2019.06.01.0000.0003";
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
   PublishGamePatch(version, "data/flood.bin", 300000);
   Publisher("veteran");
   const std::string stats = m_sandbox.Root() + "/flood.txt";
@@ -179,7 +190,7 @@ TEST_F(LauncherProcess, APatchRunCompletesWhileAnotherProgramFloodsTheLinks) {
   const auto exitCode = launcher.Wait(RUN_BOUND_MS);
   ::kill(flooder.Id(), SIGTERM);
   EXPECT_EQ(flooder.Wait(10000), 0);
-  ASSERT_TRUE(exitCode.has_value());
+  ASSERT_TRUE(exitCode.has_value()) << RunSteps(timeline);
   EXPECT_EQ(*exitCode, 0);
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
   EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/data/flood.bin").size(), 300000u);
@@ -200,6 +211,8 @@ TEST_F(LauncherProcess, APatchRunCompletesWhileAnotherProgramFloodsTheLinks) {
 // nothing.
 TEST_F(LauncherProcess, AWindowOfTheUpdatersClassInAnotherProgramGetsNoRequest) {
   const std::string version = "2019.06.01.0000.0004";
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
   PublishGamePatch(version, "data/own.bin", 300000);
   Publisher("veteran");
   const std::string heard = m_sandbox.Root() + "/other-window.txt";
@@ -221,7 +234,7 @@ TEST_F(LauncherProcess, AWindowOfTheUpdatersClassInAnotherProgramGetsNoRequest) 
 
   UpdaterProcess& launcher = StartLauncher();
   const auto exitCode = launcher.Wait(RUN_BOUND_MS);
-  ASSERT_TRUE(exitCode.has_value());
+  ASSERT_TRUE(exitCode.has_value()) << RunSteps(timeline);
   EXPECT_EQ(*exitCode, 0);
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
   EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
