@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "installsupport/boxwindow/tests/box_script.h"
@@ -66,14 +67,31 @@ TEST_F(BrixBoxTest, OwnerComesBackToTheFrontAfterTheBox) {
   gtk_widget_destroy(owner);
 }
 
-// A message far taller than the screen: the box, its text and its buttons stay within the work
-// area, the text scrolls, and the box is on screen at once.
-TEST_F(BrixBoxTest, AVeryLongMessageFitsTheScreenAndAppearsAtOnce) {
+// A text of 40,000 characters in a language: its sentence, repeated, joined as the language
+// joins sentences, with a line break after every tenth.
+struct LongMessage {
+  const char* language;
+  std::u16string_view sentence;
+  std::u16string_view joint;
+};
+
+std::u16string Repeated(const LongMessage& text) {
   std::u16string message;
-  for (int i = 0; message.size() < 40000; ++i)
-    message +=
-        (i % 40 == 39) ? u"paragraph end.\n" : u"word" + std::u16string(1, u'a' + i % 26) + u" ";
+  for (int i = 0; message.size() < 40000; ++i) {
+    message += text.sentence;
+    message += (i % 10 == 9) ? u"\n" : text.joint;
+  }
   message.resize(40000);
+  return message;
+}
+
+class BrixLongBoxTest : public BrixBoxTest, public ::testing::WithParamInterface<LongMessage> {};
+
+// A message far taller than the screen: the box, its text and its buttons stay within the work
+// area, the text scrolls, and the box is on screen at once, whether the text breaks at blanks or,
+// as Japanese does, between any two characters.
+TEST_P(BrixLongBoxTest, AVeryLongMessageFitsTheScreenAndAppearsAtOnce) {
+  const std::u16string message = Repeated(GetParam());
   GdkRectangle area{};
   GdkRectangle frame{};
   std::vector<GdkRectangle> buttons;
@@ -100,7 +118,7 @@ TEST_F(BrixBoxTest, AVeryLongMessageFitsTheScreenAndAppearsAtOnce) {
          },
          // A tick later, once it is drawn.
          [](GtkWindow* box) {
-           testsupport::SaveScreen("long-box.png");
+           testsupport::SaveScreen(std::string("long-box-") + GetParam().language + ".png");
            BoxScript::SendKey(box, GDK_KEY_Return);
          }});
     EXPECT_EQ(m_brix.FindFile_DoModal_With_2Buttons(nullptr, u"Long notice", message.c_str(), u"OK",
@@ -125,6 +143,19 @@ TEST_F(BrixBoxTest, AVeryLongMessageFitsTheScreenAndAppearsAtOnce) {
   EXPECT_LT(appearedSeconds, 2.0);
   RecordProperty("appeared_ms", static_cast<int>(appearedSeconds * 1000));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, BrixLongBoxTest,
+    ::testing::Values(
+        LongMessage{"en",
+                    u"Close the game before the installer goes on, or your settings may be "
+                    u"lost.",
+                    u" "},
+        LongMessage{
+            "ja",
+            u"インストールを続ける前にゲームを終了してください。設定が失われることがあります。",
+            u""}),
+    [](const ::testing::TestParamInfo<LongMessage>& info) { return info.param.language; });
 
 TEST_F(BrixBoxTest, DebugShowsTheWalkError) {
   ASSERT_EQ(m_brix.FindFile_Init(u"/nonexistent/halcyon"), 0);
