@@ -1,7 +1,5 @@
 #include "boot/app/boot_platform.h"
 
-#include <algorithm>
-
 #include "foundation/files/disk_space.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/safe_file_write.h"
@@ -88,11 +86,8 @@ bool PlatformBootSystem::CopyFile(const std::string& source, const std::string& 
 }
 
 bool PlatformBootSystem::SameContents(const std::string& first, const std::string& second) {
-  uint8_t firstDigest[20] = {};
-  uint8_t secondDigest[20] = {};
-  return foundation::FileUtil::ComputeSha1(foundation::Utf8String(first.c_str()), firstDigest) &&
-         foundation::FileUtil::ComputeSha1(foundation::Utf8String(second.c_str()), secondDigest) &&
-         std::equal(firstDigest, firstDigest + 20, secondDigest);
+  return foundation::FileUtil::SameContents(foundation::Utf8String(first.c_str()),
+                                            foundation::Utf8String(second.c_str()));
 }
 
 bool PlatformBootSystem::WriteListFile(const std::string& path, const std::string& bytes) {

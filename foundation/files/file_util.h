@@ -60,6 +60,8 @@ class FileUtil {
   // Clears the error stack on success.
   static bool GetSize(const Utf8String& path, uint64_t* size);
   static bool ComputeSha1(const Utf8String& path, uint8_t digest[20]);
+  // Whether both files read whole to the same SHA-1 digest; false when either cannot be read.
+  static bool SameContents(const Utf8String& first, const Utf8String& second);
   // Seconds since 1970; 0 when the file's status cannot be read.
   static int64_t GetModifiedTime(const Utf8String& path);
   static void SetFileTime(const Utf8String& path, int64_t time);

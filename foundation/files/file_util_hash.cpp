@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/codec/sha1_context.h"
@@ -26,6 +27,13 @@ bool FileUtil::ComputeSha1(const Utf8String& path, uint8_t digest[20]) {
   context.Result(digest);
   file.Close();
   return true;
+}
+
+bool FileUtil::SameContents(const Utf8String& first, const Utf8String& second) {
+  uint8_t firstDigest[20] = {};
+  uint8_t secondDigest[20] = {};
+  return ComputeSha1(first, firstDigest) && ComputeSha1(second, secondDigest) &&
+         std::equal(firstDigest, firstDigest + 20, secondDigest);
 }
 
 }  // namespace orvyn::foundation

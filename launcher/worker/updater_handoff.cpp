@@ -29,13 +29,6 @@ constexpr uint64_t SHOW_MODE_GAME = 2;
 // whose start is the same user's plain start on Linux.
 constexpr int SYSTEM_MAJOR_VERSION = 6;
 
-bool SameContents(const foundation::Utf8String& a, const foundation::Utf8String& b) {
-  uint8_t first[20] = {};
-  uint8_t second[20] = {};
-  return foundation::FileUtil::ComputeSha1(a, first) &&
-         foundation::FileUtil::ComputeSha1(b, second) && std::equal(first, first + 20, second);
-}
-
 }  // namespace
 
 bool LauncherWorker::CopyUpdater(bool reportWithBoxes, std::string& destination) {
@@ -94,7 +87,7 @@ bool LauncherWorker::StartUpdaterElevated() {
   if (!CopyUpdater(false, destination))
     return false;
   // The copy runs as the program that was installed, or not at all.
-  if (!SameContents(
+  if (!foundation::FileUtil::SameContents(
           foundation::Utf8String(ToUtf8(m_seams.context.Paths().updaterSourcePath).c_str()),
           foundation::Utf8String(destination.c_str()))) {
     ecs::SetMessage(
@@ -123,8 +116,8 @@ bool LauncherWorker::StartUpdater() {
   if (!CopyUpdater(true, destination))
     return false;
   const std::string source = ToUtf8(m_seams.context.Paths().updaterSourcePath);
-  if (!SameContents(foundation::Utf8String(source.c_str()),
-                    foundation::Utf8String(destination.c_str()))) {
+  if (!foundation::FileUtil::SameContents(foundation::Utf8String(source.c_str()),
+                                          foundation::Utf8String(destination.c_str()))) {
     ecs::SetMessage((source + "," + destination).c_str());
     ecs::Push(ERR_LAUNCHER_UPDATER_COPY);
     ecs::Push(ERROR_UPDATER_START);

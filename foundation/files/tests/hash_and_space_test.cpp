@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 #include "foundation/files/disk_space.h"
 #include "foundation/files/file_util.h"
@@ -55,6 +56,30 @@ TEST(ComputeSha1, FailsWhenTheFileCannotBeReadToTheEnd) {
   fs.AddRule(FaultRule::Fail(FsOp::Read, EIO, "/f", 1, 2));
   EXPECT_FALSE(FileUtil::ComputeSha1(dir.Path("f"), digest));
   EXPECT_EQ(Codes(), (ErrorCodeList{EIO, ERR_CRT_ERRNO}));
+}
+
+TEST(SameContents, HoldsOnlyForTwoReadableFilesOfTheSameBytes) {
+  struct Case {
+    const char* second;  // nullptr: the second file is missing
+    bool same;
+  } cases[] = {
+      {"program bytes", true},
+      {"program bytez", false},   // one byte differs
+      {"program bytes!", false},  // one byte more
+      {"", false},
+      {nullptr, false},
+  };
+  TempDir dir;
+  WriteText(dir.Native("first"), "program bytes");
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir.Native("second"));
+    if (c.second != nullptr)
+      WriteText(dir.Native("second"), c.second);
+    EXPECT_EQ(FileUtil::SameContents(dir.Path("first"), dir.Path("second")), c.same)
+        << (c.second ? c.second : "(missing)");
+    EXPECT_EQ(FileUtil::SameContents(dir.Path("second"), dir.Path("first")), c.same)
+        << (c.second ? c.second : "(missing)");
+  }
 }
 
 TEST(DiskSpace, RoomIsWhatIsAvailableLessTheMargin) {
