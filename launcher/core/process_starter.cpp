@@ -1,6 +1,7 @@
 #include "launcher/core/process_starter.h"
 
 #include "platform/process/process.h"
+#include "platform/process/process_watch.h"
 #include "platform/process/shell_execute.h"
 
 namespace orvyn::launcher {
@@ -24,6 +25,10 @@ int PlatformProcessStarter::ShellExecute(std::string_view verb, std::string_view
     *processId = start.process.Id();
   start.process.Detach();
   return 0;
+}
+
+bool PlatformProcessStarter::HasEnded(pid_t processId) {
+  return platform::ProcessHasEnded(processId);
 }
 
 }  // namespace orvyn::launcher

@@ -15,6 +15,8 @@ class ProcessStarter {
   virtual int StartCommandLine(std::string_view commandLine, pid_t* processId) = 0;
   virtual int ShellExecute(std::string_view verb, std::string_view file,
                            std::string_view parameters, pid_t* processId) = 0;
+  // Whether a program it started has ended; false while it runs.
+  virtual bool HasEnded(pid_t processId) = 0;
 };
 
 // Through the platform's process starts; started programs run on and are reaped when they end.
@@ -23,6 +25,7 @@ class PlatformProcessStarter final : public ProcessStarter {
   int StartCommandLine(std::string_view commandLine, pid_t* processId) override;
   int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                    pid_t* processId) override;
+  bool HasEnded(pid_t processId) override;
 };
 
 }  // namespace orvyn::launcher

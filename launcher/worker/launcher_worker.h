@@ -161,6 +161,9 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   void WaitWhileAsking();
   void WaitWhileBrowserBusy(uint32_t pollMs);
   void SleepMs(uint32_t milliseconds) { m_seams.sleeper.SleepMs(milliseconds); }
+  // After the searches for the updater just started missed: whether its window came up while it
+  // ran, within a bound.
+  bool WaitForStartingUpdater();
 
   // None when the entry is done and the run goes on.
   std::optional<LauncherWorkerState> DownloadAndInstall(const patch::PatchListEntry& entry);

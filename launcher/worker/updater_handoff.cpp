@@ -22,6 +22,7 @@ constexpr int COPY_ATTEMPTS = 12;
 constexpr uint32_t COPY_RETRY_MS = 1000;
 constexpr int STARTED_UPDATER_SEARCHES = 6;
 constexpr uint32_t STARTED_UPDATER_PAUSE_MS = 1000;
+constexpr uint32_t STARTED_UPDATER_WAIT_MS = 60000;
 constexpr int MAILBOX_POLLS = 51;
 constexpr uint32_t MAILBOX_POLL_MS = 100;
 constexpr uint64_t SHOW_MODE_GAME = 2;
@@ -104,7 +105,7 @@ bool LauncherWorker::StartUpdaterElevated() {
   }
   m_seams.links.updaterProcessId = processId;
   suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "updater-started");
-  if (!FindUpdaterWindow(false)) {
+  if (!FindUpdaterWindow(false) && !WaitForStartingUpdater()) {
     ecs::Push(ERR_LAUNCHER_UPDATER_WINDOW);
     return false;
   }
@@ -142,7 +143,23 @@ bool LauncherWorker::StartUpdater() {
       return true;
     }
   }
-  return false;
+  return WaitForStartingUpdater();
+}
+
+// A busy machine may take the updater far longer to load and open its window than the searches
+// for it allow: they go on while its process runs, up to a minute, and stop at once when it has
+// ended or the launcher closes.
+bool LauncherWorker::WaitForStartingUpdater() {
+  const pid_t updater = m_seams.links.updaterProcessId.load();
+  const uint32_t start = m_seams.clock.TickCount();
+  while (!FindUpdaterWindow(true)) {
+    if (IsClosing() || updater == 0 || m_seams.processes.HasEnded(updater) ||
+        m_seams.clock.TickCount() - start >= STARTED_UPDATER_WAIT_MS) {
+      return false;
+    }
+    SleepMs(STARTED_UPDATER_PAUSE_MS);
+  }
+  return true;
 }
 
 bool LauncherWorker::SendInstallRequest(const std::string& versionName) {

@@ -61,6 +61,7 @@ class FakeProcessStarter final : public ProcessStarter {
     shellStarts.push_back({std::string(verb), std::string(file), std::string(parameters)});
     return 0;
   }
+  bool HasEnded(pid_t) override { return false; }
   struct Start {
     std::string verb, file, parameters;
   };

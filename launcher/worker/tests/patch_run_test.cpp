@@ -285,6 +285,57 @@ TEST_F(PatchRunTest, WithoutAnUpdaterOneIsCopiedAndStartedForTheDownloads) {
   EXPECT_EQ(arguments.Get("IsSteam"), "0");
 }
 
+// A busy machine's updater opens its window long after the searches for it: the run waits while
+// the updater runs, and gives up at once when it has ended without one, or after a minute.
+struct StartingUpdater {
+  const char* name;
+  int windowAfterFinds;  // 0: never
+  bool updaterEnded;
+  LauncherWorkerState result;
+  uint32_t minimumWaitMs;  // from the updater's start to the run's end
+  uint32_t maximumWaitMs;
+};
+
+class UpdaterStartTest : public PatchRunTest,
+                         public ::testing::WithParamInterface<StartingUpdater> {};
+
+TEST_P(UpdaterStartTest, TheUpdaterJustStartedIsWaitedForWhileItRuns) {
+  const StartingUpdater& c = GetParam();
+  OnePatch();
+  m_peers.updaterWindow = platform::NULL_WINDOW;
+  m_processes.updaterEnded = c.updaterEnded;
+  uint32_t started = 0;
+  m_processes.onShellExecute = [&] { started = m_clock.TickCount(); };
+  m_peers.onFind = [&] {
+    if (c.windowAfterFinds > 0 && started != 0 && m_peers.findCalls > c.windowAfterFinds)
+      m_peers.updaterWindow = UPDATER_WINDOW;
+  };
+  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), c.result);
+  const uint32_t ended = m_clock.TickCount();
+  ASSERT_EQ(m_processes.shellStarts.size(), 1u);
+  if (c.result == WORKER_IDLE) {
+    EXPECT_TRUE(m_messenger.Boxes().empty());
+    EXPECT_EQ(m_patchClient.downloads, 1);
+    return;
+  }
+  ASSERT_EQ(BoxIds(), std::vector<int32_t>{11035});
+  EXPECT_EQ(m_messenger.Boxes()[0].codes,
+            (std::vector<int>{ERR_LAUNCHER_UPDATER_WINDOW, ERR_LAUNCHER_NO_UPDATER}));
+  EXPECT_GE(ended - started, c.minimumWaitMs);
+  EXPECT_LE(ended - started, c.maximumWaitMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, UpdaterStartTest,
+    ::testing::Values(StartingUpdater{"AWindowAfterThirtySeconds", 31, false, WORKER_IDLE, 0, 0},
+                      StartingUpdater{"AnUpdaterThatEndedWithoutAWindow", 0, true,
+                                      WORKER_SHOW_START_PAGE, 0, 2500},
+                      StartingUpdater{"AnUpdaterThatRunsWithoutAWindow", 0, false,
+                                      WORKER_SHOW_START_PAGE, 60000, 63000}),
+    [](const ::testing::TestParamInfo<StartingUpdater>& info) {
+      return std::string(info.param.name);
+    });
+
 TEST_F(PatchRunTest, AnUpdaterThatCannotBeCopiedEndsTheRunWithItsCodes) {
   OnePatch();
   m_peers.updaterWindow = platform::NULL_WINDOW;

@@ -224,6 +224,8 @@ class FakePeers final : public PeerSender {
   platform::WindowHandle FindWindow(const std::string& className) override {
     ++findCalls;
     EXPECT_EQ(className, "ORVYNUpdater");
+    if (onFind)
+      onFind();
     return updaterWindow;
   }
   std::optional<int64_t> SendCopyData(platform::WindowHandle target, platform::WParam wParam,
@@ -242,6 +244,7 @@ class FakePeers final : public PeerSender {
 
   platform::WindowHandle updaterWindow = platform::NULL_WINDOW;
   int findCalls = 0;
+  std::function<void()> onFind;
   std::vector<PeerSend> sends;
   std::function<void(const PeerSend&)> onSend;
 };
@@ -263,6 +266,7 @@ class FakeProcesses final : public ProcessStarter {
       onShellExecute();
     return shellError;
   }
+  bool HasEnded(pid_t processId) override { return processId != 4343 || updaterEnded; }
   struct ShellStart {
     std::string verb;
     std::string file;
@@ -272,6 +276,7 @@ class FakeProcesses final : public ProcessStarter {
   std::vector<ShellStart> shellStarts;
   int commandLineError = 0;
   int shellError = 0;
+  bool updaterEnded = false;  // whether the started updater (4343) has ended
   std::function<void()> onShellExecute;
 };
 
