@@ -1,5 +1,7 @@
 // The boot program as the player starts it, under a display, against the local publisher: the
 // start chain through the updater to the launcher, the boxes it shows, and its window.
+#include <csignal>
+
 #include "boot/app/tests/boot_run.h"
 #include "suite/starttoken/start_token.h"
 #include "suite/startup/mutex_holder.h"
@@ -234,7 +236,11 @@ TEST_F(BootProgram, ADisplayThatAnswersLateIsWaitedFor) {
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
   EXPECT_TRUE(seen("window-shown"));
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  // Asked to end, the server takes its lock and socket with it; killed, it would leave them.
+  ::kill(server.Id(), SIGTERM);
+  EXPECT_TRUE(server.Wait(RUN_BOUND_MS).has_value());
   server.Kill();
+  EXPECT_FALSE(fs::exists("/tmp/.X" + std::to_string(number) + "-lock"));
 }
 
 class StartChain : public BootRun {
