@@ -216,11 +216,12 @@ TEST_P(KilledChain, TheNextRunEndsInACompleteInstallAndTheGame) {
       const auto updater = FindProcess("orvynupdater");
       ASSERT_TRUE(updater.has_value());
       ::kill(*updater, SIGSTOP);
+      // Half installed, and the version file says so: the next run installs the patch again.
+      // (What the folder holds at this moment may still pass a file check, when no file of the
+      // old install had been touched yet; the version file is what the next run goes by.)
       EXPECT_EQ(ReadFile(Game() + "/orvyngame.ver"), OLD_VERSION) << "the install had ended";
       ::kill(*updater, SIGKILL);
       KillChain();
-      // Half installed: the next run must not take this folder for a finished one.
-      EXPECT_NE(RunProgram({ORVYNFILECHECK_PATH, Game()}, CHAIN_BOUND_MS), 0);
       break;
     }
     case Moment::BootProgramRewrite:
