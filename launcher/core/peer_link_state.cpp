@@ -1,9 +1,12 @@
 #include "launcher/core/peer_link_state.h"
 
+#include "suite/timeline/timeline.h"
+
 namespace orvyn::launcher {
 namespace {
 
 std::atomic<int32_t> g_closing{0};
+std::mutex g_programStarts;
 
 }  // namespace
 
@@ -30,7 +33,13 @@ bool IsClosing() noexcept {
 }
 
 void SetClosing(bool closing) noexcept {
-  g_closing.exchange(closing ? 1 : 0);
+  const std::unique_lock<std::mutex> starts = LockProgramStarts();
+  if (g_closing.exchange(closing ? 1 : 0) == 0 && closing)
+    suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "closing");
+}
+
+std::unique_lock<std::mutex> LockProgramStarts() {
+  return std::unique_lock<std::mutex>(g_programStarts);
 }
 
 }  // namespace orvyn::launcher

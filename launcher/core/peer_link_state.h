@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/core/clock.h"
 #include "platform/ui/messages.h"
@@ -30,6 +31,9 @@ class SpinLock {
   std::atomic<int32_t> m_count{0};
   platform::Sleeper& m_sleeper;
 };
+
+// An updater not heard from for longer than this (no hello, no heartbeat answer) is given up.
+inline constexpr uint32_t UPDATER_SILENCE_LIMIT_MS = 10000;
 
 struct PeerLinkState {
   // The process's one state.
@@ -56,6 +60,12 @@ struct PeerLinkState {
 
 // The closing flag: 0 from the window's creation, 1 once the launcher closes, never back.
 bool IsClosing() noexcept;
+// Waits for a program start under way (below): a program either started before the close began,
+// and hears of it, or never.
 void SetClosing(bool closing) noexcept;
+
+// Held around a program start and its last look at the closing flag (and at the worker's exit,
+// which takes it too), so the launcher's end and a start never cross.
+std::unique_lock<std::mutex> LockProgramStarts();
 
 }  // namespace orvyn::launcher

@@ -24,7 +24,6 @@ namespace orvyn::launcher {
 
 inline constexpr uint32_t PAGE_CALL_PERIOD_MS = 33;
 inline constexpr uint32_t HEARTBEAT_PERIOD_MS = 1000;
-inline constexpr uint32_t UPDATER_SILENCE_LIMIT_MS = 10000;
 inline constexpr uint32_t CLIENT_START_LIMIT_MS = 10000;
 inline constexpr uint32_t CLIENT_SILENCE_LIMIT_MS = 2000;
 // How long WM_DESTROY serves the worker's messages while it waits for the worker to end.

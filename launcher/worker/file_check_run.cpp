@@ -38,9 +38,7 @@ LauncherWorkerState LauncherWorker::RunFileCheck() {
 
   // A closing launcher or an exit ends the check too, so the window's destruction never waits
   // for a whole check.
-  const auto stopped = [this] {
-    return m_fileCheckCancel.load() || IsClosing() || m_state.load() == WORKER_EXIT;
-  };
+  const auto stopped = [this] { return m_fileCheckCancel.load() || IsEnding(); };
   uint32_t last = m_seams.clock.TickCount();
   int32_t minutes = 0;
   double lastPercent = 0.0;

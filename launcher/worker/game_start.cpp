@@ -57,18 +57,31 @@ std::string LauncherWorker::BuildGameCommandLine(const std::u16string& executabl
   return line;
 }
 
+int LauncherWorker::StartProgram(const std::string& commandLine, const std::u16string& executable,
+                                 const char* timelineEvent, pid_t* processId) {
+  // A line too long for the system's start is refused as the system would refuse it.
+  const int error =
+      commandLine.empty() ? 206 : m_seams.processes.StartCommandLine(commandLine, processId);
+  if (error == 0) {
+    suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, timelineEvent,
+                               suite::TimelineDetail("program", FileName(executable)));
+  }
+  return error;
+}
+
 LauncherWorkerState LauncherWorker::StartGame() {
   if (!LoadGameVersions())
     return WORKER_SHOW_START_PAGE;
   const std::u16string executable =
       m_seams.context.SelectGameExecutable(m_seams.context.IsDx11Enabled());
   const std::string line = BuildGameCommandLine(executable, false);
-  const int error = line.empty() ? 206 : m_seams.processes.StartCommandLine(line, nullptr);
-  if (error == 0) {
-    suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "game-started",
-                               suite::TimelineDetail("program", FileName(executable)));
+  const std::optional<int> started =
+      StartUnlessEnding([&] { return StartProgram(line, executable, "game-started", nullptr); });
+  if (!started)
+    return WORKER_IDLE;
+  const int error = *started;
+  if (error == 0)
     return WORKER_EXIT;
-  }
   ecs::Push(error);
   ecs::Push(foundation::ERR_WIN32_ERROR);
   ecs::Push(ERR_LAUNCHER_GAME_START);
@@ -91,7 +104,11 @@ bool LauncherWorker::StartGameWithCallerWindow() {
     m_seams.links.gameWindow = platform::NULL_WINDOW;
   }
   pid_t processId = 0;
-  const int error = line.empty() ? 206 : m_seams.processes.StartCommandLine(line, &processId);
+  const std::optional<int> started =
+      StartUnlessEnding([&] { return StartProgram(line, trial, "chara-started", &processId); });
+  if (!started)
+    return false;
+  const int error = *started;
   if (error != 0) {
     ecs::Push(error);
     ecs::Push(foundation::ERR_WIN32_ERROR);
@@ -99,8 +116,6 @@ bool LauncherWorker::StartGameWithCallerWindow() {
     RequestErrorBox(ERROR_VERSION_UPDATE);
     return false;
   }
-  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "chara-started",
-                             suite::TimelineDetail("program", FileName(trial)));
   m_clientPhase = CLIENT_STARTED;
   m_gameProcessId = processId;
   m_seams.links.gameProcessId = processId;
@@ -116,7 +131,7 @@ bool LauncherWorker::StartGameWithCallerWindow() {
 
 LauncherWorkerState LauncherWorker::RestartBoot() {
   const std::string line = "\"" + ToUtf8(m_seams.context.Paths().bootExecutable) + "\" \"\"";
-  m_seams.processes.StartCommandLine(line, nullptr);
+  StartUnlessEnding([&] { return m_seams.processes.StartCommandLine(line, nullptr); });
   return WORKER_EXIT;
 }
 

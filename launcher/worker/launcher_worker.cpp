@@ -124,8 +124,30 @@ bool LauncherWorker::SetState(LauncherWorkerState state) {
 }
 
 void LauncherWorker::RequestExit() {
-  m_state = WORKER_EXIT;
+  {
+    const std::unique_lock<std::mutex> starts = LockProgramStarts();
+    m_state = WORKER_EXIT;
+  }
   Signal();
+}
+
+bool LauncherWorker::IsEnding() const {
+  return IsClosing() || m_state.load() == WORKER_EXIT;
+}
+
+std::optional<LauncherWorkerState> LauncherWorker::RunInterrupted() const {
+  if (IsEnding())
+    return WORKER_IDLE;
+  if (m_stop.load())
+    return WORKER_RESTART;
+  return std::nullopt;
+}
+
+std::optional<int> LauncherWorker::StartUnlessEnding(const std::function<int()>& start) {
+  const std::unique_lock<std::mutex> starts = LockProgramStarts();
+  if (IsEnding())
+    return std::nullopt;
+  return start();
 }
 
 void LauncherWorker::Signal() {
@@ -281,7 +303,7 @@ std::string LauncherWorker::GetCurrentPatchVersion() const {
 
 platform::LResult LauncherWorker::SendToLauncherWindow(uint32_t message, platform::WParam wParam,
                                                        platform::LParam lParam) {
-  if (IsClosing())
+  if (IsEnding())
     return 0;
   const platform::LResult result =
       m_seams.messenger.Send(m_launcherWindow, message, wParam, lParam);
@@ -306,12 +328,12 @@ void LauncherWorker::RequestMessageBox(int32_t textId, int32_t captionId, uint32
 }
 
 void LauncherWorker::WaitWhileAsking() {
-  while (m_asking.load() && !IsClosing())
+  while (m_asking.load() && !IsEnding())
     SleepMs(100);
 }
 
 void LauncherWorker::WaitWhileBrowserBusy(uint32_t pollMs) {
-  while (m_seams.page.IsBrowserBusy() && !IsClosing())
+  while (m_seams.page.IsBrowserBusy() && !IsEnding())
     SleepMs(pollMs);
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -150,6 +151,13 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
 
   // Waits for the auto-reset event.
   void WaitForEvent();
+  // The launcher is closing or its end was asked for: nothing may follow.
+  bool IsEnding() const;
+  // Why the patch run must end now, if it must: the launcher's end, or a stop of the update.
+  std::optional<LauncherWorkerState> RunInterrupted() const;
+  // Runs a start (of a program or a download; its result) unless the launcher is ending: none
+  // then. Closing waits for a start under way, so each one comes before the close or never.
+  std::optional<int> StartUnlessEnding(const std::function<int()>& start);
   void SetStateFromStep(LauncherWorkerState next);
   platform::LResult SendToLauncherWindow(uint32_t message, platform::WParam wParam,
                                          platform::LParam lParam);
@@ -174,10 +182,20 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   void SendPageObject(uint32_t message, const std::u16string& object);
   bool CopyUpdater(bool reportWithBoxes, std::string& destination);
   std::string BuildUpdaterArguments();
+  // The shell start of the updater's copy: its Windows error number, 0 when it started.
+  int StartUpdaterCopy(const char* verb, const std::string& copy, const std::string& parameters);
   bool SendInstallRequest(const std::string& versionName);
+  // Until the updater reports on the install (its report signals the event), a stop or the
+  // launcher's end: true. False when an updater that never announced itself stays silent for
+  // the link's limit (a registered one is watched by the window's liveness rule).
+  bool WaitForInstallReport();
   bool WriteExpansionVersionThroughUpdater(int32_t expansion, const std::string& gameFolder,
                                            int32_t& errorCode);
   std::string BuildGameCommandLine(const std::u16string& executable, bool characterCreation);
+  // Starts the command line (its Windows error number, 0 when it started) and notes the start on
+  // the timeline.
+  int StartProgram(const std::string& commandLine, const std::u16string& executable,
+                   const char* timelineEvent, pid_t* processId);
 
   const LauncherWorkerSeams m_seams;
   std::atomic<LauncherWorkerState> m_state{WORKER_IDLE};

@@ -75,7 +75,7 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
 
   if (!page.IsPlayable()) {
     page.SendWarning();
-    while (!page.IsWarningEnded() && !m_stop.load() && !IsClosing())
+    while (!page.IsWarningEnded() && !m_stop.load() && !IsEnding())
       SleepMs(PAGE_POLL_MS);
     return WORKER_RESTART;
   }
@@ -87,10 +87,8 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   // call waits for the new page.
   const auto awaitAnswer = [&](const auto& answered) -> std::optional<LauncherWorkerState> {
     while (!answered()) {
-      if (m_stop.load())
-        return WORKER_RESTART;
-      if (IsClosing())
-        return WORKER_IDLE;
+      if (const auto interrupted = RunInterrupted())
+        return interrupted;
       SleepMs(PAGE_POLL_MS);
     }
     page.WaitForResumeAcknowledge();
@@ -126,7 +124,7 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   ClosePageObject(object);
   page.SendStartVersionCheck(object);
   page.WaitForPageAcknowledge();
-  if (IsClosing())
+  if (IsEnding())
     return WORKER_IDLE;
 
   if (!InitGamePatchClient())
@@ -136,6 +134,10 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   const std::string bootVersion = m_seams.context.GetBootVersionText();
   const int32_t checked =
       m_seams.patchClient.CheckGameVersion(upToDate, bootVersion.c_str(), maxExpansion);
+  if (const auto interrupted = RunInterrupted()) {
+    ecs::Clear();
+    return *interrupted;
+  }
   if (checked == 2) {
     if (ecs::Contains(SERVER_CODE_UNAUTHORIZED)) {
       ecs::Clear();
@@ -186,11 +188,19 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
     return WORKER_IDLE;
   }
 
+  if (const auto interrupted = RunInterrupted())
+    return *interrupted;
   if (!FindUpdaterWindow(true) && !StartUpdaterElevated()) {
+    if (const auto interrupted = RunInterrupted()) {
+      ecs::Clear();
+      return *interrupted;
+    }
     ecs::Push(ERR_LAUNCHER_NO_UPDATER);
     RequestErrorBox(ERROR_UPDATER_START);
     return WORKER_SHOW_START_PAGE;
   }
+  if (const auto interrupted = RunInterrupted())
+    return *interrupted;
 
   const std::string gameFolder = ToUtf8(m_seams.context.GameFolder());
   const patch::VersionCheckResult result = m_seams.patchClient.GameVersionCheckResult();
@@ -263,17 +273,27 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
   WaitWhileBrowserBusy(PAGE_POLL_MS);
   page.WaitForPageAcknowledge();
 
-  if (m_seams.patchClient.StartPatchDownload(entry) != 1) {
-    ecs::Push(ERR_LAUNCHER_DOWNLOAD_START);
-    RequestErrorBox(ERROR_DOWNLOAD);
-    return WORKER_EXIT_REQUESTED;
-  }
   // The file's name and the list's size: the end line names the same so the two pair up.
   const std::string url = entry.url.CStr();
   const std::string name = url.substr(url.rfind('/') + 1);
   const std::string timelineFile = suite::TimelineDetail("file", name.substr(0, name.find('?'))) +
                                    " " + suite::TimelineDetail("bytes", entry.patchSize);
-  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "download-begin", timelineFile);
+  // A stop that came before the download begins is never lost in its start.
+  if (const auto interrupted = RunInterrupted())
+    return interrupted;
+  const std::optional<int> started = StartUnlessEnding([&] {
+    const int32_t result = m_seams.patchClient.StartPatchDownload(entry);
+    if (result == 1)
+      suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "download-begin", timelineFile);
+    return result;
+  });
+  if (!started)
+    return RunInterrupted();
+  if (*started != 1) {
+    ecs::Push(ERR_LAUNCHER_DOWNLOAD_START);
+    RequestErrorBox(ERROR_DOWNLOAD);
+    return WORKER_EXIT_REQUESTED;
+  }
   estimator.BeginDownload();
   m_throttle = m_seams.patchClient.PatchFileExists() ? RESUMED_THROTTLE : 0;
 
@@ -282,8 +302,12 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
   while (polled == 3) {
     if (m_throttle.load() > 0)
       m_throttle -= THROTTLE_STEP;
+    // Asked again at every poll: the client forgets a cancel that came before the download's
+    // start, and an end without a stop asks for none.
+    if (RunInterrupted())
+      m_seams.patchClient.RequestCancel();
     polled = m_seams.patchClient.PollPatchDownload();
-    SleepMs(IsClosing() ? 1 : DOWNLOAD_POLL_MS);
+    SleepMs(IsEnding() ? 1 : DOWNLOAD_POLL_MS);
     m_lastEstimate =
         estimator.UpdateDownload(report, m_seams.patchClient.GetPatchDownload().progress);
 
@@ -302,7 +326,7 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
     title = downloadTitle();
     page.SetResumeVersion(title);
 
-    if (report.m_doneBytes != 0 && !IsClosing() && !m_stop.load()) {
+    if (report.m_doneBytes != 0 && !RunInterrupted()) {
       std::u16string progress = u"{version:\"";
       AppendScriptString(progress, title);
       progress += u"\",downloadsize:\"";
@@ -326,6 +350,8 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
   estimator.EndDownload(m_seams.patchClient.GetPatchDownload().progress);
   WaitWhileAsking();
 
+  if (IsEnding())
+    return WORKER_IDLE;
   if ((polled == 5 && m_stop.load()) || polled == 6)
     return WORKER_RESTART;
   if (polled != 5) {
@@ -385,23 +411,35 @@ std::optional<LauncherWorkerState> LauncherWorker::InstallOne(const patch::Patch
                        reinterpret_cast<platform::WParam>(&notice), 0);
   WaitWhileBrowserBusy(PAGE_POLL_MS);
 
-  if (!FindUpdaterWindow(false) && !StartUpdater())
+  if (!FindUpdaterWindow(false) && !StartUpdater()) {
+    if (const auto interrupted = RunInterrupted())
+      return interrupted;
     return WORKER_EXIT_REQUESTED;
-  SendInstallRequest(version);
+  }
+  if (!SendInstallRequest(version)) {
+    if (const auto interrupted = RunInterrupted())
+      return interrupted;
+    ecs::Push(ERR_LAUNCHER_UPDATER_WINDOW);
+    RequestErrorBox(ERROR_VERSION_UPDATE);
+    return WORKER_EXIT_REQUESTED;
+  }
 
   m_activity = ACTIVITY_INSTALLING;
   m_seams.estimator.BeginInstall();
-  WaitForEvent();
+  const bool reported = WaitForInstallReport();
   m_seams.estimator.EndInstall();
+  if (!reported) {
+    ecs::Push(ERR_LAUNCHER_UPDATER_SILENT);
+    RequestErrorBox(ERROR_VERSION_UPDATE);
+    return WORKER_EXIT_REQUESTED;
+  }
   WaitWhileAsking();
 
-  if (m_stop.load()) {
+  if (m_stop.load())
     m_seams.estimator.ClearProgressSamples();
-    return WORKER_RESTART;
-  }
-  // Woken for the launcher's end: no further patch.
-  if (m_state.load() == WORKER_EXIT || IsClosing())
-    return WORKER_IDLE;
+  // Woken for a stop or the launcher's end: no further patch.
+  if (const auto interrupted = RunInterrupted())
+    return interrupted;
   m_activity = ACTIVITY_PATCHING;
   return std::nullopt;
 }

@@ -1,5 +1,7 @@
 // The launcher's side of the updater: copying the installed updater into the user folder, starting
 // the copy, and the requests it sends it (install one patch, write an expansion's version file).
+#include <chrono>
+
 #include "foundation/args/encoded_arguments.h"
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/file_util.h"
@@ -26,6 +28,8 @@ constexpr uint32_t STARTED_UPDATER_WAIT_MS = 60000;
 constexpr int MAILBOX_POLLS = 51;
 constexpr uint32_t MAILBOX_POLL_MS = 100;
 constexpr uint64_t SHOW_MODE_GAME = 2;
+// How often the wait for an install looks at the updater's silence.
+constexpr uint32_t INSTALL_WAIT_LOOK_MS = 100;
 // There is no Windows version here; the launcher behaves as on the systems that ask for elevation,
 // whose start is the same user's plain start on Linux.
 constexpr int SYSTEM_MAJOR_VERSION = 6;
@@ -81,6 +85,17 @@ std::string LauncherWorker::BuildUpdaterArguments() {
   return arguments.Encode();
 }
 
+int LauncherWorker::StartUpdaterCopy(const char* verb, const std::string& copy,
+                                     const std::string& parameters) {
+  pid_t processId = 0;
+  const int error = m_seams.processes.ShellExecute(verb, copy, parameters, &processId);
+  if (error == 0) {
+    m_seams.links.updaterProcessId = processId;
+    suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "updater-started");
+  }
+  return error;
+}
+
 bool LauncherWorker::StartUpdaterElevated() {
   if (m_seams.links.updaterWindow.load() != platform::NULL_WINDOW)
     return false;
@@ -98,13 +113,14 @@ bool LauncherWorker::StartUpdaterElevated() {
   }
   const std::string parameters = BuildUpdaterArguments();
   const char* verb = SYSTEM_MAJOR_VERSION >= 6 ? "runas" : "open";
-  pid_t processId = 0;
-  if (m_seams.processes.ShellExecute(verb, destination, parameters, &processId) != 0) {
+  const std::optional<int> started =
+      StartUnlessEnding([&] { return StartUpdaterCopy(verb, destination, parameters); });
+  if (!started)
+    return false;
+  if (*started != 0) {
     ecs::Push(ERR_LAUNCHER_UPDATER_START);
     return false;
   }
-  m_seams.links.updaterProcessId = processId;
-  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "updater-started");
   if (!FindUpdaterWindow(false) && !WaitForStartingUpdater()) {
     ecs::Push(ERR_LAUNCHER_UPDATER_WINDOW);
     return false;
@@ -126,14 +142,15 @@ bool LauncherWorker::StartUpdater() {
     return false;
   }
   const std::string parameters = BuildUpdaterArguments();
-  pid_t processId = 0;
-  if (m_seams.processes.ShellExecute("open", destination, parameters, &processId) != 0) {
+  const std::optional<int> started =
+      StartUnlessEnding([&] { return StartUpdaterCopy("open", destination, parameters); });
+  if (!started)
+    return false;
+  if (*started != 0) {
     ecs::Push(ERROR_UPDATER_START);
     RequestErrorBox(ERROR_UPDATER_START);
     return false;
   }
-  m_seams.links.updaterProcessId = processId;
-  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "updater-started");
   for (int i = 0; i < STARTED_UPDATER_SEARCHES; ++i) {
     SleepMs(STARTED_UPDATER_PAUSE_MS);
     const platform::WindowHandle window = m_seams.peers.FindWindow(updater::UPDATER_WINDOW_CLASS);
@@ -153,7 +170,7 @@ bool LauncherWorker::WaitForStartingUpdater() {
   const pid_t updater = m_seams.links.updaterProcessId.load();
   const uint32_t start = m_seams.clock.TickCount();
   while (!FindUpdaterWindow(true)) {
-    if (IsClosing() || updater == 0 || m_seams.processes.HasEnded(updater) ||
+    if (IsEnding() || updater == 0 || m_seams.processes.HasEnded(updater) ||
         m_seams.clock.TickCount() - start >= STARTED_UPDATER_WAIT_MS) {
       return false;
     }
@@ -163,7 +180,7 @@ bool LauncherWorker::WaitForStartingUpdater() {
 }
 
 bool LauncherWorker::SendInstallRequest(const std::string& versionName) {
-  if (IsClosing())
+  if (IsEnding())
     return false;
   updater::GameVersionRecord record;
   record.version = versionName;
@@ -174,6 +191,25 @@ bool LauncherWorker::SendInstallRequest(const std::string& versionName) {
       .SendCopyData(m_updaterWindow.load(), m_launcherWindow.load(),
                     updater::UPDATER_LINK_GAME_VERSION, *bytes)
       .has_value();
+}
+
+bool LauncherWorker::WaitForInstallReport() {
+  const uint32_t asked = m_seams.clock.TickCount();
+  std::unique_lock<std::mutex> lock(m_eventLock);
+  while (!m_eventSignalled) {
+    if (RunInterrupted())
+      return true;
+    if (m_seams.links.updaterWindow.load() == platform::NULL_WINDOW) {
+      const uint32_t lastReply = m_seams.links.updaterLastReply.load();
+      const uint32_t heard =
+          lastReply != 0 && static_cast<int32_t>(lastReply - asked) > 0 ? lastReply : asked;
+      if (static_cast<uint32_t>(m_seams.clock.TickCount() - heard) > UPDATER_SILENCE_LIMIT_MS)
+        return false;
+    }
+    m_eventChanged.wait_for(lock, std::chrono::milliseconds(INSTALL_WAIT_LOOK_MS));
+  }
+  m_eventSignalled = false;
+  return true;
 }
 
 bool LauncherWorker::WriteExpansionVersionThroughUpdater(int32_t expansion,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "foundation/args/encoded_arguments.h"
@@ -244,6 +246,61 @@ TEST_F(PatchRunTest, AStoppedInstallReturnsToTheStartPage) {
   };
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_RESTART);
   EXPECT_EQ(m_peers.Types(), std::vector<uint64_t>{10});
+}
+
+TEST_F(PatchRunTest, AnInstallRequestThatReachesNoUpdaterEndsTheRunWithItsBox) {
+  const struct {
+    const char* name;
+    bool sendFails;
+    bool registered;         // the updater announced itself: the window's liveness rule watches it
+    std::vector<int> codes;  // of the box; none: the run waits until the launcher ends
+  } cases[] = {
+      {"the request reaches no window", true, false, {ERR_LAUNCHER_UPDATER_WINDOW}},
+      {"an updater that never announced itself stays silent",
+       false,
+       false,
+       {ERR_LAUNCHER_UPDATER_SILENT}},
+      {"a registered updater stays silent", false, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeMessenger messenger;
+    testing::FakePeers peers;
+    testing::FakePatchClient client;
+    PeerLinkState links;
+    client.result.patchList = {Entry("https://p.example/game/a/D1.patch", "2020.02.02", 100)};
+    peers.updaterWindow = UPDATER_WINDOW;
+    if (c.sendFails)
+      peers.failingTypes = {updater::UPDATER_LINK_GAME_VERSION};
+    if (c.registered)
+      links.updaterWindow = UPDATER_WINDOW;
+    LauncherWorker worker({messenger, m_page, m_boxes, peers, m_processes, client, m_priority,
+                           m_clock, m_clock, m_context, links, m_estimator});
+    worker.SetLauncherWindow(LAUNCHER_WINDOW);
+    // Time runs on while the worker waits.
+    std::atomic<bool> running{true};
+    std::thread clock([&] {
+      while (running) {
+        m_clock.AdvanceMs(500);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+    auto run = std::async(std::launch::async, [&] { return worker.RunVersionCheckAndPatch(); });
+    const bool ended =
+        run.wait_for(std::chrono::seconds(c.codes.empty() ? 1 : 30)) == std::future_status::ready;
+    EXPECT_EQ(ended, !c.codes.empty()) << "the worker waits for ever";
+    if (!ended)
+      worker.RequestExit();
+    EXPECT_EQ(run.get(), c.codes.empty() ? WORKER_IDLE : WORKER_EXIT_REQUESTED);
+    running = false;
+    clock.join();
+    const auto boxes = messenger.Boxes();
+    ASSERT_EQ(boxes.size(), c.codes.empty() ? 0u : 1u);
+    if (!c.codes.empty()) {
+      EXPECT_EQ(boxes[0].textId, 11000);
+      EXPECT_EQ(boxes[0].codes, c.codes);
+    }
+  }
 }
 
 TEST_F(PatchRunTest, AResumedDownloadShowsRecommencingAndThrottlesSamples) {

@@ -4,6 +4,7 @@
 // to a worker over a temporary install (<root>/boot, <root>/game, <root>/trial) and user folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -159,7 +160,11 @@ class FakePage final : public PageBridge {
   }
   void SendWarning() override { Record(u"warning"); }
   void SendExpansionAgreement() override { Record(u"expansions"); }
-  void SetResumeVersion(const std::u16string& text) override { Record(u"resume:" + text); }
+  void SetResumeVersion(const std::u16string& text) override {
+    Record(u"resume:" + text);
+    if (onResumeVersion)
+      onResumeVersion(text);
+  }
   void WaitForPageAcknowledge() override { ++acknowledgements; }
   void WaitForResumeAcknowledge() override { ++resumeAcknowledgements; }
   bool IsBrowserBusy() const override { return false; }
@@ -184,6 +189,8 @@ class FakePage final : public PageBridge {
   bool agreeOnRequest = true;
   std::atomic<int> acknowledgements{0};
   std::atomic<int> resumeAcknowledgements{0};
+  // The title of each download and install as it begins.
+  std::function<void(const std::u16string&)> onResumeVersion;
 
  private:
   void Record(const std::u16string& call) {
@@ -233,6 +240,8 @@ class FakePeers final : public PeerSender {
     sends.push_back({target, wParam, type, std::vector<uint8_t>(record.begin(), record.end())});
     if (onSend)
       onSend(sends.back());
+    if (failingTypes.count(type) != 0)
+      return std::nullopt;
     return 0;
   }
   std::vector<uint64_t> Types() const {
@@ -247,6 +256,9 @@ class FakePeers final : public PeerSender {
   std::function<void()> onFind;
   std::vector<PeerSend> sends;
   std::function<void(const PeerSend&)> onSend;
+  std::function<void()> onFind;
+  // Sends of these types reach no window.
+  std::set<uint64_t> failingTypes;
 };
 
 class FakeProcesses final : public ProcessStarter {
@@ -281,7 +293,10 @@ class FakeProcesses final : public ProcessStarter {
 };
 
 // A version-check server and a patch server in one: the check's answer, then each download's
-// polls in order.
+// polls in order. Cancels are honoured as the real client honours them: a cancel asked for
+// before a download's start is forgotten by the start; one seen while the download runs ends it
+// (that poll still reports it running, the next one cancelled); a download that has finished
+// stays finished.
 class FakePatchClient final : public GamePatchClient {
  public:
   void SetGameSchemeHttp(int32_t) override {}
@@ -305,6 +320,8 @@ class FakePatchClient final : public GamePatchClient {
   }
   int32_t CheckGameVersion(bool& upToDate, const char* bootVersion,
                            int32_t expansionCount) override {
+    if (onCheck)
+      onCheck();
     checkedBootVersion = bootVersion;
     checkedExpansions = expansionCount;
     for (int code : checkCodes)
@@ -319,22 +336,42 @@ class FakePatchClient final : public GamePatchClient {
     download.result.localFilePath = foundation::Utf8String(
         ("/dl/orvynpatch/game/patch/" + std::string(entry.versionName.CStr()) + ".patch").c_str());
     ++downloads;
+    cancelAsked = false;
+    m_cancelled = false;
+    if (!eachDownload.empty())
+      polls.assign(eachDownload.begin(), eachDownload.end());
     return startResult;
   }
   int32_t PollPatchDownload() override {
+    ++pollCount;
     if (onPoll)
-      onPoll(++pollCount);
+      onPoll(pollCount);
+    if (m_cancelled) {
+      m_cancelled = false;
+      cancelAsked = false;
+      return 6;
+    }
     if (polls.empty())
       return 5;
     const auto [result, received] = polls.front();
+    if (result == 3 && cancelAsked) {
+      polls.clear();
+      m_cancelled = true;
+      return 3;
+    }
     polls.pop_front();
     download.progress.bytesReceived = received;
     download.progress.contentLength = received;
+    if (result == 5)
+      ++finished;
     return result;
   }
   bool PatchFileExists() override { return resumed; }
   const patch::PatchDownloadQuery& GetPatchDownload() override { return download; }
-  void RequestCancel() override { ++cancels; }
+  void RequestCancel() override {
+    ++cancels;
+    cancelAsked = true;
+  }
   int32_t StartFileCheck(int32_t highest) override {
     fileCheckLimit = highest;
     return 0;
@@ -372,10 +409,15 @@ class FakePatchClient final : public GamePatchClient {
   std::deque<std::pair<int32_t, uint64_t>> polls;
   std::function<void(int)> onPoll;  // with the number of the poll, from 1
   int pollCount = 0;
+  // When given: the polls of every download, from its start.
+  std::vector<std::pair<int32_t, uint64_t>> eachDownload;
+  std::function<void()> onCheck;
   bool resumed = false;
   patch::PatchDownloadQuery download;
   int downloads = 0;
+  int finished = 0;
   int cancels = 0;
+  std::atomic<bool> cancelAsked{false};
   std::string sessionId = "SID-FROM-CHECK";
   struct FileCheckStep {
     bool running;
@@ -389,6 +431,9 @@ class FakePatchClient final : public GamePatchClient {
   int32_t fileCheckLimit = -1;
   int32_t fileCheckError = 0;
   std::string fileCheckErrorFile;
+
+ private:
+  bool m_cancelled = false;
 };
 
 class FakePriority final : public PriorityControl {
