@@ -184,6 +184,8 @@ platform::LResult CopyDataLink::OnCopyData(platform::WindowHandle window, uint32
 void CopyDataLink::OnUpdaterWindowRegistered(std::span<const uint8_t> record) {
   const std::lock_guard<SpinLock> lock(m_seams.links.updaterLock);
   m_seams.links.updaterLastReply = m_seams.clock.TickCount();
+  // A ping left unanswered by an updater that went away is no reason to leave this one unpinged.
+  m_seams.links.updaterPings = 0;
   if (record.size() >= updater::UpdaterHelloRecord::SIZE)
     m_seams.links.updaterWindow = static_cast<platform::WindowHandle>(GetU64(record, 8));
 }

@@ -278,6 +278,30 @@ TEST_F(LauncherProcedureTest, TheUpdaterGetsAHeartbeatOnlyWithoutAnOutstandingPi
   EXPECT_EQ(m_worker.lowered, 1);
 }
 
+TEST_F(LauncherProcedureTest, APingLeftUnansweredByAnUpdaterThatWentAwayNeverSilencesTheNext) {
+  Create();
+  m_worker.updaterRunning = true;
+  Deliver(updater::UPDATER_LINK_HELLO, updater::UpdaterHelloRecord{UPDATER}.Encode());
+  m_procedure.OnUpdaterTimer(m_window);
+  ASSERT_EQ(m_peers.OfType(updater::UPDATER_LINK_HEARTBEAT).size(), 1u);
+  // That updater ends without an answer; the next one announces itself and answers every ping.
+  constexpr platform::WindowHandle NEXT_UPDATER = 0x2003;
+  Deliver(updater::UPDATER_LINK_HELLO, updater::UpdaterHelloRecord{NEXT_UPDATER}.Encode());
+  m_peers.onSend = [&](const FakePeerSender::Sent& sent) {
+    if (sent.type == updater::UPDATER_LINK_HEARTBEAT)
+      Deliver(updater::UPDATER_LINK_HEARTBEAT_REPLY, {});
+  };
+  for (int second = 0; second < 15; ++second) {
+    m_clock.AdvanceMs(1000);
+    m_procedure.OnUpdaterTimer(m_window);
+  }
+  const auto heartbeats = m_peers.OfType(updater::UPDATER_LINK_HEARTBEAT);
+  ASSERT_EQ(heartbeats.size(), 16u);
+  EXPECT_EQ(heartbeats.back()->target, NEXT_UPDATER);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(m_links.updaterWindow.load(), NEXT_UPDATER);
+}
+
 TEST_F(LauncherProcedureTest, AnUpdaterSilentForTenSecondsEndsTheLauncherAfterItsBox) {
   Create();
   Deliver(updater::UPDATER_LINK_HELLO, updater::UpdaterHelloRecord{UPDATER}.Encode());
