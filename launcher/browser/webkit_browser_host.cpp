@@ -274,6 +274,19 @@ struct WebKitBrowserHost::Engine {
     return TRUE;  // no error page: the launcher reports and ends
   }
 
+  // The page's own process ended under it (killed, out of memory, crashed): the document is gone
+  // as surely as one that never loaded. An end the program asked for is no failure.
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+      return;
+    auto* engine = static_cast<Engine*>(self);
+    engine->loadFailed = true;
+    engine->host.m_busy = false;
+    engine->ReportFailure(webkit_web_view_get_uri(view),
+                          NavigationFailureStatus(NavigationFailure::Other));
+  }
+
   static gboolean OnTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
                               GTlsCertificateFlags, gpointer self) {
     auto* engine = static_cast<Engine*>(self);
@@ -462,6 +475,8 @@ bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
   g_signal_connect(view, "load-changed", G_CALLBACK(Engine::OnLoadChanged), engine.get());
   g_signal_connect(view, "load-failed", G_CALLBACK(Engine::OnLoadFailed), engine.get());
   g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(Engine::OnTlsErrors),
+                   engine.get());
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(Engine::OnWebProcessTerminated),
                    engine.get());
   g_signal_connect(view, "decide-policy", G_CALLBACK(Engine::OnDecidePolicy), engine.get());
   g_signal_connect(view, "create", G_CALLBACK(Engine::OnCreate), engine.get());

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "launcher/core/peer_link_state.h"
+
 namespace orvyn::launcher {
 namespace {
 
@@ -15,6 +17,13 @@ WorkerControl* GetWorkerControl() {
 
 void SetWorkerControl(WorkerControl* control) {
   g_control = control;
+}
+
+bool IsLauncherEnding() {
+  if (IsClosing())
+    return true;
+  const WorkerControl* worker = g_control.load();
+  return worker != nullptr && worker->GetState() == WORKER_EXIT;
 }
 
 }  // namespace orvyn::launcher

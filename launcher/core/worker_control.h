@@ -51,4 +51,8 @@ class WorkerControl {
 WorkerControl* GetWorkerControl();
 void SetWorkerControl(WorkerControl* control);
 
+// The launcher is closing, or its end was asked for (a page that could not be shown): nothing is
+// waited for any more.
+bool IsLauncherEnding();
+
 }  // namespace orvyn::launcher

@@ -5,6 +5,7 @@
 #include "launcher/core/launcher_messages.h"
 #include "launcher/core/page_text.h"
 #include "launcher/core/peer_link_state.h"
+#include "launcher/core/worker_control.h"
 #include "launcher/window/launcher_window.h"
 #include "launcher/window/page_text_helpers.h"
 #include "platform/dialogs/box_styles.h"
@@ -74,14 +75,14 @@ void LauncherWindow::SendQueuedPageCalls() {
 }
 
 void LauncherWindow::WaitForPageAcknowledge() {
-  while (m_receivedCallId.load() != m_expectedCallId.load() && !IsClosing())
+  while (m_receivedCallId.load() != m_expectedCallId.load() && !IsLauncherEnding())
     m_seams.sleeper.SleepMs(ACKNOWLEDGE_POLL_MS);
   m_expectedCallId = 0;
   m_receivedCallId = 0;
 }
 
 void LauncherWindow::WaitForResumeAcknowledge() {
-  while (!m_resumeAcknowledged.load() && !IsClosing())
+  while (!m_resumeAcknowledged.load() && !IsLauncherEnding())
     m_seams.sleeper.SleepMs(ACKNOWLEDGE_POLL_MS);
 }
 

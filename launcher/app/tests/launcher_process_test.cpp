@@ -358,5 +358,28 @@ TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) 
   EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
 }
 
+TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
+  Publisher("");  // the pages wait for the player
+  UpdaterProcess& launcher = StartLauncher();
+  ASSERT_TRUE(
+      WaitFor([&] { return Requested("GET /version_4_0_win/index.html?rc_lang="); }, RUN_BOUND_MS));
+  std::vector<pid_t> pages;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        pages = testsupport::ChildProcesses(launcher.Id(), "WebKitWebProcess");
+        return !pages.empty();
+      },
+      RUN_BOUND_MS));
+  for (pid_t page : pages)
+    ::kill(page, SIGKILL);
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value()) << "the launcher runs on without its page";
+  EXPECT_EQ(*exitCode, 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 414);
+  EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
+}
+
 }  // namespace
 }  // namespace orvyn::launcher::testing

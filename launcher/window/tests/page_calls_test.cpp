@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "launcher/core/launcher_messages.h"
@@ -10,6 +11,7 @@
 #include "launcher/core/peer_link_state.h"
 #include "launcher/window/tests/window_fakes.h"
 #include "suite/messaging/message_box_request.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -231,15 +233,37 @@ TEST_F(PageCallsTest, AWaitEndsOnlyWithItsOwnIdFromWhicheverThreadItComes) {
   EXPECT_EQ(page.ExpectedCallId(), 0u);
   EXPECT_EQ(page.ReceivedCallId(), 0u);
 
-  // Closing ends every wait.
-  page.SendStartVersionCheck(u"{}");
-  std::thread closing([&] {
-    page.WaitForPageAcknowledge();
-    page.WaitForResumeAcknowledge();
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  SetClosing(true);
-  closing.join();
+  // Closing ends every wait, and so does the launcher's end asked for (a page that could not be
+  // shown, which will never answer).
+  const struct {
+    const char* name;
+    std::function<void(testing::FakeWorker&)> end;
+  } ends[] = {
+      {"closing", [](testing::FakeWorker&) { SetClosing(true); }},
+      {"exit asked for", [](testing::FakeWorker& worker) { worker.state = WORKER_EXIT; }},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.name);
+    SetClosing(false);
+    testing::FakeWorker control;
+    const testing::ScopedWorker scoped(control);
+    page.SendStartVersionCheck(u"{}");
+    page.NavigateToPage(PAGE_START, RESUME_START);
+    std::atomic<bool> waiting{true};
+    std::thread worker([&] {
+      page.WaitForPageAcknowledge();
+      page.WaitForResumeAcknowledge();
+      waiting = false;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(waiting.load());
+    end.end(control);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !waiting.load(); }))
+        << "the wait goes on after the end";
+    SetClosing(true);  // ends it at last, whatever it waits for
+    worker.join();
+  }
+  SetClosing(false);
 }
 
 TEST_F(PageCallsTest, TheResumeAcknowledgementIsTheIdNine) {
