@@ -32,10 +32,18 @@ std::string CertificateAuthorityFile() {
 }  // namespace
 
 PlatformLauncherShell::PlatformLauncherShell(LauncherContext& context, LauncherSheets& sheets,
-                                             LauncherBoxes& boxes)
-    : m_context(context), m_sheets(sheets), m_boxes(boxes), m_environment(context) {}
+                                             LauncherBoxes& boxes,
+                                             std::unique_ptr<BrowserHost> browser)
+    : m_context(context),
+      m_sheets(sheets),
+      m_boxes(boxes),
+      m_browser(browser ? std::move(browser) : std::make_unique<WebKitBrowserHost>()),
+      m_environment(context) {}
 
 PlatformLauncherShell::~PlatformLauncherShell() {
+  // A window left behind (one whose making failed half-way) goes, and its worker with it, while
+  // the seams they lean on are still here.
+  Shutdown();
   SetLauncherProcedure(nullptr);
   m_procedure.reset();
   // The window object leans on this shell's browser and seams: it goes first.
@@ -45,7 +53,7 @@ PlatformLauncherShell::~PlatformLauncherShell() {
 
 bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& settings) {
   platform::InitializeUi();
-  const LauncherWindowSeams seams{m_browser,
+  const LauncherWindowSeams seams{*m_browser,
                                   m_messenger,
                                   m_processes,
                                   m_context,

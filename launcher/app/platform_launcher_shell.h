@@ -22,7 +22,9 @@ namespace orvyn::launcher {
 
 class PlatformLauncherShell final : public LauncherShell {
  public:
-  PlatformLauncherShell(LauncherContext& context, LauncherSheets& sheets, LauncherBoxes& boxes);
+  // The browser is WebKitGTK's unless one is given.
+  PlatformLauncherShell(LauncherContext& context, LauncherSheets& sheets, LauncherBoxes& boxes,
+                        std::unique_ptr<BrowserHost> browser = nullptr);
   ~PlatformLauncherShell() override;
   PlatformLauncherShell(const PlatformLauncherShell&) = delete;
   PlatformLauncherShell& operator=(const PlatformLauncherShell&) = delete;
@@ -39,7 +41,7 @@ class PlatformLauncherShell final : public LauncherShell {
   LauncherContext& m_context;
   LauncherSheets& m_sheets;
   LauncherBoxes& m_boxes;
-  WebKitBrowserHost m_browser;
+  std::unique_ptr<BrowserHost> m_browser;
   PlatformWindowMessenger m_messenger;
   PlatformProcessStarter m_processes;
   PlatformPeerSender m_peers;

@@ -141,6 +141,8 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
     foundation::ErrorCodeStack::Push(ERROR_WINDOW);
     m_boxes.ShowSheetErrorDetailBox(ERROR_WINDOW, CAPTION_LAUNCHER, nullptr, nullptr,
                                     platform::NULL_WINDOW, platform::MB_OK);
+    // What was made before the failure goes with it: the window and the worker it started.
+    m_shell.Shutdown();
     m_environment.ReleaseLauncherMutex();
     return fail();
   }

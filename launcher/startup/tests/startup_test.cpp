@@ -250,6 +250,7 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
     m_environment.installerRunning = c.installer;
     m_environment.mutexFree = c.mutexFree;
     m_shell.createResult = c.windowCreated;
+    const int shutdownsBefore = m_shell.shutdowns;
     m_environment.now = At(2026, 1, 1, 0, 0);
     if (!c.updaterPresent)
       std::filesystem::remove(m_root / "boot/orvynupdater64.exe");
@@ -273,6 +274,9 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
       EXPECT_EQ(m_boxes.shown[0].codes, c.codes);
     }
     EXPECT_EQ(m_shell.shownWith == 5, c.exitCode == 0 && !c.installer);
+    // Whatever part of the window was made goes before the end.
+    EXPECT_EQ(m_shell.shutdowns - shutdownsBefore,
+              (c.exitCode == 0 && !c.installer) || !c.windowCreated ? 1 : 0);
     m_root.Write("boot/orvynupdater64.exe", "updater");
   }
 }
