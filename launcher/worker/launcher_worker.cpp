@@ -77,6 +77,7 @@ bool LauncherWorker::RunOneStep() {
     case WORKER_IDLE:
       m_activity = ACTIVITY_NONE;
       WaitForEvent();
+      ServePageRequests();
       return true;
     case WORKER_START_GAME:
       m_activity = ACTIVITY_NONE;
@@ -165,8 +166,13 @@ void LauncherWorker::SignalStop() {
 
 void LauncherWorker::WaitForEvent() {
   std::unique_lock<std::mutex> lock(m_eventLock);
-  m_eventChanged.wait(lock, [this] { return m_eventSignalled; });
+  m_eventChanged.wait(lock, [this] { return m_eventSignalled || m_characterCreationAsked.load(); });
   m_eventSignalled = false;
+}
+
+void LauncherWorker::ServePageRequests() {
+  if (m_characterCreationAsked.exchange(false))
+    RunCharacterCreationStart();
 }
 
 void LauncherWorker::StopDownload(bool ask) {
@@ -212,12 +218,22 @@ void LauncherWorker::StopInstall(bool ask) {
 }
 
 bool LauncherWorker::StartCharacterCreation() {
+  if (m_clientPhase.load() != CLIENT_AVAILABLE || m_characterCreationAsked.exchange(true))
+    return false;
+  {
+    // Under the lock, so a worker about to wait sees the request.
+    const std::lock_guard<std::mutex> lock(m_eventLock);
+  }
+  m_eventChanged.notify_all();
+  return true;
+}
+
+void LauncherWorker::RunCharacterCreationStart() {
   ClientPhase expected = CLIENT_AVAILABLE;
   if (!m_clientPhase.compare_exchange_strong(expected, CLIENT_STARTING))
-    return false;
+    return;
   if (!StartGameWithCallerWindow())
     m_clientPhase = CLIENT_AVAILABLE;
-  return true;
 }
 
 bool LauncherWorker::IsGameSessionActive(bool noWait) {

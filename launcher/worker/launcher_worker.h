@@ -83,7 +83,9 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   void StopDownload(bool ask) override;
   void StopInstall(bool ask) override;
   void StopFileCheck() override { m_fileCheckCancel = true; }
-  // Only in CLIENT_AVAILABLE: starts the character-creation client; true when it was tried.
+  // Only in CLIENT_AVAILABLE: asks the worker to start the character-creation client; true when
+  // asked. The start (the game's version files, the process) runs on the worker thread, at its
+  // next look: the caller never waits for it.
   bool StartCharacterCreation() override;
   // The phase is neither CLIENT_NONE nor CLIENT_AVAILABLE; without noWait up to four reads with a
   // 500 ms pause after each failed one.
@@ -149,8 +151,12 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   friend class LauncherWorkerTestAccess;
   struct PatchRunContext;
 
-  // Waits for the auto-reset event.
+  // Waits for the auto-reset event, or a page's request (served by the caller).
   void WaitForEvent();
+  // The character-creation start the page asked for, if it did.
+  void ServePageRequests();
+  // Only in CLIENT_AVAILABLE: the start itself, on the worker thread.
+  void RunCharacterCreationStart();
   // The launcher is closing or its end was asked for: nothing may follow.
   bool IsEnding() const;
   // Why the patch run must end now, if it must: the launcher's end, or a stop of the update.
@@ -209,6 +215,7 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   std::mutex m_eventLock;
   std::condition_variable m_eventChanged;
   bool m_eventSignalled = false;
+  std::atomic<bool> m_characterCreationAsked{false};
   std::atomic<bool> m_asking{false};
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_fileCheckCancel{false};

@@ -216,7 +216,7 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   if (trialExists && product == 0) {
     m_clientPhase = CLIENT_AVAILABLE;
     if (m_seams.context.BootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION) == 0)
-      StartCharacterCreation();
+      RunCharacterCreationStart();
   }
 
   for (const patch::PatchListEntry& entry : result.patchList) {
@@ -300,6 +300,7 @@ std::optional<LauncherWorkerState> LauncherWorker::DownloadAndInstall(
   ProgressReport& report = m_progress;
   int32_t polled = 3;
   while (polled == 3) {
+    ServePageRequests();
     if (m_throttle.load() > 0)
       m_throttle -= THROTTLE_STEP;
     // Asked again at every poll: the client forgets a cancel that came before the download's

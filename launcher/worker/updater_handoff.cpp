@@ -199,6 +199,12 @@ bool LauncherWorker::WaitForInstallReport() {
   while (!m_eventSignalled) {
     if (RunInterrupted())
       return true;
+    if (m_characterCreationAsked.load()) {
+      lock.unlock();
+      ServePageRequests();
+      lock.lock();
+      continue;
+    }
     if (m_seams.links.updaterWindow.load() == platform::NULL_WINDOW) {
       const uint32_t lastReply = m_seams.links.updaterLastReply.load();
       const uint32_t heard =

@@ -263,10 +263,14 @@ std::int32_t GetRegion() {
   return GetPatchClientState().region;
 }
 void SetSessionId(const Utf8String& sessionId) {
-  GetPatchClientState().sessionId = sessionId;
+  auto& state = GetPatchClientState();
+  const std::lock_guard<std::mutex> lock(state.sessionIdLock);
+  state.sessionId = sessionId;
 }
-const Utf8String& GetSessionId() {
-  return GetPatchClientState().sessionId;
+Utf8String GetSessionId() {
+  auto& state = GetPatchClientState();
+  const std::lock_guard<std::mutex> lock(state.sessionIdLock);
+  return state.sessionId;
 }
 const Utf8String& GetLatestVersion() {
   return GetPatchClientState().latestVersion;
@@ -392,9 +396,14 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
                                          state.expansionVersions[static_cast<std::size_t>(n - 1)]);
   }
   GameVersionCheckJob job(session, query);
-  const Utf8String sessionId = state.sessionId;
+  Utf8String sessionId;
+  {
+    // Taken whole: a login meanwhile is the next check's.
+    const std::lock_guard<std::mutex> lock(state.sessionIdLock);
+    sessionId = state.sessionId;
+    state.sessionId = Utf8String();
+  }
   const bool started = job.Start(sessionId);
-  state.sessionId = Utf8String();
   if (!started) {
     Errors::Push(ERR_GAME_CHECK_START);
     return PATCH_RESULT_FAILED;
@@ -405,7 +414,7 @@ std::int32_t CheckVersion(bool& upToDate, std::int32_t timeQuery, std::int32_t r
     Errors::Push(ERR_GAME_CHECK_FAILED);
     return PATCH_RESULT_FAILED;
   }
-  state.sessionId = query.result.uniqueId;
+  SetSessionId(query.result.uniqueId);
   if (query.result.patchList.empty()) {
     upToDate = true;
     state.latestVersion = state.baseVersion;

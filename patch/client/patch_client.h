@@ -41,7 +41,8 @@ void SetTokenPort(std::int32_t port);
 void SetRegion(std::int32_t region);
 std::int32_t GetRegion();
 void SetSessionId(const Utf8String& sessionId);
-const Utf8String& GetSessionId();
+// Any thread may set or read the session id while the controlling thread's check runs.
+Utf8String GetSessionId();
 const Utf8String& GetLatestVersion();
 
 // 1 done, 2 failed, 5 the boot check could not start.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ struct PatchClientState {
   bool pumpStarted = false;
   bool patchFileExists = false;
   std::int32_t region = 0;
+  // Guarded by its lock: the login sets it on another thread than the check that uses it.
+  std::mutex sessionIdLock;
   Utf8String sessionId;
   Utf8String latestVersion;
   bool socketLayerLive = false;

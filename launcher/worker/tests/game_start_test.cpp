@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "foundation/args/encoded_arguments.h"
 #include "foundation/errors/error_code_stack.h"
@@ -22,6 +24,14 @@ class GameStartTest : public testing::WorkerFixture {
     m_context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 2);
   }
   ~GameStartTest() override { unsetenv("IS_ORVYN_LAUNCH_FROM_STEAM"); }
+
+  // The page asks for the character-creation client; the idle worker serves the request.
+  bool AskCharacterCreation() {
+    const bool asked = m_worker->StartCharacterCreation();
+    if (asked)
+      m_worker->RunOneStep();
+    return asked;
+  }
 
   // The executable and the decoded arguments of the last start.
   std::map<std::string, std::string> LastStart(std::string& executable) {
@@ -90,7 +100,7 @@ TEST_F(GameStartTest, GameClientArgumentsByColumn) {
       unsetenv("IS_ORVYN_LAUNCH_FROM_STEAM");
     if (c.characterCreation) {
       m_worker->SetSessionPhase(CLIENT_AVAILABLE);
-      EXPECT_TRUE(m_worker->StartCharacterCreation());
+      EXPECT_TRUE(AskCharacterCreation());
       EXPECT_EQ(m_worker->GetClientPhase(), CLIENT_STARTED);
     } else {
       EXPECT_EQ(m_worker->StartGame(), WORKER_EXIT);
@@ -140,29 +150,88 @@ TEST_F(GameStartTest, AGameThatDoesNotStartShowsItsCodes) {
 }
 
 TEST_F(GameStartTest, CharacterCreationOnlyFromAvailable) {
-  EXPECT_FALSE(m_worker->StartCharacterCreation());  // CLIENT_NONE
+  EXPECT_FALSE(AskCharacterCreation());  // CLIENT_NONE
   m_worker->SetSessionPhase(CLIENT_AVAILABLE);
   m_links.gameWindow = 77;
-  EXPECT_TRUE(m_worker->StartCharacterCreation());
+  EXPECT_TRUE(AskCharacterCreation());
   EXPECT_EQ(m_links.gameWindow.load(), platform::NULL_WINDOW);
   EXPECT_EQ(m_links.gameProcessId.load(), 4242);
   EXPECT_EQ(m_links.gameLastReply.load(), m_clock.TickCount());
   EXPECT_EQ(m_context.BootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION), 1u);
-  EXPECT_FALSE(m_worker->StartCharacterCreation());  // already started
+  EXPECT_FALSE(AskCharacterCreation());  // already started
 }
 
 TEST_F(GameStartTest, AMissingOrFailingTrialClientGoesBackToAvailable) {
   m_worker->SetSessionPhase(CLIENT_AVAILABLE);
   m_processes.commandLineError = 5;
-  EXPECT_TRUE(m_worker->StartCharacterCreation());
+  EXPECT_TRUE(AskCharacterCreation());
   EXPECT_EQ(m_worker->GetClientPhase(), CLIENT_AVAILABLE);
   EXPECT_EQ(m_messenger.Boxes().back().codes,
             (std::vector<int>{5, foundation::ERR_WIN32_ERROR, ERR_LAUNCHER_GAME_START}));
 
   std::filesystem::remove(m_root / "trial/orvyn.exe");
-  EXPECT_TRUE(m_worker->StartCharacterCreation());
+  EXPECT_TRUE(AskCharacterCreation());
   EXPECT_EQ(m_worker->GetClientPhase(), CLIENT_AVAILABLE);
   EXPECT_EQ(m_messenger.Boxes().back().textId, 11110);
+}
+
+TEST_F(GameStartTest, ThePagesCharacterCreationRunsOnTheWorkerAndNeverHoldsTheCaller) {
+  const struct {
+    const char* name;
+    bool versionsReadable;
+    ClientPhase after;
+  } cases[] = {
+      {"a readable install", true, CLIENT_STARTED},
+      // Read again and again for eleven seconds before the worker gives up.
+      {"game version files that cannot be read", false, CLIENT_AVAILABLE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.versionsReadable)
+      std::filesystem::remove(m_root / "game/orvyngame.ver");
+    m_worker->SetSessionPhase(CLIENT_AVAILABLE);
+    const uint32_t before = m_clock.TickCount();
+    const size_t starts = m_processes.commandLines.size();
+    EXPECT_TRUE(m_worker->StartCharacterCreation());
+    EXPECT_EQ(m_clock.TickCount(), before) << "the caller waited";
+    EXPECT_EQ(m_processes.commandLines.size(), starts) << "started on the caller's thread";
+    EXPECT_FALSE(m_worker->StartCharacterCreation()) << "one start at a time";
+    m_worker->RunOneStep();
+    EXPECT_EQ(m_worker->GetClientPhase(), c.after);
+    EXPECT_EQ(m_processes.commandLines.size(), starts + (c.versionsReadable ? 1 : 0));
+    m_root.Write("game/orvyngame.ver", "2020.01.01.0000.0000");
+  }
+}
+
+// Under ThreadSanitizer: the page's requests arrive on another thread while the worker downloads
+// and lists patches from the game's version files.
+TEST_F(GameStartTest, CharacterCreationAskedForDuringThePatchRunIsStartedByTheWorker) {
+  m_context.SetBootValue(foundation::BOOT_KEY_STARTUP_CHARA_CREATION, 1);
+  for (int n = 0; n < 100; ++n) {
+    m_patchClient.result.patchList.push_back(
+        testing::Entry("https://p.example/game/a/D" + std::to_string(n) + ".patch",
+                       "2020.02." + std::to_string(n), 100));
+  }
+  m_patchClient.eachDownload.assign(200, {3, 50});
+  m_patchClient.eachDownload.push_back({5, 100});
+  m_peers.updaterWindow = testing::UPDATER_WINDOW;
+  m_peers.onSend = [this](const testing::PeerSend& send) {
+    if (send.type == 10)
+      m_worker->Signal();
+  };
+  ASSERT_TRUE(m_worker->Start());
+  ASSERT_TRUE(m_worker->SetState(WORKER_CHECK_AND_PATCH));
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (m_processes.started.load() < 5 && std::chrono::steady_clock::now() < bound) {
+    m_worker->SetSessionPhase(CLIENT_AVAILABLE);  // the client ended again
+    m_worker->StartCharacterCreation();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  m_worker->RequestExit();
+  m_worker.reset();
+  EXPECT_GE(m_processes.startThreads.size(), 5u);
+  for (const std::thread::id& thread : m_processes.startThreads)
+    EXPECT_NE(thread, std::this_thread::get_id()) << "started on the page's thread";
 }
 
 }  // namespace

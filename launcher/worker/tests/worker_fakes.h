@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
@@ -265,6 +266,8 @@ class FakeProcesses final : public ProcessStarter {
  public:
   int StartCommandLine(std::string_view commandLine, pid_t* processId) override {
     commandLines.emplace_back(commandLine);
+    startThreads.push_back(std::this_thread::get_id());
+    ++started;
     if (processId != nullptr)
       *processId = 4242;
     return commandLineError;
@@ -285,6 +288,8 @@ class FakeProcesses final : public ProcessStarter {
     std::string parameters;
   };
   std::vector<std::string> commandLines;
+  std::vector<std::thread::id> startThreads;
+  std::atomic<int> started{0};
   std::vector<ShellStart> shellStarts;
   int commandLineError = 0;
   int shellError = 0;

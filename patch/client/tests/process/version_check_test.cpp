@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
 
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/tests/process/publisher_fixture.h"
@@ -67,6 +71,38 @@ TEST_F(VersionCheckTest, BootCheckWithPatchesAndUpToDate) {
   EXPECT_TRUE(upToDate);
   EXPECT_EQ(m_publisher->CheckRequests().back().target,
             "/http/win32/zavidazo_vuzozov_boot/2012.03.01.0000.0000");
+}
+
+TEST_F(VersionCheckTest, ASessionIdGivenOnAnotherThreadDuringGameChecksIsSentWholeOrKept) {
+  InitClient("game", "2013.06.01.0000.0000", 0);
+  // A login on the window's thread while the worker's checks run.
+  PatchClient::SetSessionId(Utf8String("login-0"));
+  std::atomic<bool> checking{true};
+  std::thread login([&] {
+    for (int i = 0; checking; ++i) {
+      PatchClient::SetSessionId(Utf8String(("login-" + std::to_string(i)).c_str()));
+      std::this_thread::yield();
+    }
+  });
+  std::set<std::string> answered;
+  for (int check = 0; check < 5; ++check) {
+    bool upToDate = true;
+    Errors::Clear();
+    EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),
+              PATCH_RESULT_DONE)
+        << ::testing::PrintToString(StackCodes());
+    answered.insert(PatchClient::GetGameVersionCheck().result.uniqueId.CStr());
+  }
+  checking = false;
+  login.join();
+  // Each check sent one whole id: a login's, or the one the check before it was answered with.
+  for (const auto& request : m_publisher->CheckRequests()) {
+    const std::string sent = request.target.substr(request.target.rfind('/') + 1);
+    const bool fromLogin = sent.rfind("login-", 0) == 0 &&
+                           sent.find_first_not_of("0123456789", 6) == std::string::npos &&
+                           sent.size() > 6;
+    EXPECT_TRUE(fromLogin || answered.count(sent) != 0) << sent;
+  }
 }
 
 TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
