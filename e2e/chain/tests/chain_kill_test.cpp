@@ -2,7 +2,6 @@
 // again: the second run ends in a complete install and a started game, and nothing a resume
 // record could keep is fetched again.
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -10,7 +9,6 @@
 #include <sstream>
 
 #include "e2e/chain/tests/chain_run.h"
-#include "patch/client/download_resume_record.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::e2e {
@@ -31,21 +29,6 @@ struct KillCase {
   Moment moment;
   const char* program = nullptr;  // the boot program of a rewrite
 };
-
-// The bytes of the patch that its resume record counts as verified; 0 when there is none.
-uint64_t VerifiedBytes(const std::string& patchPath) {
-  const std::string bytes = UpdaterSandbox::ReadFile(patchPath + ".info");
-  if (bytes.size() != patch::DownloadResumeRecord::SIZE)
-    return 0;
-  const auto record =
-      patch::DownloadResumeRecord::Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()));
-  return std::min(record.nextBlock * record.hashBlockSize, record.totalSize);
-}
-
-uint64_t FileSize(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
-}
 
 // Polled every millisecond: the moments to catch last little longer.
 bool WaitUntil(uint32_t boundMs, const std::function<bool()>& check) {
@@ -137,23 +120,17 @@ class KilledChain : public ChainRun, public ::testing::WithParamInterface<KillCa
   // Patches long enough to be cut halfway.
   KilledChain() : ChainRun("kill") {}
 
-  // Stops a download halfway (the server goes silent there), waits until verified blocks are
-  // on the disk (the downloader puts them there a few MiB at a time) and kills the program that
-  // downloads. The bytes verified at the kill.
+  // Stops a download halfway and kills the program that downloads. The bytes verified at the
+  // kill.
   uint64_t KillDuringDownload(const std::string& patch, const std::string& program) {
-    const uint64_t size = fs::file_size(Data() + "/" + patch);
-    Publisher().SetDownloadFault(patch, tools::DownloadFault::Stall, size / 2);
-    const std::string local = DownloadedPatch(patch);
-    // Well before the downloader gives up after 30 s without a byte.
-    EXPECT_TRUE(WaitUntil(CHAIN_BOUND_MS, [&] { return VerifiedBytes(local) > 0; }))
-        << "no block of " << patch << " was verified";
+    EXPECT_TRUE(HoldDownloadHalfway(patch)) << "no block of " << patch << " was verified";
     const auto pid = FindProcess(program);
     EXPECT_TRUE(pid.has_value()) << program << " does not run";
     if (pid)
       ::kill(*pid, SIGKILL);
     KillChain();
     Publisher().SetDownloadFault(patch, tools::DownloadFault::None);
-    return VerifiedBytes(local);
+    return VerifiedBytes(DownloadedPatch(patch));
   }
 
   // Catches the updater that the boot program starts as it starts, runs it in slices until the
@@ -205,14 +182,8 @@ TEST_P(KilledChain, TheNextRunEndsInACompleteInstallAndTheGame) {
       verified = KillDuringDownload(GAME_PATCH_1, "orvynlauncher");
       break;
     case Moment::GameInstall: {
-      // The patch's first new data set appears while many are still to come: the updater is
-      // stopped there and killed.
-      ASSERT_TRUE(WaitForEvent(
-          "updater", "install-begin", CHAIN_BOUND_MS, 0, [](const suite::TimelineEvent& event) {
-            return event.Detail("file") == "D" + std::string(GAME_VERSION_1) + ".patch";
-          }));
-      const std::string firstSet = Game() + "/arcpack/orvyn/100000.win32.dat0";
-      ASSERT_TRUE(WaitUntil(CHAIN_BOUND_MS, [&] { return FileSize(firstSet) > 0; }));
+      // Stopped halfway through the install and killed.
+      ASSERT_TRUE(WaitUntilInstallingTheFirstGamePatch());
       const auto updater = FindProcess("orvynupdater");
       ASSERT_TRUE(updater.has_value());
       ::kill(*updater, SIGSTOP);

@@ -1,11 +1,14 @@
 #include "e2e/chain/tests/chain_run.h"
 
+#include <X11/Xlib.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "patch/client/download_resume_record.h"
 #include "suite/timeline/timeline_report.h"
 #include "testsupport/processes.h"
 #include "testsupport/run_program.h"
@@ -41,6 +44,21 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// Polled every millisecond: the moments to catch last little longer.
+bool CatchMoment(uint32_t boundMs, const std::function<bool()>& check) {
+  return testsupport::WaitUntil(check, std::chrono::milliseconds(boundMs));
+}
+
+uint64_t FileSize(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
+}
+
+// Windows of other tests come and go while this one looks at them.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
 }
 
 }  // namespace
@@ -232,6 +250,70 @@ std::optional<GameClientRecord> ChainRun::WaitForGameClient(uint32_t boundMs) co
     return true;
   });
   return record;
+}
+
+uint64_t ChainRun::VerifiedBytes(const std::string& patchPath) {
+  const std::string bytes = ReadFile(patchPath + ".info");
+  if (bytes.size() != patch::DownloadResumeRecord::SIZE)
+    return 0;
+  const auto record =
+      patch::DownloadResumeRecord::Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()));
+  return std::min(record.nextBlock * record.hashBlockSize, record.totalSize);
+}
+
+bool ChainRun::HoldDownloadHalfway(const std::string& patch) {
+  Publisher().SetDownloadFault(patch, tools::DownloadFault::Stall,
+                               fs::file_size(Data() + "/" + patch) / 2);
+  const std::string local = DownloadedPatch(patch);
+  // Well before the downloader gives up after 30 s without a byte; the downloader puts verified
+  // blocks on the disk a few MiB at a time.
+  return CatchMoment(CHAIN_BOUND_MS, [&] { return VerifiedBytes(local) > 0; });
+}
+
+bool ChainRun::WaitUntilInstallingTheFirstGamePatch() {
+  const std::string file = "D" + std::string(GAME_VERSION_1) + ".patch";
+  if (!WaitForEvent(
+          "updater", "install-begin", CHAIN_BOUND_MS, 0,
+          [&](const suite::TimelineEvent& event) { return event.Detail("file") == file; }))
+    return false;
+  // Its first new data set appears while many are still to come.
+  const std::string firstSet = Game() + "/arcpack/orvyn/100000.win32.dat0";
+  return CatchMoment(CHAIN_BOUND_MS, [&] { return FileSize(firstSet) > 0; });
+}
+
+void ChainRun::CloseWindowsTitled(const std::string& title) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  auto* previousHandler = XSetErrorHandler(IgnoreXErrors);
+  Window root = DefaultRootWindow(display);
+  Window rootReturn = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(display, root, &rootReturn, &parent, &children, &count);
+  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  for (unsigned int i = 0; i < count; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+      if (title == name) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = children[i];
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, children[i], False, NoEventMask, &event);
+      }
+      XFree(name);
+    }
+  }
+  if (children != nullptr)
+    XFree(children);
+  XSync(display, False);
+  XSetErrorHandler(previousHandler);
+  XCloseDisplay(display);
 }
 
 std::vector<tools::RecordedRequest> ChainRun::PatchRequests(const std::string& relative) const {

@@ -105,6 +105,17 @@ class ChainRun : public ::testing::Test {
   // without one.
   std::optional<GameClientRecord> WaitForGameClient(uint32_t boundMs) const;
 
+  // The bytes of a downloaded patch that its resume record counts as verified; 0 without one.
+  static uint64_t VerifiedBytes(const std::string& patchPath);
+  // Holds the download of a published patch halfway (the server goes silent there) until verified
+  // blocks of it are on the disk; false when none arrive within the bound.
+  bool HoldDownloadHalfway(const std::string& patch);
+  // Waits until the updater installs the game's first patch and writes its first data set.
+  bool WaitUntilInstallingTheFirstGamePatch();
+  // What the window manager's close button does to every window of that title.
+  static void CloseWindowsTitled(const std::string& title);
+  void ScriptBoxes(const std::vector<std::string>& answers) { m_sandbox.ScriptBoxes(answers); }
+
   // The requests for one published patch file, in order.
   std::vector<tools::RecordedRequest> PatchRequests(const std::string& relative) const;
   // The first byte a request asked for ("Range: bytes=N-"); 0 without a range.
