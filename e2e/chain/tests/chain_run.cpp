@@ -1,6 +1,5 @@
 #include "e2e/chain/tests/chain_run.h"
 
-#include <X11/Xlib.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,11 +53,6 @@ bool CatchMoment(uint32_t boundMs, const std::function<bool()>& check) {
 uint64_t FileSize(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
-}
-
-// Windows of other tests come and go while this one looks at them.
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;
 }
 
 }  // namespace
@@ -279,41 +273,6 @@ bool ChainRun::WaitUntilInstallingTheFirstGamePatch() {
   // Its first new data set appears while many are still to come.
   const std::string firstSet = Game() + "/arcpack/orvyn/100000.win32.dat0";
   return CatchMoment(CHAIN_BOUND_MS, [&] { return FileSize(firstSet) > 0; });
-}
-
-void ChainRun::CloseWindowsTitled(const std::string& title) {
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  auto* previousHandler = XSetErrorHandler(IgnoreXErrors);
-  Window root = DefaultRootWindow(display);
-  Window rootReturn = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XQueryTree(display, root, &rootReturn, &parent, &children, &count);
-  const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  for (unsigned int i = 0; i < count; ++i) {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-      if (title == name) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = children[i];
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, children[i], False, NoEventMask, &event);
-      }
-      XFree(name);
-    }
-  }
-  if (children != nullptr)
-    XFree(children);
-  XSync(display, False);
-  XSetErrorHandler(previousHandler);
-  XCloseDisplay(display);
 }
 
 std::vector<tools::RecordedRequest> ChainRun::PatchRequests(const std::string& relative) const {

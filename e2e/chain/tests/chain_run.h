@@ -112,8 +112,6 @@ class ChainRun : public ::testing::Test {
   bool HoldDownloadHalfway(const std::string& patch);
   // Waits until the updater installs the game's first patch and writes its first data set.
   bool WaitUntilInstallingTheFirstGamePatch();
-  // What the window manager's close button does to every window of that title.
-  static void CloseWindowsTitled(const std::string& title);
   void ScriptBoxes(const std::vector<std::string>& answers) { m_sandbox.ScriptBoxes(answers); }
 
   // The requests for one published patch file, in order.

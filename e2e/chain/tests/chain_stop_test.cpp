@@ -7,6 +7,7 @@
 
 #include "e2e/chain/tests/chain_run.h"
 #include "testsupport/processes.h"
+#include "testsupport/x11_windows.h"
 
 namespace orvyn::e2e {
 namespace {
@@ -45,7 +46,7 @@ class StoppedChain : public ChainRun, public ::testing::WithParamInterface<StopC
   void Act(Action action) {
     switch (action) {
       case Action::Close:
-        CloseWindowsTitled("ORVYNLauncher");
+        ASSERT_TRUE(testsupport::CloseWindowsTitled("ORVYNLauncher"));
         break;
       case Action::KillUpdater: {
         const auto updater = FindProcess("orvynupdater");

@@ -15,9 +15,7 @@
 #include "sysinfo/testing/fixture_tree.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
-
-// Xlib's macros (None, Bool) would clash with the test framework's names above.
-#include <X11/Xlib.h>
+#include "testsupport/x11_windows.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -38,47 +36,6 @@ bool WindowShown(const std::string& title) {
 bool WaitFor(const std::function<bool()>& done) {
   return testsupport::WaitUntil(done, std::chrono::milliseconds(kBoundMs),
                                 std::chrono::milliseconds(50));
-}
-
-// Windows of tests running beside this one come and go while it reads their titles; Xlib's own
-// handler would end the test at once for a window that just went, and leave the tool it started
-// running.
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;
-}
-
-// What the window manager's close button does: WM_DELETE_WINDOW to every window of that title.
-void CloseWindow(const std::string& title) {
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  auto* previousHandler = XSetErrorHandler(IgnoreXErrors);
-  Window root = DefaultRootWindow(display), rootReturn = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  XQueryTree(display, root, &rootReturn, &parent, &children, &count);
-  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-  Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-  for (unsigned int i = 0; i < count; ++i) {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) && name) {
-      if (title == name) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = children[i];
-        event.xclient.message_type = protocols;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, children[i], False, NoEventMask, &event);
-      }
-      XFree(name);
-    }
-  }
-  if (children)
-    XFree(children);
-  XSync(display, False);
-  XSetErrorHandler(previousHandler);
-  XCloseDisplay(display);
 }
 
 // Ends a tool that still runs when the test ends, so a check that ends the test early leaves no
@@ -126,7 +83,7 @@ TEST_F(ToolProcessTest, ShowsItsWindowOnceAndEndsWithZeroOnTheCloseBox) {
   EXPECT_EQ(second.process.Wait(kBoundMs), 0);
   EXPECT_FALSE(first.process.Wait(0));  // the first one still shows its report
 
-  CloseWindow("Systeminformation");
+  ASSERT_TRUE(testsupport::CloseWindowsTitled("Systeminformation"));
   EXPECT_EQ(first.process.Wait(kBoundMs), 0);
   EXPECT_FALSE(NamedMutex::Exists(SuiteMutexTable::Name(suite::SUITE_MUTEX_SYSINFO)));
 }
