@@ -1,6 +1,7 @@
 #pragma once
 // Stand-ins for what the launcher's links and window reach outside themselves: peers, the window
 // messenger, the worker and the sender check.
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -128,7 +129,8 @@ class FakeWorker final : public WorkerControl {
   void SetSessionId(const std::u16string& value) override { sessionId = value; }
   void SetResume(bool value) override { resume = value; }
 
-  LauncherWorkerState state = WORKER_IDLE;
+  // Read by the threads that wait on the worker.
+  std::atomic<LauncherWorkerState> state{WORKER_IDLE};
   WorkerActivity activity = ACTIVITY_NONE;
   ClientPhase phase = CLIENT_NONE;
   bool stop = false;
