@@ -257,7 +257,6 @@ class FakePeers final : public PeerSender {
   std::function<void()> onFind;
   std::vector<PeerSend> sends;
   std::function<void(const PeerSend&)> onSend;
-  std::function<void()> onFind;
   // Sends of these types reach no window.
   std::set<uint64_t> failingTypes;
 };
