@@ -152,6 +152,9 @@ bool LauncherWorker::StartUpdater() {
     return false;
   }
   for (int i = 0; i < STARTED_UPDATER_SEARCHES; ++i) {
+    // A closing launcher waits for no window: its end waits for this worker.
+    if (IsEnding())
+      return false;
     SleepMs(STARTED_UPDATER_PAUSE_MS);
     const platform::WindowHandle window = m_seams.peers.FindWindow(updater::UPDATER_WINDOW_CLASS);
     m_updaterWindow = window;
