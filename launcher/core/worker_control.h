@@ -16,6 +16,8 @@ class WorkerControl {
 
   // Only in WORKER_IDLE: the new state and the worker woken; otherwise false, nothing changes.
   virtual bool SetState(LauncherWorkerState state) = 0;
+  // Play pressed on the page.
+  virtual bool RequestPlay() { return SetState(WORKER_START_GAME); }
   virtual void RequestExit() = 0;
   virtual void Signal() = 0;
   virtual void SignalStop() = 0;

@@ -156,7 +156,7 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
       break;
     case COMMAND_START_PLAY:
       if (worker != nullptr)
-        worker->SetState(WORKER_START_GAME);
+        worker->RequestPlay();
       break;
     case COMMAND_STOP_DOWNLOAD:
       if (worker != nullptr)

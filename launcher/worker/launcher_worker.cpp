@@ -69,9 +69,13 @@ bool LauncherWorker::RunOneStep() {
       return true;
     case WORKER_CHECK_AND_PATCH: {
       m_activity = ACTIVITY_PATCHING;
+      m_playAwaited = false;
+      m_playPressed = false;
       const LauncherWorkerState next = RunVersionCheckAndPatch();
       m_activity = ACTIVITY_NONE;
       SetStateFromStep(next);
+      if (next == WORKER_IDLE && m_playPressed.exchange(false))
+        SetState(WORKER_START_GAME);
       return true;
     }
     case WORKER_IDLE:
@@ -122,6 +126,14 @@ bool LauncherWorker::SetState(LauncherWorkerState state) {
     return false;
   Signal();
   return true;
+}
+
+bool LauncherWorker::RequestPlay() {
+  // Set before the state is tried: the run's end looks at it after it has made the worker idle,
+  // so a press is taken by one side or the other, never by none.
+  if (m_playAwaited.load())
+    m_playPressed = true;
+  return SetState(WORKER_START_GAME);
 }
 
 void LauncherWorker::RequestExit() {

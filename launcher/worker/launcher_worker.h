@@ -74,6 +74,9 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   platform::WindowHandle GetLauncherWindow() const { return m_launcherWindow; }
   // Only in WORKER_IDLE: the new state, the event signalled, true. Otherwise nothing changes.
   bool SetState(LauncherWorkerState state) override;
+  // The game's start, at once when idle. A press that comes after the patch run told the page to
+  // wait for Play, while the run is still ending, is kept for the moment it has ended.
+  bool RequestPlay() override;
   // WORKER_EXIT, which nothing replaces afterwards.
   void RequestExit() override;
   void Signal() override;
@@ -218,6 +221,8 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   std::atomic<bool> m_characterCreationAsked{false};
   std::atomic<bool> m_asking{false};
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_playAwaited{false};  // the run told the page to wait for Play
+  std::atomic<bool> m_playPressed{false};
   std::atomic<bool> m_fileCheckCancel{false};
   std::atomic<bool> m_resume{false};
   std::atomic<int32_t> m_throttle{0};

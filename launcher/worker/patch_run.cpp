@@ -181,6 +181,7 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
 
   if (upToDate) {
     if (!agreementShown) {
+      m_playAwaited = true;
       SendToLauncherWindow(WM_LAUNCHER_WAIT_PLAY, 0, 0);
       WaitWhileBrowserBusy(BUSY_POLL_MS);
       page.WaitForPageAcknowledge();
@@ -237,6 +238,7 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   NotifyUpdaterQuit();
   WaitWhileAsking();
   m_activity = ACTIVITY_NONE;
+  m_playAwaited = true;
   SendToLauncherWindow(WM_LAUNCHER_WAIT_PLAY, 0, 0);
   WaitWhileBrowserBusy(BUSY_POLL_MS);
   page.WaitForPageAcknowledge();

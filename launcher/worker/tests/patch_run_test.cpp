@@ -118,6 +118,31 @@ TEST_F(PatchRunTest, AnUpToDateGameOnlyTellsThePage) {
   EXPECT_EQ(m_patchClient.checkedBootVersion, "2020.01.01.0000.0000");
 }
 
+// Play pressed as soon as the page offers it may come while the run is still ending (a busy
+// machine): the game starts once it has ended. A press before the page offered Play (a download
+// runs) starts nothing, then or later.
+TEST_F(PatchRunTest, PlayPressedAsTheRunEndsStartsTheGameAndNeverBefore) {
+  const struct {
+    uint32_t pressedAt;
+    LauncherWorkerState next;
+  } cases[] = {{WM_LAUNCHER_WAIT_PLAY, WORKER_START_GAME},
+               {WM_LAUNCHER_START_DOWNLOAD, WORKER_IDLE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pressedAt);
+    OnePatch();
+    m_messenger.onSend = [&](const testing::SentMessage& sent) {
+      if (sent.message == c.pressedAt)
+        EXPECT_FALSE(m_worker->RequestPlay());
+    };
+    ASSERT_TRUE(m_worker->SetState(WORKER_CHECK_AND_PATCH));
+    EXPECT_TRUE(m_worker->RunOneStep());
+    EXPECT_EQ(m_worker->GetState(), c.next);
+    m_messenger.onSend = nullptr;
+    if (c.next == WORKER_START_GAME)
+      LauncherWorkerTestAccess::SetState(*m_worker, WORKER_IDLE);
+  }
+}
+
 TEST_F(PatchRunTest, TheStartObjectEscapesTheSessionId) {
   m_worker->SetSessionId(u"a'b\nc");
   m_worker->SetMaxExpansion(2);
