@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -105,7 +106,7 @@ TEST(FileCheckAhead, StepsResultsAndFirstFailureAreThoseOfTheCheckAlone) {
        [](const std::string& g) {
          std::filesystem::remove(g + "/data/a.txt");
          Bytes cut = testing::ReadBytes(g + "/arcpack/ex1/020000.win32.dat1");
-         cut.resize(cut.size() - 128);
+         cut.erase(cut.end() - std::min<ptrdiff_t>(128, std::ssize(cut)), cut.end());
          WriteBytes(g + "/arcpack/ex1/020000.win32.dat1", cut);
        },
        ERR_CHECK_REGION_HASH},
