@@ -131,8 +131,9 @@ TEST_F(PatchRunTest, PlayPressedAsTheRunEndsStartsTheGameAndNeverBefore) {
     SCOPED_TRACE(c.pressedAt);
     OnePatch();
     m_messenger.onSend = [&](const testing::SentMessage& sent) {
-      if (sent.message == c.pressedAt)
+      if (sent.message == c.pressedAt) {
         EXPECT_FALSE(m_worker->RequestPlay());
+      }
     };
     ASSERT_TRUE(m_worker->SetState(WORKER_CHECK_AND_PATCH));
     EXPECT_TRUE(m_worker->RunOneStep());
