@@ -6,10 +6,10 @@
 #include <map>
 #include <vector>
 
+#include "net/socket/net_manager.h"
 #include "net/socket/reliable_udp_connection.h"
 #include "net/socket/reliable_udp_manager.h"
 #include "net/socket/reliable_udp_packet.h"
-#include "net/socket/net_manager.h"
 #include "net/socket/socket.h"
 #include "platform/sockets/net_clock.h"
 #include "platform/sockets/simulated_network.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "net/socket/tests/sim_fixture.h"
 #include "net/socket/socket.h"
+#include "net/socket/tests/sim_fixture.h"
 
 namespace orvyn::net::testing {
 
