@@ -79,8 +79,9 @@ TEST_P(StoppedChain, EndsAtOnceAndTheNextRunCompletesWithoutFetchingAVerifiedByt
   // At once after a close or the page's end; after the updater link's ten seconds of silence when
   // the updater went. A close counts from the moment the launcher took it: a busy machine may take
   // a while to deliver the window's close and the answer to its question.
-  if (stop.action == Action::Close)
+  if (stop.action == Action::Close) {
     ASSERT_TRUE(WaitForEvent("launcher", "closing", CHAIN_BOUND_MS));
+  }
   const uint32_t boundMs = stop.action == Action::KillUpdater ? 15000 : 5000;
   EXPECT_TRUE(WaitUntilChainEnded(boundMs)) << "still running: " << ChainProcesses().size();
   Publisher().SetDownloadFault(GAME_PATCH_1, tools::DownloadFault::None);
