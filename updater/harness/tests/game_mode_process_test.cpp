@@ -179,9 +179,9 @@ TEST_F(GameMode, EveryHeartbeatIsAnsweredAndSilenceAfterTheLastEndsTheUpdater) {
   }
   ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_HEARTBEAT));  // without a record
   EXPECT_TRUE(m_caller.WaitFor(UPDATER_LINK_HEARTBEAT_REPLY, kReportBoundMs));
-  // Ten seconds of updater time after the last one it gives up by itself.
+  // Ten seconds after the last one it gives up by itself.
   m_caller.StopKeepingAlive();
-  EXPECT_EQ(run.Wait(kReportBoundMs), 0);
+  EXPECT_EQ(run.Wait(kUpdaterLimitMs + kReportBoundMs), 0);
   EXPECT_EQ(CallerLossIn(m_sandbox.Root() + "/timeline"), "silent");
 }
 
@@ -191,7 +191,7 @@ TEST_F(GameMode, AnUpdaterThatNeverHearsAHeartbeatEndsWithinTheSilenceLimit) {
   const testsupport::ScopedEnv timeline(suite::TIMELINE_VARIABLE, m_sandbox.Root() + "/timeline");
   UpdaterProcess run = Start(GameKeys());
   ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
-  EXPECT_EQ(run.Wait(kReportBoundMs), 0);
+  EXPECT_EQ(run.Wait(kUpdaterLimitMs + kReportBoundMs), 0);
   EXPECT_EQ(CallerLossIn(m_sandbox.Root() + "/timeline"), "silent");
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
 }
@@ -201,11 +201,7 @@ TEST_F(GameMode, AnUpdaterThatNeverHearsAHeartbeatEndsWithinTheSilenceLimit) {
 // and goes at once, without waiting out the silence.
 enum class CallerKill { BeforeTheUpdaterStarts, AfterTheHello };
 
-class OrphanedUpdater : public UpdaterRunTest, public ::testing::WithParamInterface<CallerKill> {
- protected:
-  // Real time: ten seconds of silence lie well behind the caller's end.
-  OrphanedUpdater() : UpdaterRunTest(1) {}
-};
+class OrphanedUpdater : public UpdaterRunTest, public ::testing::WithParamInterface<CallerKill> {};
 
 TEST_P(OrphanedUpdater, EndsAtOnceWhenItsCallersProcessIsGone) {
   const std::string timeline = m_sandbox.Root() + "/timeline";
@@ -281,8 +277,8 @@ TEST_F(GameMode, ASecondUpdaterOfTheSameModeShowsBox403AndFails) {
   const platform::WindowHandle window = WaitReady();
   ASSERT_NE(window, platform::NULL_WINDOW);
   UpdaterProcess second = Start(GameKeys());
-  // Ten one-second waits of updater time for the first one.
-  EXPECT_EQ(second.Wait(kReportBoundMs), 255);
+  // Ten one-second waits for the first one.
+  EXPECT_EQ(second.Wait(kUpdaterLimitMs + kReportBoundMs), 255);
   const auto boxes = m_sandbox.ShownBoxes();
   ASSERT_EQ(BoxIds(boxes), std::vector<int32_t>{403});
   EXPECT_EQ(boxes[0].captionId, 412);
@@ -320,7 +316,7 @@ TEST_P(StartFailures, ShowTheirBoxesAndEndTheUpdater) {
   UpdaterKeys keys = GameKeys();
   keys.omit = c.omit;
   keys.showMode = c.showMode;
-  const ScaledProcessClock clock(kTestTimeScale, c.clockOffsetMs);
+  const ScaledProcessClock clock(m_sandbox.TimeScale(), c.clockOffsetMs);
   UpdaterProcess run = UpdaterProcess::Start(m_updater, EncodeUpdaterArguments(keys, clock));
   EXPECT_EQ(run.Wait(kReportBoundMs), c.exitCode);
   EXPECT_EQ(BoxIds(m_sandbox.ShownBoxes()), c.boxes);

@@ -11,13 +11,18 @@
 
 namespace orvyn::updater::harness {
 
-// Every wait of the updater runs twenty times faster; the tests' own bounds stay real.
-inline constexpr uint32_t kTestTimeScale = 20;
 inline constexpr uint32_t kReportBoundMs = 10000;
+// The updater's own limits that the tests wait out: ten seconds without a heartbeat, and ten
+// one-second waits for the single-instance mutex.
+inline constexpr uint32_t kUpdaterLimitMs = 10000;
 
+// The updater runs on real time. A scaled clock shortens its own waits, but not its start on a
+// busy machine: a start of a few seconds would be read as a stale command line (a minute of its
+// clock) or as a caller silent for too long (ten seconds of it), and the updater would end for
+// a reason no test is about.
 class UpdaterRunTest : public ::testing::Test {
  protected:
-  explicit UpdaterRunTest(uint32_t timeScale = kTestTimeScale) : m_sandbox(timeScale) {}
+  explicit UpdaterRunTest(uint32_t timeScale = 1) : m_sandbox(timeScale) {}
 
   UpdaterKeys GameKeys() const {
     UpdaterKeys keys;
