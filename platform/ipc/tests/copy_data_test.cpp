@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -331,15 +332,17 @@ TEST_F(CopyDataTest, APeerKilledWhileHandlingFailsTheWaitingSend) {
 }
 
 TEST_F(CopyDataTest, TheTimeScaleShortensAWholeProcesssWaits) {
-  ::setenv(kTimeScaleVariable, "10", 1);
-  const auto start = Clock::now();
+  ::setenv(kTimeScaleVariable, "100", 1);
   Peer peer({"clock"});
   const std::string line = peer.ReadLine();
   ::unsetenv(kTimeScaleVariable);
-  ASSERT_EQ(line.rfind("ticks ", 0), 0u) << line;
-  // Two seconds on its clock, a fifth of a second of real time.
-  EXPECT_GE(std::stoul(line.substr(6)), 2000u);
-  EXPECT_LT(MillisecondsSince(start), 1500);
+  unsigned ticks = 0;
+  long long realMs = -1;
+  ASSERT_EQ(std::sscanf(line.c_str(), "ticks %u real %lld", &ticks, &realMs), 2) << line;
+  // Ten seconds on its clock, a tenth of a second of real time: however late a busy machine
+  // wakes it, far less than the ten seconds the sleep would last unscaled.
+  EXPECT_GE(ticks, 10000u);
+  EXPECT_LT(realMs, 10000);
 }
 
 TEST_F(CopyDataTest, TheRuntimeFolderIsPrivate) {

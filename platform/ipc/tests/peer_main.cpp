@@ -217,10 +217,14 @@ int Flood(size_t held, const std::string& stats) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "clock") {  // how far the tick moves over a sleep of two seconds
+  if (mode == "clock") {  // how far its tick and the real clock move over a sleep of ten seconds
     const uint32_t before = GetTickCount32();
-    DefaultSystemSleeper().SleepMs(2000);
-    std::printf("ticks %u\n", GetTickCount32() - before);
+    const auto realBefore = std::chrono::steady_clock::now();
+    DefaultSystemSleeper().SleepMs(10000);
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - realBefore);
+    std::printf("ticks %u real %lld\n", GetTickCount32() - before,
+                static_cast<long long>(realMs.count()));
     return 0;
   }
   if ((mode == "serve" || mode == "stuck") && argc == 3) {
