@@ -111,8 +111,10 @@ class PublisherProgram {
       arguments.push_back(fault);
     }
     m_pid = testsupport::StartWithOutput(arguments, m_out);
-    // "https N", "http N", "files URL", "ca FILE".
-    while (m_pid > 0 && m_lines.size() < 4 && ReadLine()) {
+    // "https N", "http N", "files URL", "ca FILE", printed together once it listens. A busy
+    // machine may take seconds to start it: the addresses are waited for, not a short time.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (m_pid > 0 && m_lines.size() < 4 && ReadLine(deadline)) {
     }
   }
 
@@ -140,7 +142,8 @@ class PublisherProgram {
     }
     m_pid = -1;
     m_status = status == -1 || !WIFEXITED(status) ? -1 : WEXITSTATUS(status);
-    while (ReadLine()) {
+    // Everything it printed, up to its end.
+    while (ReadLine(Clock::now() + std::chrono::seconds(10))) {
     }
     return m_status;
   }
@@ -161,8 +164,7 @@ class PublisherProgram {
   pid_t Pid() const { return m_pid; }
 
  private:
-  bool ReadLine() {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+  bool ReadLine(Clock::time_point deadline) {
     while (Clock::now() < deadline) {
       if (const auto end = m_pending.find('\n'); end != std::string::npos) {
         m_lines.push_back(m_pending.substr(0, end));
