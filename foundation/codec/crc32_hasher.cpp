@@ -31,4 +31,10 @@ uint32_t Crc32Hasher::Update(const void* data, uint32_t length) {
   return m_value;
 }
 
+uint32_t Crc32Hasher::Join(uint32_t following, uint32_t length) {
+  m_value =
+      static_cast<uint32_t>(::crc32_combine(m_value, following, static_cast<z_off_t>(length)));
+  return m_value;
+}
+
 }  // namespace orvyn::foundation

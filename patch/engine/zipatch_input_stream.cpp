@@ -51,6 +51,7 @@ void ZiPatchInputStream::Close() {
 
 void ZiPatchInputStream::ResetState() {
   DropReadAhead();
+  m_windowCrcBlocks = 0;
   m_window = nullptr;
   m_windowStart = UINT64_MAX;
   m_windowLength = 0;
@@ -64,6 +65,28 @@ void ZiPatchInputStream::Deliver(const void* bytes, uint64_t count) {
     return;
   m_bytesRead += count;
   m_crc.Update(bytes, static_cast<uint32_t>(count));
+}
+
+void ZiPatchInputStream::DeliverFromWindow(const uint8_t* bytes, uint64_t count, uint64_t offset) {
+  constexpr uint64_t BLOCK = ZIPATCH_READ_AHEAD_CRC_BLOCK;
+  const uint64_t end = offset + count;
+  if (m_windowCrcBlocks == 0 || offset < m_windowCrcStart || count < 2 * BLOCK) {
+    Deliver(bytes, count);
+    return;
+  }
+  const uint64_t first = (offset - m_windowCrcStart + BLOCK - 1) / BLOCK;
+  const uint64_t last = std::min((end - m_windowCrcStart) / BLOCK, m_windowCrcBlocks);
+  if (first >= last) {
+    Deliver(bytes, count);
+    return;
+  }
+  m_bytesRead += count;
+  const uint64_t head = m_windowCrcStart + first * BLOCK - offset;
+  const uint64_t tail = m_windowCrcStart + last * BLOCK - offset;
+  m_crc.Update(bytes, static_cast<uint32_t>(head));
+  for (uint64_t block = first; block < last; ++block)
+    m_crc.Join(m_windowCrcs[block], static_cast<uint32_t>(BLOCK));
+  m_crc.Update(bytes + tail, static_cast<uint32_t>(count - tail));
 }
 
 bool ZiPatchInputStream::Seek(int64_t offset, int origin, int64_t* newPosition) {
@@ -104,6 +127,7 @@ bool ZiPatchInputStream::Peek(void* buffer, uint32_t count, uint64_t* done, uint
 
 bool ZiPatchInputStream::Grow(uint64_t wanted) {
   DropReadAhead();
+  m_windowCrcBlocks = 0;
   m_window = nullptr;
   m_windowStart = UINT64_MAX;
   m_windowLength = 0;
@@ -145,6 +169,7 @@ bool ZiPatchInputStream::Fill(uint64_t offset, uint64_t wanted) {
   // Only what the file still holds is read, so a size field read from the file never makes a
   // fill larger than the file.
   const uint64_t fill = std::min<uint64_t>(m_half, m_fileSize - offset);
+  m_windowCrcBlocks = 0;
   m_window = nullptr;
   m_windowStart = UINT64_MAX;
   m_windowLength = 0;
@@ -180,6 +205,9 @@ bool ZiPatchInputStream::TakeReadAhead(uint64_t offset, uint64_t wanted) {
   m_window = start;
   m_windowStart = offset;
   m_windowLength = carried + m_aheadGot;
+  m_windowCrcs.swap(m_aheadCrcs);
+  m_windowCrcStart = m_aheadStart;
+  m_windowCrcBlocks = m_aheadGot / ZIPATCH_READ_AHEAD_CRC_BLOCK;
   return true;
 }
 
@@ -194,8 +222,9 @@ void ZiPatchInputStream::StartReadAhead() {
   m_aheadGot = 0;
   m_aheadOk = false;
   m_aheadPosted = true;
+  m_aheadCrcs.resize(m_aheadWanted / ZIPATCH_READ_AHEAD_CRC_BLOCK);
   m_helper->Post([this, into = HalfData(1 - m_active), start = m_aheadStart, wanted = m_aheadWanted,
-                  size = m_fileSize, path = m_path] {
+                  size = m_fileSize, path = m_path, crcs = m_aheadCrcs.data()] {
     uint64_t fileSize = 0;
     if (!m_aheadFile.IsOpen() &&
         !(m_aheadFile.Open(path, "rb", 0) && m_aheadFile.GetSize(&fileSize) && fileSize == size)) {
@@ -205,6 +234,11 @@ void ZiPatchInputStream::StartReadAhead() {
       uint64_t got = 0;
       m_aheadOk = m_aheadFile.ReadAt(into, static_cast<uint32_t>(wanted), &got, start);
       m_aheadGot = got;
+      for (uint64_t block = 0; block < got / ZIPATCH_READ_AHEAD_CRC_BLOCK; ++block) {
+        crcs[block] = foundation::Crc32Hasher(into + block * ZIPATCH_READ_AHEAD_CRC_BLOCK,
+                                              ZIPATCH_READ_AHEAD_CRC_BLOCK)
+                          .GetValue();
+      }
     }
     // A failure here is the reader's to meet and report when it reads these bytes itself.
     foundation::ErrorCodeStack::Clear();
@@ -240,7 +274,7 @@ const uint8_t* ZiPatchInputStream::ReadInPlace(uint32_t count, uint64_t* done, u
   } else {
     bytes = m_window != nullptr ? m_window : HalfData(m_active);
   }
-  Deliver(bytes, *done);
+  DeliverFromWindow(bytes, *done, offset);
   return bytes;
 }
 

@@ -9,10 +9,14 @@
 // beyond, the window becomes one buffer of that size, as a plain window grows). The bytes
 // delivered, their counts and CRC, and every failure are those of a plain window: a read the
 // helper did not finish, or finished otherwise, is made again by the reader itself.
+//
+// The helper also hashes what it read, in blocks: a delivery that spans whole blocks of it joins
+// their CRC-32 into the running one instead of hashing those bytes again on the reader's thread.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "foundation/codec/crc32_hasher.h"
 #include "foundation/files/win32_file.h"
@@ -31,6 +35,8 @@ inline constexpr uint64_t ZIPATCH_READ_AHEAD_LARGEST_HALF = 16777216;
 // Room before each half for the unread end of the other, so a read that runs over the end of one
 // half still lands in one piece of memory.
 inline constexpr uint64_t ZIPATCH_READ_AHEAD_CARRY = 1048576;
+// The blocks the helper hashes what it read in.
+inline constexpr uint32_t ZIPATCH_READ_AHEAD_CRC_BLOCK = 16384;
 
 class ZiPatchInputStream : public foundation::Win32File {
  public:
@@ -75,6 +81,8 @@ class ZiPatchInputStream : public foundation::Win32File {
 
  private:
   void Deliver(const void* bytes, uint64_t count);
+  // As Deliver, for bytes of the window at this file offset.
+  void DeliverFromWindow(const uint8_t* bytes, uint64_t count, uint64_t offset);
   bool RawReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t offset);
   // Makes the window hold the bytes from the offset on, up to `wanted` of them as far as the file
   // has them; false when the file could not be read (the code pushed).
@@ -109,6 +117,11 @@ class ZiPatchInputStream : public foundation::Win32File {
   uint64_t m_aheadWanted = 0;
   uint64_t m_aheadGot = 0;
   bool m_aheadOk = false;
+  // The CRC-32 of each whole block of the helper's read, and of the part of the window it read.
+  std::vector<uint32_t> m_aheadCrcs;
+  std::vector<uint32_t> m_windowCrcs;
+  uint64_t m_windowCrcStart = 0;
+  uint64_t m_windowCrcBlocks = 0;
   std::optional<foundation::SerialWorker> m_helper;  // last: stopped before what it touches goes
 };
 

@@ -77,6 +77,30 @@ TEST(Crc32Hasher, LongRunsAtEveryAlignmentAndLengthMatchThePolynomial) {
   }
 }
 
+TEST(Crc32Hasher, JoiningTheCrcOfTheFollowingBytesEqualsFeedingThem) {
+  std::vector<uint8_t> bytes(70000);
+  std::mt19937 random(11);
+  for (uint8_t& byte : bytes)
+    byte = static_cast<uint8_t>(random());
+  struct Case {
+    size_t fed;
+    size_t joined;
+  };
+  const Case cases[] = {{0, 0},     {0, 1},         {1, 0},     {5, 16384},
+                        {0, 16384}, {16383, 16385}, {3, 69997}, {40000, 30000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "fed " << c.fed << " joined " << c.joined);
+    Crc32Hasher whole("seed", 4);
+    whole.Update(bytes.data(), static_cast<uint32_t>(c.fed + c.joined));
+    Crc32Hasher joined("seed", 4);
+    joined.Update(bytes.data(), static_cast<uint32_t>(c.fed));
+    const uint32_t following =
+        Crc32Hasher(bytes.data() + c.fed, static_cast<uint32_t>(c.joined)).GetValue();
+    EXPECT_EQ(joined.Join(following, static_cast<uint32_t>(c.joined)), whole.GetValue());
+    EXPECT_EQ(joined.GetValue(), whole.GetValue());
+  }
+}
+
 std::vector<uint8_t> FromHex(const std::string& hex) {
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i + 1 < hex.size(); i += 2) {
