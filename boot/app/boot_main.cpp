@@ -1,6 +1,7 @@
 #include "boot/app/boot_main.h"
 
 #include <atomic>
+#include <cstdio>
 
 #include "boot/app/boot_icon.h"
 #include "boot/app/boot_platform.h"
@@ -15,6 +16,7 @@
 #include "patch/client/patch_client.h"
 #include "patch/client/version_files.h"
 #include "platform/dialogs/box_styles.h"
+#include "platform/ui/display_failure.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/window.h"
@@ -63,18 +65,24 @@ std::string WindowTitle() {
 constexpr int DISPLAY_ATTEMPTS = 10;
 constexpr uint32_t DISPLAY_RETRY_MS = 1000;
 
-// A display that does not answer at once (its server busy with other programs that start and end
-// beside this one, or still coming up) is asked again for a while before the start fails.
+// A display server that its last client leaves restarts (the default where no desktop session
+// holds it), and drops the connections being set up meanwhile. The updater that starts this
+// program again as it ends is often that last client, so a named display that fails is asked
+// again for a while. Every failure goes to the log with its reason, for support.
 bool OpenDisplay() {
-  for (int attempt = 0; attempt < DISPLAY_ATTEMPTS; ++attempt) {
-    if (attempt > 0) {
-      suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "display-retry");
-      platform::DefaultSystemSleeper().SleepMs(DISPLAY_RETRY_MS);
-    }
+  for (int attempt = 1;; ++attempt) {
     if (platform::InitializeUi(platform::UiGraphics::kCairoOnly))
       return true;
+    const platform::DisplayFailure failure = platform::DescribeDisplayFailure();
+    const bool again = failure.mayAnswerLater && attempt < DISPLAY_ATTEMPTS;
+    std::fprintf(stderr, "orvynboot: the display could not be opened (attempt %d): %s%s\n", attempt,
+                 failure.reason.c_str(), again ? "; asking again" : "");
+    if (!again)
+      return false;
+    suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "display-retry",
+                               suite::TimelineDetail("reason", failure.reason));
+    platform::DefaultSystemSleeper().SleepMs(DISPLAY_RETRY_MS);
   }
-  return false;
 }
 
 platform::WindowHandle CreateBootWindow(const std::string& title) {

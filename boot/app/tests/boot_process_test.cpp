@@ -174,9 +174,14 @@ TEST_F(BootProgramFast, ADamagedUpdaterIsSaidSoWithWhatToDo) {
 
 // The updater starts the boot program again as it ends itself: whatever the ending updater still
 // holds (its window, its display connection, its sockets) must never keep the boot program from
-// opening its window. Many restarts in a row, each through to the launcher.
+// opening its window. On a display of their own the ending updater is its last client, so the
+// server restarts just as the boot program connects and drops it, as a display with no desktop
+// session does. Many restarts in a row, each through to the launcher.
 TEST_F(BootProgramFast, ARestartFromTheUpdaterAlwaysOpensTheWindow) {
   constexpr int ROUNDS = 25;
+  PrivateDisplay display;
+  ASSERT_TRUE(display.Start());
+  const testsupport::ScopedEnv own("DISPLAY", display.Name());
   const std::string timeline = m_sandbox.Root() + "/timeline";
   const testsupport::ScopedEnv recording(suite::TIMELINE_VARIABLE, timeline);
   Publisher();  // nothing to patch: each boot program goes on to the launcher
@@ -210,15 +215,11 @@ TEST_F(BootProgramFast, ARestartFromTheUpdaterAlwaysOpensTheWindow) {
 // up) is waited for a while: the window opens once it answers, and no box says the version check
 // failed.
 TEST_F(BootProgram, ADisplayThatAnswersLateIsWaitedFor) {
-  int number = 90 + ::getpid() % 800;
-  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-         fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-    ++number;
-  const std::string display = ":" + std::to_string(number);
+  PrivateDisplay display;
   const std::string timeline = m_sandbox.Root() + "/timeline";
   const testsupport::ScopedEnv recording(suite::TIMELINE_VARIABLE, timeline);
   std::optional<testsupport::ScopedEnv> late;
-  late.emplace("DISPLAY", display);
+  late.emplace("DISPLAY", display.Name());
   UpdaterProcess& boot = StartBoot();
   late.reset();
   const auto seen = [&](const char* event) {
@@ -230,17 +231,29 @@ TEST_F(BootProgram, ADisplayThatAnswersLateIsWaitedFor) {
   };
   ASSERT_TRUE(testsupport::WaitUntil([&] { return seen("display-retry"); },
                                      std::chrono::milliseconds(RUN_BOUND_MS)));
-  UpdaterProcess server = UpdaterProcess::StartWithArguments(
-      {"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  ASSERT_TRUE(display.Start());
   ASSERT_TRUE(WaitForLauncher(RUN_BOUND_MS).has_value());
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
   EXPECT_TRUE(seen("window-shown"));
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
-  // Asked to end, the server takes its lock and socket with it; killed, it would leave them.
-  ::kill(server.Id(), SIGTERM);
-  EXPECT_TRUE(server.Wait(RUN_BOUND_MS).has_value());
-  server.Kill();
-  EXPECT_FALSE(fs::exists("/tmp/.X" + std::to_string(number) + "-lock"));
+  EXPECT_TRUE(display.Stop());
+  EXPECT_FALSE(fs::exists(display.LockPath()));
+}
+
+// Where no display is named there is none to wait for: the start fails at once, with box 11001.
+TEST_F(BootProgramFast, WithNoDisplayNamedTheStartFailsAtOnce) {
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  const testsupport::ScopedEnv recording(suite::TIMELINE_VARIABLE, timeline);
+  std::optional<testsupport::ScopedEnv> none;
+  none.emplace("DISPLAY", nullptr);
+  UpdaterProcess& boot = StartBoot();
+  none.reset();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11001);
+  for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline))
+    EXPECT_NE(event.event, "display-retry");
 }
 
 class StartChain : public BootRun {

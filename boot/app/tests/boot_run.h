@@ -73,6 +73,51 @@ inline WindowPixels LookAtTheWindow(const char* shotName) {
   return seen;
 }
 
+// An X server of the test's own that no other program uses, under its default setting: it
+// restarts whenever its last client leaves, as a display server with no desktop session does.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    m_number = 90 + ::getpid() % 800;
+    while (fs::exists(SocketPath()) || fs::exists(LockPath()))
+      ++m_number;
+  }
+  ~PrivateDisplay() {
+    if (!m_server)
+      return;
+    // Asked to end, the server takes its lock and socket with it; killed, it would leave them.
+    ::kill(m_server->Id(), SIGTERM);
+    m_server->Wait(RUN_BOUND_MS);
+    m_server->Kill();
+  }
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  std::string Name() const { return ":" + std::to_string(m_number); }
+  std::string LockPath() const { return "/tmp/.X" + std::to_string(m_number) + "-lock"; }
+  std::string SocketPath() const { return "/tmp/.X11-unix/X" + std::to_string(m_number); }
+
+  // True once the server listens.
+  bool Start() {
+    m_server = UpdaterProcess::StartWithArguments(
+        {"Xvfb", Name(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    return testsupport::WaitUntil([&] { return fs::exists(SocketPath()); },
+                                  std::chrono::milliseconds(RUN_BOUND_MS),
+                                  std::chrono::milliseconds(10));
+  }
+  // True once the server has ended.
+  bool Stop() {
+    ::kill(m_server->Id(), SIGTERM);
+    const bool ended = m_server->Wait(RUN_BOUND_MS).has_value();
+    m_server.reset();
+    return ended;
+  }
+
+ private:
+  int m_number = 0;
+  std::optional<UpdaterProcess> m_server;
+};
+
 class BootRun : public ::testing::Test {
  protected:
   explicit BootRun(uint32_t timeScale) : m_sandbox(timeScale), m_scale(timeScale) {}
