@@ -82,6 +82,7 @@ std::shared_ptr<FileCheckAhead::Job> FileCheckAhead::Take(Job::Kind kind, const 
 }
 
 void FileCheckAhead::HelperLoop() {
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(CHECK_READ_PIECE);
   for (;;) {
     std::shared_ptr<Job> job;
     {
@@ -94,21 +95,22 @@ void FileCheckAhead::HelperLoop() {
       m_waiting.pop_front();
       ++m_ahead;
     }
-    job->Run(m_stop);
+    job->Run(m_stop, buffer.get());
     // Codes a helper's files left behind belong to no one.
     foundation::ErrorCodeStack::Clear();
   }
 }
 
-void FileCheckAhead::Job::Run(const std::atomic<bool>& stop) {
+void FileCheckAhead::Job::Run(const std::atomic<bool>& stop, uint8_t* buffer) {
   if (m_kind == Kind::ARCPACK)
-    RunArcPack(stop);
+    RunArcPack(stop, buffer);
   else
-    RunListed(stop);
+    RunListed(stop, buffer);
 }
 
-void FileCheckAhead::Job::RunArcPack(const std::atomic<bool>& stop) {
+void FileCheckAhead::Job::RunArcPack(const std::atomic<bool>& stop, uint8_t* buffer) {
   ArcPackHashTask task(m_path, m_prefixLength);
+  task.LendReadBuffer(buffer);
   ArcPackStep step;
   do {
     step.more = task.Run();
@@ -123,7 +125,7 @@ void FileCheckAhead::Job::RunArcPack(const std::atomic<bool>& stop) {
   } while (step.more && !stop);
 }
 
-void FileCheckAhead::Job::RunListed(const std::atomic<bool>& stop) {
+void FileCheckAhead::Job::RunListed(const std::atomic<bool>& stop, uint8_t* buffer) {
   foundation::Win32File file;
   uint64_t size = 0;
   const bool sized = file.Open(m_path, "rb", 0) && file.GetSize(&size) && size == m_size;
@@ -135,7 +137,6 @@ void FileCheckAhead::Job::RunListed(const std::atomic<bool>& stop) {
   m_changed.notify_all();
   if (!sized)
     return;
-  auto buffer = std::make_unique<uint8_t[]>(CHECK_READ_PIECE);
   foundation::Sha1Context sha;
   sha.Reset();
   uint64_t read = 0;
@@ -143,9 +144,9 @@ void FileCheckAhead::Job::RunListed(const std::atomic<bool>& stop) {
   while (read < m_size && whole && !stop) {
     const auto piece = static_cast<uint32_t>(std::min<uint64_t>(m_size - read, CHECK_READ_PIECE));
     uint64_t got = 0;
-    whole = file.Read(buffer.get(), piece, &got) && got == piece;
+    whole = file.Read(buffer, piece, &got) && got == piece;
     if (whole) {
-      sha.Input(buffer.get(), piece);
+      sha.Input(buffer, piece);
       read += piece;
     }
     {

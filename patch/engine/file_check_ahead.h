@@ -77,9 +77,10 @@ class FileCheckAhead {
 
    private:
     friend class FileCheckAhead;
-    void Run(const std::atomic<bool>& stop);
-    void RunArcPack(const std::atomic<bool>& stop);
-    void RunListed(const std::atomic<bool>& stop);
+    // `buffer`: the helper's own, of CHECK_READ_PIECE bytes, kept from job to job.
+    void Run(const std::atomic<bool>& stop, uint8_t* buffer);
+    void RunArcPack(const std::atomic<bool>& stop, uint8_t* buffer);
+    void RunListed(const std::atomic<bool>& stop, uint8_t* buffer);
 
     const Kind m_kind;
     const Utf8String m_path;

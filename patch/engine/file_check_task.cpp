@@ -15,8 +15,10 @@ FileCheckTask::FileCheckTask(const Utf8String& fullPath, int32_t prefixLength)
 FileCheckTask::~FileCheckTask() = default;
 
 uint8_t* FileCheckTask::ReadBuffer() {
+  if (m_lentBuffer != nullptr)
+    return m_lentBuffer;
   if (!m_buffer)
-    m_buffer = std::make_unique<uint8_t[]>(CHECK_READ_PIECE);
+    m_buffer = std::make_unique_for_overwrite<uint8_t[]>(CHECK_READ_PIECE);
   return m_buffer.get();
 }
 

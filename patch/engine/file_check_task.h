@@ -26,6 +26,11 @@ class FileCheckTask {
   virtual bool Run() { return false; }
   virtual int32_t GetResultCode() const { return m_resultCode; }
 
+  // Reads go into the given buffer of CHECK_READ_PIECE bytes instead of one of the task's own:
+  // whoever makes task after task lends them one, so none pays for a fresh buffer. The buffer
+  // must outlive the task.
+  void LendReadBuffer(uint8_t* buffer) { m_lentBuffer = buffer; }
+
   const Utf8String& FullPath() const { return m_fullPath; }
   const Utf8String& RelativePath() const { return m_relativePath; }
 
@@ -35,7 +40,7 @@ class FileCheckTask {
     m_failingName = name;
     return false;
   }
-  // The one read buffer of a task, made on first use.
+  // The one read buffer of a task: the lent one, or its own made on first use.
   uint8_t* ReadBuffer();
 
   int32_t m_prefixLength;
@@ -47,6 +52,7 @@ class FileCheckTask {
 
  private:
   std::unique_ptr<uint8_t[]> m_buffer;
+  uint8_t* m_lentBuffer = nullptr;
 };
 
 // True for the extensions "index", "index2" and "dat0" to "dat7".

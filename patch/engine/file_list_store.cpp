@@ -130,14 +130,19 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
 }
 
 std::unique_ptr<FileCheckTask> FileListStore::MakeTask(const Utf8String& fullPath) {
+  if (!m_readBuffer)
+    m_readBuffer = std::make_unique_for_overwrite<uint8_t[]>(CHECK_READ_PIECE);
   if (IsArcPackFile(fullPath)) {
     if (m_ahead) {
       if (auto job = m_ahead->TakeArcPackFile(fullPath))
         return std::make_unique<AheadArcPackTask>(fullPath, m_prefixLength, std::move(job));
     }
-    return std::make_unique<ArcPackHashTask>(fullPath, m_prefixLength);
+    auto task = std::make_unique<ArcPackHashTask>(fullPath, m_prefixLength);
+    task->LendReadBuffer(m_readBuffer.get());
+    return task;
   }
   auto list = std::make_unique<FileInfoListTask>(fullPath, m_prefixLength);
+  list->LendReadBuffer(m_readBuffer.get());
   list->SetAhead(m_ahead.get());
   if (!list->Load()) {
     m_failingCode = list->GetResultCode();

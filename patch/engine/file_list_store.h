@@ -46,6 +46,8 @@ class FileListStore {
   std::set<Utf8String> m_filesToCheck;
   std::set<Utf8String>::const_iterator m_currentFile;
   uint64_t m_totalBytes = 0;
+  // Lent to each task the store makes; before the task, so it goes after it.
+  std::unique_ptr<uint8_t[]> m_readBuffer;
   std::unique_ptr<FileCheckTask> m_task;
   bool m_startNext = false;
   uint64_t m_progress[2] = {0, 0};
