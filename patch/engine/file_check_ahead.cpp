@@ -17,7 +17,14 @@ unsigned FileCheckAhead::HelpersForCallingThread() {
   return processors > 1 ? static_cast<unsigned>(processors) : 0;
 }
 
-FileCheckAhead::FileCheckAhead(unsigned helpers) : m_aheadLimit(std::max(2u, 2 * helpers)) {
+namespace {
+
+constexpr uint64_t AHEAD_BYTES_PER_HELPER = uint64_t{128} << 20;
+
+}  // namespace
+
+FileCheckAhead::FileCheckAhead(unsigned helpers)
+    : m_aheadLimit(std::max(1u, helpers) * AHEAD_BYTES_PER_HELPER) {
   for (unsigned i = 0; i < helpers; ++i)
     m_helpers.emplace_back([this] { HelperLoop(); });
 }
@@ -32,8 +39,9 @@ FileCheckAhead::~FileCheckAhead() {
     helper.join();
 }
 
-void FileCheckAhead::AddArcPackFile(const Utf8String& fullPath, int32_t prefixLength) {
-  Add(std::make_shared<Job>(Job::Kind::ARCPACK, fullPath, prefixLength, 0));
+void FileCheckAhead::AddArcPackFile(const Utf8String& fullPath, int32_t prefixLength,
+                                    uint64_t size) {
+  Add(std::make_shared<Job>(Job::Kind::ARCPACK, fullPath, prefixLength, size));
 }
 
 void FileCheckAhead::AddListedFile(const Utf8String& path, uint64_t size) {
@@ -75,7 +83,7 @@ std::shared_ptr<FileCheckAhead::Job> FileCheckAhead::Take(Job::Kind kind, const 
       m_waiting.erase(waiting);
       return nullptr;
     }
-    --m_ahead;
+    m_aheadBytes -= job->m_size;
   }
   m_wake.notify_one();
   return job;
@@ -88,12 +96,12 @@ void FileCheckAhead::HelperLoop() {
     {
       std::unique_lock lock(m_lock);
       m_wake.wait(lock,
-                  [this] { return m_stop || (!m_waiting.empty() && m_ahead < m_aheadLimit); });
+                  [this] { return m_stop || (!m_waiting.empty() && m_aheadBytes < m_aheadLimit); });
       if (m_stop)
         return;
       job = std::move(m_waiting.front());
       m_waiting.pop_front();
-      ++m_ahead;
+      m_aheadBytes += job->m_size;
     }
     job->Run(m_stop, buffer.get());
     // Codes a helper's files left behind belong to no one.

@@ -55,7 +55,7 @@ class FileCheckAhead {
   FileCheckAhead& operator=(const FileCheckAhead&) = delete;
 
   // Work in the order the check reaches it.
-  void AddArcPackFile(const Utf8String& fullPath, int32_t prefixLength);
+  void AddArcPackFile(const Utf8String& fullPath, int32_t prefixLength, uint64_t size);
   void AddListedFile(const Utf8String& path, uint64_t size);
 
   // The job for the file once a helper has started it; null when it was never added, was taken
@@ -85,7 +85,7 @@ class FileCheckAhead {
     const Kind m_kind;
     const Utf8String m_path;
     const int32_t m_prefixLength;
-    const uint64_t m_size;
+    const uint64_t m_size;  // of the file, as the check found it
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::vector<ArcPackStep> m_steps;
@@ -102,9 +102,11 @@ class FileCheckAhead {
   std::condition_variable m_wake;
   std::deque<std::shared_ptr<Job>> m_waiting;
   std::map<Key, std::shared_ptr<Job>> m_byFile;
-  // Jobs started but not yet taken: the helpers stay this far ahead at most.
-  size_t m_aheadLimit;
-  size_t m_ahead = 0;
+  // Bytes of the jobs started but not yet taken: the helpers stay this far ahead of the check at
+  // most. Counted in bytes, so that small files cost the others no room, and wide enough that
+  // the other helpers go on while one is held up on a large file.
+  uint64_t m_aheadLimit;
+  uint64_t m_aheadBytes = 0;
   std::atomic<bool> m_stop{false};
   std::vector<std::thread> m_helpers;  // last: started once everything they touch exists
 };

@@ -96,7 +96,7 @@ bool FileListStore::Load(const Utf8String& checkFolder) {
       m_totalBytes += size;
       m_filesToCheck.insert(full);
       if (m_ahead)
-        m_ahead->AddArcPackFile(full, m_prefixLength);
+        m_ahead->AddArcPackFile(full, m_prefixLength, size);
     } else if (IsFileInfoList(full)) {
       FileInfoListTask list(full, m_prefixLength);
       if (!list.Load()) {

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -136,6 +141,71 @@ TEST(FileCheckAhead, StoppingMidwayLeavesNoHelperBehind) {
     for (int i = 0; i < steps && store.Step(pair); ++i) {
     }
     // The store goes with its helpers still reading ahead.
+  }
+  ecs::Clear();
+}
+
+// A pipe posing as a data file: a helper that reads it waits until the pipe is given bytes or is
+// closed.
+class PipeFile {
+ public:
+  explicit PipeFile(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (::mkfifo(path.c_str(), 0600) == 0)
+      m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  }
+  ~PipeFile() { Close(); }
+  PipeFile(const PipeFile&) = delete;
+  PipeFile& operator=(const PipeFile&) = delete;
+
+  bool IsOpen() const { return m_fd >= 0; }
+  // Closing ends every wait on the pipe: its reader then meets its end.
+  void Close() {
+    if (m_fd >= 0)
+      ::close(m_fd);
+    m_fd = -1;
+  }
+  // Puts bytes in the pipe and waits, at most `limit`, until a reader has taken them.
+  bool Feed(size_t length, std::chrono::seconds limit) {
+    const Bytes bytes = Pattern(length, 9);
+    if (::write(m_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int unread = static_cast<int>(length);
+    while (::ioctl(m_fd, FIONREAD, &unread) == 0 && unread > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return unread == 0;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+TEST(FileCheckAhead, AHelperHeldOnOneFileDoesNotHoldTheOthers) {
+  TempDir dir;
+  const std::string folder = dir.Native("game");
+  PipeFile held(folder + "/000000.win32.dat0");
+  PipeFile last(folder + "/zzzzzz.win32.dat0");
+  ASSERT_TRUE(held.IsOpen());
+  ASSERT_TRUE(last.IsOpen());
+  const auto prefix = static_cast<int32_t>(folder.size());
+  {
+    FileCheckAhead ahead(2);
+    ahead.AddArcPackFile(dir.Path("game/000000.win32.dat0"), prefix, 0);
+    const Bytes small = tools::MakeDataFile(Pattern(128 * 4, 1));
+    for (int i = 1; i <= 12; ++i) {
+      const std::string name = "game/" + std::to_string(100000 + i) + ".win32.dat0";
+      WriteBytes(dir.Native(name), small);
+      ahead.AddArcPackFile(dir.Path(name), prefix, small.size());
+    }
+    ahead.AddArcPackFile(dir.Path("game/zzzzzz.win32.dat0"), prefix, 0);
+    // While one helper waits on the first file, the other goes through the small ones and reaches
+    // the last.
+    EXPECT_TRUE(last.Feed(1024, std::chrono::seconds(20)));
+    held.Close();
+    last.Close();
   }
   ecs::Clear();
 }
