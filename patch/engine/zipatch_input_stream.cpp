@@ -89,6 +89,17 @@ void ZiPatchInputStream::DeliverFromWindow(const uint8_t* bytes, uint64_t count,
   m_crc.Update(bytes + tail, static_cast<uint32_t>(count - tail));
 }
 
+void ZiPatchInputStream::SetFileSize(uint64_t size) {
+  m_fileSize = size;
+  if (!ReadsAhead() || m_secondHalfTouched || size <= m_half)
+    return;
+  m_secondHalfTouched = true;
+  if (!m_helper)
+    m_helper.emplace();
+  m_helper->Post(
+      [second = m_buffers[1].get(), length = m_carry + m_half] { std::memset(second, 0, length); });
+}
+
 bool ZiPatchInputStream::Seek(int64_t offset, int origin, int64_t* newPosition) {
   if (origin == SEEK_ORIGIN_CURRENT)
     m_bytesWritten += static_cast<uint64_t>(offset);
@@ -127,6 +138,9 @@ bool ZiPatchInputStream::Peek(void* buffer, uint32_t count, uint64_t* done, uint
 
 bool ZiPatchInputStream::Grow(uint64_t wanted) {
   DropReadAhead();
+  // The helper may still be touching the memory about to go.
+  if (m_helper)
+    m_helper->Drain();
   m_windowCrcBlocks = 0;
   m_window = nullptr;
   m_windowStart = UINT64_MAX;

@@ -70,7 +70,10 @@ class ZiPatchInputStream : public foundation::Win32File {
   void ResetState();
   void ResetCrc() { m_crc.Reset(); }
   uint32_t GetCrc() const { return m_crc.GetValue(); }
-  void SetFileSize(uint64_t size) { m_fileSize = size; }
+  // Set by the reader after each open. A file that the window will read ahead in has the helper
+  // touch the memory of the other half at once, while the reader fills the first: fresh memory
+  // costs far more on its first touch than the filling on some machines.
+  void SetFileSize(uint64_t size);
   uint64_t GetFileSize() const { return m_fileSize; }
   uint64_t GetBytesRead() const { return m_bytesRead; }
   void SetBytesRead(uint64_t count) { m_bytesRead = count; }
@@ -117,6 +120,7 @@ class ZiPatchInputStream : public foundation::Win32File {
   uint64_t m_aheadWanted = 0;
   uint64_t m_aheadGot = 0;
   bool m_aheadOk = false;
+  bool m_secondHalfTouched = false;
   // The CRC-32 of each whole block of the helper's read, and of the part of the window it read.
   std::vector<uint32_t> m_aheadCrcs;
   std::vector<uint32_t> m_windowCrcs;
