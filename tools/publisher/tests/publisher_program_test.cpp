@@ -116,6 +116,16 @@ class PublisherProgram {
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (m_pid > 0 && m_lines.size() < 4 && ReadLine(deadline)) {
     }
+    int status = 0;
+    if (m_lines.size() >= 4) {
+      m_startNote = "listening";
+    } else if (m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+      m_pid = -1;
+      m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      m_startNote = "ended with " + std::to_string(m_status) + " before it listened";
+    } else {
+      m_startNote = m_pid > 0 ? "printed no addresses within a minute" : "did not start";
+    }
   }
 
   ~PublisherProgram() {
@@ -161,6 +171,8 @@ class PublisherProgram {
     return static_cast<std::uint16_t>(std::strtoul(value.c_str(), nullptr, 10));
   }
   const std::vector<std::string>& Lines() const { return m_lines; }
+  // What it printed, and how its start went: for a test's message when it has no address.
+  std::string Account() const { return ::testing::PrintToString(m_lines) + ", " + m_startNote; }
   pid_t Pid() const { return m_pid; }
 
  private:
@@ -186,6 +198,7 @@ class PublisherProgram {
   pid_t m_pid = -1;
   int m_status = -1;
   int m_out = -1;
+  std::string m_startNote;
   std::string m_pending;
   std::vector<std::string> m_lines;
 };
@@ -210,7 +223,7 @@ class PublisherProgramTest : public ::testing::Test {
 
 TEST_F(PublisherProgramTest, ServesTheDataFolderAndStopsOnSigterm) {
   PublisherProgram program(m_data, {});
-  ASSERT_NE(program.Port("http"), 0) << ::testing::PrintToString(program.Lines());
+  ASSERT_NE(program.Port("http"), 0) << program.Account();
   EXPECT_NE(program.Port("https"), 0);
   EXPECT_FALSE(program.Value("ca").empty());
 
@@ -247,7 +260,7 @@ TEST_F(PublisherProgramTest, TheGameCheckAddsThePatchesOfEachExpansionItNames) {
       << "r_game\tv1\tgamever/a.patch\t1024\nex1\tx1\tex1/b.patch\t1024\n"
          "ex1\tx2\tex1/c.patch\t1024\n";
   PublisherProgram program(m_data, {});
-  ASSERT_NE(program.Port("http"), 0) << ::testing::PrintToString(program.Lines());
+  ASSERT_NE(program.Port("http"), 0) << program.Account();
   const struct {
     const char* body;
     std::vector<std::string> patches;
@@ -349,7 +362,7 @@ TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fault);
     PublisherProgram program(m_data, {c.fault});
-    ASSERT_NE(program.Port("http"), 0) << ::testing::PrintToString(program.Lines());
+    ASSERT_NE(program.Port("http"), 0) << program.Account();
     if (c.target == "check") {
       c.expect(Ask(program.Port("http"), CheckRequest("POST", "x=\n")));
     } else if (c.target == "token") {
@@ -372,7 +385,7 @@ TEST_F(PublisherProgramTest, EveryFaultFromTheCommandLine) {
 
 TEST_F(PublisherProgramTest, LargeBodiesAreRefusedWithoutBeingHeld) {
   PublisherProgram program(m_data, {});
-  ASSERT_NE(program.Port("http"), 0) << ::testing::PrintToString(program.Lines());
+  ASSERT_NE(program.Port("http"), 0) << program.Account();
   constexpr std::uint64_t kBody = 60ull << 20;
   for (const char* target : {kCheck, "/gen_token"}) {
     for (const std::string& status :
