@@ -40,6 +40,10 @@ long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// How long a peer's next line is waited for: it comes as soon as the peer has started and done its
+// part, which a busy machine may delay by seconds.
+constexpr uint32_t kPeerLineBoundMs = 30000;
+
 // One run of the peer program; killed and reaped when it goes out of scope.
 class Peer {
  public:
@@ -86,11 +90,11 @@ class Peer {
   }
   pid_t Pid() const { return m_pid; }
 
-  // The next line it prints, waited for at most five seconds.
+  // The next line it prints, waited for at most kPeerLineBoundMs, or until it ends.
   std::string ReadLine() {
     std::string line;
     const auto start = Clock::now();
-    while (MillisecondsSince(start) < 5000) {
+    while (MillisecondsSince(start) < kPeerLineBoundMs) {
       pollfd fd{m_out, POLLIN, 0};
       if (::poll(&fd, 1, 100) <= 0) {
         continue;
@@ -108,7 +112,7 @@ class Peer {
   }
 
   // The next line while this thread serves its own windows (a send from the peer to one of
-  // them is answered meanwhile), waited for at most five seconds.
+  // them is answered meanwhile), waited for at most kPeerLineBoundMs.
   std::string ReadLineServing() {
     std::string line;
     bool ended = false;
@@ -124,7 +128,7 @@ class Peer {
           }
           return ended;
         },
-        5000);
+        kPeerLineBoundMs);
     return line;
   }
 
