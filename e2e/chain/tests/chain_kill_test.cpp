@@ -1,7 +1,8 @@
 // A program of the chain killed with SIGKILL at a bad moment, then the boot program started
 // again: the second run ends in a complete install and a started game, and nothing a resume
 // record could keep is fetched again.
-#include <sys/resource.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <fstream>
@@ -59,46 +60,94 @@ std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix) {
   return std::nullopt;
 }
 
-// The state letter of a thread ('T' stopped); 0 once it is gone.
-char TaskState(pid_t pid, pid_t task) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(task) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
-}
-
-// A process held stopped but for short slices of running time at the lowest priority, so that a
-// moment of a few milliseconds is caught as surely on a busy machine as on an idle one: whatever
-// it left on the disk is looked at while every one of its threads stands still.
-class SlicedProcess {
+// A process held at each of its system calls: every thread of it is traced from this thread and
+// stops as it enters and leaves every call, and none goes on until a look at what the process
+// left on the disk is done. A file changes only inside a call, so a moment that lasts a few calls
+// is caught as surely on a busy machine as on an idle one, and the thread that made the change
+// still stands there when the look finds it. (The chain's programs descend from the test, which
+// the system lets trace them.)
+class TracedProcess {
  public:
-  explicit SlicedProcess(pid_t pid) : m_pid(pid) { Stop(); }
+  explicit TracedProcess(pid_t pid) {
+    // Threads started while the list is read are taken on the next reading.
+    for (bool more = true; more;) {
+      more = false;
+      for (pid_t task : TasksOf(pid)) {
+        if (m_tasks.count(task) != 0)
+          continue;
+        if (::ptrace(PTRACE_SEIZE, task, nullptr,
+                     PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL) != 0)
+          continue;
+        ::ptrace(PTRACE_INTERRUPT, task, nullptr, nullptr);
+        m_tasks.insert(task);
+        more = true;
+      }
+    }
+  }
 
-  // Lets it run one slice; false once it has ended.
-  bool RunSlice() {
-    for (pid_t task : TasksOf(m_pid))
-      ::setpriority(PRIO_PROCESS, static_cast<id_t>(task), 19);
-    if (::kill(m_pid, SIGCONT) != 0)
-      return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-    return Stop();
+  // Every thread is let go, or collected once it has ended (a killed process's threads are
+  // reported here before their process can end).
+  ~TracedProcess() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (pid_t task : m_tasks) {
+      if (::ptrace(PTRACE_DETACH, task, nullptr, nullptr) == 0)
+        continue;
+      ::ptrace(PTRACE_INTERRUPT, task, nullptr, nullptr);
+      while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t got = ::waitpid(task, &status, __WALL | WNOHANG);
+        if (got < 0 || (got > 0 && (WIFEXITED(status) || WIFSIGNALED(status))) ||
+            (got > 0 && ::ptrace(PTRACE_DETACH, task, nullptr, nullptr) == 0))
+          break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  }
+
+  bool Traced() const { return !m_tasks.empty(); }
+
+  // Lets the process run until `caught` holds at a stop of one of its threads (true; that thread
+  // stands still there) or it has ended or the bound passed (false).
+  bool RunUntil(const std::function<bool()>& caught, uint32_t boundMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!m_tasks.empty() && std::chrono::steady_clock::now() < deadline) {
+      bool stopped = false;
+      for (auto it = m_tasks.begin(); it != m_tasks.end();) {
+        int status = 0;
+        const pid_t task = ::waitpid(*it, &status, __WALL | WNOHANG);
+        if (task == 0) {
+          ++it;
+          continue;
+        }
+        if (task < 0 || WIFEXITED(status) || WIFSIGNALED(status)) {
+          it = m_tasks.erase(it);
+          continue;
+        }
+        stopped = true;
+        if (caught())
+          return true;
+        int deliver = 0;
+        const int event = status >> 16;
+        if (event == PTRACE_EVENT_CLONE) {
+          unsigned long child = 0;
+          if (::ptrace(PTRACE_GETEVENTMSG, task, nullptr, &child) == 0)
+            m_tasks.insert(static_cast<pid_t>(child));
+        } else if (event == 0 && WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+          deliver = WSTOPSIG(status);  // a signal on its way to the process goes on to it
+        }
+        ::ptrace(PTRACE_SYSCALL, task, nullptr,
+                 reinterpret_cast<void*>(static_cast<long>(deliver)));
+        // A thread taken on above is met on the next walk.
+        it = m_tasks.upper_bound(task);
+      }
+      if (!stopped)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return false;
   }
 
  private:
-  bool Stop() {
-    if (::kill(m_pid, SIGSTOP) != 0)
-      return false;
-    return WaitUntil(CHAIN_BOUND_MS, [&] {
-      for (pid_t task : TasksOf(m_pid)) {
-        const char state = TaskState(m_pid, task);
-        if (state != 0 && state != 'T' && state != 't' && state != 'Z' && state != 'X')
-          return false;
-      }
-      return true;
-    });
-  }
-
-  pid_t m_pid;
+  std::set<pid_t> m_tasks;
 };
 
 // Whether the boot program's rewrite is under way: its file, or a file written in its place
@@ -133,20 +182,22 @@ class KilledChain : public ChainRun, public ::testing::WithParamInterface<KillCa
     return VerifiedBytes(DownloadedPatch(patch));
   }
 
-  // Catches the updater that the boot program starts as it starts, runs it in slices until the
-  // program's rewrite is under way, and kills the chain there.
+  // Catches the updater that the boot program starts as it starts, holds it at each of its system
+  // calls until the program's rewrite is under way, and kills the chain there.
   void KillDuringRewrite(pid_t boot, const std::string& program) {
     const uint64_t published = fs::file_size(Data() + "/boot-programs/" + program);
     std::optional<pid_t> updater;
     ASSERT_TRUE(WaitUntil(CHAIN_BOUND_MS,
                           [&] { return (updater = ChildOf(boot, "orvynupdater")).has_value(); }));
-    SlicedProcess sliced(*updater);
-    bool inside = RewriteUnderWay(Boot(), program, published);
-    while (!inside && sliced.RunSlice())
-      inside = RewriteUnderWay(Boot(), program, published);
-    ASSERT_TRUE(inside) << "the rewrite of " << program << " was not caught";
-    EXPECT_EQ(ReadFile(Boot() + "/orvynboot.ver"), OLD_VERSION) << "the install had ended";
-    ::kill(*updater, SIGKILL);
+    {
+      TracedProcess traced(*updater);
+      ASSERT_TRUE(traced.Traced()) << "the updater cannot be traced";
+      ASSERT_TRUE(traced.RunUntil([&] { return RewriteUnderWay(Boot(), program, published); },
+                                  CHAIN_BOUND_MS))
+          << "the rewrite of " << program << " was not caught";
+      EXPECT_EQ(ReadFile(Boot() + "/orvynboot.ver"), OLD_VERSION) << "the install had ended";
+      ::kill(*updater, SIGKILL);
+    }  // the killed updater's threads are collected here, so that it can end
     KillChain();
   }
 
