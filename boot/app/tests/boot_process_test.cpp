@@ -176,8 +176,9 @@ TEST_F(BootProgramFast, ADamagedUpdaterIsSaidSoWithWhatToDo) {
 // holds (its window, its display connection, its sockets) must never keep the boot program from
 // opening its window. On a display of their own the ending updater is its last client, so the
 // server restarts just as the boot program connects and drops it, as a display with no desktop
-// session does. Many restarts in a row, each through to the launcher.
-TEST_F(BootProgramFast, ARestartFromTheUpdaterAlwaysOpensTheWindow) {
+// session does. Many restarts in a row, each through to the launcher, at the real time scale: the
+// updater's arguments stay fresh however slowly a busy machine starts it.
+TEST_F(BootProgram, ARestartFromTheUpdaterAlwaysOpensTheWindow) {
   constexpr int ROUNDS = 25;
   PrivateDisplay display;
   ASSERT_TRUE(display.Start());
@@ -193,17 +194,24 @@ TEST_F(BootProgramFast, ARestartFromTheUpdaterAlwaysOpensTheWindow) {
     UpdaterSandbox::WriteFile(m_sandbox.Downloads() + "/LauncherPatchInstall.list", "");
     updater::harness::UpdaterKeys keys;
     keys.showMode = "1";
-    keys.nextExe = BootProgram();
+    keys.nextExe = BootRun::BootProgram();
     keys.callerWindow = std::to_string(caller.Handle());
     keys.bootVersion = INSTALLED_VERSION;
     keys.userPath = m_sandbox.UserFolder();
+    // The last round's boot program left the server to restart: the updater (which the boot
+    // program starts on a display its own window holds) starts once that is over, and is left
+    // the server's last client once its window is up.
+    ASSERT_TRUE(display.Hold());
     UpdaterProcess run = UpdaterProcess::Start(
         updater, updater::harness::EncodeUpdaterArguments(keys, m_sandbox.UpdaterClock()));
-    ASSERT_EQ(run.Wait(RUN_BOUND_MS), 0);
-    ASSERT_TRUE(WaitForLauncher(RUN_BOUND_MS).has_value());
+    EXPECT_TRUE(caller.WaitFor(updater::UPDATER_LINK_HELLO, RUN_BOUND_MS).has_value());
+    display.Release();
+    const auto ended = run.Wait(RUN_BOUND_MS);
     ASSERT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
     const auto boxes = m_sandbox.ShownBoxes();
     ASSERT_TRUE(boxes.empty()) << boxes[0].textId << ": " << boxes[0].text;
+    ASSERT_EQ(ended, 0);
+    ASSERT_TRUE(WaitForLauncher(RUN_BOUND_MS).has_value());
   }
   size_t windows = 0;
   for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline))

@@ -6,6 +6,7 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -83,6 +84,7 @@ class PrivateDisplay {
       ++m_number;
   }
   ~PrivateDisplay() {
+    Release();
     if (!m_server)
       return;
     // Asked to end, the server takes its lock and socket with it; killed, it would leave them.
@@ -105,6 +107,23 @@ class PrivateDisplay {
                                   std::chrono::milliseconds(RUN_BOUND_MS),
                                   std::chrono::milliseconds(10));
   }
+  // Keeps a connection of the test's own open, so that the server does not restart under a
+  // program that starts meanwhile; true once it is open, after any restart under way.
+  bool Hold() {
+    return testsupport::WaitUntil(
+        [&] {
+          Release();
+          m_held = xcb_connect(Name().c_str(), nullptr);
+          return xcb_connection_has_error(m_held) == 0;
+        },
+        std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(10));
+  }
+  void Release() {
+    if (m_held != nullptr)
+      xcb_disconnect(m_held);
+    m_held = nullptr;
+  }
+
   // True once the server has ended.
   bool Stop() {
     ::kill(m_server->Id(), SIGTERM);
@@ -116,6 +135,7 @@ class PrivateDisplay {
  private:
   int m_number = 0;
   std::optional<UpdaterProcess> m_server;
+  xcb_connection_t* m_held = nullptr;
 };
 
 class BootRun : public ::testing::Test {
