@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
+#include <utility>
 
 namespace orvyn::testsupport {
 
@@ -17,8 +18,12 @@ void WriteText(const std::string& path, std::string_view bytes) {
 }
 
 std::string ReadText(const std::string& path) {
+  // In bulk through the stream buffer: a character at a time takes minutes for the tens of
+  // megabytes some tests read under the sanitizers.
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
 bool Exists(const std::string& path) {

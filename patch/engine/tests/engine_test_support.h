@@ -29,8 +29,8 @@ inline void WriteBytes(const std::string& path, const Bytes& bytes) {
 }
 
 inline Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string text = ReadText(path);
+  return Bytes(text.begin(), text.end());
 }
 
 inline Bytes Pattern(size_t length, uint32_t seed) {
