@@ -130,11 +130,8 @@ int main(int argc, char** argv) {
     std::printf("round %d: launcher %.3f s, WebKitGTK alone %.3f s\n", round, launcherSeconds,
                 webkitSeconds);
     std::fflush(stdout);
-    if (launcherSeconds < 0 || webkitSeconds < 0) {
-      for (const auto& box : sandbox.ShownBoxes())
-        std::fprintf(stderr, "a box was shown: %s\n", box.text.c_str());
+    if (launcherSeconds < 0 || webkitSeconds < 0)
       return 1;
-    }
     launcher.push_back(launcherSeconds);
     webkit.push_back(webkitSeconds);
   }

@@ -12,7 +12,6 @@
 #include "platform/ui/window.h"
 #include "suite/messaging/mailbox.h"
 #include "suite/publisher/publisher_addresses.h"
-#include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -94,7 +93,8 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
   m_procedure = std::make_unique<LauncherProcedure>(LauncherProcedureSeams{
       *m_window, m_boxes, m_context, m_peers, m_messenger, PeerLinkState::Instance(), *m_senders,
       suite::Mailbox::Instance(), PendingErrorState::Instance(), platform::DefaultSystemClock(),
-      m_sleeper, [this](platform::WindowHandle window) { CreateWorker(window); },
+      platform::DefaultSystemSleeper(),
+      [this](platform::WindowHandle window) { CreateWorker(window); },
       [] { DestroyLauncherWorker(); },
       [] {
         LauncherWorker* worker = GetLauncherWorker();
@@ -117,17 +117,10 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
       }});
   SetLauncherProcedure(m_procedure.get());
 
-  // The browser's processes start now and make ready while the window's creation waits out its
-  // search for a running updater; the browser itself is made, and the page asked for, after it.
-  m_window->PrepareBrowser();
-  m_sleeper.ServeLibraries(true);
-  const bool made = m_window->CreateMainWindow(m_className, settings.title);
-  m_sleeper.ServeLibraries(false);
-  if (!made) {
+  if (!m_window->CreateMainWindow(m_className, settings.title)) {
     ecs::Push(ERR_MAIN_WINDOW);
     return false;
   }
-  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "window-created");
   return m_window->CreateBrowser();
 }
 
@@ -140,7 +133,7 @@ void PlatformLauncherShell::CreateWorker(platform::WindowHandle window) {
                                   m_patchClient,
                                   m_priority,
                                   platform::DefaultSystemClock(),
-                                  m_sleeper,
+                                  platform::DefaultSystemSleeper(),
                                   m_context,
                                   PeerLinkState::Instance(),
                                   ProgressEstimator::Instance()};

@@ -17,7 +17,6 @@
 #include "launcher/procedure/launcher_procedure.h"
 #include "launcher/worker/game_patch_client.h"
 #include "launcher/worker/launcher_worker.h"
-#include "platform/ui/message_loop.h"
 
 namespace orvyn::launcher {
 
@@ -43,10 +42,6 @@ class PlatformLauncherShell final : public LauncherShell {
   LauncherSheets& m_sheets;
   LauncherBoxes& m_boxes;
   std::unique_ptr<BrowserHost> m_browser;
-  // The window's and the worker's sleeps; while the window is made they serve the browser engine
-  // (and nothing of the launcher's own), so its processes come up during the search for an
-  // updater.
-  platform::LibraryServingSleeper m_sleeper;
   PlatformWindowMessenger m_messenger;
   PlatformProcessStarter m_processes;
   PlatformPeerSender m_peers;

@@ -46,11 +46,6 @@ struct BrowserSettings {
 class BrowserHost {
  public:
   virtual ~BrowserHost() = default;
-  // Starts the browser engine's own processes ahead of Create, with the settings Create will be
-  // given, so the first page does not wait for them; loads nothing that a page, the site or
-  // Create's caller sees. Create uses what it made, and does everything itself when it made
-  // nothing.
-  virtual void Prepare(const BrowserSettings&) {}
   // Makes the browser in the parent; false with one of the codes above on the calling thread's
   // error stack.
   virtual bool Create(platform::WindowHandle parent, BrowserSite& site,

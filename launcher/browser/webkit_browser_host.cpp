@@ -4,16 +4,12 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/browser/bridge_rules.h"
 #include "platform/core/utf16.h"
-#include "platform/ui/message_loop.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
@@ -26,8 +22,6 @@ namespace {
 namespace ecs = foundation::ErrorCodeStack;
 
 constexpr const char* HOST_WINDOW_CLASS = "ORVYNBrowserHost";
-// How long a browser's creation waits for a prepared engine that is still coming up.
-constexpr uint32_t PREPARED_READY_BOUND_MS = 30000;
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
@@ -37,6 +31,11 @@ struct GObjectUnref {
 };
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFreeDeleter {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+using GText = std::unique_ptr<gchar, GFreeDeleter>;
 
 std::u16string Utf16(const char* utf8) {
   if (utf8 == nullptr)
@@ -138,81 +137,6 @@ bool IsAbandonedLoad(const GError* error) {
          error->code == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD;
 }
 
-// The bridge: the page's world gets window.external.user, the bridge's own world the handler; and
-// the host's style sheet. False when the handler cannot be registered.
-bool FillScriptStore(WebKitUserContentManager* content,
-                     const std::vector<std::string>& allowedOrigins) {
-  std::vector<std::string> patterns;
-  for (const std::string& origin : allowedOrigins) {
-    const std::string pattern = OriginPattern(origin);
-    if (!pattern.empty())
-      patterns.push_back(pattern);
-  }
-  std::vector<const char*> allowList;
-  for (const std::string& pattern : patterns)
-    allowList.push_back(pattern.c_str());
-  allowList.push_back(nullptr);
-  const bool handlerRegistered =
-      webkit_user_content_manager_register_script_message_handler_in_world(content, BRIDGE_HANDLER,
-                                                                           BRIDGE_WORLD) != FALSE;
-  if (!patterns.empty()) {
-    WebKitUserScript* pageScript = webkit_user_script_new(
-        PageWorldBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(), nullptr);
-    WebKitUserScript* bridgeScript = webkit_user_script_new_for_world(
-        BridgeWorldScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, allowList.data(), nullptr);
-    webkit_user_content_manager_add_script(content, pageScript);
-    webkit_user_content_manager_add_script(content, bridgeScript);
-    webkit_user_script_unref(pageScript);
-    webkit_user_script_unref(bridgeScript);
-  }
-  WebKitUserStyleSheet* style =
-      webkit_user_style_sheet_new(HostStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-  webkit_user_content_manager_add_style_sheet(content, style);
-  webkit_user_style_sheet_unref(style);
-  return handlerRegistered;
-}
-
-// Calls `then` once the context's network process has handled all the program sent it before:
-// the trust given to a certificate travels there on the program's own channel, while a page's
-// load travels through the page's process, and a question asked after the trust is answered after
-// it. Nothing is called once `cancellable` was cancelled.
-void AfterNetworkProcessCaughtUp(WebKitWebContext* context, GCancellable* cancellable,
-                                 std::function<void()> then) {
-  struct Wait {
-    GObjectPtr<GCancellable> cancellable;
-    std::function<void()> then;
-  };
-  auto* wait =
-      new Wait{GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable))), std::move(then)};
-  webkit_website_data_manager_fetch(
-      webkit_web_context_get_website_data_manager(context), WEBKIT_WEBSITE_DATA_COOKIES,
-      cancellable,
-      [](GObject* manager, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Wait> wait(static_cast<Wait*>(data));
-        GList* found = webkit_website_data_manager_fetch_finish(
-            WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
-        g_list_free_full(found, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
-        if (!g_cancellable_is_cancelled(wait->cancellable.get()))
-          wait->then();
-      },
-      wait);
-}
-
-// Whether the certificate chains to the suite's authority for the address's host, checked exactly
-// as the system's authorities would check it; the host in `host`.
-bool IsAuthorityCertificate(GTlsCertificate* certificate, const char* address,
-                            GTlsCertificate* authority, std::string& host) {
-  GObjectPtr<GSocketConnectable> identity(g_network_address_parse_uri(address, 443, nullptr));
-  if (authority == nullptr || !identity)
-    return false;
-  const char* name = g_network_address_get_hostname(G_NETWORK_ADDRESS(identity.get()));
-  host = name != nullptr ? name : "";
-  return !host.empty() && g_tls_certificate_verify(certificate, identity.get(), authority) == 0;
-}
-
 }  // namespace
 
 struct WebKitBrowserHost::Engine {
@@ -227,19 +151,13 @@ struct WebKitBrowserHost::Engine {
   GObjectPtr<GTlsCertificate> authority;
   std::set<std::string> trustedHosts;
   bool errorReported = false;
-  bool prepared = false;
   // The load under way failed: its end is no completed document.
   bool loadFailed = false;
   // Idle sources still to run for this engine.
   std::vector<guint> pendingReports;
-  // A load given up for a certificate now trusted waits to be started again.
-  bool loadAgainPending = false;
-  // Ends the waits of this engine's questions to the network process when it goes.
-  GObjectPtr<GCancellable> questions{g_cancellable_new()};
 
   explicit Engine(WebKitBrowserHost& owner) : host(owner) {}
   ~Engine() {
-    g_cancellable_cancel(questions.get());
     for (guint source : pendingReports)
       g_source_remove(source);
     if (content)
@@ -252,23 +170,6 @@ struct WebKitBrowserHost::Engine {
 
   bool IsPublisher(const char* uri) const {
     return uri != nullptr && IsPublisherDocument(uri, settings.allowedOrigins);
-  }
-
-  bool IsLoading() const {
-    return loadAgainPending || (view != nullptr && webkit_web_view_is_loading(view) != FALSE);
-  }
-
-  // The load given up for a certificate now trusted starts again once the trust has reached the
-  // network process, unless another navigation has begun meanwhile.
-  void LoadAgainOnceTrusted(const char* uri) {
-    loadAgainPending = true;
-    AfterNetworkProcessCaughtUp(context.get(), questions.get(), [this, again = std::string(uri)] {
-      loadAgainPending = false;
-      if (view == nullptr || webkit_web_view_is_loading(view))
-        return;
-      host.m_busy = true;
-      webkit_web_view_load_uri(view, again.c_str());
-    });
   }
 
   // The suite's timeline notes when the player sees the start or the login page.
@@ -355,18 +256,18 @@ struct WebKitBrowserHost::Engine {
           engine->RecordPageShown(webkit_web_view_get_uri(view));
         }
         engine->loadFailed = false;
-        engine->host.m_busy = engine->IsLoading();
+        engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
         break;
       default:
         break;
     }
   }
 
-  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error,
                                gpointer self) {
     auto* engine = static_cast<Engine*>(self);
     engine->loadFailed = true;
-    engine->host.m_busy = engine->IsLoading();
+    engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
     if (IsAbandonedLoad(error))
       return TRUE;
     engine->ReportFailure(uri, NavigationFailureStatus(ClassifyFailure(error)));
@@ -386,21 +287,25 @@ struct WebKitBrowserHost::Engine {
                           NavigationFailureStatus(NavigationFailure::Other));
   }
 
-  static gboolean OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate,
+  static gboolean OnTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
                               GTlsCertificateFlags, gpointer self) {
     auto* engine = static_cast<Engine*>(self);
     engine->loadFailed = true;
-    // The publisher's certificate may chain to the authority the suite was given.
-    std::string host;
-    if (IsAuthorityCertificate(certificate, uri, engine->authority.get(), host) &&
-        engine->trustedHosts.count(host) == 0) {
-      engine->trustedHosts.insert(host);
+    // The publisher's certificate may chain to the authority the suite was given; it is checked
+    // here exactly as the system's authorities would check it, host name included.
+    GObjectPtr<GSocketConnectable> identity(g_network_address_parse_uri(uri, 443, nullptr));
+    GText host(identity
+                   ? g_strdup(g_network_address_get_hostname(G_NETWORK_ADDRESS(identity.get())))
+                   : nullptr);
+    if (engine->authority && identity && host && engine->trustedHosts.count(host.get()) == 0 &&
+        g_tls_certificate_verify(certificate, identity.get(), engine->authority.get()) == 0) {
+      engine->trustedHosts.insert(host.get());
       webkit_web_context_allow_tls_certificate_for_host(engine->context.get(), certificate,
-                                                        host.c_str());
-      engine->LoadAgainOnceTrusted(uri);
+                                                        host.get());
+      webkit_web_view_load_uri(view, uri);
       return TRUE;
     }
-    engine->host.m_busy = engine->IsLoading();
+    engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
     engine->ReportFailure(uri, NavigationFailureStatus(NavigationFailure::Certificate));
     return TRUE;
   }
@@ -462,195 +367,30 @@ struct WebKitBrowserHost::Engine {
   }
 };
 
-// What Prepare made: a session, its script store with the bridge, the view whose blank page
-// starts the engine's processes, and the trust in the publisher's certificates where the suite was
-// given an authority of its own; Create hosts that view as the browser's.
-struct WebKitBrowserHost::Prepared {
-  GObjectPtr<WebKitWebContext> context;
-  GObjectPtr<WebKitUserContentManager> content;
-  GObjectPtr<WebKitWebView> view;
-  GObjectPtr<GTlsCertificate> authority;
-  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
-  // The blank page has loaded: the engine's processes are up and have answered.
-  bool blankLoaded = false;
-  // Publisher addresses whose certificate is still being looked at.
-  int trustsPending = 0;
-
-  // One publisher address's certificate being looked at.
-  struct Trust {
-    Prepared* prepared;
-    std::string origin;
-    GObjectPtr<GCancellable> cancellable;
-    GObjectPtr<GTlsCertificate> authority;
-    GObjectPtr<GTlsCertificate> verified;
-  };
-
-  ~Prepared() {
-    g_cancellable_cancel(cancellable.get());
-    if (view)
-      g_signal_handlers_disconnect_by_data(view.get(), this);
-  }
-
-  bool Ready() const { return blankLoaded && trustsPending == 0; }
-
-  void NoteProgress() {
-    if (Ready())
-      suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "browser-ready");
-  }
-
-  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-    if (event != WEBKIT_LOAD_FINISHED)
-      return;
-    auto* prepared = static_cast<Prepared*>(self);
-    prepared->blankLoaded = true;
-    prepared->NoteProgress();
-  }
-
-  // The engine meets the publisher's certificate trusted from its first load on: a first load
-  // that met it untrusted would end in a TLS failure, and on a busy machine the engine was seen
-  // to end such a load cancelled instead. The certificate is fetched here with a handshake of our
-  // own and trusted only when it chains to the authority for the address's host; the browser is
-  // made once the engine has taken the trust in. An address that cannot be reached or whose
-  // certificate fails is left to the browser's own loads, which report it.
-  void TrustPublisher(const std::string& origin) {
-    if (!authority || origin.rfind("https:", 0) != 0)
-      return;
-    GObjectPtr<GSocketConnectable> address(
-        g_network_address_parse_uri(origin.c_str(), 443, nullptr));
-    if (!address)
-      return;
-    auto* trust = new Trust{
-        this, origin, GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(cancellable.get()))),
-        GObjectPtr<GTlsCertificate>(G_TLS_CERTIFICATE(g_object_ref(authority.get()))), nullptr};
-    ++trustsPending;
-    GObjectPtr<GSocketClient> client(g_socket_client_new());
-    g_socket_client_set_tls(client.get(), TRUE);
-    g_signal_connect(client.get(), "event", G_CALLBACK(OnClientEvent), trust);
-    g_socket_client_connect_async(client.get(), address.get(), cancellable.get(), OnConnected,
-                                  trust);
-  }
-
-  static void OnClientEvent(GSocketClient*, GSocketClientEvent event, GSocketConnectable*,
-                            GIOStream* connection, gpointer trust) {
-    if (event == G_SOCKET_CLIENT_TLS_HANDSHAKING)
-      g_signal_connect(connection, "accept-certificate", G_CALLBACK(OnAcceptCertificate), trust);
-  }
-
-  static gboolean OnAcceptCertificate(GTlsConnection*, GTlsCertificate* certificate,
-                                      GTlsCertificateFlags, gpointer data) {
-    auto* trust = static_cast<Trust*>(data);
-    std::string host;
-    if (!IsAuthorityCertificate(certificate, trust->origin.c_str(), trust->authority.get(), host)) {
-      return FALSE;
-    }
-    trust->verified.reset(G_TLS_CERTIFICATE(g_object_ref(certificate)));
-    return TRUE;
-  }
-
-  static void OnConnected(GObject* client, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Trust> trust(static_cast<Trust*>(data));
-    GObjectPtr<GSocketConnection> connection(
-        g_socket_client_connect_finish(G_SOCKET_CLIENT(client), result, nullptr));
-    g_signal_handlers_disconnect_by_data(client, data);
-    if (g_cancellable_is_cancelled(trust->cancellable.get()))
-      return;  // what was prepared is gone
-    Prepared* prepared = trust->prepared;
-    std::string host;
-    if (!connection || !trust->verified ||
-        !IsAuthorityCertificate(trust->verified.get(), trust->origin.c_str(),
-                                trust->authority.get(), host)) {
-      --prepared->trustsPending;
-      prepared->NoteProgress();
-      return;
-    }
-    webkit_web_context_allow_tls_certificate_for_host(prepared->context.get(),
-                                                      trust->verified.get(), host.c_str());
-    AfterNetworkProcessCaughtUp(prepared->context.get(), prepared->cancellable.get(), [prepared] {
-      --prepared->trustsPending;
-      prepared->NoteProgress();
-    });
-  }
-};
-
 WebKitBrowserHost::WebKitBrowserHost() = default;
 
 WebKitBrowserHost::~WebKitBrowserHost() {
   Close();
 }
 
-void WebKitBrowserHost::Prepare(const BrowserSettings& settings) {
-  if (m_prepared || m_engine || !platform::IsUiInitialized())
-    return;
-  auto prepared = std::make_unique<Prepared>();
-  prepared->context.reset(webkit_web_context_new_ephemeral());
-  prepared->content.reset(webkit_user_content_manager_new());
-  if (!prepared->context || !prepared->content ||
-      !FillScriptStore(prepared->content.get(), settings.allowedOrigins)) {
-    return;
-  }
-  GtkWidget* view =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", prepared->context.get(),
-                              "user-content-manager", prepared->content.get(), nullptr));
-  if (view == nullptr)
-    return;
-  prepared->view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
-  g_signal_connect(prepared->view.get(), "load-changed", G_CALLBACK(Prepared::OnLoadChanged),
-                   prepared.get());
-  // A view's web process starts with its first load.
-  webkit_web_view_load_uri(prepared->view.get(), "about:blank");
-  if (!settings.certificateAuthorityFile.empty()) {
-    prepared->authority.reset(
-        g_tls_certificate_new_from_file(settings.certificateAuthorityFile.c_str(), nullptr));
-  }
-  for (const std::string& origin : settings.allowedOrigins)
-    prepared->TrustPublisher(origin);
-  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "browser-prepared");
-  m_prepared = std::move(prepared);
-}
-
-bool WebKitBrowserHost::IsPreparedEngineReady() const {
-  return m_prepared && m_prepared->Ready();
-}
-
 WebKitWebView* WebKitBrowserHost::View() const {
   return m_engine ? m_engine->view : nullptr;
 }
 
-bool WebKitBrowserHost::UsesPreparedEngine() const {
-  return m_engine && m_engine->prepared;
-}
-
 bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
                                const BrowserSettings& settings) {
-  // What Prepare made outlasts the close of an earlier browser.
-  std::unique_ptr<Prepared> prepared = std::move(m_prepared);
   Close();
   if (!platform::IsUiInitialized() || !EnsureHostWindowClass()) {
     ecs::Push(ERR_BROWSER_HOST_INIT);
     return false;
   }
-  // The browser's first loads never start while the prepared blank page is still under way in a
-  // process still coming up: on a busy machine the page's load was then seen to end cancelled. An
-  // engine not ready yet is waited for, the thread serving only the engine as while the window was
-  // made; its process is one a new view would have to start anyway. One that does not come up in
-  // time is given up for a new view.
-  if (prepared && !prepared->Ready() &&
-      !platform::WaitServingLibraries([&] { return prepared->Ready(); }, PREPARED_READY_BOUND_MS)) {
-    prepared.reset();
-  }
   auto engine = std::make_unique<Engine>(*this);
   engine->site = &site;
   engine->settings = settings;
-  if (prepared) {
-    engine->prepared = true;
-    engine->context = std::move(prepared->context);
-    engine->content = std::move(prepared->content);
-  } else {
-    // A session of its own that leaves nothing on disk: no cookie, cache or store of one launch
-    // reaches the next.
-    engine->context.reset(webkit_web_context_new_ephemeral());
-    engine->content.reset(webkit_user_content_manager_new());
-  }
+  // A session of its own that leaves nothing on disk: no cookie, cache or store of one launch
+  // reaches the next.
+  engine->context.reset(webkit_web_context_new_ephemeral());
+  engine->content.reset(webkit_user_content_manager_new());
   if (!engine->context || !engine->content) {
     ecs::Push(ERR_BROWSER_HOST_INIT);
     return false;
@@ -674,32 +414,50 @@ bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
     return false;
   }
 
+  // The bridge: the page's world gets window.external.user, the bridge's own world the handler.
+  std::vector<std::string> patterns;
+  for (const std::string& origin : settings.allowedOrigins) {
+    const std::string pattern = OriginPattern(origin);
+    if (!pattern.empty())
+      patterns.push_back(pattern);
+  }
+  std::vector<const char*> allowList;
+  for (const std::string& pattern : patterns)
+    allowList.push_back(pattern.c_str());
+  allowList.push_back(nullptr);
   g_signal_connect(engine->content.get(),
                    (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
                    G_CALLBACK(Engine::OnScriptMessage), engine.get());
-  // A prepared script store holds the bridge already: its world had to exist before the engine's
-  // web process started.
   const bool handlerRegistered =
-      engine->prepared || FillScriptStore(engine->content.get(), settings.allowedOrigins);
-
-  // A prepared view is the browser's view, its web process running: its own blank page loaded
-  // while the thread served the engine, before any handler of the browser's was attached.
-  GtkWidget* viewWidget = nullptr;
-  if (prepared) {
-    g_signal_handlers_disconnect_by_data(prepared->view.get(), prepared.get());
-    engine->view = prepared->view.release();
-    viewWidget = GTK_WIDGET(engine->view);
-  } else {
-    viewWidget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine->context.get(),
-                                         "user-content-manager", engine->content.get(), nullptr));
-    if (viewWidget == nullptr) {
-      platform::DestroyWindow(hostWindow);
-      ecs::Push(ERR_BROWSER_CONTROL);
-      return false;
-    }
-    engine->view = WEBKIT_WEB_VIEW(g_object_ref_sink(viewWidget));
+      webkit_user_content_manager_register_script_message_handler_in_world(
+          engine->content.get(), BRIDGE_HANDLER, BRIDGE_WORLD) != FALSE;
+  if (!patterns.empty()) {
+    WebKitUserScript* pageScript = webkit_user_script_new(
+        PageWorldBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(), nullptr);
+    WebKitUserScript* bridgeScript = webkit_user_script_new_for_world(
+        BridgeWorldScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, allowList.data(), nullptr);
+    webkit_user_content_manager_add_script(engine->content.get(), pageScript);
+    webkit_user_content_manager_add_script(engine->content.get(), bridgeScript);
+    webkit_user_script_unref(pageScript);
+    webkit_user_script_unref(bridgeScript);
   }
-  prepared.reset();
+  WebKitUserStyleSheet* style =
+      webkit_user_style_sheet_new(HostStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(engine->content.get(), style);
+  webkit_user_style_sheet_unref(style);
+
+  GtkWidget* viewWidget =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine->context.get(),
+                              "user-content-manager", engine->content.get(), nullptr));
+  if (viewWidget == nullptr) {
+    platform::DestroyWindow(hostWindow);
+    ecs::Push(ERR_BROWSER_CONTROL);
+    return false;
+  }
+  engine->view = WEBKIT_WEB_VIEW(g_object_ref_sink(viewWidget));
   if (!platform::HostWidget(hostWindow, viewWidget)) {
     gtk_widget_destroy(viewWidget);
     engine.reset();
@@ -763,7 +521,6 @@ bool WebKitBrowserHost::RunScript(const std::u16string& script) {
 }
 
 void WebKitBrowserHost::Close() {
-  m_prepared.reset();
   if (!m_engine)
     return;
   if (m_engine->view != nullptr)

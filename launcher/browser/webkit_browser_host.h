@@ -22,7 +22,6 @@ class WebKitBrowserHost final : public BrowserHost {
   WebKitBrowserHost(const WebKitBrowserHost&) = delete;
   WebKitBrowserHost& operator=(const WebKitBrowserHost&) = delete;
 
-  void Prepare(const BrowserSettings& settings) override;
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
@@ -34,16 +33,10 @@ class WebKitBrowserHost final : public BrowserHost {
 
   // The view itself, for tests that drive it; null before Create and after Close.
   WebKitWebView* View() const;
-  // Whether the engine Prepare started has loaded its blank page, before Create (for tests).
-  bool IsPreparedEngineReady() const;
-  // Whether the browser shares the processes Prepare started (for tests).
-  bool UsesPreparedEngine() const;
 
   struct Engine;
-  struct Prepared;
 
  private:
-  std::unique_ptr<Prepared> m_prepared;
   std::unique_ptr<Engine> m_engine;
   platform::WindowHandle m_hostWindow = platform::NULL_WINDOW;
   std::atomic<bool> m_busy{false};

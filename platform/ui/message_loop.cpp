@@ -1,15 +1,11 @@
 #include "platform/ui/message_loop.h"
 
 #include <glib.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/time_scale.h"
-#include "platform/threads/thread_calls.h"
 #include "platform/ui/thread_queue.h"
 
 namespace orvyn::platform {
@@ -103,99 +99,6 @@ bool WaitWhileServing(const std::function<bool()>& done, uint32_t timeoutMs,
 
 bool WaitForFdServingSentMessages(int fd, short events, uint32_t timeoutMs) {
   return Wait(nullptr, fd, events, timeoutMs, ServeDuringWait::kSentMessages);
-}
-
-namespace {
-
-// The thread's own work held for the life of the object: its queue and timers, and on the main
-// thread the window system's events, which are kept in their order and handed on afterwards.
-class OwnWorkHeld {
- public:
-  explicit OwnWorkHeld(detail::ThreadQueue& queue)
-      : m_queue(queue), m_display(gdk_display_get_default() != nullptr) {
-    m_queue.Hold();
-    if (!m_display)
-      return;
-    gdk_event_handler_set(
-        [](GdkEvent* event, gpointer self) {
-          static_cast<OwnWorkHeld*>(self)->m_events.push_back(gdk_event_copy(event));
-        },
-        this, nullptr);
-  }
-  ~OwnWorkHeld() {
-    if (m_display)
-      gdk_event_handler_set([](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr,
-                            nullptr);
-    for (GdkEvent* event : m_events) {
-      gdk_event_put(event);
-      gdk_event_free(event);
-    }
-    m_queue.Release();
-  }
-  OwnWorkHeld(const OwnWorkHeld&) = delete;
-  OwnWorkHeld& operator=(const OwnWorkHeld&) = delete;
-
- private:
-  detail::ThreadQueue& m_queue;
-  const bool m_display;
-  std::vector<GdkEvent*> m_events;
-};
-
-// Serves the libraries' sources on the main thread's loop, its own work held, until `done` holds
-// or `milliseconds` have passed; whether `done` held.
-bool ServeLibrariesUntil(const std::function<bool()>* done, uint32_t milliseconds) {
-  detail::ThreadQueue& queue = detail::ThreadQueue::Current();
-  GMainContext* context = queue.Context();
-  OwnWorkHeld held(queue);
-  bool over = false;
-  GSource* end = g_timeout_source_new(milliseconds);
-  g_source_set_callback(
-      end,
-      [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &over, nullptr);
-  g_source_attach(end, context);
-  bool reached = done != nullptr && (*done)();
-  while (!over && !reached) {
-    g_main_context_iteration(context, TRUE);
-    reached = done != nullptr && (*done)();
-  }
-  g_source_destroy(end);
-  g_source_unref(end);
-  return reached;
-}
-
-bool IsMainThread() {
-  return static_cast<pid_t>(CurrentThreadId()) == ::getpid();
-}
-
-}  // namespace
-
-void SleepServingLibraries(uint32_t milliseconds) {
-  if (!IsMainThread()) {
-    DefaultSystemSleeper().SleepMs(milliseconds);
-    return;
-  }
-  ServeLibrariesUntil(nullptr, ScaledWaitMs(milliseconds));
-}
-
-bool WaitServingLibraries(const std::function<bool()>& done, uint32_t boundMs) {
-  if (!IsMainThread())
-    return done();
-  return ServeLibrariesUntil(&done, boundMs);
-}
-
-void LibraryServingSleeper::ServeLibraries(bool serve) {
-  m_servingThread = serve ? CurrentThreadId() : 0;
-}
-
-void LibraryServingSleeper::SleepMs(uint32_t milliseconds) {
-  if (m_servingThread != 0 && m_servingThread == CurrentThreadId())
-    SleepServingLibraries(milliseconds);
-  else
-    DefaultSystemSleeper().SleepMs(milliseconds);
 }
 
 }  // namespace orvyn::platform

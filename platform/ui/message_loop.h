@@ -4,11 +4,8 @@
 // its own, pushed as its thread-default context. Messages sent and posted to the thread's
 // windows, its timers and, on the main thread, GTK's events are all served from it, also
 // inside modal loops (boxes) that iterate the same context.
-#include <atomic>
 #include <cstdint>
 #include <functional>
-
-#include "platform/core/clock.h"
 
 namespace orvyn::platform {
 
@@ -43,26 +40,5 @@ bool WaitWhileServing(const std::function<bool()>& done, uint32_t timeoutMs,
 // false on time-out. Only sent messages are served meanwhile. The waits of cross-process sends
 // go through here so that a send that comes back in while one waits is still served.
 bool WaitForFdServingSentMessages(int fd, short events, uint32_t timeoutMs);
-
-// Sleeps as a thread that sleeps, for everything of the program's own: messages sent and posted
-// to the thread's windows (also from other processes), its timers and its window-system events
-// wait until after, in their order. Meanwhile what libraries hooked into the thread's loop is
-// served: a browser engine bringing up its own processes, which needs the loop to answer them.
-// On any other thread than the main one, a plain sleep.
-void SleepServingLibraries(uint32_t milliseconds);
-// Serves as SleepServingLibraries does until `done` holds, for at most `boundMs` of real time;
-// whether it held. On any other thread than the main one, only asks `done`.
-bool WaitServingLibraries(const std::function<bool()>& done, uint32_t boundMs);
-
-// A sleeper for a program's seams: on the thread that called ServeLibraries(true), and until it
-// calls ServeLibraries(false), its sleeps are SleepServingLibraries; elsewhere plain sleeps.
-class LibraryServingSleeper final : public Sleeper {
- public:
-  void ServeLibraries(bool serve);
-  void SleepMs(uint32_t milliseconds) override;
-
- private:
-  std::atomic<uint32_t> m_servingThread{0};
-};
 
 }  // namespace orvyn::platform

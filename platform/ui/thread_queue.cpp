@@ -5,7 +5,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -215,7 +214,7 @@ GMainContext* ThreadQueue::Context() {
   if (m_source == nullptr) {
     m_source = g_source_new(&g_queueSourceFuncs, sizeof(QueueSource));
     reinterpret_cast<QueueSource*>(m_source)->queue = this;
-    m_wakeTag = g_source_add_unix_fd(m_source, m_wakeFd, m_held > 0 ? GIOCondition(0) : G_IO_IN);
+    g_source_add_unix_fd(m_source, m_wakeFd, G_IO_IN);
     // Boxes and other modal loops run inside a handler; messages must still be served there.
     g_source_set_can_recurse(m_source, TRUE);
     g_source_set_name(m_source, "window messages");
@@ -227,16 +226,12 @@ GMainContext* ThreadQueue::Context() {
 int ThreadQueue::Prepare(GSource* source, int* timeout) {
   ThreadQueue* queue = reinterpret_cast<QueueSource*>(source)->queue;
   *timeout = -1;
-  if (queue->IsHeld())
-    return FALSE;
   std::lock_guard<std::mutex> lock(queue->m_mutex);
   return queue->HasWorkLocked() ? TRUE : FALSE;
 }
 
 int ThreadQueue::Check(GSource* source) {
   ThreadQueue* queue = reinterpret_cast<QueueSource*>(source)->queue;
-  if (queue->IsHeld())
-    return FALSE;
   std::lock_guard<std::mutex> lock(queue->m_mutex);
   return queue->HasWorkLocked() ? TRUE : FALSE;
 }
@@ -248,33 +243,6 @@ int ThreadQueue::Dispatch(GSource* source, int (*)(void*), void*) {
   queue->ServeSent();
   queue->ServeOnePosted();
   return G_SOURCE_CONTINUE;
-}
-
-void ThreadQueue::Hold() {
-  // The wake stays unread while held: the loop must not keep waking for it.
-  if (m_held++ == 0 && m_source != nullptr)
-    g_source_modify_unix_fd(m_source, m_wakeTag, GIOCondition(0));
-}
-
-void ThreadQueue::Release() {
-  if (m_held == 0 || --m_held > 0)
-    return;
-  if (m_source != nullptr)
-    g_source_modify_unix_fd(m_source, m_wakeTag, G_IO_IN);
-  while (!m_deferredTimers.empty()) {
-    GSource* timer = m_deferredTimers.front();
-    m_deferredTimers.pop_front();
-    if (!g_source_is_destroyed(timer))
-      g_source_set_ready_time(timer, 0);
-    g_source_unref(timer);
-  }
-}
-
-void ThreadQueue::DeferTimer(GSource* timer) {
-  if (timer == nullptr ||
-      std::find(m_deferredTimers.begin(), m_deferredTimers.end(), timer) != m_deferredTimers.end())
-    return;
-  m_deferredTimers.push_back(g_source_ref(timer));
 }
 
 bool ThreadQueue::WaitForWake(int fd, short events, int waitMs) {

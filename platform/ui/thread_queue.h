@@ -72,14 +72,6 @@ class ThreadQueue {
   static int Check(GSource* source);
   static int Dispatch(GSource* source, int (*callback)(void*), void* data);
 
-  // While held the thread's own work waits, as for a thread that sleeps: messages stay queued
-  // and timers that come due fire once the hold ends. Owning thread only; holds nest.
-  void Hold();
-  void Release();
-  bool IsHeld() const { return m_held > 0; }
-  // A timer source that came due while held (it fires again once the hold ends).
-  void DeferTimer(GSource* timer);
-
   bool m_quitRequested = false;
   int m_quitCode = 0;
 
@@ -97,9 +89,6 @@ class ThreadQueue {
   GMainContext* m_context = nullptr;
   bool m_pushedContext = false;
   GSource* m_source = nullptr;
-  void* m_wakeTag = nullptr;
-  int m_held = 0;
-  std::deque<GSource*> m_deferredTimers;
 
   friend struct ThreadQueueHolder;
 };

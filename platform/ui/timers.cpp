@@ -3,7 +3,6 @@
 #include <glib.h>
 
 #include "platform/core/time_scale.h"
-#include "platform/ui/thread_queue.h"
 #include "platform/ui/window_registry.h"
 
 namespace orvyn::platform {
@@ -16,11 +15,6 @@ struct TimerTarget {
 
 gboolean OnTimer(gpointer data) {
   const auto* target = static_cast<const TimerTarget*>(data);
-  detail::ThreadQueue& queue = detail::ThreadQueue::Current();
-  if (queue.IsHeld()) {
-    queue.DeferTimer(g_main_current_source());
-    return G_SOURCE_CONTINUE;
-  }
   if (!detail::CallWindowProcedure(target->window, WM_TIMER, target->id, 0)) {
     return G_SOURCE_REMOVE;
   }

@@ -9,7 +9,6 @@
 #include "launcher/app/tests/launcher_run.h"
 #include "platform/ipc/runtime_directory.h"
 #include "suite/timeline/timeline.h"
-#include "testsupport/busy_processors.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher::testing {
@@ -50,11 +49,8 @@ TEST_F(LauncherProcess, FromTheStartPageThroughTheSignInToTheGameClient) {
     if (event.program == suite::TIMELINE_LAUNCHER)
       steps.push_back(event.event + (event.details.empty() ? "" : " " + event.details));
   }
-  // These in this order, with whatever else the run did between them: the browser's processes
-  // are started before the window's creation waits out its search for an updater.
+  // These in this order, with whatever else the run did between them.
   const std::vector<std::string> expected = {"start",
-                                             "browser-prepared",
-                                             "window-created",
                                              "page-shown page=start",
                                              "page-shown page=login",
                                              "signed-in maxex=1 product=1",
@@ -96,54 +92,6 @@ std::vector<std::string> LauncherSteps(const std::string& timeline) {
       steps.push_back(event.event + (event.details.empty() ? "" : " " + event.details));
   }
   return steps;
-}
-
-// The browser's processes start while the window waits out its search for an updater; the start
-// page then loads once, after that search, and no box is shown, also while every processor is
-// busy. Several starts, as a race between the engine's processes would show on some only.
-TEST_F(LauncherProcess, TheStartPageLoadsOnceAfterTheBrowsersEarlyStartAlsoOnABusyMachine) {
-  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
-  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
-  Publisher("");  // the pages wait for the player
-  const std::string shown = "page-shown page=start";
-  const auto shownCount = [&] {
-    const std::vector<std::string> steps = LauncherSteps(timeline);
-    return std::count(steps.begin(), steps.end(), shown);
-  };
-  constexpr int STARTS = 3;
-  testsupport::BusyProcessors busy;
-  for (int start = 1; start <= STARTS; ++start) {
-    UpdaterProcess& launcher = StartLauncher();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-          return shownCount() == start || !m_sandbox.ShownBoxes().empty() ||
-                 launcher.Wait(0).has_value();
-        },
-        RUN_BOUND_MS));
-    const auto boxes = m_sandbox.ShownBoxes();
-    ASSERT_TRUE(boxes.empty()) << "start " << start << ": " << boxes[0].text;
-    ASSERT_EQ(shownCount(), start);
-    launcher.Kill();
-    ASSERT_TRUE(launcher.Wait(RUN_BOUND_MS).has_value());
-  }
-  const std::vector<std::string> requests = Requests();
-  EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
-                          [](const std::string& request) {
-                            return request.rfind("GET /version_4_0_win/index.html?rc_lang=", 0) ==
-                                   0;
-                          }),
-            STARTS);
-  // Each start in this order: the browser's processes before the search, the page after it.
-  const std::vector<std::string> steps = LauncherSteps(timeline);
-  auto next = steps.begin();
-  for (int start = 1; start <= STARTS; ++start) {
-    for (const std::string& step : {std::string("start"), std::string("browser-prepared"),
-                                    std::string("window-created"), shown}) {
-      next = std::find(next, steps.end(), step);
-      ASSERT_NE(next, steps.end())
-          << step << " of start " << start << " in " << ::testing::PrintToString(steps);
-    }
-  }
 }
 
 // A new install with an expansion the account is entitled to but whose licence it has not
@@ -411,17 +359,10 @@ TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) 
 }
 
 TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
-  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
-  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
   Publisher("");  // the pages wait for the player
   UpdaterProcess& launcher = StartLauncher();
-  // The start page is on screen: its address is the one the box names.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const std::vector<std::string> steps = LauncherSteps(timeline);
-        return std::find(steps.begin(), steps.end(), "page-shown page=start") != steps.end();
-      },
-      RUN_BOUND_MS));
+  ASSERT_TRUE(
+      WaitFor([&] { return Requested("GET /version_4_0_win/index.html?rc_lang="); }, RUN_BOUND_MS));
   std::vector<pid_t> pages;
   ASSERT_TRUE(WaitFor(
       [&] {

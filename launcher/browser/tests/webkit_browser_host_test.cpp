@@ -1,12 +1,9 @@
 // The WebKitGTK host against pages served over https by a local test server: the bridge reaches
 // the site only from the publisher's top documents, calls reach the page, failed navigations are
 // reported, and no new window opens.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,21 +46,6 @@ std::u16string U16(const std::string& text) {
   return std::u16string(text.begin(), text.end());
 }
 
-// The names of this process's child processes.
-std::vector<std::string> ChildPrograms() {
-  std::vector<std::string> names;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream children(task.path() / "children");
-    for (int pid = 0; children >> pid;) {
-      std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-      std::string name;
-      std::getline(comm, name);
-      names.push_back(name);
-    }
-  }
-  return names;
-}
-
 class WebKitBrowserHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,21 +53,10 @@ class WebKitBrowserHostTest : public ::testing::Test {
       GTEST_SKIP() << "no display";
     ASSERT_TRUE(m_publisher.Start());
     ASSERT_TRUE(m_other.Start());
-    BrowserSettings settings = testing::PublisherSettings(m_publisher);
-    settings.userAgent = "OrvynTestAgent/2.0";
-    if (m_prepare) {
-      // As the launcher does: the engine starts, then the thread sleeps in short slices serving
-      // libraries only. The engine's web process comes up meanwhile, before the browser is made.
-      m_host.Prepare(settings);
-      for (int slice = 0; slice < 600 && !m_host.IsPreparedEngineReady(); ++slice)
-        platform::SleepServingLibraries(100);
-      ASSERT_TRUE(m_host.IsPreparedEngineReady());
-      const std::vector<std::string> children = ChildPrograms();
-      EXPECT_THAT(children, ::testing::Contains(::testing::StartsWith("WebKitWebProc")));
-      EXPECT_THAT(children, ::testing::Contains(::testing::StartsWith("WebKitNetwork")));
-    }
     m_parent = std::make_unique<testing::BrowserParent>();
     ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
+    BrowserSettings settings = testing::PublisherSettings(m_publisher);
+    settings.userAgent = "OrvynTestAgent/2.0";
     ASSERT_TRUE(m_host.Create(m_parent->Handle(), m_site, settings));
   }
   void TearDown() override {
@@ -116,41 +87,12 @@ class WebKitBrowserHostTest : public ::testing::Test {
                                         nullptr, nullptr, nullptr);
   }
 
-  bool m_prepare = false;
   tools::TestServer m_publisher{{true, "", ""}};
   tools::TestServer m_other{{true, "", ""}};
   std::unique_ptr<testing::BrowserParent> m_parent;
   RecordingSite m_site;
   WebKitBrowserHost m_host;
 };
-
-// A browser made with and without its engine prepared while the thread slept serving libraries.
-class PreparingWebKitBrowserHostTest : public WebKitBrowserHostTest,
-                                       public ::testing::WithParamInterface<bool> {
- protected:
-  PreparingWebKitBrowserHostTest() { m_prepare = GetParam(); }
-};
-
-// The page sees the same browser either way: its agent, its history and the bridge; the host
-// counts and its site hears only what the browser's own navigations load.
-TEST_P(PreparingWebKitBrowserHostTest, ThePageAndTheSiteSeeTheSameBrowser) {
-  m_publisher.SetResponse("/start.html", Html(R"(<script>
-    window.external.user('agent', navigator.userAgent);
-    window.external.user('history', String(history.length));
-  </script>)"));
-  EXPECT_EQ(m_host.UsesPreparedEngine(), GetParam());
-  EXPECT_EQ(m_host.GetDocumentCompleteCount(), 0);
-  Load("about:blank");
-  Load(m_publisher.BaseUrl() + "/start.html");
-  ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 2; }));
-  Settle();
-  EXPECT_EQ(m_host.GetDocumentCompleteCount(), 2);
-  EXPECT_EQ(m_site.commands,
-            (std::vector<std::u16string>{u"OrvynTestAgent/2.0,agent", u"2,history"}));
-  EXPECT_TRUE(m_site.errors.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(PreparedOrNot, PreparingWebKitBrowserHostTest, ::testing::Bool());
 
 TEST_F(WebKitBrowserHostTest, APublisherPageCallsTheProgramWithItsArgumentsJoinedLastFirst) {
   m_publisher.SetResponse("/start.html", Html(R"(<script>

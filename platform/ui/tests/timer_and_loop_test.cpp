@@ -3,10 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <glib.h>
-
 #include <atomic>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,66 +31,6 @@ class ManualClockScope {
  private:
   ManualClock m_clock{1000};
 };
-
-// Sleeping while serving libraries: a library's source on the loop is served, while the thread's
-// own messages (posted, and sent from another thread) and its timers wait, as for a sleeping
-// thread, and are handled afterwards in their order.
-TEST(SleepServingLibraries, ServesLibrariesOnlyAndTheOwnWorkAfterwards) {
-  std::vector<std::string> seen;
-  const WindowHandle window = MakeWindow([&](WindowHandle, uint32_t m, WParam wp, LParam) {
-    if (m == WM_TEST)
-      seen.push_back("posted " + std::to_string(wp));
-    if (m == WM_TEST + 1)
-      seen.push_back("sent");
-    if (m == WM_TIMER)
-      seen.push_back("timer");
-    return LResult{0};
-  });
-  ASSERT_EQ(SetTimer(window, 5, 20), 5u);
-  ASSERT_TRUE(PostMessage(window, WM_TEST, 1, 0));
-  std::thread sender([&] { SendMessage(window, WM_TEST + 1, 0, 0); });
-  int libraryRuns = 0;
-  const guint library = g_timeout_add(
-      10,
-      [](gpointer runs) -> gboolean {
-        ++*static_cast<int*>(runs);
-        return G_SOURCE_CONTINUE;
-      },
-      &libraryRuns);
-  SleepServingLibraries(300);
-  g_source_remove(library);
-  EXPECT_GE(libraryRuns, 3);
-  EXPECT_TRUE(seen.empty());
-  ASSERT_TRUE(
-      WaitWhileServing([&] { return seen.size() >= 3; }, 5000, ServeDuringWait::kEverything));
-  sender.join();
-  EXPECT_EQ(seen[0], "sent");
-  EXPECT_EQ(seen[1], "posted 1");
-  EXPECT_EQ(seen[2], "timer");
-  KillTimer(window, 5);
-  DestroyWindow(window);
-}
-
-TEST(SleepServingLibraries, OnlyTheServingThreadOfASleeperServes) {
-  LibraryServingSleeper sleeper;
-  int runs = 0;
-  const guint library = g_timeout_add(
-      5,
-      [](gpointer count) -> gboolean {
-        ++*static_cast<int*>(count);
-        return G_SOURCE_CONTINUE;
-      },
-      &runs);
-  sleeper.SleepMs(60);
-  EXPECT_EQ(runs, 0);
-  sleeper.ServeLibraries(true);
-  std::thread([&] { sleeper.SleepMs(60); }).join();
-  EXPECT_EQ(runs, 0);
-  sleeper.SleepMs(60);
-  EXPECT_GT(runs, 0);
-  sleeper.ServeLibraries(false);
-  g_source_remove(library);
-}
 
 TEST(Timers, FireUntilKilledAndRestartWithTheSameId) {
   std::vector<WParam> fired;
