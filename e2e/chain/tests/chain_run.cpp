@@ -1,6 +1,7 @@
 #include "e2e/chain/tests/chain_run.h"
 
 #include <gtk/gtk.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -67,6 +68,9 @@ void ChainRun::SetEnvironment(const std::string& name, const std::string& value)
 
 void ChainRun::SetUp() {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (xvfb-run)";
+  // A program whose starter has ended comes to this process, so its end and how it ended are
+  // seen here, not lost to the system's first process.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   // The install tree exactly as the build installs it.
   ASSERT_EQ(RunProgram({ORVYN_CMAKE_COMMAND, "--install", ORVYN_BUILD_DIR, "--prefix", Install()},
                        CHAIN_BOUND_MS),
@@ -152,6 +156,16 @@ void ChainRun::ReportRun() const {
   for (const auto& box : ShownBoxes())
     std::fprintf(stderr, "box %d/%d: %s\n", box.textId, box.captionId, box.text.c_str());
   std::fprintf(stderr, "game client record:\n%s\n", ReadFile(ClientRecordPath()).c_str());
+  ReapChain();
+  // On the timeline's clock: seconds from its first event.
+  const auto events = Timeline();
+  const int64_t zeroMs = events.empty() ? 0 : events.front().wallMs;
+  std::fprintf(stderr, "ended programs, as this process saw them end:\n");
+  for (const EndedProgram& ended : m_ended) {
+    std::fprintf(stderr, "  %+8.3f s  %s[%d] %s %d\n", (ended.wallMs - zeroMs) / 1000.0,
+                 ended.name.c_str(), ended.pid, WIFSIGNALED(ended.status) ? "signal" : "exit",
+                 WIFSIGNALED(ended.status) ? WTERMSIG(ended.status) : WEXITSTATUS(ended.status));
+  }
 }
 
 std::string ChainRun::DownloadedPatch(const std::string& relative) const {
@@ -208,11 +222,28 @@ void ChainRun::KillChain() const {
 
 bool ChainRun::WaitUntilChainEnded(uint32_t boundMs) const {
   return WaitUntil(boundMs, [&] {
-    // The boot program is this process's child: reap it so it does not linger as a zombie.
-    while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-    }
+    ReapChain();
     return ChainProcesses().empty();
   });
+}
+
+void ChainRun::ReapChain() const {
+  for (;;) {
+    // Looked at before it is collected: a collected process's name is gone.
+    siginfo_t info{};
+    if (::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
+      return;
+    std::string name = ReadFile("/proc/" + std::to_string(info.si_pid) + "/comm");
+    if (!name.empty() && name.back() == '\n')
+      name.pop_back();
+    int status = 0;
+    if (::waitpid(info.si_pid, &status, WNOHANG) != info.si_pid)
+      return;
+    const int64_t wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    m_ended.push_back({wallMs, name, info.si_pid, status});
+  }
 }
 
 std::optional<GameClientRecord> ChainRun::WaitForGameClient(uint32_t boundMs) const {
@@ -226,8 +257,7 @@ std::optional<GameClientRecord> ChainRun::WaitForGameClient(uint32_t boundMs) co
       // more after the end: the client may have written it as the chain ended.
       if (ended)
         return true;
-      while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-      }
+      ReapChain();
       ended = ChainProcesses().empty();
       return false;
     }

@@ -100,6 +100,18 @@ class ChainRun : public ::testing::Test {
   std::optional<pid_t> FindProcess(const std::string& namePrefix) const;
   void KillChain() const;
   bool WaitUntilChainEnded(uint32_t boundMs) const;
+  // Collects every program of the chain that has ended (each comes to this process, which adopts
+  // the orphans of the programs it starts) and notes how it ended.
+  void ReapChain() const;
+  // How each program of the chain ended so far, in order: "<name>[<pid>] exit <code>" or
+  // "... signal <number>", with the moment it was seen on the timeline's clock.
+  struct EndedProgram {
+    int64_t wallMs;
+    std::string name;
+    pid_t pid;
+    int status;  // as waitpid gives it
+  };
+  const std::vector<EndedProgram>& EndedPrograms() const { return m_ended; }
 
   // The game client's record once a game client has written it whole; none when the chain ended
   // without one.
@@ -147,6 +159,7 @@ class ChainRun : public ::testing::Test {
   std::vector<UpdaterProcess> m_runs;
   std::optional<UpdaterProcess> m_screenshots;
   std::vector<std::unique_ptr<testsupport::ScopedEnv>> m_environment;
+  mutable std::vector<EndedProgram> m_ended;
 };
 
 }  // namespace orvyn::e2e
