@@ -127,6 +127,8 @@ int Generate(const std::string& path, size_t mebibytes) {
 int Apply(const std::string& patch, const std::string& folder) {
   auto start = std::chrono::steady_clock::now();
   orvyn::patch::ZiPatchApplier applier(patch.c_str(), folder.c_str());
+  // As the installers apply.
+  applier.SetWriteBehind(true);
   bool ok = applier.Apply(0, nullptr);
   double seconds = Seconds(start);
   std::printf("apply %s seconds %.3f peak_kib %ld\n", ok ? "ok" : "failed", seconds, PeakKiB());

@@ -55,13 +55,22 @@ uint64_t FillGrowth(Win32File* file, const ArpkCommand& command) {
   return end > size ? end - size : 0;
 }
 
-int AddDataBlocks(Win32File* file, const ArpkCommand& command) {
+int CheckDataBlocks(Win32File* file, const ArpkCommand& command, uint64_t* length,
+                    uint64_t* offset) {
   if (file == nullptr || !file->IsOpen())
     return ERR_ARC_ADD_NOT_OPEN;
-  uint64_t length = uint64_t{command.blockCount} * 128;
-  uint64_t offset = uint64_t{command.blockOffset} * 128;
-  if (length > command.dataLength || length > UINT32_MAX)
+  *length = uint64_t{command.blockCount} * 128;
+  *offset = uint64_t{command.blockOffset} * 128;
+  if (*length > command.dataLength || *length > UINT32_MAX)
     return ERR_ARC_BAD_COMMAND;
+  return 0;
+}
+
+int AddDataBlocks(Win32File* file, const ArpkCommand& command) {
+  uint64_t length = 0;
+  uint64_t offset = 0;
+  if (const int code = CheckDataBlocks(file, command, &length, &offset); code != 0)
+    return code;
   if (length > 0 && !WriteAll(file, command.Data(), static_cast<uint32_t>(length), offset)) {
     return ERR_ARC_SHORT_WRITE;
   }

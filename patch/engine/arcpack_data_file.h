@@ -21,6 +21,9 @@ void MakeEmptyBlockHeader(uint8_t out[20], uint32_t runLength, int platformId);
 uint64_t FillGrowth(foundation::Win32File* file, const ArpkCommand& command);
 
 int AddDataBlocks(foundation::Win32File* file, const ArpkCommand& command);
+// AddDataBlocks's checks: 0, with the bytes of blocks to write at *offset, or the code.
+int CheckDataBlocks(foundation::Win32File* file, const ArpkCommand& command, uint64_t* length,
+                    uint64_t* offset);
 int ClearDataBlocks(foundation::Win32File* file, const ArpkCommand& command, int platformId,
                     ClearRecord* clearRecord);
 int ExpandDataBlocks(foundation::Win32File* file, const ArpkCommand& command, int platformId);

@@ -71,8 +71,14 @@ int GameFileContent::Check() {
   return 0;
 }
 
+std::shared_ptr<const void> GameFileContent::TakeKept(std::shared_ptr<const void> decodedKeep) {
+  if (m_decoded != nullptr)
+    return decodedKeep;
+  return std::shared_ptr<const uint8_t[]>(m_plain.release());
+}
+
 int GameFileContent::WriteTo(foundation::Win32File& file, uint64_t offset) {
-  const uint8_t* plain = m_decoded != nullptr ? m_decoded : m_plain.get();
+  const uint8_t* plain = KeptBytes();
   if (plain != nullptr) {
     if (m_plainLength > 0 && !WriteAll(file, plain, m_plainLength, offset))
       return ERR_ARC_SHORT_WRITE;

@@ -37,6 +37,10 @@ class GameFileContent {
   // After a successful Check: the plain bytes written at the offset; 0 or the code.
   int WriteTo(foundation::Win32File& file, uint64_t offset);
   uint64_t PlainLength() const { return m_plainLength; }
+  // After a successful Check: the plain bytes when all of them are in memory, else null.
+  const uint8_t* KeptBytes() const { return m_decoded != nullptr ? m_decoded : m_plain.get(); }
+  // What holds the kept bytes: decodedKeep for those given, else the ones decoded here.
+  std::shared_ptr<const void> TakeKept(std::shared_ptr<const void> decodedKeep);
 
  private:
   int WritePieces(foundation::Win32File& file, uint64_t offset);

@@ -124,7 +124,8 @@ int Fail(int code, const Utf8String& path) {
 
 int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platformId,
                const uint8_t* content, uint64_t contentLength, OutputFileCache& outputFile,
-               const uint8_t* decoded, uint64_t decodedLength) {
+               const uint8_t* decoded, uint64_t decodedLength,
+               std::shared_ptr<const void> decodedKeep, AddWriter* writer) {
   GameFileContent plain(content, contentLength, platformId, decoded, decodedLength);
   if (const int code = plain.Check(); code != 0)
     return Fail(code, fullPath);
@@ -136,6 +137,16 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
   Win32File* file = nullptr;
   if (const int code = outputFile.Open(fullPath, mode, &file); code != 0)
     return Fail(code, fullPath);
+  if (writer != nullptr && plain.KeptBytes() != nullptr) {
+    if (plain.PlainLength() > 0) {
+      const uint8_t* bytes = plain.KeptBytes();
+      writer->PostWrite(*file, bytes, plain.PlainLength(), command.fileOffset,
+                        plain.TakeKept(std::move(decodedKeep)), fullPath);
+    }
+    return 0;
+  }
+  if (writer != nullptr && !writer->WaitForWrites())
+    return FILEOP_EARLIER_WRITE_FAILED;
   if (const int code = plain.WriteTo(*file, command.fileOffset); code != 0) {
     outputFile.Abandon();
     return Fail(code, fullPath);
@@ -143,30 +154,48 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
   return 0;
 }
 
-}  // namespace
-
-int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
-                     OutputFileCache& outputFile, Utf8String* deletedPath, const uint8_t* decoded,
-                     uint64_t decodedLength) {
-  if (command.pathLength > command.dataLength) {
-    return Fail(ERR_FILEOP_BAD_PATH, gameFolder);
-  }
+// The command's path text, and its full path below the game folder; false when the path leads
+// out of it.
+bool FullPathOf(const Utf8String& gameFolder, const ArpkCommand& command, Utf8String* text,
+                Utf8String* fullPath) {
   const char* raw = reinterpret_cast<const char*>(command.Data());
   const void* nul = std::memchr(raw, 0, command.pathLength);
   size_t textLength = nul == nullptr ? command.pathLength
                                      : static_cast<size_t>(static_cast<const char*>(nul) - raw);
-  Utf8String text(raw, textLength);
-  Utf8String fullPath;
-  char operation = command.Operation();
-  bool ok;
-  if (operation == 'R' && text.IsEmpty()) {
+  *text = Utf8String(raw, textLength);
+  if (command.Operation() == 'R' && text->IsEmpty()) {
     // The whole game folder, for the base game's files.
-    fullPath = gameFolder;
-    ok = true;
-  } else {
-    ok = foundation::JoinContainedPath(gameFolder, text, fullPath);
+    *fullPath = gameFolder;
+    return true;
   }
-  if (!ok) {
+  return foundation::JoinContainedPath(gameFolder, *text, *fullPath);
+}
+
+bool IsAdd(char operation) {
+  return operation != 'D' && operation != 'R' && operation != 'M';
+}
+
+}  // namespace
+
+bool AddsToOpenFile(const Utf8String& gameFolder, const ArpkCommand& command,
+                    const OutputFileCache& outputFile) {
+  Utf8String text;
+  Utf8String fullPath;
+  return IsAdd(command.Operation()) && command.pathLength <= command.dataLength &&
+         FullPathOf(gameFolder, command, &text, &fullPath) && outputFile.Holds(fullPath);
+}
+
+int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
+                     OutputFileCache& outputFile, Utf8String* deletedPath, const uint8_t* decoded,
+                     uint64_t decodedLength, std::shared_ptr<const void> decodedKeep,
+                     AddWriter* writer) {
+  if (command.pathLength > command.dataLength) {
+    return Fail(ERR_FILEOP_BAD_PATH, gameFolder);
+  }
+  Utf8String text;
+  Utf8String fullPath;
+  const char operation = command.Operation();
+  if (!FullPathOf(gameFolder, command, &text, &fullPath)) {
     outputFile.Close();
     Utf8String shown = gameFolder;
     shown += "/";
@@ -203,8 +232,8 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
       return 0;
     default:
       return AddContent(fullPath, command, platformId, command.Data() + command.pathLength,
-                        command.dataLength - command.pathLength, outputFile, decoded,
-                        decodedLength);
+                        command.dataLength - command.pathLength, outputFile, decoded, decodedLength,
+                        std::move(decodedKeep), writer);
   }
 }
 

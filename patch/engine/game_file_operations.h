@@ -3,6 +3,7 @@
 // files, make a folder. Every path is joined onto the game folder through the containment helper.
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/text/utf8_string.h"
 #include "patch/engine/output_file_cache.h"
@@ -12,13 +13,37 @@ namespace orvyn::patch {
 
 using foundation::Utf8String;
 
+// Where an add's plain bytes go when they are not written in place: to a writer thread.
+class AddWriter {
+ public:
+  virtual ~AddWriter() = default;
+  // Hands over the write of the bytes at the offset; keep holds them until it is made.
+  virtual void PostWrite(foundation::Win32File& file, const uint8_t* bytes, uint64_t count,
+                         uint64_t offset, std::shared_ptr<const void> keep,
+                         const Utf8String& path) = 0;
+  // Waits for the writes handed over; false when one failed.
+  virtual bool WaitForWrites() = 0;
+};
+
+// RunFileOperation's answer when a write handed over earlier failed: the walk ends as that
+// write's command would have, so this one pushes nothing.
+inline constexpr int FILEOP_EARLIER_WRITE_FAILED = -1;
+
+// Whether the command adds to the game file open in outputFile already.
+bool AddsToOpenFile(const Utf8String& gameFolder, const ArpkCommand& command,
+                    const OutputFileCache& outputFile);
+
 // 0 or the code; the caller pushes it. The detail text names the path of a failure that has
 // one. *deletedPath gets the full path of a deleted file. Adds write through the output file
 // kept open in outputFile; every other operation closes it. An add whose content was decoded
-// already takes those plain bytes (decoded, decodedLength) instead of decoding it again.
+// already takes those plain bytes (decoded, decodedLength, held by decodedKeep) instead of
+// decoding it again. With a writer, an add whose plain bytes are all in memory hands its write
+// over; the caller has waited for the writes before any command that does more than that.
 int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
                      OutputFileCache& outputFile, Utf8String* deletedPath,
-                     const uint8_t* decoded = nullptr, uint64_t decodedLength = 0);
+                     const uint8_t* decoded = nullptr, uint64_t decodedLength = 0,
+                     std::shared_ptr<const void> decodedKeep = nullptr,
+                     AddWriter* writer = nullptr);
 
 // Deletes every file of the expansion below the folder (keeping version files and the four
 // opening movies); stops at the first file that cannot be deleted. Returns 0 or 1.

@@ -25,7 +25,7 @@ int OutputFileCache::OpenOnce(const foundation::Utf8String& path, const char* mo
 int OutputFileCache::Open(const foundation::Utf8String& path, const char* mode,
                           foundation::Win32File** file) {
   *file = nullptr;
-  if (m_path && (m_file || m_replacement) && *m_path == path) {
+  if (Holds(path)) {
     *file = m_file ? m_file.get() : &m_replacement->File();
     return 0;
   }

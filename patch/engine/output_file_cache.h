@@ -37,6 +37,10 @@ class OutputFileCache {
   // Ends the cached file after a failure: a file being replaced whole is dropped, its target
   // untouched.
   void Abandon();
+  // Whether the file open now is the one of the path.
+  bool Holds(const foundation::Utf8String& path) const {
+    return m_path && (m_file || m_replacement) && *m_path == path;
+  }
   // How often a file was opened (tests).
   std::uint64_t OpenCount() const { return m_opens; }
 

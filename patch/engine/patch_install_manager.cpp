@@ -196,6 +196,7 @@ int32_t PatchInstallImpl::Step() {
       m_bytesTotal = pair.total;
       return 0;
     };
+    m_applier->SetWriteBehind(true);
     m_applier->OnFileHeader = [this](uint32_t count, CancelRecord*) {
       return OnFileHeader(static_cast<int32_t>(count));
     };

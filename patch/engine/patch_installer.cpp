@@ -83,6 +83,7 @@ int32_t PatchInstaller::Step() {
     applier.SetDownloadFolder(m_request.downloadFolder);
     applier.SetReplaceFilesWhole(m_request.replaceFilesWhole);
     applier.Reader().OnProgress = [this](const ProgressPair& pair) { return OnProgress(pair); };
+    applier.SetWriteBehind(true);
     ok = applier.Apply(0, &m_cancel);
   }
   if (!ok && ecs::IsEmpty()) {

@@ -92,6 +92,8 @@ ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& ta
   m_reader.OnBegin = [this](int) {
     if (m_decodeAhead)
       m_decodeAhead->Begin(m_patchPath);
+    if (m_writeBehind)
+      m_writeBehind->Reset();
     return 0;
   };
   m_reader.OnEnd = [this](int) {
@@ -112,6 +114,8 @@ ZiPatchApplier::ZiPatchApplier(const Utf8String& patchPath, const Utf8String& ta
 }
 
 ZiPatchApplier::~ZiPatchApplier() {
+  if (m_writeBehind)
+    m_writeBehind->Wait();
   CloseAllDataFiles();
   m_deleteList.Close();
 }
@@ -152,6 +156,63 @@ bool ZiPatchApplier::OnChunkAhead(uint64_t offset, const uint8_t* chunk, uint64_
   }
   return m_decodeAhead->Add(offset + 8 + FILE_HEADER + pathLength, contentLength, plainLength,
                             m_platformId);
+}
+
+void ZiPatchApplier::SetWriteBehind(bool on) {
+  m_writesBehind = on;
+  m_reader.SetWritesBehind(on ? this : nullptr);
+}
+
+uint64_t ZiPatchApplier::WritesPosted() const {
+  return m_writeBehind ? m_writeBehind->Posted() : 0;
+}
+
+uint64_t ZiPatchApplier::WritesMade() const {
+  return m_writeBehind ? m_writeBehind->Made() : 0;
+}
+
+const WriteBehind::Failure* ZiPatchApplier::CatchUp() {
+  if (!m_writeBehind)
+    return nullptr;
+  const WriteBehind::Failure* failure = m_writeBehind->Wait();
+  // A failed add to a game file drops the file it wrote, as it would have in place.
+  if (failure != nullptr && !failure->step.path.IsEmpty())
+    m_outputFile.Abandon();
+  return failure;
+}
+
+WriteBehind::Step ZiPatchApplier::StepNow(char letter, const Utf8String& path) const {
+  WriteBehind::Step step;
+  ecs::CopyToList(step.codes);
+  char message[foundation::ERROR_MESSAGE_SIZE];
+  step.message = ecs::CopyMessage(message, sizeof message);
+  step.bytesRead = m_reader.BytesRead();
+  step.clearedBytes = m_reader.GetClearedBytes();
+  step.letter = letter;
+  step.code = ERR_ARC_SHORT_WRITE;
+  step.path = path;
+  return step;
+}
+
+void ZiPatchApplier::PostWrite(Win32File& file, const uint8_t* bytes, uint64_t count,
+                               uint64_t offset, std::shared_ptr<const void> keep,
+                               const Utf8String& path) {
+  if (!m_writeBehind)
+    m_writeBehind = std::make_unique<WriteBehind>();
+  m_writeBehind->Post(file, bytes, count, offset, std::move(keep), StepNow('F', path));
+}
+
+int ZiPatchApplier::PostDataBlocks(Win32File* file, const ArpkCommand& c) {
+  uint64_t length = 0;
+  uint64_t offset = 0;
+  if (const int code = CheckDataBlocks(file, c, &length, &offset); code != 0)
+    return code;
+  if (length == 0)
+    return 0;
+  if (!m_writeBehind)
+    m_writeBehind = std::make_unique<WriteBehind>();
+  m_writeBehind->Post(*file, c.Data(), length, offset, nullptr, StepNow('A', Utf8String()));
+  return 0;
 }
 
 void ZiPatchApplier::LetGoOfFile() {
@@ -361,6 +422,8 @@ void ZiPatchApplier::Grow(int64_t bytes) {
 }
 
 int ZiPatchApplier::HandleAdir(const Utf8String& path) {
+  if (m_writesBehind && !WaitForWrites())
+    return -1;
   Utf8String folder;
   if (!JoinTarget(path, &folder))
     return -1;
@@ -374,6 +437,8 @@ int ZiPatchApplier::HandleAdir(const Utf8String& path) {
 }
 
 int ZiPatchApplier::HandleDeld(const Utf8String& path) {
+  if (m_writesBehind && !WaitForWrites())
+    return -1;
   Utf8String folder;
   if (!JoinTarget(path, &folder))
     return -1;
@@ -419,6 +484,15 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
     return 0;
   if (c.letter == 'H' && c.FileKind() != 'D')
     return 0;
+  // Only blocks added to a data file open already, with nothing to fill behind them, go behind
+  // the writes before them; every other command waits for those first.
+  const bool behind = m_writesBehind && c.letter == 'A' && c.clearCount == 0 &&
+                      uint64_t{c.blockCount} * 128 <= WriteBehind::COPIED_BYTES;
+  if (m_writesBehind &&
+      !(behind && m_dataFiles.count(DataFileKey{c.categoryId, c.subId, c.fileNumber}) != 0) &&
+      !WaitForWrites()) {
+    return -1;
+  }
   Win32File* file = OpenDataFile(c.categoryId, c.subId, c.fileNumber);
   if (file == nullptr) {
     if (c.letter == 'A' || c.letter == 'D') {
@@ -433,7 +507,7 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
   int code = 0;
   switch (c.letter) {
     case 'A':
-      code = AddDataBlocks(file, c);
+      code = behind ? PostDataBlocks(file, c) : AddDataBlocks(file, c);
       break;
     case 'D':
       // Only consecutive adds share the open game file; a clear between them ends the run.
@@ -481,6 +555,12 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
   PathUtil::RemoveTrailingSeparators(m_targetFolder);
   if (m_measuring)
     return 0;
+  // Only an add to the game file open already goes behind the writes before it.
+  if (m_writesBehind &&
+      !(m_dataFiles.empty() && AddsToOpenFile(m_targetFolder, *command, m_outputFile)) &&
+      !WaitForWrites()) {
+    return -1;
+  }
   CloseAllDataFiles();
   // Content a helper decoded ahead, when it decoded exactly these bytes.
   std::unique_ptr<ContentDecodeAhead::Plain> plain;
@@ -492,8 +572,14 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
                                 length, m_platformId);
   }
   Utf8String deleted;
-  int code = RunFileOperation(m_targetFolder, *command, m_platformId, m_outputFile, &deleted,
-                              plain ? plain->Bytes() : nullptr, plain ? plain->Length() : 0);
+  const uint8_t* decoded = plain ? plain->Bytes() : nullptr;
+  const uint64_t decodedLength = plain ? plain->Length() : 0;
+  int code =
+      RunFileOperation(m_targetFolder, *command, m_platformId, m_outputFile, &deleted, decoded,
+                       decodedLength, std::shared_ptr<ContentDecodeAhead::Plain>(std::move(plain)),
+                       m_writesBehind ? this : nullptr);
+  if (code == FILEOP_EARLIER_WRITE_FAILED)
+    return -1;
   if (code != 0) {
     ecs::Push(code);
     return -1;

@@ -11,13 +11,17 @@
 
 #include "foundation/files/win32_file.h"
 #include "patch/engine/content_decode_ahead.h"
+#include "patch/engine/game_file_operations.h"
 #include "patch/engine/output_file_cache.h"
 #include "patch/engine/patch_consumer.h"
 #include "patch/engine/zipatch_reader.h"
 
 namespace orvyn::patch {
 
-class ZiPatchApplier : public PatchConsumer, private ChunkLookAhead {
+class ZiPatchApplier : public PatchConsumer,
+                       private ChunkLookAhead,
+                       private WritesBehind,
+                       private AddWriter {
  public:
   using IndexCallback =
       std::function<bool(const Utf8String& indexPath, const Utf8String& patchPath, int)>;
@@ -44,6 +48,11 @@ class ZiPatchApplier : public PatchConsumer, private ChunkLookAhead {
   // Every game file the patch adds is written beside its target and put in its place whole once
   // done (the boot programs): a stop on the way leaves the old file, never a cut one.
   void SetReplaceFilesWhole(bool whole) { m_outputFile.SetReplaceWhole(whole); }
+  // The adds of blocks to data files and of content to game files hand their writes to a thread
+  // of their own, made while the walk reads and decodes what follows; every report, check,
+  // failure and change to the disk stays as without it. The reader's OnProgress must then only
+  // take note (its answer to a report held back for the writes comes too late to stop anything).
+  void SetWriteBehind(bool on);
   bool Apply(int mode, CancelRecord* user) override;
 
   // The cached data file of the set, opened ("r+b", else created "w+b") on first use.
@@ -82,6 +91,15 @@ class ZiPatchApplier : public PatchConsumer, private ChunkLookAhead {
   // The content of game-file adds ahead of the walk goes to helpers to be decoded.
   bool OnChunkAhead(uint64_t offset, const uint8_t* chunk, uint64_t length) override;
   void LetGoOfFile() override;
+  uint64_t WritesPosted() const override;
+  uint64_t WritesMade() const override;
+  const WriteBehind::Failure* CatchUp() override;
+  void PostWrite(foundation::Win32File& file, const uint8_t* bytes, uint64_t count, uint64_t offset,
+                 std::shared_ptr<const void> keep, const Utf8String& path) override;
+  bool WaitForWrites() override { return CatchUp() == nullptr; }
+  // What the walk has reached, for a write of the command handed over now.
+  WriteBehind::Step StepNow(char letter, const Utf8String& path) const;
+  int PostDataBlocks(foundation::Win32File* file, const ArpkCommand& command);
 
   ZiPatchReader m_reader;
   InstallRecord m_record;
@@ -104,6 +122,8 @@ class ZiPatchApplier : public PatchConsumer, private ChunkLookAhead {
   std::unique_ptr<ContentDecodeAhead> m_decodeAhead;
   bool m_decodeAheadTried = false;
   unsigned m_decodeHelpers = ContentDecodeAhead::HelpersForProcess();
+  bool m_writesBehind = false;
+  std::unique_ptr<WriteBehind> m_writeBehind;  // made on the first write handed over
 };
 
 }  // namespace orvyn::patch

@@ -19,6 +19,29 @@ using foundation::FileUtil;
 constexpr uint32_t PATH_PIECE = 2048;
 constexpr uint32_t LOOK_AHEAD_RECORD = 2048;
 constexpr uint32_t SKIP_PIECE = 65536;
+constexpr uint64_t YIELD_BYTES = 4u << 20;
+
+// The code the reader pushes when a command's slot fails.
+int CommandFailCode(char letter) {
+  switch (letter) {
+    case 'A':
+      return ERR_ZIP_COMMAND_A;
+    case 'D':
+      return ERR_ZIP_COMMAND_D;
+    case 'E':
+      return ERR_ZIP_COMMAND_E;
+    case 'F':
+      return ERR_ZIP_COMMAND_F;
+    case 'H':
+      return ERR_ZIP_COMMAND_H;
+    case 'I':
+      return ERR_ZIP_COMMAND_I;
+    case 'T':
+      return ERR_ZIP_COMMAND_T;
+    default:
+      return ERR_ZIP_COMMAND_X;
+  }
+}
 
 void PushIfEmpty(int code) {
   if (ecs::IsEmpty())
@@ -57,7 +80,49 @@ uint64_t ZiPatchReader::BytesLeft() const {
 
 bool ZiPatchReader::ReportProgress() {
   ProgressPair pair{m_stream.GetBytesRead() + m_clearedBytes, m_fileSize + m_extraProgressTotal};
+  if (m_behindOpen) {
+    const uint64_t made = m_behind->WritesMade();
+    SendHeldReports(made);
+    const uint64_t posted = m_behind->WritesPosted();
+    if (posted > made) {
+      m_heldReports.push_back({posted, pair});
+      return true;
+    }
+  }
   return OnProgress(pair) == 0;
+}
+
+void ZiPatchReader::SendHeldReports(uint64_t made) {
+  while (!m_heldReports.empty() && m_heldReports.front().writes <= made) {
+    OnProgress(m_heldReports.front().pair);
+    m_heldReports.pop_front();
+  }
+}
+
+bool ZiPatchReader::CatchUpBehind() {
+  if (m_behindFailure)
+    return false;
+  if (!m_behindOpen)
+    return true;
+  const WriteBehind::Failure* failure = m_behind->CatchUp();
+  SendHeldReports(m_behind->WritesMade());
+  if (failure == nullptr)
+    return true;
+  m_behindFailure = *failure;
+  m_heldReports.clear();
+  return false;
+}
+
+void ZiPatchReader::FailAsBehind() {
+  const WriteBehind::Failure& failure = *m_behindFailure;
+  ecs::ReplaceWithList(failure.codes);
+  ecs::SetMessage(failure.message.c_str());
+  if (!failure.step.path.IsEmpty())
+    ecs::SetMessage(failure.step.path);
+  ecs::Push(failure.step.code);
+  ecs::Push(CommandFailCode(failure.step.letter));
+  m_stream.SetBytesRead(failure.step.bytesRead);
+  m_clearedBytes = failure.step.clearedBytes;
 }
 
 ZiPatchReader::ReadOutcome ZiPatchReader::ReadRaw(void* buffer, uint32_t count) {
@@ -626,41 +691,33 @@ bool ZiPatchReader::DispatchArpkCommand(const ChunkHead& head) {
   ClearRecord clearRecord{0, &m_clearedBytes};
   const CommandSlot* slot = nullptr;
   ClearRecord* record = nullptr;
-  int failCode = 0;
+  const int failCode = CommandFailCode(command->letter);
   switch (command->letter) {
     case 'A':
       slot = &OnCommandA;
       record = &clearRecord;
-      failCode = ERR_ZIP_COMMAND_A;
       break;
     case 'D':
       slot = &OnCommandD;
       record = &clearRecord;
-      failCode = ERR_ZIP_COMMAND_D;
       break;
     case 'E':
       slot = &OnCommandE;
-      failCode = ERR_ZIP_COMMAND_E;
       break;
     case 'F':
       slot = &OnCommandF;
-      failCode = ERR_ZIP_COMMAND_F;
       break;
     case 'H':
       slot = &OnCommandH;
-      failCode = ERR_ZIP_COMMAND_H;
       break;
     case 'I':
       slot = &OnCommandI;
-      failCode = ERR_ZIP_COMMAND_I;
       break;
     case 'T':
       slot = &OnCommandT;
-      failCode = ERR_ZIP_COMMAND_T;
       break;
     default:
       slot = &OnCommandX;
-      failCode = ERR_ZIP_COMMAND_X;
       break;
   }
   ArpkCommand* const handed = command.get();
@@ -707,6 +764,9 @@ bool ZiPatchReader::ReadEofChunk(const ChunkHead& head) {
 }
 
 void ZiPatchReader::DeletePatchFile() {
+  // A write behind that failed ended the walk before this damage was met.
+  if (!CatchUpBehind())
+    return;
   m_stream.Close();
   if (m_lookAhead != nullptr)
     m_lookAhead->LetGoOfFile();
@@ -803,10 +863,19 @@ void ZiPatchReader::ScanAhead() {
 
 bool ZiPatchReader::Walk(bool* cancelled) {
   m_scanned = m_position;
+  m_yieldedAt = 0;
   for (;;) {
-    foundation::YieldThread();
+    // Others get the processor now and then on a long walk; a yield per chunk would hand it away
+    // a thousand times a gigabyte on a busy machine.
+    if (m_position - m_yieldedAt >= YIELD_BYTES) {
+      foundation::YieldThread();
+      m_yieldedAt = m_position;
+    }
     ScanAhead();
     if (m_user != nullptr && m_user->cancelWord.load() == 1) {
+      // The cancel is seen once the writes before it are made, as it would be without them.
+      if (!CatchUpBehind())
+        return false;
       int32_t expected = 1;
       if (m_user->cancelWord.compare_exchange_strong(expected, 2)) {
         *cancelled = true;
@@ -855,6 +924,8 @@ bool ZiPatchReader::Walk(bool* cancelled) {
 bool ZiPatchReader::Parse(const Utf8String& patchPath, CancelRecord* user) {
   m_patchPath = patchPath;
   m_user = user;
+  m_behindFailure.reset();
+  m_heldReports.clear();
   m_stream.ResetState();
   OnBegin(0);
   m_walkSucceeded = false;
@@ -863,12 +934,18 @@ bool ZiPatchReader::Parse(const Utf8String& patchPath, CancelRecord* user) {
     return false;
   }
   bool cancelled = false;
+  m_behindOpen = m_behind != nullptr;
   bool ok = OpenStream();
   if (ok && !ReportProgress()) {
     ecs::Push(ERR_ZIP_STOP_REQUESTED);
     ok = false;
   }
   ok = ok && ReadMagic() && ReadHeaderChunks() && Walk(&cancelled);
+  if (!CatchUpBehind()) {
+    FailAsBehind();
+    ok = false;
+  }
+  m_behindOpen = false;
   m_stream.Close();
   if (cancelled) {
     OnEnd(0);

@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "foundation/text/utf8_string.h"
+#include "patch/engine/write_behind.h"
 #include "patch/engine/zipatch_format.h"
 #include "patch/engine/zipatch_input_stream.h"
 
@@ -39,6 +42,20 @@ class ChunkLookAhead {
   virtual void LetGoOfFile() = 0;
 };
 
+// A consumer whose slots hand their writes to a thread of their own (WriteBehind). The walk holds
+// back what must follow those writes: a progress report goes out only once the writes handed over
+// before it are made, and before the walk ends, acknowledges a cancel or throws the patch away,
+// every write is waited for. A write that failed ends the walk as its command's slot would have
+// ended it, had the write been made there: the reports after it are never sent.
+class WritesBehind {
+ public:
+  virtual ~WritesBehind() = default;
+  virtual uint64_t WritesPosted() const = 0;
+  virtual uint64_t WritesMade() const = 0;
+  // Waits for every write handed over; the failure, if one.
+  virtual const WriteBehind::Failure* CatchUp() = 0;
+};
+
 class ZiPatchReader {
  public:
   using ChunkSlot = std::function<int(CancelRecord*)>;
@@ -56,6 +73,11 @@ class ZiPatchReader {
   bool Parse(const Utf8String& patchPath, CancelRecord* user);
 
   void SetLookAhead(ChunkLookAhead* lookAhead) { m_lookAhead = lookAhead; }
+  // With writes behind, OnProgress must only take note: its answer to a report that was held back
+  // comes too late to stop anything.
+  void SetWritesBehind(WritesBehind* behind) { m_behind = behind; }
+  // The patch bytes read and the bytes cleared so far.
+  uint64_t BytesRead() const { return m_stream.GetBytesRead(); }
   // The walk's offset in the patch file: in a command's slot, the end of its data.
   uint64_t Position() const { return m_position; }
 
@@ -143,6 +165,12 @@ class ZiPatchReader {
   void DeletePatchFile();
   bool InDownloadFolder() const;
   bool Walk(bool* cancelled);
+  // Waits for the writes behind; false when one failed (then remembered in m_behindFailure).
+  bool CatchUpBehind();
+  // Sends the held reports whose writes are made.
+  void SendHeldReports(uint64_t made);
+  // Ends the walk as the failed write's command would have ended it.
+  void FailAsBehind();
   void ScanAhead();
 
   Utf8String m_patchPath;
@@ -159,6 +187,16 @@ class ZiPatchReader {
   ChunkLookAhead* m_lookAhead = nullptr;
   uint64_t m_scanned = 0;  // the look-ahead has seen the chunks before this offset
   bool m_walkSucceeded = false;
+  // The yield between body chunks comes once per this many patch bytes walked.
+  uint64_t m_yieldedAt = 0;
+  WritesBehind* m_behind = nullptr;
+  bool m_behindOpen = false;  // the walk may still hold reports back
+  std::optional<WriteBehind::Failure> m_behindFailure;
+  struct HeldReport {
+    uint64_t writes;  // the writes handed over before it
+    ProgressPair pair;
+  };
+  std::deque<HeldReport> m_heldReports;
 };
 
 }  // namespace orvyn::patch
