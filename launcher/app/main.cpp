@@ -1,4 +1,5 @@
 // orvynlauncher: the launcher, installed as orvynlauncher.exe and orvynlauncher64.exe.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,13 +8,18 @@
 #include "launcher/core/launcher_context.h"
 #include "launcher/core/launcher_sheets.h"
 #include "launcher/startup/launcher_startup.h"
+#include "platform/ui/display_failure.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/native_window.h"
 
 int main(int argc, char** argv) {
   using namespace orvyn::launcher;
   // Boxes before the window (a refused start token, a second launcher) need the display too.
-  orvyn::platform::InitializeUi();
+  if (!orvyn::platform::InitializeUi()) {
+    // Nothing can be shown without it: the log says why.
+    std::fprintf(stderr, "orvynlauncher: the display could not be opened: %s\n",
+                 orvyn::platform::DescribeDisplayFailure().reason.c_str());
+  }
   LauncherContext& context = LauncherContext::Instance();
   LauncherSheets sheets;
   LauncherBoxes boxes;

@@ -1,5 +1,6 @@
 #include "launcher/startup/launcher_startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "foundation/errors/error_code_stack.h"
@@ -26,6 +27,14 @@ constexpr int32_t MSG_USE_BOOT_PROGRAM = 404;
 constexpr int32_t CAPTION_LAUNCHER = 413;
 constexpr int32_t ERROR_WINDOW = 11004;
 constexpr int32_t ERROR_FILE_ACCESS = 11018;
+
+// The ends of a start that show no box go to the log and the timeline, so that support can tell
+// a launcher that stopped on purpose from one that vanished.
+void LogEndWithoutBox(const char* reason, const char* why) {
+  std::fprintf(stderr, "orvynlauncher: %s; the launcher ends\n", why);
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "start-ended",
+                             suite::TimelineDetail("reason", reason));
+}
 
 }  // namespace
 
@@ -84,8 +93,10 @@ LauncherStartup::LauncherStartup(LauncherContext& context, LauncherSheets& sheet
       m_clock(clock) {}
 
 int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
-  if (m_environment.IsInstallerRunning())
+  if (m_environment.IsInstallerRunning()) {
+    LogEndWithoutBox("installer", "the installer is running");
     return 0;
+  }
   m_environment.HoldBootCommonMutex();
   m_environment.StartPatchClient();
   m_context.SetCommandLine(argv);
@@ -110,6 +121,7 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
   }
   if (!SetUpInstallPaths(m_context, m_environment.ModulePath(),
                          m_environment.DefaultUserFolder())) {
+    LogEndWithoutBox("paths", "the install's paths, its updater or its boot version are not found");
     return fail();
   }
   LoadLauncherConfigs(m_context, detected, m_environment.DetectRegion());

@@ -11,6 +11,7 @@
 #include "launcher/startup/launcher_configs.h"
 #include "launcher/startup/launcher_startup.h"
 #include "sheets/messages/boot_messages.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -234,17 +235,21 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
     int exitCode;
     int32_t box;
     std::vector<int> codes;
+    const char* logged;  // the reason an end without a box leaves on the timeline
   } cases[] = {
-      {"installer running", true, 0, true, true, true, true, 0, 0, {}},
-      {"no arguments", false, 0, false, true, true, true, -1, 404, {}},
-      {"token two minutes old", false, 2, true, true, true, true, -1, 404, {}},
-      {"token across the year boundary", false, -1, true, true, true, true, 0, 0, {}},
-      {"already running", false, 0, true, false, true, true, -1, 403, {}},
-      {"window not made", false, 0, true, true, false, true, -1, 11004, {30402, 11004}},
-      {"no updater anywhere", false, 0, true, true, true, false, -1, 0, {}},
+      {"installer running", true, 0, true, true, true, true, 0, 0, {}, "installer"},
+      {"no arguments", false, 0, false, true, true, true, -1, 404, {}, nullptr},
+      {"token two minutes old", false, 2, true, true, true, true, -1, 404, {}, nullptr},
+      {"token across the year boundary", false, -1, true, true, true, true, 0, 0, {}, nullptr},
+      {"already running", false, 0, true, false, true, true, -1, 403, {}, nullptr},
+      {"window not made", false, 0, true, true, false, true, -1, 11004, {30402, 11004}, nullptr},
+      {"no updater anywhere", false, 0, true, true, true, false, -1, 0, {}, "paths"},
   };
+  const std::string timeline = m_root / "timeline";
+  ::setenv(suite::TIMELINE_VARIABLE, timeline.c_str(), 1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::filesystem::remove(timeline);
     m_boxes.shown.clear();
     m_shell.shownWith = -1;
     m_environment.installerRunning = c.installer;
@@ -277,8 +282,15 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
     // Whatever part of the window was made goes before the end.
     EXPECT_EQ(m_shell.shutdowns - shutdownsBefore,
               (c.exitCode == 0 && !c.installer) || !c.windowCreated ? 1 : 0);
+    std::vector<std::string> ended;
+    for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
+      if (event.program == suite::TIMELINE_LAUNCHER && event.event == "start-ended")
+        ended.push_back(event.Detail("reason").value_or(""));
+    }
+    EXPECT_EQ(ended, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
     m_root.Write("boot/orvynupdater64.exe", "updater");
   }
+  ::unsetenv(suite::TIMELINE_VARIABLE);
 }
 
 // The boot program refuses the same folder with the same box: the two never settle on two
