@@ -12,7 +12,6 @@
 #include "platform/ui/window.h"
 #include "suite/messaging/mailbox.h"
 #include "suite/publisher/publisher_addresses.h"
-#include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -24,9 +23,6 @@ constexpr int ERR_WINDOW_OBJECT = 30403;
 constexpr int ERR_WINDOW_CLASS = 30401;
 constexpr int ERR_MAIN_WINDOW = 30402;
 constexpr const char* UPDATER_COPY = "/downloads/orvynupdater.exe";
-// The shortest pause of the window's creation that the browser's preparation may take: the
-// search's pauses, or the one after an old updater was told to quit, not the short one before it.
-constexpr uint32_t PREPARING_PAUSE_MS = 500;
 
 std::string CertificateAuthorityFile() {
   const char* file = std::getenv("ORVYN_CA_FILE");
@@ -97,7 +93,8 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
   m_procedure = std::make_unique<LauncherProcedure>(LauncherProcedureSeams{
       *m_window, m_boxes, m_context, m_peers, m_messenger, PeerLinkState::Instance(), *m_senders,
       suite::Mailbox::Instance(), PendingErrorState::Instance(), platform::DefaultSystemClock(),
-      m_sleeper, [this](platform::WindowHandle window) { CreateWorker(window); },
+      platform::DefaultSystemSleeper(),
+      [this](platform::WindowHandle window) { CreateWorker(window); },
       [] { DestroyLauncherWorker(); },
       [] {
         LauncherWorker* worker = GetLauncherWorker();
@@ -120,17 +117,10 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
       }});
   SetLauncherProcedure(m_procedure.get());
 
-  // The window's creation pauses in its search for a running updater; the first pause makes the
-  // browser's session and view, the slowest part of making the browser, which then only hosts
-  // them. The browser is still made, and its pages asked for, after the search.
-  m_sleeper.RunInNextPause([this] { m_window->PrepareBrowser(); }, PREPARING_PAUSE_MS);
-  const bool made = m_window->CreateMainWindow(m_className, settings.title);
-  m_sleeper.Withdraw();
-  if (!made) {
+  if (!m_window->CreateMainWindow(m_className, settings.title)) {
     ecs::Push(ERR_MAIN_WINDOW);
     return false;
   }
-  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "window-created");
   return m_window->CreateBrowser();
 }
 
@@ -143,7 +133,7 @@ void PlatformLauncherShell::CreateWorker(platform::WindowHandle window) {
                                   m_patchClient,
                                   m_priority,
                                   platform::DefaultSystemClock(),
-                                  m_sleeper,
+                                  platform::DefaultSystemSleeper(),
                                   m_context,
                                   PeerLinkState::Instance(),
                                   ProgressEstimator::Instance()};
