@@ -155,6 +155,11 @@ TEST(WriteBehind, InstallsFailsAndReportsAsWritesMadeInPlace) {
        {FaultRule::Fail(FsOp::Write, EIO, "040100.win32.dat0", 1, 2)},
        {},
        false},
+      {"a data file's write comes out short",
+       false,
+       {FaultRule::Shorten(FsOp::Write, 70000, "0a0000.win32.dat0")},
+       {},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
