@@ -205,41 +205,21 @@ bool Win32File::Read(void* buffer, uint32_t count, uint64_t* done) {
 // cache; one multi-megabyte write costs many times more copying time.  A piece that falls short
 // ends the write with what was moved so far, as one short write would.
 bool Win32File::Write(const void* buffer, uint32_t count, uint64_t* done) {
-  const auto* bytes = static_cast<const uint8_t*>(buffer);
   return TransferOnce(buffer, done, [&](size_t& moved) {
-    return InWritePieces(count, moved, [&](size_t at, size_t want, size_t& put) {
-      return m_handle->Write(bytes + at, want, put);
-    });
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    moved = 0;
+    do {
+      const size_t want = std::min<size_t>(count - moved, WRITE_PIECE_SIZE);
+      size_t put = 0;
+      const int rc = m_handle->Write(bytes + moved, want, put);
+      moved += put;
+      if (rc != 0)
+        return rc;
+      if (put < want)
+        break;
+    } while (moved < count);
+    return 0;
   });
-}
-
-bool Win32File::CopyAt(Win32File& source, uint64_t sourceOffset, uint32_t count, uint64_t* done,
-                       uint64_t offset) {
-  if (!source.m_handle) {
-    ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);
-    return false;
-  }
-  return TransferOnce(&source, done, [&](size_t& moved) {
-    return InWritePieces(count, moved, [&](size_t at, size_t want, size_t& put) {
-      return m_handle->CopyRange(*source.m_handle, sourceOffset + at, want, offset + at, put);
-    });
-  });
-}
-
-int Win32File::InWritePieces(uint32_t count, size_t& moved,
-                             const std::function<int(size_t, size_t, size_t&)>& piece) {
-  moved = 0;
-  do {
-    const size_t want = std::min<size_t>(count - moved, WRITE_PIECE_SIZE);
-    size_t put = 0;
-    const int rc = piece(moved, want, put);
-    moved += put;
-    if (rc != 0)
-      return rc;
-    if (put < want)
-      break;
-  } while (moved < count);
-  return 0;
 }
 
 bool Win32File::TransferOnce(const void* buffer, uint64_t* done,

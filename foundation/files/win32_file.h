@@ -57,11 +57,6 @@ class Win32File {
   bool Tell(int64_t* position);
   // Writes at an absolute offset and puts the position back; past the end extends the file.
   bool WriteAt(const void* buffer, uint32_t count, uint64_t* done, uint64_t offset);
-  // Writes count bytes of the source, from sourceOffset on, at the offset, in the pieces Write
-  // uses; neither file's position moves. The system copies them itself where it can. done falls
-  // short where the source ends.
-  bool CopyAt(Win32File& source, uint64_t sourceOffset, uint32_t count, uint64_t* done,
-              uint64_t offset);
   // Pushes what was written through to the disk.
   bool Flush();
 
@@ -72,11 +67,6 @@ class Win32File {
   // Copies up to count bytes through the virtual Read and Write; the total so far, also after a
   // failure.
   bool CopyPieces(Win32File& source, uint64_t count, uint64_t* total);
-  // Hands a write of count bytes to piece (offset in the write, bytes wanted, bytes put) in
-  // pieces of WRITE_PIECE_SIZE; a piece that falls short ends it with what was moved so far, as
-  // one short write would.
-  static int InWritePieces(uint32_t count, size_t& moved,
-                           const std::function<int(size_t, size_t, size_t&)>& piece);
   // Moves to the offset, runs the transfer and moves back to where the file was.
   bool AtOffset(uint64_t offset, const std::function<bool()>& transfer);
 

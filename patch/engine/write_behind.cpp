@@ -20,39 +20,15 @@ WriteBehind::~WriteBehind() {
   m_writer.join();
 }
 
-WriteBehind::Job& WriteBehind::NextJob(std::unique_lock<std::mutex>& lock,
-                                       foundation::Win32File& file, uint64_t count, uint64_t offset,
-                                       Step step) {
-  m_changed.wait(lock, [this] { return m_posted - m_finished < HELD_WRITES; });
-  Job& job = m_jobs[m_posted % HELD_WRITES];
-  job.file = &file;
-  job.bytes = nullptr;
-  job.source = nullptr;
-  job.count = count;
-  job.offset = offset;
-  job.step = std::move(step);
-  return job;
-}
-
-void WriteBehind::Hand(std::unique_lock<std::mutex>& lock) {
-  ++m_posted;
-  lock.unlock();
-  m_wake.notify_one();
-}
-
-void WriteBehind::PostCopy(foundation::Win32File& file, foundation::Win32File& source,
-                           uint64_t sourceOffset, uint64_t count, uint64_t offset, Step step) {
-  std::unique_lock lock(m_lock);
-  Job& job = NextJob(lock, file, count, offset, std::move(step));
-  job.source = &source;
-  job.sourceOffset = sourceOffset;
-  Hand(lock);
-}
-
 void WriteBehind::Post(foundation::Win32File& file, const uint8_t* bytes, uint64_t count,
                        uint64_t offset, std::shared_ptr<const void> keep, Step step) {
   std::unique_lock lock(m_lock);
-  Job& job = NextJob(lock, file, count, offset, std::move(step));
+  m_changed.wait(lock, [this] { return m_posted - m_finished < HELD_WRITES; });
+  Job& job = m_jobs[m_posted % HELD_WRITES];
+  job.file = &file;
+  job.count = count;
+  job.offset = offset;
+  job.step = std::move(step);
   if (keep) {
     job.bytes = bytes;
     job.keep = std::move(keep);
@@ -66,7 +42,9 @@ void WriteBehind::Post(foundation::Win32File& file, const uint8_t* bytes, uint64
     lock.lock();
     job.bytes = copy;
   }
-  Hand(lock);
+  ++m_posted;
+  lock.unlock();
+  m_wake.notify_one();
 }
 
 const WriteBehind::Failure* WriteBehind::Wait() {
@@ -109,10 +87,7 @@ void WriteBehind::WriterLoop() {
       ecs::ReplaceWithList(job.step.codes);
       ecs::SetMessage(job.step.message.c_str());
       uint64_t done = 0;
-      const auto count = static_cast<uint32_t>(job.count);
-      ok = (job.source != nullptr
-                ? job.file->CopyAt(*job.source, job.sourceOffset, count, &done, job.offset)
-                : job.file->WriteAt(job.bytes, count, &done, job.offset)) &&
+      ok = job.file->WriteAt(job.bytes, static_cast<uint32_t>(job.count), &done, job.offset) &&
            done == job.count;
       if (!ok) {
         ecs::CopyToList(failure.codes);

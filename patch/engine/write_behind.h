@@ -58,10 +58,6 @@ class WriteBehind {
   // COPIED_BYTES). Waits while HELD_WRITES are still to be made.
   void Post(foundation::Win32File& file, const uint8_t* bytes, uint64_t count, uint64_t offset,
             std::shared_ptr<const void> keep, Step step);
-  // Hands over the write of count bytes of source, from sourceOffset on, at the offset of the
-  // file, copied by the system (Win32File::CopyAt); both files must stay open until Wait.
-  void PostCopy(foundation::Win32File& file, foundation::Win32File& source, uint64_t sourceOffset,
-                uint64_t count, uint64_t offset, Step step);
   // Waits until every write handed over is made or dropped; the first failure, if one.
   const Failure* Wait();
   // Forgets a failure (a new walk begins).
@@ -74,19 +70,12 @@ class WriteBehind {
   struct Job {
     foundation::Win32File* file = nullptr;
     const uint8_t* bytes = nullptr;
-    foundation::Win32File* source = nullptr;  // with sourceOffset, for a copy
-    uint64_t sourceOffset = 0;
     uint64_t count = 0;
     uint64_t offset = 0;
     std::shared_ptr<const void> keep;
     Step step;
   };
 
-  // The slot of the next job, once one is free, filled but for its bytes or source.
-  Job& NextJob(std::unique_lock<std::mutex>& lock, foundation::Win32File& file, uint64_t count,
-               uint64_t offset, Step step);
-  // Hands the filled job to the writer.
-  void Hand(std::unique_lock<std::mutex>& lock);
   void WriterLoop();
 
   mutable std::mutex m_lock;

@@ -211,10 +211,7 @@ int ZiPatchApplier::PostDataBlocks(Win32File* file, const ArpkCommand& c) {
     return 0;
   if (!m_writeBehind)
     m_writeBehind = std::make_unique<WriteBehind>();
-  // The blocks are stored as they are in the patch, and the writer copies them from there: the
-  // bytes the walk read never pass through memory again.
-  m_writeBehind->PostCopy(*file, m_reader.PatchFile(), m_reader.Position() - c.dataLength, length,
-                          offset, StepNow('A', Utf8String()));
+  m_writeBehind->Post(*file, c.Data(), length, offset, nullptr, StepNow('A', Utf8String()));
   return 0;
 }
 
@@ -489,7 +486,8 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
     return 0;
   // Only blocks added to a data file open already, with nothing to fill behind them, go behind
   // the writes before them; every other command waits for those first.
-  const bool behind = m_writesBehind && c.letter == 'A' && c.clearCount == 0;
+  const bool behind = m_writesBehind && c.letter == 'A' && c.clearCount == 0 &&
+                      uint64_t{c.blockCount} * 128 <= WriteBehind::COPIED_BYTES;
   if (m_writesBehind &&
       !(behind && m_dataFiles.count(DataFileKey{c.categoryId, c.subId, c.fileNumber}) != 0) &&
       !WaitForWrites()) {

@@ -80,8 +80,6 @@ class ZiPatchReader {
   uint64_t BytesRead() const { return m_stream.GetBytesRead(); }
   // The walk's offset in the patch file: in a command's slot, the end of its data.
   uint64_t Position() const { return m_position; }
-  // The patch file the walk reads, open until the walk ends.
-  foundation::Win32File& PatchFile() { return m_stream; }
 
   // A patch whose magic is wrong is deleted only when it lies in this folder (empty: never).
   void SetDownloadFolder(const Utf8String& folder) { m_downloadFolder = folder; }

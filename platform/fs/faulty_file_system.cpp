@@ -25,23 +25,15 @@ class FaultyFileHandle final : public FileHandle {
 
   int Write(const void* buffer, size_t count, size_t& done) override {
     done = 0;
-    size_t allowed = 0;
-    if (const int error = AllowWrite(count, allowed); error != 0)
-      return error;
+    auto decision = m_owner.Decide(FsOp::Write, m_path);
+    if (decision.error != 0)
+      return decision.error;
+    size_t wanted = std::min(count, decision.maxBytes);
+    size_t allowed = m_owner.TakeWriteBudget(wanted);
+    if (allowed == 0 && wanted > 0)
+      return ENOSPC;
     return m_inner->Write(buffer, allowed, done);
   }
-
-  // A write of this file like any other: the same rules, counts and budget.
-  int CopyRange(FileHandle& source, uint64_t sourceOffset, size_t count, uint64_t offset,
-                size_t& done) override {
-    done = 0;
-    size_t allowed = 0;
-    if (const int error = AllowWrite(count, allowed); error != 0)
-      return error;
-    return m_inner->CopyRange(source.Unwrapped(), sourceOffset, allowed, offset, done);
-  }
-
-  FileHandle& Unwrapped() override { return m_inner->Unwrapped(); }
 
   int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {
     auto decision = m_owner.Decide(FsOp::Seek, m_path);
@@ -81,16 +73,6 @@ class FaultyFileHandle final : public FileHandle {
   }
 
  private:
-  // The bytes of a write of count the rules and the budget let through, or the error it fails with.
-  int AllowWrite(size_t count, size_t& allowed) {
-    auto decision = m_owner.Decide(FsOp::Write, m_path);
-    if (decision.error != 0)
-      return decision.error;
-    const size_t wanted = std::min(count, decision.maxBytes);
-    allowed = m_owner.TakeWriteBudget(wanted);
-    return allowed == 0 && wanted > 0 ? ENOSPC : 0;
-  }
-
   FaultyFileSystem& m_owner;
   std::string m_path;
   std::unique_ptr<FileHandle> m_inner;

@@ -67,14 +67,6 @@ class FileHandle {
   // Cuts the file to the size, or lengthens it with zeros; the position stays where it was.
   virtual int SetSize(uint64_t size) = 0;
   virtual int Close() = 0;  // reports what a deferred write error the close met
-  // Writes count bytes of the source, from sourceOffset on, into this file at offset, without
-  // moving either file's position; the system copies them itself where it can, so they never pass
-  // through the caller's memory. done is short only at the source's end or when the system gives
-  // no more room.
-  virtual int CopyRange(FileHandle& source, uint64_t sourceOffset, size_t count, uint64_t offset,
-                        size_t& done) = 0;
-  // The system's own handle under whatever wraps it (a test's fault-injecting handle).
-  virtual FileHandle& Unwrapped() { return *this; }
 };
 
 // A folder held open by its own handle: the entries in it are reached through the handle, so no

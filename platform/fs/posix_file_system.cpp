@@ -7,7 +7,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,25 +36,6 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::Other;
 }
 
-// Repeats a transfer (given the bytes moved so far, what it moves or -1 with errno) until count
-// bytes are moved or it moves none, making an interrupted call again; 0 or the failure's errno.
-template <typename Step>
-int MoveAll(size_t count, size_t& done, Step step) {
-  done = 0;
-  while (done < count) {
-    const ssize_t n = step(done);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return LastError();
-    }
-    if (n == 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 class PosixFileHandle final : public FileHandle {
  public:
   explicit PosixFileHandle(int fd) : m_fd(fd) {}
@@ -77,8 +57,20 @@ class PosixFileHandle final : public FileHandle {
   // One write as the caller asked for it may take several system calls; a short count is
   // returned only when the system stops giving room.
   int Write(const void* buffer, size_t count, size_t& done) override {
+    done = 0;
     const char* bytes = static_cast<const char*>(buffer);
-    return MoveAll(count, done, [&](size_t at) { return ::write(m_fd, bytes + at, count - at); });
+    while (done < count) {
+      ssize_t n = ::write(m_fd, bytes + done, count - done);
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        return LastError();
+      }
+      if (n == 0)
+        break;
+      done += static_cast<size_t>(n);
+    }
+    return 0;
   }
 
   int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {
@@ -90,31 +82,6 @@ class PosixFileHandle final : public FileHandle {
       return LastError();
     position = static_cast<int64_t>(result);
     return 0;
-  }
-
-  int CopyRange(FileHandle& source, uint64_t sourceOffset, size_t count, uint64_t offset,
-                size_t& done) override {
-    done = 0;
-    auto* from = dynamic_cast<PosixFileHandle*>(&source.Unwrapped());
-    constexpr auto largest = static_cast<uint64_t>(std::numeric_limits<off_t>::max());
-    if (from == nullptr || sourceOffset > largest - count || offset > largest - count)
-      return EINVAL;
-    auto in = static_cast<off_t>(sourceOffset);
-    auto out = static_cast<off_t>(offset);
-    bool inKernel = true;
-    return MoveAll(count, done, [&](size_t at) -> ssize_t {
-      if (inKernel) {
-        const ssize_t n = ::copy_file_range(from->m_fd, &in, m_fd, &out, count - at, 0);
-        // Files the kernel cannot copy between (other file systems, old kernels) go through
-        // memory.
-        if (n >= 0 || at != 0 ||
-            (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)) {
-          return n;
-        }
-        inKernel = false;
-      }
-      return CopyThroughMemory(from->m_fd, in, out, count - at);
-    });
   }
 
   int Sync() override { return ::fsync(m_fd) == 0 ? 0 : LastError(); }
@@ -150,29 +117,6 @@ class PosixFileHandle final : public FileHandle {
   }
 
  private:
-  // One piece of a copy read from the source and written here, both offsets moved past what was
-  // written; 0 at the source's end, -1 with errno on a failure.
-  ssize_t CopyThroughMemory(int from, off_t& in, off_t& out, size_t count) {
-    char piece[65536];
-    const ssize_t got = ::pread(from, piece, std::min(count, sizeof piece), in);
-    if (got <= 0)
-      return got;
-    ssize_t put = 0;
-    while (put < got) {
-      const ssize_t n = ::pwrite(m_fd, piece + put, static_cast<size_t>(got - put), out + put);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0 && put == 0)
-        return -1;
-      if (n <= 0)
-        break;
-      put += n;
-    }
-    in += put;
-    out += put;
-    return put;
-  }
-
   int m_fd;
 };
 

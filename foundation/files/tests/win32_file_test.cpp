@@ -2,8 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <string>
 
 #include "foundation/files/file_errors.h"
 #include "foundation/files/tests/test_support.h"
@@ -232,15 +230,13 @@ TEST(Win32File, PositionedTransfersPutThePositionBack) {
 }
 
 // A write larger than one system call's piece lands whole, and a piece that fails or falls short
-// reports the bytes moved before it, as one large write would; a copy from another file goes down
-// in the same pieces with the same outcome.
+// reports the bytes moved before it, as one large write would.
 TEST(Win32File, LargeWritesGoDownInPiecesWithTheSameOutcome) {
   TempDir dir;
   const size_t piece = Win32File::WRITE_PIECE_SIZE;
   std::string data(2 * piece + 5, '\0');
   for (size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<char>(i * 7 + i / 251);
-  WriteText(dir.Native("src"), "xyz" + data);
   struct Case {
     const char* name;
     FaultRule rule;
@@ -256,76 +252,28 @@ TEST(Win32File, LargeWritesGoDownInPiecesWithTheSameOutcome) {
       {"the first piece falls short", FaultRule::Shorten(FsOp::Write, piece - 3, "f"), 0, true,
        piece - 3, 0},
   };
-  for (const bool copy : {false, true}) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (copy ? ", copied" : ", written"));
-      ErrorCodeStack::Clear();
-      FaultyFileSystem fs;
-      ScopedFileSystem scope(fs);
-      Win32File file;
-      Win32File source;
-      ASSERT_TRUE(file.Open(dir.Path("f"), "w+b", 0));
-      ASSERT_TRUE(source.Open(dir.Path("src"), "rb", 0));
-      uint64_t done = 0;
-      ASSERT_TRUE(file.Write("ab", 2, &done));
-      fs.AddRule(c.rule);
-      if (c.budget != 0)
-        fs.SetWriteBudget(c.budget);
-      const auto count = static_cast<uint32_t>(data.size());
-      EXPECT_EQ(copy ? file.CopyAt(source, 3, count, &done, 1)
-                     : file.WriteAt(data.data(), count, &done, 1),
-                c.ok);
-      EXPECT_EQ(done, c.done);
-      if (!c.ok) {
-        EXPECT_EQ(ErrorCodeStack::Last(), c.lastCode);
-      }
-      // Neither file's position moved (a failed write leaves it at the offset).
-      int64_t position = 0;
-      ASSERT_TRUE(file.Tell(&position));
-      EXPECT_EQ(position, copy || c.ok ? 2 : static_cast<int64_t>(1 + c.done));
-      ASSERT_TRUE(source.Tell(&position));
-      EXPECT_EQ(position, 0);
-      file.Close();
-      const std::string contents = ReadText(dir.Native("f"));
-      ASSERT_EQ(contents.size(), c.done + 1);
-      EXPECT_EQ(contents[0], 'a');
-      EXPECT_TRUE(contents.compare(1, c.done, data, 0, c.done) == 0);
-    }
-  }
-}
-
-// A copy stops where its source ends, and a source on another file system (which the kernel may
-// not copy from) gives the same bytes.
-TEST(Win32File, CopiesEndWithTheSourceOnAnyFileSystem) {
-  TempDir dir;
-  const std::string data(3 * Win32File::WRITE_PIECE_SIZE + 11, 'q');
-  struct Case {
-    const char* name;
-    std::string sourceFolder;
-    uint64_t sourceOffset;
-    uint64_t done;
-  } cases[] = {
-      {"whole", dir.Native(""), 0, data.size()},
-      {"source ends early", dir.Native(""), 100, data.size() - 100},
-      {"another file system", "/dev/shm", 0, data.size()},
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!std::filesystem::is_directory(c.sourceFolder))
-      continue;
-    const std::string sourcePath = c.sourceFolder + "/win32-file-copy-" + std::to_string(getpid());
-    WriteText(sourcePath, data);
-    Win32File source;
+    ErrorCodeStack::Clear();
+    FaultyFileSystem fs;
+    ScopedFileSystem scope(fs);
     Win32File file;
-    ASSERT_TRUE(source.Open(Utf8String(sourcePath.c_str()), "rb", 0));
-    ASSERT_TRUE(file.Open(dir.Path("f"), "wb", 0));
+    ASSERT_TRUE(file.Open(dir.Path("f"), "w+b", 0));
     uint64_t done = 0;
-    EXPECT_TRUE(file.CopyAt(source, c.sourceOffset, static_cast<uint32_t>(data.size()), &done, 4));
+    ASSERT_TRUE(file.Write("ab", 2, &done));
+    fs.AddRule(c.rule);
+    if (c.budget != 0)
+      fs.SetWriteBudget(c.budget);
+    EXPECT_EQ(file.WriteAt(data.data(), static_cast<uint32_t>(data.size()), &done, 1), c.ok);
     EXPECT_EQ(done, c.done);
+    if (!c.ok) {
+      EXPECT_EQ(ErrorCodeStack::Last(), c.lastCode);
+    }
     file.Close();
-    source.Close();
-    std::filesystem::remove(sourcePath);
-    EXPECT_EQ(ReadText(dir.Native("f")), std::string(4, '\0') + data.substr(0, c.done));
+    const std::string contents = ReadText(dir.Native("f"));
+    ASSERT_EQ(contents.size(), c.done + 1);
+    EXPECT_EQ(contents[0], 'a');
+    EXPECT_TRUE(contents.compare(1, c.done, data, 0, c.done) == 0);
   }
 }
 
