@@ -12,6 +12,7 @@
 #include "platform/ui/window.h"
 #include "suite/messaging/mailbox.h"
 #include "suite/publisher/publisher_addresses.h"
+#include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -93,8 +94,7 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
   m_procedure = std::make_unique<LauncherProcedure>(LauncherProcedureSeams{
       *m_window, m_boxes, m_context, m_peers, m_messenger, PeerLinkState::Instance(), *m_senders,
       suite::Mailbox::Instance(), PendingErrorState::Instance(), platform::DefaultSystemClock(),
-      platform::DefaultSystemSleeper(),
-      [this](platform::WindowHandle window) { CreateWorker(window); },
+      m_sleeper, [this](platform::WindowHandle window) { CreateWorker(window); },
       [] { DestroyLauncherWorker(); },
       [] {
         LauncherWorker* worker = GetLauncherWorker();
@@ -117,10 +117,17 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
       }});
   SetLauncherProcedure(m_procedure.get());
 
-  if (!m_window->CreateMainWindow(m_className, settings.title)) {
+  // The window's creation pauses in its search for a running updater; the first pause makes the
+  // browser's session and view, the slowest part of making the browser, which then only hosts
+  // them. The browser is still made, and its pages asked for, after the search.
+  m_sleeper.RunInNextPause([this] { m_window->PrepareBrowser(); });
+  const bool made = m_window->CreateMainWindow(m_className, settings.title);
+  m_sleeper.Withdraw();
+  if (!made) {
     ecs::Push(ERR_MAIN_WINDOW);
     return false;
   }
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "window-created");
   return m_window->CreateBrowser();
 }
 
@@ -133,7 +140,7 @@ void PlatformLauncherShell::CreateWorker(platform::WindowHandle window) {
                                   m_patchClient,
                                   m_priority,
                                   platform::DefaultSystemClock(),
-                                  platform::DefaultSystemSleeper(),
+                                  m_sleeper,
                                   m_context,
                                   PeerLinkState::Instance(),
                                   ProgressEstimator::Instance()};

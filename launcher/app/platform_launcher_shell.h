@@ -4,6 +4,7 @@
 // window and runs its loop.
 #include <memory>
 
+#include "launcher/app/pause_work_sleeper.h"
 #include "launcher/app/process_page_environment.h"
 #include "launcher/boxes/launcher_boxes.h"
 #include "launcher/browser/webkit_browser_host.h"
@@ -42,6 +43,8 @@ class PlatformLauncherShell final : public LauncherShell {
   LauncherSheets& m_sheets;
   LauncherBoxes& m_boxes;
   std::unique_ptr<BrowserHost> m_browser;
+  // The window's and the worker's sleeps.
+  PauseWorkSleeper m_sleeper;
   PlatformWindowMessenger m_messenger;
   PlatformProcessStarter m_processes;
   PlatformPeerSender m_peers;

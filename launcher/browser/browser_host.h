@@ -46,6 +46,10 @@ struct BrowserSettings {
 class BrowserHost {
  public:
   virtual ~BrowserHost() = default;
+  // Makes ahead of Create, with the settings Create will be given, what Create would make first:
+  // the engine's session and its view. Loads nothing, so nothing a page or the site sees changes;
+  // Create hosts what was made, or makes it all itself when nothing was.
+  virtual void Prepare(const BrowserSettings&) {}
   // Makes the browser in the parent; false with one of the codes above on the calling thread's
   // error stack.
   virtual bool Create(platform::WindowHandle parent, BrowserSite& site,

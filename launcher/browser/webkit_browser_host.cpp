@@ -137,7 +137,69 @@ bool IsAbandonedLoad(const GError* error) {
          error->code == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD;
 }
 
+// The bridge: the page's world gets window.external.user, the bridge's own world the handler; and
+// the host's style sheet. False when the handler cannot be registered.
+bool FillScriptStore(WebKitUserContentManager* content,
+                     const std::vector<std::string>& allowedOrigins) {
+  std::vector<std::string> patterns;
+  for (const std::string& origin : allowedOrigins) {
+    const std::string pattern = OriginPattern(origin);
+    if (!pattern.empty())
+      patterns.push_back(pattern);
+  }
+  std::vector<const char*> allowList;
+  for (const std::string& pattern : patterns)
+    allowList.push_back(pattern.c_str());
+  allowList.push_back(nullptr);
+  const bool handlerRegistered =
+      webkit_user_content_manager_register_script_message_handler_in_world(content, BRIDGE_HANDLER,
+                                                                           BRIDGE_WORLD) != FALSE;
+  if (!patterns.empty()) {
+    WebKitUserScript* pageScript = webkit_user_script_new(
+        PageWorldBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(), nullptr);
+    WebKitUserScript* bridgeScript = webkit_user_script_new_for_world(
+        BridgeWorldScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, allowList.data(), nullptr);
+    webkit_user_content_manager_add_script(content, pageScript);
+    webkit_user_content_manager_add_script(content, bridgeScript);
+    webkit_user_script_unref(pageScript);
+    webkit_user_script_unref(bridgeScript);
+  }
+  WebKitUserStyleSheet* style =
+      webkit_user_style_sheet_new(HostStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(content, style);
+  webkit_user_style_sheet_unref(style);
+  return handlerRegistered;
+}
+
+// A session of its own that leaves nothing on disk: no cookie, cache or store of one launch
+// reaches the next.
+WebKitWebContext* NewSession() {
+  return webkit_web_context_new_ephemeral();
+}
+
+GtkWidget* NewView(WebKitWebContext* context, WebKitUserContentManager* content) {
+  return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                 "user-content-manager", content, nullptr));
+}
+
 }  // namespace
+
+// What Prepare made: a session, its script store holding the bridge, and a view on them that has
+// loaded nothing yet.
+struct WebKitBrowserHost::Prepared {
+  BrowserSettings settings;
+  GObjectPtr<WebKitWebContext> context;
+  GObjectPtr<WebKitUserContentManager> content;
+  GObjectPtr<WebKitWebView> view;
+
+  // The script store holds the bridge for the origins it was made with.
+  bool Serves(const BrowserSettings& wanted) const {
+    return view && settings.allowedOrigins == wanted.allowedOrigins;
+  }
+};
 
 struct WebKitBrowserHost::Engine {
   WebKitBrowserHost& host;
@@ -151,6 +213,8 @@ struct WebKitBrowserHost::Engine {
   GObjectPtr<GTlsCertificate> authority;
   std::set<std::string> trustedHosts;
   bool errorReported = false;
+  // The view is the one Prepare made.
+  bool prepared = false;
   // The load under way failed: its end is no completed document.
   bool loadFailed = false;
   // Idle sources still to run for this engine.
@@ -377,8 +441,35 @@ WebKitWebView* WebKitBrowserHost::View() const {
   return m_engine ? m_engine->view : nullptr;
 }
 
+void WebKitBrowserHost::Prepare(const BrowserSettings& settings) {
+  if (m_prepared || m_engine || !platform::IsUiInitialized())
+    return;
+  auto prepared = std::make_unique<Prepared>();
+  prepared->settings = settings;
+  prepared->context.reset(NewSession());
+  prepared->content.reset(webkit_user_content_manager_new());
+  if (!prepared->context || !prepared->content ||
+      !FillScriptStore(prepared->content.get(), settings.allowedOrigins)) {
+    return;
+  }
+  GtkWidget* view = NewView(prepared->context.get(), prepared->content.get());
+  if (view == nullptr)
+    return;
+  prepared->view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+  m_prepared = std::move(prepared);
+}
+
+bool WebKitBrowserHost::UsesPreparedView() const {
+  return m_engine && m_engine->prepared;
+}
+
 bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
                                const BrowserSettings& settings) {
+  // What was prepared outlives the close of an earlier browser; it serves only the settings it
+  // was made with.
+  std::unique_ptr<Prepared> prepared = std::move(m_prepared);
+  if (prepared && !prepared->Serves(settings))
+    prepared.reset();
   Close();
   if (!platform::IsUiInitialized() || !EnsureHostWindowClass()) {
     ecs::Push(ERR_BROWSER_HOST_INIT);
@@ -387,10 +478,13 @@ bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
   auto engine = std::make_unique<Engine>(*this);
   engine->site = &site;
   engine->settings = settings;
-  // A session of its own that leaves nothing on disk: no cookie, cache or store of one launch
-  // reaches the next.
-  engine->context.reset(webkit_web_context_new_ephemeral());
-  engine->content.reset(webkit_user_content_manager_new());
+  if (prepared) {
+    engine->context = std::move(prepared->context);
+    engine->content = std::move(prepared->content);
+  } else {
+    engine->context.reset(NewSession());
+    engine->content.reset(webkit_user_content_manager_new());
+  }
   if (!engine->context || !engine->content) {
     ecs::Push(ERR_BROWSER_HOST_INIT);
     return false;
@@ -414,50 +508,27 @@ bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
     return false;
   }
 
-  // The bridge: the page's world gets window.external.user, the bridge's own world the handler.
-  std::vector<std::string> patterns;
-  for (const std::string& origin : settings.allowedOrigins) {
-    const std::string pattern = OriginPattern(origin);
-    if (!pattern.empty())
-      patterns.push_back(pattern);
-  }
-  std::vector<const char*> allowList;
-  for (const std::string& pattern : patterns)
-    allowList.push_back(pattern.c_str());
-  allowList.push_back(nullptr);
   g_signal_connect(engine->content.get(),
                    (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
                    G_CALLBACK(Engine::OnScriptMessage), engine.get());
   const bool handlerRegistered =
-      webkit_user_content_manager_register_script_message_handler_in_world(
-          engine->content.get(), BRIDGE_HANDLER, BRIDGE_WORLD) != FALSE;
-  if (!patterns.empty()) {
-    WebKitUserScript* pageScript = webkit_user_script_new(
-        PageWorldBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowList.data(), nullptr);
-    WebKitUserScript* bridgeScript = webkit_user_script_new_for_world(
-        BridgeWorldScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, BRIDGE_WORLD, allowList.data(), nullptr);
-    webkit_user_content_manager_add_script(engine->content.get(), pageScript);
-    webkit_user_content_manager_add_script(engine->content.get(), bridgeScript);
-    webkit_user_script_unref(pageScript);
-    webkit_user_script_unref(bridgeScript);
-  }
-  WebKitUserStyleSheet* style =
-      webkit_user_style_sheet_new(HostStyleSheet().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-  webkit_user_content_manager_add_style_sheet(engine->content.get(), style);
-  webkit_user_style_sheet_unref(style);
+      prepared || FillScriptStore(engine->content.get(), settings.allowedOrigins);
 
-  GtkWidget* viewWidget =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine->context.get(),
-                              "user-content-manager", engine->content.get(), nullptr));
-  if (viewWidget == nullptr) {
-    platform::DestroyWindow(hostWindow);
-    ecs::Push(ERR_BROWSER_CONTROL);
-    return false;
+  GtkWidget* viewWidget = nullptr;
+  if (prepared) {
+    engine->view = WEBKIT_WEB_VIEW(g_object_ref(prepared->view.get()));
+    viewWidget = GTK_WIDGET(engine->view);
+    engine->prepared = true;
+    prepared.reset();
+  } else {
+    viewWidget = NewView(engine->context.get(), engine->content.get());
+    if (viewWidget == nullptr) {
+      platform::DestroyWindow(hostWindow);
+      ecs::Push(ERR_BROWSER_CONTROL);
+      return false;
+    }
+    engine->view = WEBKIT_WEB_VIEW(g_object_ref_sink(viewWidget));
   }
-  engine->view = WEBKIT_WEB_VIEW(g_object_ref_sink(viewWidget));
   if (!platform::HostWidget(hostWindow, viewWidget)) {
     gtk_widget_destroy(viewWidget);
     engine.reset();
@@ -521,6 +592,7 @@ bool WebKitBrowserHost::RunScript(const std::u16string& script) {
 }
 
 void WebKitBrowserHost::Close() {
+  m_prepared.reset();
   if (!m_engine)
     return;
   if (m_engine->view != nullptr)

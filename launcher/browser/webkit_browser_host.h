@@ -22,6 +22,7 @@ class WebKitBrowserHost final : public BrowserHost {
   WebKitBrowserHost(const WebKitBrowserHost&) = delete;
   WebKitBrowserHost& operator=(const WebKitBrowserHost&) = delete;
 
+  void Prepare(const BrowserSettings& settings) override;
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
@@ -34,9 +35,14 @@ class WebKitBrowserHost final : public BrowserHost {
   // The view itself, for tests that drive it; null before Create and after Close.
   WebKitWebView* View() const;
 
+  // Whether the browser Create made hosts the view that Prepare made.
+  bool UsesPreparedView() const;
+
   struct Engine;
+  struct Prepared;
 
  private:
+  std::unique_ptr<Prepared> m_prepared;
   std::unique_ptr<Engine> m_engine;
   platform::WindowHandle m_hostWindow = platform::NULL_WINDOW;
   std::atomic<bool> m_busy{false};

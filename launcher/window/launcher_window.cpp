@@ -70,12 +70,20 @@ bool LauncherWindow::CreateMainWindow(const std::string& className, const std::s
   return true;
 }
 
-bool LauncherWindow::CreateBrowser() {
+BrowserSettings LauncherWindow::MakeBrowserSettings() {
   BrowserSettings settings;
   settings.userAgent = m_seams.environment.UserAgent();
   settings.allowedOrigins = PublisherOrigins();
   settings.certificateAuthorityFile = m_seams.certificateAuthorityFile;
-  if (!m_seams.browser.Create(m_hwnd.load(), *this, settings))
+  return settings;
+}
+
+void LauncherWindow::PrepareBrowser() {
+  m_seams.browser.Prepare(MakeBrowserSettings());
+}
+
+bool LauncherWindow::CreateBrowser() {
+  if (!m_seams.browser.Create(m_hwnd.load(), *this, MakeBrowserSettings()))
     return false;
   m_browserHostWindow = m_seams.browser.HostWindow();
   // The agent text is the browser's from its first page on.

@@ -87,6 +87,8 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // The browser in the main window, its agent text and the first page; false with the browser's
   // code on the error stack.
   bool CreateBrowser() override;
+  // Makes ahead what CreateBrowser will make first (BrowserHost::Prepare).
+  void PrepareBrowser();
   void Shutdown() override;
   void RunMessageLoop() override;
   void RefreshButtons() override;
@@ -162,6 +164,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   const std::string& LaunchModeText() const { return m_launchModeText; }
   // The page origins that may call and be called.
   std::vector<std::string> PublisherOrigins() const;
+  BrowserSettings MakeBrowserSettings();
   std::string StartPageAddress() const;
 
  private:

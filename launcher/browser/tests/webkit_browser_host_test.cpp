@@ -53,10 +53,13 @@ class WebKitBrowserHostTest : public ::testing::Test {
       GTEST_SKIP() << "no display";
     ASSERT_TRUE(m_publisher.Start());
     ASSERT_TRUE(m_other.Start());
-    m_parent = std::make_unique<testing::BrowserParent>();
-    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
     BrowserSettings settings = testing::PublisherSettings(m_publisher);
     settings.userAgent = "OrvynTestAgent/2.0";
+    // As the launcher does: the session and view are made before the window they go into.
+    if (m_prepare)
+      m_host.Prepare(settings);
+    m_parent = std::make_unique<testing::BrowserParent>();
+    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
     ASSERT_TRUE(m_host.Create(m_parent->Handle(), m_site, settings));
   }
   void TearDown() override {
@@ -87,12 +90,59 @@ class WebKitBrowserHostTest : public ::testing::Test {
                                         nullptr, nullptr, nullptr);
   }
 
+  bool m_prepare = false;
   tools::TestServer m_publisher{{true, "", ""}};
   tools::TestServer m_other{{true, "", ""}};
   std::unique_ptr<testing::BrowserParent> m_parent;
   RecordingSite m_site;
   WebKitBrowserHost m_host;
 };
+
+// A browser made with and without its session and view made ahead.
+class PreparingWebKitBrowserHostTest : public WebKitBrowserHostTest,
+                                       public ::testing::WithParamInterface<bool> {
+ protected:
+  PreparingWebKitBrowserHostTest() { m_prepare = GetParam(); }
+};
+
+// The page sees the same browser either way: its agent, an empty history before the browser's own
+// first loads and the bridge; the host counts only the documents the browser's own navigations
+// loaded, and the site hears of no failure.
+TEST_P(PreparingWebKitBrowserHostTest, ThePageAndTheSiteSeeTheSameBrowser) {
+  m_publisher.SetResponse("/start.html", Html(R"(<script>
+    window.external.user('agent', navigator.userAgent);
+    window.external.user('history', String(history.length));
+  </script>)"));
+  EXPECT_EQ(m_host.UsesPreparedView(), GetParam());
+  EXPECT_EQ(m_host.GetDocumentCompleteCount(), 0);
+  Load("about:blank");
+  Load(m_publisher.BaseUrl() + "/start.html");
+  ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 2; }));
+  Settle();
+  EXPECT_EQ(m_host.GetDocumentCompleteCount(), 2);
+  EXPECT_EQ(m_site.commands,
+            (std::vector<std::u16string>{u"OrvynTestAgent/2.0,agent", u"2,history"}));
+  EXPECT_TRUE(m_site.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(PreparedOrNot, PreparingWebKitBrowserHostTest, ::testing::Bool());
+
+// What was made ahead for other publisher addresses is not used: its bridge would answer them.
+TEST(WebKitBrowserHostPreparation, ASessionMadeForOtherAddressesIsMadeAgain) {
+  if (!platform::InitializeUi())
+    GTEST_SKIP() << "no display";
+  BrowserSettings prepared;
+  prepared.allowedOrigins = {"https://127.0.0.1:1"};
+  BrowserSettings wanted;
+  wanted.allowedOrigins = {"https://127.0.0.1:2"};
+  WebKitBrowserHost host;
+  host.Prepare(prepared);
+  testing::BrowserParent parent;
+  RecordingSite site;
+  ASSERT_TRUE(host.Create(parent.Handle(), site, wanted));
+  EXPECT_FALSE(host.UsesPreparedView());
+  host.Close();
+}
 
 TEST_F(WebKitBrowserHostTest, APublisherPageCallsTheProgramWithItsArgumentsJoinedLastFirst) {
   m_publisher.SetResponse("/start.html", Html(R"(<script>
