@@ -7,9 +7,10 @@ namespace orvyn::launcher {
 PauseWorkSleeper::PauseWorkSleeper(const platform::Clock& clock, platform::Sleeper& sleeper)
     : m_clock(clock), m_sleeper(sleeper) {}
 
-void PauseWorkSleeper::RunInNextPause(std::function<void()> work) {
+void PauseWorkSleeper::RunInNextPause(std::function<void()> work, uint32_t minimumMs) {
   const std::lock_guard<std::mutex> lock(m_lock);
   m_work = std::move(work);
+  m_minimumMs = minimumMs;
   m_thread = std::this_thread::get_id();
   m_ran = false;
   m_pending = static_cast<bool>(m_work);
@@ -22,11 +23,11 @@ bool PauseWorkSleeper::Withdraw() {
   return m_ran;
 }
 
-std::function<void()> PauseWorkSleeper::TakeWork() {
+std::function<void()> PauseWorkSleeper::TakeWork(uint32_t milliseconds) {
   if (!m_pending.load())
     return nullptr;
   const std::lock_guard<std::mutex> lock(m_lock);
-  if (!m_work || m_thread != std::this_thread::get_id())
+  if (!m_work || m_thread != std::this_thread::get_id() || milliseconds < m_minimumMs)
     return nullptr;
   m_pending = false;
   m_ran = true;
@@ -34,7 +35,7 @@ std::function<void()> PauseWorkSleeper::TakeWork() {
 }
 
 void PauseWorkSleeper::SleepMs(uint32_t milliseconds) {
-  const std::function<void()> work = TakeWork();
+  const std::function<void()> work = TakeWork(milliseconds);
   if (!work) {
     m_sleeper.SleepMs(milliseconds);
     return;

@@ -24,6 +24,9 @@ constexpr int ERR_WINDOW_OBJECT = 30403;
 constexpr int ERR_WINDOW_CLASS = 30401;
 constexpr int ERR_MAIN_WINDOW = 30402;
 constexpr const char* UPDATER_COPY = "/downloads/orvynupdater.exe";
+// The shortest pause of the window's creation that the browser's preparation may take: the
+// search's pauses, or the one after an old updater was told to quit, not the short one before it.
+constexpr uint32_t PREPARING_PAUSE_MS = 500;
 
 std::string CertificateAuthorityFile() {
   const char* file = std::getenv("ORVYN_CA_FILE");
@@ -120,7 +123,7 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
   // The window's creation pauses in its search for a running updater; the first pause makes the
   // browser's session and view, the slowest part of making the browser, which then only hosts
   // them. The browser is still made, and its pages asked for, after the search.
-  m_sleeper.RunInNextPause([this] { m_window->PrepareBrowser(); });
+  m_sleeper.RunInNextPause([this] { m_window->PrepareBrowser(); }, PREPARING_PAUSE_MS);
   const bool made = m_window->CreateMainWindow(m_className, settings.title);
   m_sleeper.Withdraw();
   if (!made) {
