@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -137,6 +138,13 @@ bool IsAbandonedLoad(const GError* error) {
          error->code == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD;
 }
 
+// A load the engine gave up on its own: neither the program nor the page stopped or replaced it
+// (those end as the engine's own cancellations above). On a busy machine the engine drops a
+// navigation begun just after the first document of a new page process has loaded.
+bool IsLoadDroppedByEngine(const GError* error) {
+  return error != nullptr && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED;
+}
+
 // The bridge: the page's world gets window.external.user, the bridge's own world the handler; and
 // the host's style sheet. False when the handler cannot be registered.
 bool FillScriptStore(WebKitUserContentManager* content,
@@ -218,11 +226,14 @@ struct WebKitBrowserHost::Engine {
   // The load under way failed: its end is no completed document.
   bool loadFailed = false;
   // Idle sources still to run for this engine.
-  std::vector<guint> pendingReports;
+  std::vector<guint> pendingSources;
+  // The program's last navigation was dropped by the engine and is being started again.
+  bool loadingAgain = false;
+  bool startedAgain = false;
 
   explicit Engine(WebKitBrowserHost& owner) : host(owner) {}
   ~Engine() {
-    for (guint source : pendingReports)
+    for (guint source : pendingSources)
       g_source_remove(source);
     if (content)
       g_signal_handlers_disconnect_by_data(content.get(), this);
@@ -230,6 +241,49 @@ struct WebKitBrowserHost::Engine {
       g_signal_handlers_disconnect_by_data(view, this);
       g_object_unref(view);
     }
+  }
+
+  bool IsLoading(WebKitWebView* loading) const {
+    return loadingAgain || webkit_web_view_is_loading(loading) != FALSE;
+  }
+
+  // Runs `work` from the main loop once the engine's signal now under way has ended; never after
+  // the engine is gone.
+  void AfterThisSignal(std::function<void(Engine&)> work) {
+    struct Pending {
+      Engine* engine;
+      std::function<void(Engine&)> work;
+    };
+    const guint source = g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* pending = static_cast<Pending*>(data);
+          auto& sources = pending->engine->pendingSources;
+          sources.erase(
+              std::find(sources.begin(), sources.end(), g_source_get_id(g_main_current_source())));
+          pending->work(*pending->engine);
+          return G_SOURCE_REMOVE;
+        },
+        new Pending{this, std::move(work)},
+        [](gpointer data) { delete static_cast<Pending*>(data); });
+    pendingSources.push_back(source);
+  }
+
+  // The program's navigation that the engine dropped on its own starts again, once, after the
+  // dropped load has ended; false when it already did.
+  bool LoadAgain(const char* uri) {
+    if (startedAgain || uri == nullptr)
+      return false;
+    startedAgain = true;
+    loadingAgain = true;
+    host.m_busy = true;
+    AfterThisSignal([again = std::string(uri)](Engine& engine) {
+      engine.loadingAgain = false;
+      if (engine.view == nullptr || webkit_web_view_is_loading(engine.view))
+        return;
+      webkit_web_view_load_uri(engine.view, again.c_str());
+    });
+    return true;
   }
 
   bool IsPublisher(const char* uri) const {
@@ -255,24 +309,10 @@ struct WebKitBrowserHost::Engine {
     if (errorReported)
       return;
     errorReported = true;
-    struct Report {
-      Engine* engine;
-      std::u16string url;
-      int32_t status;
-    };
-    auto* report = new Report{this, Utf16(uri), status};
-    const guint source = g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          auto* r = static_cast<Report*>(data);
-          auto& pending = r->engine->pendingReports;
-          pending.erase(pending.begin());
-          if (r->engine->site != nullptr)
-            r->engine->site->OnNavigateError(r->url, r->status);
-          return G_SOURCE_REMOVE;
-        },
-        report, [](gpointer data) { delete static_cast<Report*>(data); });
-    pendingReports.push_back(source);
+    AfterThisSignal([url = Utf16(uri), status](Engine& engine) {
+      if (engine.site != nullptr)
+        engine.site->OnNavigateError(url, status);
+    });
   }
 
   static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
@@ -320,7 +360,7 @@ struct WebKitBrowserHost::Engine {
           engine->RecordPageShown(webkit_web_view_get_uri(view));
         }
         engine->loadFailed = false;
-        engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
+        engine->host.m_busy = engine->IsLoading(view);
         break;
       default:
         break;
@@ -331,8 +371,10 @@ struct WebKitBrowserHost::Engine {
                                gpointer self) {
     auto* engine = static_cast<Engine*>(self);
     engine->loadFailed = true;
-    engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
+    engine->host.m_busy = engine->IsLoading(view);
     if (IsAbandonedLoad(error))
+      return TRUE;
+    if (IsLoadDroppedByEngine(error) && engine->LoadAgain(uri))
       return TRUE;
     engine->ReportFailure(uri, NavigationFailureStatus(ClassifyFailure(error)));
     return TRUE;  // no error page: the launcher reports and ends
@@ -575,6 +617,7 @@ void WebKitBrowserHost::Navigate(const std::u16string& url) {
     return;
   const std::string address = platform::Utf8FromUtf16(url);
   m_busy = true;
+  m_engine->startedAgain = false;
   webkit_web_view_load_uri(m_engine->view, address.c_str());
 }
 
