@@ -230,9 +230,12 @@ struct WebKitBrowserHost::Engine {
   // The program's last navigation was dropped by the engine and is being started again.
   bool loadingAgain = false;
   bool startedAgain = false;
+  // Ends the waits on the network process of this engine when it goes.
+  GObjectPtr<GCancellable> waits{g_cancellable_new()};
 
   explicit Engine(WebKitBrowserHost& owner) : host(owner) {}
   ~Engine() {
+    g_cancellable_cancel(waits.get());
     for (guint source : pendingSources)
       g_source_remove(source);
     if (content)
@@ -284,6 +287,39 @@ struct WebKitBrowserHost::Engine {
       webkit_web_view_load_uri(engine.view, again.c_str());
     });
     return true;
+  }
+
+  // The load given up for a certificate now trusted starts again once the trust has reached the
+  // network process. The trust travels there on the program's own channel while a page's load
+  // travels through the page's process, so a load started at once may meet the certificate still
+  // untrusted; a question to the network process asked after the trust is answered after it.
+  void LoadOnceTrusted(const char* uri) {
+    struct Wait {
+      Engine* engine;
+      GObjectPtr<GCancellable> cancelled;
+      std::string uri;
+    };
+    loadingAgain = true;
+    host.m_busy = true;
+    auto* wait =
+        new Wait{this, GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(waits.get()))), uri};
+    webkit_website_data_manager_fetch(
+        webkit_web_context_get_website_data_manager(context.get()), WEBKIT_WEBSITE_DATA_COOKIES,
+        waits.get(),
+        [](GObject* manager, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Wait> wait(static_cast<Wait*>(data));
+          GList* found = webkit_website_data_manager_fetch_finish(
+              WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
+          g_list_free_full(found, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
+          if (g_cancellable_is_cancelled(wait->cancelled.get()))
+            return;
+          Engine& engine = *wait->engine;
+          engine.loadingAgain = false;
+          if (engine.view == nullptr || webkit_web_view_is_loading(engine.view))
+            return;
+          webkit_web_view_load_uri(engine.view, wait->uri.c_str());
+        },
+        wait);
   }
 
   bool IsPublisher(const char* uri) const {
@@ -408,7 +444,7 @@ struct WebKitBrowserHost::Engine {
       engine->trustedHosts.insert(host.get());
       webkit_web_context_allow_tls_certificate_for_host(engine->context.get(), certificate,
                                                         host.get());
-      webkit_web_view_load_uri(view, uri);
+      engine->LoadOnceTrusted(uri);
       return TRUE;
     }
     engine->host.m_busy = webkit_web_view_is_loading(view) != FALSE;
