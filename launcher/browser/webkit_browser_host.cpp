@@ -272,6 +272,14 @@ struct WebKitBrowserHost::Engine {
     pendingSources.push_back(source);
   }
 
+  // A load given up and held back starts again, unless the program has begun another meanwhile.
+  void ResumeLoad(const std::string& uri) {
+    loadingAgain = false;
+    if (view == nullptr || webkit_web_view_is_loading(view))
+      return;
+    webkit_web_view_load_uri(view, uri.c_str());
+  }
+
   // The program's navigation that the engine dropped on its own starts again, once, after the
   // dropped load has ended; false when it already did.
   bool LoadAgain(const char* uri) {
@@ -280,12 +288,7 @@ struct WebKitBrowserHost::Engine {
     startedAgain = true;
     loadingAgain = true;
     host.m_busy = true;
-    AfterThisSignal([again = std::string(uri)](Engine& engine) {
-      engine.loadingAgain = false;
-      if (engine.view == nullptr || webkit_web_view_is_loading(engine.view))
-        return;
-      webkit_web_view_load_uri(engine.view, again.c_str());
-    });
+    AfterThisSignal([again = std::string(uri)](Engine& engine) { engine.ResumeLoad(again); });
     return true;
   }
 
@@ -313,11 +316,7 @@ struct WebKitBrowserHost::Engine {
           g_list_free_full(found, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
           if (g_cancellable_is_cancelled(wait->cancelled.get()))
             return;
-          Engine& engine = *wait->engine;
-          engine.loadingAgain = false;
-          if (engine.view == nullptr || webkit_web_view_is_loading(engine.view))
-            return;
-          webkit_web_view_load_uri(engine.view, wait->uri.c_str());
+          wait->engine->ResumeLoad(wait->uri);
         },
         wait);
   }
