@@ -47,8 +47,9 @@ class BrowserHost {
  public:
   virtual ~BrowserHost() = default;
   // Makes ahead of Create, with the settings Create will be given, what Create would make first:
-  // the engine's session and its view. Loads nothing, so nothing a page or the site sees changes;
-  // Create hosts what was made, or makes it all itself when nothing was.
+  // the engine's session and its view, and starts the engine's processes that the view's pages
+  // will run in. The view loads nothing, so nothing a page or the site sees changes; Create hosts
+  // what was made, or makes it all itself when nothing was.
   virtual void Prepare(const BrowserSettings&) {}
   // Makes the browser in the parent; false with one of the codes above on the calling thread's
   // error stack.

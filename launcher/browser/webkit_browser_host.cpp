@@ -193,6 +193,20 @@ GtkWidget* NewView(WebKitWebContext* context, WebKitUserContentManager* content)
                                  "user-content-manager", content, nullptr));
 }
 
+// The engine starts a page's process only for the view's first load, and the process then spends
+// a good part of a second coming up. Started here, it comes up while the launcher waits: for a
+// view of its own that loads an empty document and that the browser's view shares the process
+// with. The browser's view itself loads nothing, so its history and what its pages see stay as
+// they were. (The network process already starts with the session.)
+GtkWidget* NewViewWithStartedProcess(WebKitWebContext* context, WebKitUserContentManager* content,
+                                     GObjectPtr<WebKitWebView>& starter) {
+  starter.reset(WEBKIT_WEB_VIEW(
+      g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr))));
+  webkit_web_view_load_uri(starter.get(), "about:blank");
+  return GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", starter.get(),
+                                 "user-content-manager", content, nullptr));
+}
+
 }  // namespace
 
 // What Prepare made: a session, its script store holding the bridge, and a view on them that has
@@ -202,6 +216,8 @@ struct WebKitBrowserHost::Prepared {
   GObjectPtr<WebKitWebContext> context;
   GObjectPtr<WebKitUserContentManager> content;
   GObjectPtr<WebKitWebView> view;
+  // The view whose empty document started the page's process that `view` shares.
+  GObjectPtr<WebKitWebView> starter;
 
   // The script store holds the bridge for the origins it was made with.
   bool Serves(const BrowserSettings& wanted) const {
@@ -223,6 +239,8 @@ struct WebKitBrowserHost::Engine {
   bool errorReported = false;
   // The view is the one Prepare made.
   bool prepared = false;
+  // The view that started the page's process for the prepared one; it goes with the browser.
+  GObjectPtr<WebKitWebView> processStarter;
   // The load under way failed: its end is no completed document.
   bool loadFailed = false;
   // Idle sources still to run for this engine.
@@ -529,7 +547,8 @@ void WebKitBrowserHost::Prepare(const BrowserSettings& settings) {
       !FillScriptStore(prepared->content.get(), settings.allowedOrigins)) {
     return;
   }
-  GtkWidget* view = NewView(prepared->context.get(), prepared->content.get());
+  GtkWidget* view = NewViewWithStartedProcess(prepared->context.get(), prepared->content.get(),
+                                              prepared->starter);
   if (view == nullptr)
     return;
   prepared->view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
@@ -596,6 +615,7 @@ bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
     engine->view = WEBKIT_WEB_VIEW(g_object_ref(prepared->view.get()));
     viewWidget = GTK_WIDGET(engine->view);
     engine->prepared = true;
+    engine->processStarter = std::move(prepared->starter);
     prepared.reset();
   } else {
     viewWidget = NewView(engine->context.get(), engine->content.get());

@@ -2,8 +2,10 @@
 // the site only from the publisher's top documents, calls reach the page, failed navigations are
 // reported, and no new window opens.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/ui/native_window.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
+#include "testsupport/processes.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::launcher {
@@ -126,6 +129,52 @@ TEST_P(PreparingWebKitBrowserHostTest, ThePageAndTheSiteSeeTheSameBrowser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PreparedOrNot, PreparingWebKitBrowserHostTest, ::testing::Bool());
+
+std::vector<pid_t> ChildrenSince(const std::vector<pid_t>& before, const std::string& name) {
+  std::vector<pid_t> since;
+  for (pid_t child : testsupport::ChildProcesses(::getpid(), name)) {
+    if (std::find(before.begin(), before.end(), child) == before.end())
+      since.push_back(child);
+  }
+  return since;
+}
+
+// Preparing starts the engine's page and network processes at once, before the program serves its
+// loop again, and the browser's own first loads run in that page process: no second one starts.
+TEST(WebKitBrowserHostPreparation, TheBrowsersLoadsRunInThePageProcessThatPreparingStarted) {
+  if (!platform::InitializeUi())
+    GTEST_SKIP() << "no display";
+  tools::TestServer publisher{{true, "", ""}};
+  ASSERT_TRUE(publisher.Start());
+  publisher.SetResponse("/start.html", Html("<p>start</p>"));
+  const BrowserSettings settings = testing::PublisherSettings(publisher);
+  const std::vector<pid_t> pagesBefore =
+      testsupport::ChildProcesses(::getpid(), "WebKitWebProcess");
+  WebKitBrowserHost host;
+  host.Prepare(settings);
+
+  const std::vector<pid_t> started = ChildrenSince(pagesBefore, "WebKitWebProcess");
+  EXPECT_EQ(started.size(), 1u);
+  EXPECT_FALSE(testsupport::ChildProcesses(::getpid(), "WebKitNetworkProcess").empty());
+
+  testing::BrowserParent parent;
+  RecordingSite site;
+  ASSERT_TRUE(host.Create(parent.Handle(), site, settings));
+  EXPECT_EQ(host.GetDocumentCompleteCount(), 0);
+  for (const std::string& url : {std::string("about:blank"), publisher.BaseUrl() + "/start.html"}) {
+    const int before = host.GetDocumentCompleteCount();
+    host.Navigate(U16(url));
+    ASSERT_TRUE(platform::WaitWhileServing(
+        [&] { return host.GetDocumentCompleteCount() > before && !host.IsBusy(); }, 15000,
+        platform::ServeDuringWait::kEverything))
+        << url;
+  }
+  EXPECT_EQ(host.GetDocumentCompleteCount(), 2);
+  EXPECT_EQ(ChildrenSince(pagesBefore, "WebKitWebProcess"), started);
+  EXPECT_TRUE(site.errors.empty());
+  host.Close();
+  publisher.Stop();
+}
 
 // What was made ahead for other publisher addresses is not used: its bridge would answer them.
 TEST(WebKitBrowserHostPreparation, ASessionMadeForOtherAddressesIsMadeAgain) {
