@@ -1,6 +1,9 @@
-// webkit_render_probe <url>: shows one page in the launcher's browser host and nothing else, in a
-// borderless window of the launcher's size, until it is ended. The yardstick for how soon a page
-// can be on screen here at all.
+// webkit_render_probe [--warm] <url>: shows one page in the launcher's browser host and nothing
+// else, in a borderless window of the launcher's size, until it is ended. The yardstick for how
+// soon a page can be on screen here at all. With --warm the browser is prepared as the launcher
+// prepares it and the engine then given 2 s, as the launcher's search gives it, before the page is
+// asked for; the time from asking to the page's load event is printed: the engine's floor.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,10 +28,12 @@ class SilentSite final : public orvyn::launcher::BrowserSite {
 
 int main(int argc, char** argv) {
   using namespace orvyn;
-  if (argc != 2 || !platform::InitializeUi()) {
-    std::fprintf(stderr, "usage: webkit_render_probe <url> (needs a display)\n");
+  const bool warm = argc == 3 && std::string(argv[1]) == "--warm";
+  if ((argc != 2 && !warm) || !platform::InitializeUi()) {
+    std::fprintf(stderr, "usage: webkit_render_probe [--warm] <url> (needs a display)\n");
     return 2;
   }
+  const std::string url = argv[argc - 1];
   platform::RegisterWindowClass(
       {"WebKitRenderProbe", platform::DefWindowProc, platform::RGB(0, 0, 0)});
   platform::WindowCreation creation;
@@ -40,13 +45,25 @@ int main(int argc, char** argv) {
   SilentSite site;
   launcher::WebKitBrowserHost browser;
   launcher::BrowserSettings settings;
-  settings.allowedOrigins = {launcher::AddressOrigin(argv[1])};
+  settings.allowedOrigins = {launcher::AddressOrigin(url)};
   if (const char* authority = std::getenv("ORVYN_CA_FILE"))
     settings.certificateAuthorityFile = authority;
+  if (warm) {
+    browser.Prepare(settings);
+    platform::WaitWhileServing([] { return false; }, 2000, platform::ServeDuringWait::kEverything);
+  }
   if (window == platform::NULL_WINDOW || !browser.Create(window, site, settings))
     return 1;
   platform::ShowWindow(window, platform::SW_SHOW);
-  const std::string url = argv[1];
+  const auto asked = std::chrono::steady_clock::now();
   browser.Navigate(std::u16string(url.begin(), url.end()));
+  if (warm) {
+    platform::WaitWhileServing([&] { return browser.GetDocumentCompleteCount() > 0; }, 60000,
+                               platform::ServeDuringWait::kEverything);
+    std::printf("page %.0f ms after it was asked for\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                    .count());
+    std::fflush(stdout);
+  }
   return platform::RunMessageLoop();
 }
