@@ -27,14 +27,27 @@ function(orvyn_layer layer)
   endif()
 endfunction()
 
+# orvyn_platform_sources(<list variable>): drops the other platform's files from a globbed list:
+# *_win.cpp builds only for Windows, *_posix.cpp only for Linux.
+function(orvyn_platform_sources variable)
+  if(ORVYN_WINDOWS)
+    list(FILTER ${variable} EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER ${variable} EXCLUDE REGEX "_win\\.cpp$")
+  endif()
+  set(${variable} ${${variable}} PARENT_SCOPE)
+endfunction()
+
 # orvyn_module(<name> [SOURCES ...] [DEPS ...])
-# A static library orvyn_<layer>_<name> from the listed sources (default: every *.cpp beside it).
+# A static library orvyn_<layer>_<name> from the listed sources (default: every *.cpp beside it
+# that is meant for this platform).
 function(orvyn_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
   get_filename_component(layer_dir ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   get_filename_component(layer ${layer_dir} NAME)
   if(NOT M_SOURCES)
     file(GLOB M_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    orvyn_platform_sources(M_SOURCES)
   endif()
   set(target orvyn_${layer}_${name})
   if(M_SOURCES)
@@ -69,6 +82,7 @@ function(orvyn_test name)
   endif()
   if(NOT T_SOURCES)
     file(GLOB T_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+    orvyn_platform_sources(T_SOURCES)
   endif()
   if(NOT T_SOURCES)
     return()
@@ -84,8 +98,16 @@ function(orvyn_test name)
   if(T_LOCK)
     set(lock_property RESOURCE_LOCK ${T_LOCK})
   endif()
+  # Under Wine the listing runs once the program is built, when the machine may be busy
+  # starting a Wine prefix; it is asked for when ctest starts instead.
+  set(discovery_mode "")
+  set(discovery_timeout 60)
+  if(ORVYN_WINDOWS)
+    set(discovery_mode DISCOVERY_MODE PRE_TEST)
+    set(discovery_timeout 300)
+  endif()
   gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock_property}
-                       DISCOVERY_TIMEOUT 60)
+                       DISCOVERY_TIMEOUT ${discovery_timeout} ${discovery_mode})
   # Under ThreadSanitizer the whole program runs as one test labelled 'tsan'; scripts/test builds
   # only these programs in that build.
   if(T_TSAN)
