@@ -1,7 +1,5 @@
 #include "net/socket/win_socket.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -61,8 +59,8 @@ int WinSocket::Create(int type) {
   m_handle = Api().Open(type != 0 ? 1 : 0);
   if (m_handle == platform::INVALID_SOCKET_HANDLE)
     return -1;
-  // Linux never reports ICMP port-unreachable on an unconnected datagram socket, so there is
-  // nothing to switch off for UDP.
+  // A datagram socket comes from the platform layer with ICMP port-unreachable reports already
+  // kept out of its receives (Linux never gives them on an unconnected socket).
   if (type == 0)
     Api().SetOption(m_handle, platform::SocketOption::NoDelay, 1);
   if (m_nonBlocking)
@@ -237,7 +235,7 @@ void WinSocket::ReleaseFront(Socket& front) {
 }
 
 int WinSocket::StartListening() {
-  if (Listen(SOMAXCONN) != 0) {
+  if (Listen(platform::MaxListenBacklog()) != 0) {
     Close();
     return -1;
   }

@@ -1,10 +1,5 @@
 #include "platform/sockets/socket_address.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstring>
 
 namespace orvyn::platform {
@@ -34,31 +29,31 @@ bool SocketAddress::SameAddressAndPort(const SocketAddress& other) const {
   return std::memcmp(port, other.port, 2) == 0 && std::memcmp(address, other.address, 4) == 0;
 }
 
+// Four decimal parts of 0 to 255, each without leading zeros, and nothing else: the strict form,
+// read the same way on every platform.
 std::optional<std::uint32_t> ParseDottedIPv4(const std::string& text) {
-  in_addr a{};
-  if (inet_pton(AF_INET, text.c_str(), &a) != 1)
-    return std::nullopt;
-  return ntohl(a.s_addr);
-}
-
-std::optional<std::uint32_t> ResolveHostIPv4(const std::string& host) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  addrinfo* result = nullptr;
-  if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || result == nullptr) {
-    return std::nullopt;
-  }
-  std::optional<std::uint32_t> found;
-  for (addrinfo* p = result; p != nullptr; p = p->ai_next) {
-    if (p->ai_family == AF_INET && p->ai_addr != nullptr) {
-      sockaddr_in sin{};
-      std::memcpy(&sin, p->ai_addr, sizeof sin);
-      found = ntohl(sin.sin_addr.s_addr);
-      break;
+  std::uint32_t result = 0;
+  std::size_t pos = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (pos >= text.size() || text[pos] != '.')
+        return std::nullopt;
+      ++pos;
     }
+    const std::size_t start = pos;
+    std::uint32_t value = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3) {
+      value = value * 10 + static_cast<std::uint32_t>(text[pos] - '0');
+      ++pos;
+    }
+    const std::size_t digits = pos - start;
+    if (digits == 0 || value > 255 || (digits > 1 && text[start] == '0'))
+      return std::nullopt;
+    result = (result << 8) | value;
   }
-  freeaddrinfo(result);
-  return found;
+  if (pos != text.size())
+    return std::nullopt;
+  return result;
 }
 
 std::string FormatDottedIPv4(std::uint32_t a) {

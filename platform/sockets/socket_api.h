@@ -61,6 +61,9 @@ class SocketApi {
   virtual int Poll(std::vector<PollRequest>& requests) = 0;
 };
 
+// The largest listen backlog the system takes (SOMAXCONN).
+int MaxListenBacklog();
+
 // The implementation every socket call goes through; the POSIX one unless a test installed another.
 SocketApi& CurrentSocketApi();
 // Installs an implementation for the whole process (null restores the POSIX one).

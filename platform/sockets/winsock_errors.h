@@ -38,9 +38,6 @@ inline constexpr int WSAEHOSTUNREACH = 10065;
 // Returned for an errno that has no Windows Sockets counterpart.
 inline constexpr int WSA_UNMAPPED = 10000;
 
-// Maps a POSIX errno value onto the Windows Sockets number the socket layer reports.
-int WinsockErrorFromErrno(int errnoValue);
-
 // The calling thread's last socket error (starts at 0 on every thread).
 int GetLastSocketError();
 void SetLastSocketError(int code);

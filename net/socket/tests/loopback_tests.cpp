@@ -14,7 +14,7 @@
 #include "net/socket/reliable_udp_connection.h"
 #include "net/socket/reliable_udp_port.h"
 #include "net/socket/socket.h"
-#include "platform/sockets/posix_socket_api.h"
+#include "platform/sockets/system_socket_api.h"
 
 namespace orvyn::net {
 namespace {
@@ -94,7 +94,7 @@ class FaultyRelay {
     m_api.SendTo(m_handle, bytes, static_cast<std::size_t>(n), to);
   }
 
-  platform::PosixSocketApi m_api;
+  platform::SystemSocketApi m_api;
   platform::SocketHandle m_handle;
   std::uint16_t m_port = 0;
   SocketAddress m_server;
@@ -105,7 +105,7 @@ class FaultyRelay {
 };
 
 std::uint16_t FreeUdpPort() {
-  platform::PosixSocketApi api;
+  platform::SystemSocketApi api;
   platform::SocketHandle h = api.Open(1);
   api.Bind(h, SocketAddress::FromHostOrder(kLoopback, 0));
   SocketAddress local;

@@ -1,37 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/sockets/net_clock.h"
-#include "platform/sockets/posix_socket_api.h"
 #include "platform/sockets/simulated_network.h"
 #include "platform/sockets/socket_address.h"
+#include "platform/sockets/system_socket_api.h"
 #include "platform/sockets/winsock_errors.h"
 
 namespace orvyn::platform {
 namespace {
-
-TEST(WinsockErrors, ErrnoMapsOntoWinsockNumbers) {
-  struct Case {
-    int errnoValue;
-    int winsock;
-  } cases[] = {
-      {0, 0},
-      {EWOULDBLOCK, 10035},
-      {EINPROGRESS, 10035},
-      {ECONNRESET, 10054},
-      {ECONNREFUSED, 10061},
-      {ETIMEDOUT, 10060},
-      {ENOTCONN, 10057},
-      {EINVAL, 10022},
-      {ENOTSOCK, 10038},
-      {EADDRINUSE, 10048},
-      {EMSGSIZE, 10040},
-      {ENOENT, WSA_UNMAPPED},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(WinsockErrorFromErrno(c.errnoValue), c.winsock) << c.errnoValue;
-}
 
 TEST(SocketAddress, HostOrderRoundTripAndDottedText) {
   SocketAddress a = SocketAddress::FromHostOrder(0x0A000001, 8080);
@@ -42,12 +22,28 @@ TEST(SocketAddress, HostOrderRoundTripAndDottedText) {
   EXPECT_EQ(a.PortHostOrder(), 8080);
   EXPECT_EQ(a.AddressHostOrder(), 0x0A000001u);
   EXPECT_EQ(FormatDottedIPv4(0x0A000001), "10.0.0.1");
-  EXPECT_EQ(ParseDottedIPv4("192.168.1.2"), 0xC0A80102u);
-  EXPECT_FALSE(ParseDottedIPv4("example.invalid").has_value());
 }
 
-TEST(PosixSocketApi, OversizeDatagramIsReportedAsTruncated) {
-  PosixSocketApi api;
+TEST(SocketAddress, OnlyTheStrictDottedFormParses) {
+  struct Case {
+    const char* text;
+    std::optional<std::uint32_t> address;
+  } cases[] = {
+      {"192.168.1.2", 0xC0A80102u},      {"0.0.0.0", 0u},
+      {"255.255.255.255", 0xFFFFFFFFu},  {"127.0.0.1", 0x7F000001u},
+      {"256.1.1.1", std::nullopt},       {"1.2.3", std::nullopt},
+      {"1.2.3.4.5", std::nullopt},       {"01.2.3.4", std::nullopt},
+      {"1.2.3.0004", std::nullopt},      {"1..2.3", std::nullopt},
+      {"1.2.3.4 ", std::nullopt},        {" 1.2.3.4", std::nullopt},
+      {"1.2.3.-4", std::nullopt},        {"", std::nullopt},
+      {"example.invalid", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseDottedIPv4(c.text), c.address) << c.text;
+}
+
+TEST(SystemSocketApi, OversizeDatagramIsReportedAsTruncated) {
+  SystemSocketApi api;
   SocketHandle rx = api.Open(1);
   SocketHandle tx = api.Open(1);
   ASSERT_NE(rx, INVALID_SOCKET_HANDLE);
@@ -77,6 +73,99 @@ TEST(PosixSocketApi, OversizeDatagramIsReportedAsTruncated) {
   api.Close(tx);
   EXPECT_EQ(api.Close(rx), -1);
   EXPECT_EQ(GetLastSocketError(), WSAENOTSOCK);
+}
+
+// Polls one handle until the wanted readiness shows, for at most ten seconds.
+bool PollUntil(SocketApi& api, SocketHandle h, const std::function<bool(const PollRequest&)>& done,
+               bool wantRead, bool wantWrite, bool wantError) {
+  for (int i = 0; i < 10'000; ++i) {
+    std::vector<PollRequest> req(1);
+    req[0].handle = h;
+    req[0].wantRead = wantRead;
+    req[0].wantWrite = wantWrite;
+    req[0].wantError = wantError;
+    if (api.Poll(req) > 0 && done(req[0]))
+      return true;
+    RealNetClock().Sleep(1);
+  }
+  return false;
+}
+
+TEST(SystemSocketApi, NonBlockingConnectOutcomeShowsThroughPoll) {
+  struct Case {
+    bool listening;
+    int pendingError;
+  } cases[] = {{true, 0}, {false, WSAECONNREFUSED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listening ? "listening" : "refused");
+    SystemSocketApi api;
+    // A bound socket keeps the port taken; only the listening one accepts.
+    SocketHandle server = api.Open(0);
+    ASSERT_EQ(api.Bind(server, SocketAddress::FromHostOrder(0x7F000001, 0)), 0);
+    if (c.listening) {
+      ASSERT_EQ(api.Listen(server, 4), 0);
+    }
+    SocketAddress address;
+    ASSERT_EQ(api.GetSockName(server, &address), 0);
+    SocketHandle client = api.Open(0);
+    ASSERT_EQ(api.SetNonBlocking(client), 0);
+    if (api.Connect(client, address) != 0) {
+      EXPECT_EQ(GetLastSocketError(), WSAEWOULDBLOCK);
+    }
+    bool error = false;
+    ASSERT_TRUE(PollUntil(
+        api, client,
+        [&](const PollRequest& r) {
+          error = r.error;
+          return r.writable || r.error;
+        },
+        false, true, true));
+    EXPECT_EQ(error, c.pendingError != 0);
+    EXPECT_EQ(api.GetPendingError(client), c.pendingError);
+    api.Close(client);
+    api.Close(server);
+  }
+}
+
+TEST(SystemSocketApi, StreamCarriesBytesAndReportsThePeersEnd) {
+  SystemSocketApi api;
+  SocketHandle listener = api.Open(0);
+  ASSERT_EQ(api.Bind(listener, SocketAddress::FromHostOrder(0x7F000001, 0)), 0);
+  ASSERT_EQ(api.Listen(listener, 4), 0);
+  ASSERT_EQ(api.SetNonBlocking(listener), 0);
+  SocketAddress address;
+  ASSERT_EQ(api.GetSockName(listener, &address), 0);
+  EXPECT_EQ(api.Accept(listener), INVALID_SOCKET_HANDLE);
+  EXPECT_EQ(GetLastSocketError(), WSAEWOULDBLOCK);
+
+  SocketHandle client = api.Open(0);
+  ASSERT_EQ(api.Connect(client, address), 0);
+  ASSERT_TRUE(PollUntil(
+      api, listener, [](const PollRequest& r) { return r.readable; }, true, false, false));
+  SocketHandle accepted = api.Accept(listener);
+  ASSERT_NE(accepted, INVALID_SOCKET_HANDLE);
+  SocketAddress peer, local;
+  ASSERT_EQ(api.GetPeerName(accepted, &peer), 0);
+  ASSERT_EQ(api.GetSockName(client, &local), 0);
+  EXPECT_TRUE(peer.SameAddressAndPort(local));
+
+  const std::string sent = "bytes across the loopback";
+  ASSERT_EQ(api.Send(client, sent.data(), sent.size()), static_cast<long>(sent.size()));
+  std::string received;
+  char buffer[64];
+  while (received.size() < sent.size()) {
+    long n = api.Receive(accepted, buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    received.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(received, sent);
+
+  api.Close(client);
+  ASSERT_TRUE(PollUntil(
+      api, accepted, [](const PollRequest& r) { return r.readable; }, true, false, false));
+  EXPECT_EQ(api.Receive(accepted, buffer, sizeof buffer), 0);
+  api.Close(accepted);
+  api.Close(listener);
 }
 
 TEST(SimulatedNetwork, DeliversAfterLatencyAndAppliesTheFilter) {

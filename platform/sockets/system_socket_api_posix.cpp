@@ -1,4 +1,4 @@
-#include "platform/sockets/posix_socket_api.h"
+#include "platform/sockets/system_socket_api.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/sockets/errno_to_winsock.h"
 #include "platform/sockets/winsock_errors.h"
 
 namespace orvyn::platform {
@@ -51,7 +52,13 @@ SocketAddress FromSockaddr(const sockaddr_in& sin) {
 
 }  // namespace
 
-SocketHandle PosixSocketApi::Open(int type) {
+int MaxListenBacklog() {
+  return SOMAXCONN;
+}
+
+SystemSocketApi::SystemSocketApi() = default;
+
+SocketHandle SystemSocketApi::Open(int type) {
   int fd = ::socket(AF_INET, (type != 0 ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     Fail();
@@ -60,14 +67,14 @@ SocketHandle PosixSocketApi::Open(int type) {
   return static_cast<SocketHandle>(fd);
 }
 
-int PosixSocketApi::Close(SocketHandle h) {
+int SystemSocketApi::Close(SocketHandle h) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
   return ::close(fd) == 0 ? 0 : Fail();
 }
 
-int PosixSocketApi::SetNonBlocking(SocketHandle h) {
+int SystemSocketApi::SetNonBlocking(SocketHandle h) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -77,7 +84,7 @@ int PosixSocketApi::SetNonBlocking(SocketHandle h) {
   return 0;
 }
 
-int PosixSocketApi::Bind(SocketHandle h, const SocketAddress& a) {
+int SystemSocketApi::Bind(SocketHandle h, const SocketAddress& a) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -85,14 +92,14 @@ int PosixSocketApi::Bind(SocketHandle h, const SocketAddress& a) {
   return ::bind(fd, reinterpret_cast<const sockaddr*>(&sin), sizeof sin) == 0 ? 0 : Fail();
 }
 
-int PosixSocketApi::Listen(SocketHandle h, int backlog) {
+int SystemSocketApi::Listen(SocketHandle h, int backlog) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
   return ::listen(fd, backlog) == 0 ? 0 : Fail();
 }
 
-SocketHandle PosixSocketApi::Accept(SocketHandle h) {
+SocketHandle SystemSocketApi::Accept(SocketHandle h) {
   int fd;
   if (!ToFd(h, &fd))
     return INVALID_SOCKET_HANDLE;
@@ -104,7 +111,7 @@ SocketHandle PosixSocketApi::Accept(SocketHandle h) {
   return static_cast<SocketHandle>(child);
 }
 
-int PosixSocketApi::Connect(SocketHandle h, const SocketAddress& a) {
+int SystemSocketApi::Connect(SocketHandle h, const SocketAddress& a) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -112,7 +119,7 @@ int PosixSocketApi::Connect(SocketHandle h, const SocketAddress& a) {
   return ::connect(fd, reinterpret_cast<const sockaddr*>(&sin), sizeof sin) == 0 ? 0 : Fail();
 }
 
-long PosixSocketApi::Send(SocketHandle h, const void* bytes, std::size_t count) {
+long SystemSocketApi::Send(SocketHandle h, const void* bytes, std::size_t count) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -120,7 +127,7 @@ long PosixSocketApi::Send(SocketHandle h, const void* bytes, std::size_t count) 
   return n >= 0 ? static_cast<long>(n) : Fail();
 }
 
-long PosixSocketApi::Receive(SocketHandle h, void* buffer, std::size_t size) {
+long SystemSocketApi::Receive(SocketHandle h, void* buffer, std::size_t size) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -128,8 +135,8 @@ long PosixSocketApi::Receive(SocketHandle h, void* buffer, std::size_t size) {
   return n >= 0 ? static_cast<long>(n) : Fail();
 }
 
-long PosixSocketApi::SendTo(SocketHandle h, const void* bytes, std::size_t count,
-                            const SocketAddress& to) {
+long SystemSocketApi::SendTo(SocketHandle h, const void* bytes, std::size_t count,
+                             const SocketAddress& to) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -139,8 +146,8 @@ long PosixSocketApi::SendTo(SocketHandle h, const void* bytes, std::size_t count
   return n >= 0 ? static_cast<long>(n) : Fail();
 }
 
-long PosixSocketApi::ReceiveFrom(SocketHandle h, void* buffer, std::size_t size,
-                                 SocketAddress* from, bool* truncated) {
+long SystemSocketApi::ReceiveFrom(SocketHandle h, void* buffer, std::size_t size,
+                                  SocketAddress* from, bool* truncated) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -157,7 +164,7 @@ long PosixSocketApi::ReceiveFrom(SocketHandle h, void* buffer, std::size_t size,
   return static_cast<std::size_t>(n) > size ? static_cast<long>(size) : static_cast<long>(n);
 }
 
-int PosixSocketApi::GetPeerName(SocketHandle h, SocketAddress* out) {
+int SystemSocketApi::GetPeerName(SocketHandle h, SocketAddress* out) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -169,7 +176,7 @@ int PosixSocketApi::GetPeerName(SocketHandle h, SocketAddress* out) {
   return 0;
 }
 
-int PosixSocketApi::GetSockName(SocketHandle h, SocketAddress* out) {
+int SystemSocketApi::GetSockName(SocketHandle h, SocketAddress* out) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -181,7 +188,7 @@ int PosixSocketApi::GetSockName(SocketHandle h, SocketAddress* out) {
   return 0;
 }
 
-int PosixSocketApi::SetOption(SocketHandle h, SocketOption option, std::uint32_t value) {
+int SystemSocketApi::SetOption(SocketHandle h, SocketOption option, std::uint32_t value) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -217,7 +224,7 @@ int PosixSocketApi::SetOption(SocketHandle h, SocketOption option, std::uint32_t
   return rc == 0 ? 0 : Fail();
 }
 
-int PosixSocketApi::GetPendingError(SocketHandle h) {
+int SystemSocketApi::GetPendingError(SocketHandle h) {
   int fd;
   if (!ToFd(h, &fd))
     return -1;
@@ -230,7 +237,7 @@ int PosixSocketApi::GetPendingError(SocketHandle h) {
   return WinsockErrorFromErrno(err);
 }
 
-int PosixSocketApi::Poll(std::vector<PollRequest>& requests) {
+int SystemSocketApi::Poll(std::vector<PollRequest>& requests) {
   std::vector<pollfd> fds(requests.size());
   for (std::size_t i = 0; i < requests.size(); ++i) {
     int fd;
@@ -260,19 +267,6 @@ int PosixSocketApi::Poll(std::vector<PollRequest>& requests) {
       ++ready;
   }
   return ready;
-}
-
-namespace {
-PosixSocketApi g_posixApi;
-SocketApi* g_currentApi = nullptr;
-}  // namespace
-
-SocketApi& CurrentSocketApi() {
-  return g_currentApi != nullptr ? *g_currentApi : g_posixApi;
-}
-
-void SetSocketApi(SocketApi* api) {
-  g_currentApi = api;
 }
 
 }  // namespace orvyn::platform
