@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "net/socket/endpoint.h"
 
 namespace orvyn::net {
@@ -49,8 +51,10 @@ TEST(Endpoint, TextPortAndFailedResolution) {
   EXPECT_EQ(e.GetPort(), 4242);
   EXPECT_EQ(e.Address().family, 2);
   e.SetConnectionId(9);
-  // A host that cannot be resolved leaves the address record as it was; the id is reset.
-  e.SetFromText("", 99);
+  // A host that cannot be resolved leaves the address record as it was; the id is reset. The
+  // name is one no resolver takes (a label longer than names allow), so nothing is asked of the
+  // network; an empty name would name this machine on Windows.
+  e.SetFromText(std::string(300, 'a'), 99);
   EXPECT_EQ(e.ToText(), "10.0.0.1");
   EXPECT_EQ(e.GetPort(), 4242);
   EXPECT_EQ(e.ConnectionId(), 0);
