@@ -1,9 +1,8 @@
 #include "platform/fs/faulty_file_system.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 namespace orvyn::platform::fs {
 namespace {
@@ -226,7 +225,7 @@ FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& 
     if (rule.times >= 0 && index - rule.skip >= rule.times)
       continue;
     if (rule.endsProcess)
-      ::_exit(137);
+      std::_Exit(137);
     if (rule.error != 0) {
       decision.error = rule.error;
       return decision;

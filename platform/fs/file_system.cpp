@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/fs/posix_file_system.h"
+#include "platform/fs/native_file_system.h"
 
 namespace orvyn::platform::fs {
 namespace {
@@ -12,7 +12,7 @@ std::atomic<FileSystem*> g_current{nullptr};
 }  // namespace
 
 FileSystem& RealFileSystem() {
-  static PosixFileSystem real;
+  static NativeFileSystem real;
   return real;
 }
 

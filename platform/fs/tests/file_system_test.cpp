@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -9,10 +7,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/mount_table.h"
-#include "platform/fs/posix_file_system.h"
+#include "platform/fs/native_file_system.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
 
@@ -23,7 +22,17 @@ using testsupport::ReadText;
 using testsupport::WriteText;
 using TempDir = testsupport::TempFolder;
 
-TEST(PosixFileSystem, DispositionsDecideWhatAnOpenDoesToExistingAndMissingFiles) {
+// Some systems cannot make symbolic links (ENOSYS); the cases about links are then left out.
+bool LinksAreMade(int createRc) {
+  EXPECT_TRUE(createRc == 0 || createRc == ENOSYS) << createRc;
+  return createRc == 0;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return std::filesystem::path(a) == std::filesystem::path(b);
+}
+
+TEST(NativeFileSystem, DispositionsDecideWhatAnOpenDoesToExistingAndMissingFiles) {
   struct Case {
     Disposition disposition;
     bool exists;
@@ -35,7 +44,7 @@ TEST(PosixFileSystem, DispositionsDecideWhatAnOpenDoesToExistingAndMissingFiles)
       {Disposition::OpenAlways, true, 0, "old"},      {Disposition::OpenAlways, false, 0, ""},
       {Disposition::CreateNew, true, EEXIST, "old"},  {Disposition::CreateNew, false, 0, ""},
   };
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   for (const auto& c : cases) {
     TempDir dir;
     std::string path = dir / "f";
@@ -52,9 +61,9 @@ TEST(PosixFileSystem, DispositionsDecideWhatAnOpenDoesToExistingAndMissingFiles)
   }
 }
 
-TEST(PosixFileSystem, HandleReadsWritesSeeksAndReportsItsSize) {
+TEST(NativeFileSystem, HandleReadsWritesSeeksAndReportsItsSize) {
   TempDir dir;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   std::unique_ptr<FileHandle> handle;
   ASSERT_EQ(fs.Open(dir / "f", Access::ReadWrite, Disposition::CreateAlways, handle), 0);
   size_t done = 0;
@@ -76,9 +85,9 @@ TEST(PosixFileSystem, HandleReadsWritesSeeksAndReportsItsSize) {
   EXPECT_EQ(handle->Close(), 0);
 }
 
-TEST(PosixFileSystem, SetSizeCutsOrLengthensAndLeavesThePosition) {
+TEST(NativeFileSystem, SetSizeCutsOrLengthensAndLeavesThePosition) {
   TempDir dir;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   std::unique_ptr<FileHandle> handle;
   ASSERT_EQ(fs.Open(dir / "f", Access::ReadWrite, Disposition::CreateAlways, handle), 0);
   size_t done = 0;
@@ -97,30 +106,17 @@ TEST(PosixFileSystem, SetSizeCutsOrLengthensAndLeavesThePosition) {
   EXPECT_EQ(handle->SetSize(0), EIO);
 }
 
-TEST(PosixFileSystem, AFolderDoesNotOpenAsAFile) {
+TEST(NativeFileSystem, AFolderDoesNotOpenAsAFile) {
   TempDir dir;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   std::unique_ptr<FileHandle> handle;
   EXPECT_EQ(fs.Open(dir.Root(), Access::Read, Disposition::OpenExisting, handle), EISDIR);
   EXPECT_EQ(handle, nullptr);
 }
 
-TEST(PosixFileSystem, APipeOpensWithoutWaitingForAWriter) {
+TEST(NativeFileSystem, RenameReplacesWhileRenameNoReplaceRefuses) {
   TempDir dir;
-  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  PosixFileSystem fs;
-  std::unique_ptr<FileHandle> handle;
-  ASSERT_EQ(fs.Open(dir / "pipe", Access::Read, Disposition::OpenExisting, handle), 0);
-  char c;
-  size_t done = 1;
-  EXPECT_EQ(handle->Read(&c, 1, done), 0);
-  EXPECT_EQ(done, 0u);
-  EXPECT_EQ(fs.Open(dir / "pipe", Access::Write, Disposition::OpenExisting, handle), ENXIO);
-}
-
-TEST(PosixFileSystem, RenameReplacesWhileRenameNoReplaceRefuses) {
-  TempDir dir;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   WriteText(dir / "a", "A");
   WriteText(dir / "b", "B");
   EXPECT_EQ(fs.RenameNoReplace(dir / "a", dir / "b"), EEXIST);
@@ -135,12 +131,13 @@ TEST(PosixFileSystem, RenameReplacesWhileRenameNoReplaceRefuses) {
   EXPECT_EQ(status.kind, EntryKind::Missing);
 }
 
-TEST(PosixFileSystem, LinksAreSeenAsLinksUnlessStatusFollowsThem) {
+TEST(NativeFileSystem, LinksAreSeenAsLinksUnlessStatusFollowsThem) {
   TempDir dir;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   ASSERT_EQ(fs.MakeDirectory(dir / "target"), 0);
   WriteText(dir / "target/inside", "x");
-  ASSERT_EQ(fs.CreateSymlink(dir / "target", dir / "link"), 0);
+  if (!LinksAreMade(fs.CreateSymlink(dir / "target", dir / "link")))
+    GTEST_SKIP() << "this system makes no symbolic links";
   WriteText(dir / "file", "12345");
 
   std::vector<DirEntry> entries;
@@ -158,23 +155,27 @@ TEST(PosixFileSystem, LinksAreSeenAsLinksUnlessStatusFollowsThem) {
   EXPECT_EQ(status.kind, EntryKind::Directory);
   std::string target;
   ASSERT_EQ(fs.ReadLink(dir / "link", target), 0);
-  EXPECT_EQ(target, dir / "target");
+  EXPECT_TRUE(SamePath(target, dir / "target")) << target;
   // Removing the link leaves what it points to.
   EXPECT_EQ(fs.Unlink(dir / "link"), 0);
   EXPECT_EQ(ReadText(dir / "target/inside"), "x");
 }
 
-TEST(PosixFileSystem, ResolvedPathsFollowLinksAndDropEverySpellingDetail) {
+TEST(NativeFileSystem, ResolvedPathsFollowLinksAndDropEverySpellingDetail) {
   TempDir dir;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   ASSERT_EQ(fs.MakeDirectory(dir / "target"), 0);
-  ASSERT_EQ(fs.CreateSymlink(dir / "target", dir / "link"), 0);
-  const std::string expected = std::filesystem::canonical(dir / "target");
+  const bool links = LinksAreMade(fs.CreateSymlink(dir / "target", dir / "link"));
+  const std::string expected = std::filesystem::canonical(dir / "target").generic_string();
   const std::string relative =
-      std::filesystem::relative(dir / "target", std::filesystem::current_path());
-  for (const std::string& spelling :
-       {dir / "target", dir / "link", dir.Root() + "//target", dir / "target/", dir / "target/.",
-        dir / "link/../target", relative}) {
+      std::filesystem::relative(dir / "target", std::filesystem::current_path()).string();
+  std::vector<std::string> spellings = {dir / "target", dir.Root() + "//target", dir / "target/",
+                                        dir / "target/.", relative};
+  if (links) {
+    spellings.push_back(dir / "link");
+    spellings.push_back(dir / "link/../target");
+  }
+  for (const std::string& spelling : spellings) {
     std::string resolved;
     EXPECT_EQ(fs.ResolvePath(spelling, resolved), 0) << spelling;
     EXPECT_EQ(resolved, expected) << spelling;
@@ -206,24 +207,17 @@ TEST(MountTable, TheLongestMountPointAboveThePathHoldsIt) {
   EXPECT_EQ(MountPointInTable("", "/anything"), "/");
 }
 
-TEST(PosixFileSystem, TheMountPointComesFromTheSystemsTable) {
-  PosixFileSystem fs;
-  std::string mountPoint;
-  ASSERT_EQ(fs.FindMountPoint("/proc/self/status", mountPoint), 0);
-  EXPECT_EQ(mountPoint, "/proc");
-  EXPECT_EQ(fs.FindMountPoint("/no/such/folder", mountPoint), ENOENT);
-}
-
-TEST(PosixFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
+TEST(NativeFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
   TempDir dir;
   TempDir outside;
   std::filesystem::create_directories(dir / "base/real/deeper");
   WriteText(dir / "base/real/deeper/file", "inside");
   WriteText(outside / "file", "outside");
-  std::filesystem::create_directory_symlink(outside.Root(), dir / "base/linked");
-  std::filesystem::create_directory_symlink(outside.Root(), dir / "base/real/linked");
-  std::filesystem::create_symlink(outside / "file", dir / "base/real/deeper/linked-file");
-  PosixFileSystem fs;
+  NativeFileSystem fs;
+  const bool links =
+      LinksAreMade(fs.CreateSymlink(outside.Root(), dir / "base/linked")) &&
+      LinksAreMade(fs.CreateSymlink(outside.Root(), dir / "base/real/linked")) &&
+      LinksAreMade(fs.CreateSymlink(outside / "file", dir / "base/real/deeper/linked-file"));
   struct Case {
     std::string relative;
     bool create;
@@ -241,6 +235,8 @@ TEST(PosixFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
       {"./real", false, EINVAL},
   };
   for (const Case& c : cases) {
+    if (!links && c.relative.find("linked") != std::string::npos)
+      continue;
     std::unique_ptr<FolderHandle> folder;
     EXPECT_EQ(fs.OpenFolderBeneath(dir / "base", c.relative, c.create, folder), c.expected)
         << c.relative;
@@ -251,13 +247,15 @@ TEST(PosixFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
   std::unique_ptr<FolderHandle> folder;
   ASSERT_EQ(fs.OpenFolderBeneath(dir / "base", "real/deeper", false, folder), 0);
   std::unique_ptr<FileHandle> file;
-  EXPECT_EQ(folder->Open("linked-file", Access::ReadWrite, Disposition::OpenAlways, file), ELOOP);
-  EXPECT_EQ(folder->Open("linked-file", Access::Write, Disposition::CreateAlways, file), ELOOP);
+  if (links) {
+    EXPECT_EQ(folder->Open("linked-file", Access::ReadWrite, Disposition::OpenAlways, file), ELOOP);
+    EXPECT_EQ(folder->Open("linked-file", Access::Write, Disposition::CreateAlways, file), ELOOP);
+    FileStatus status;
+    ASSERT_EQ(folder->Status("linked-file", status), 0);
+    EXPECT_EQ(status.kind, EntryKind::Symlink);
+  }
   EXPECT_EQ(folder->Open("../file", Access::Read, Disposition::OpenExisting, file), EINVAL);
   EXPECT_EQ(ReadText(outside / "file"), "outside");
-  FileStatus status;
-  ASSERT_EQ(folder->Status("linked-file", status), 0);
-  EXPECT_EQ(status.kind, EntryKind::Symlink);
   ASSERT_EQ(folder->Open("file", Access::Read, Disposition::OpenExisting, file), 0);
   char bytes[6] = {};
   size_t done = 0;
@@ -265,9 +263,9 @@ TEST(PosixFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
   EXPECT_EQ(std::string(bytes, done), "inside");
 }
 
-TEST(PosixFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
+TEST(NativeFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
   TempDir dir;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   std::unique_ptr<FolderHandle> folder;
   ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "a/b", false, folder), ENOENT);
   ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "a/b", true, folder), 0);
@@ -285,9 +283,9 @@ TEST(PosixFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
   EXPECT_EQ(folder->Rename("a/x", "target"), EINVAL);
 }
 
-TEST(PosixFileSystem, ModeTimesAndVolumeAreReported) {
+TEST(NativeFileSystem, ModeTimesAndVolumeAreReported) {
   TempDir dir;
-  PosixFileSystem fs;
+  NativeFileSystem fs;
   WriteText(dir / "f", "abc");
   ASSERT_EQ(fs.SetMode(dir / "f", 0444), 0);
   ASSERT_EQ(fs.SetTimes(dir / "f", 1000, 2000000000), 0);

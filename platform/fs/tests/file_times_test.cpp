@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "platform/fs/file_times.h"
+#include "platform/fs/native_file_system.h"
 #include "testsupport/temp_folder.h"
 
 namespace orvyn::platform::fs {
@@ -37,7 +36,10 @@ TEST(FileTimes, LinksAreDescribedAndSetThemselves) {
   const std::string target = dir / "target";
   const std::string link = dir / "link";
   std::ofstream(target) << "x";
-  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const int made = NativeFileSystem().CreateSymlink(target, link);
+  if (made == ENOSYS)
+    GTEST_SKIP() << "this system makes no symbolic links";
+  ASSERT_EQ(made, 0);
   FileTimes targetBefore;
   ASSERT_EQ(GetFileTimes(target, false, targetBefore), 0);
 

@@ -1,4 +1,4 @@
-#include "platform/fs/posix_file_system.h"
+#include "platform/fs/native_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -264,8 +264,8 @@ int OpenChildFolder(int parent, const std::string& name, bool create, int& out) 
 
 }  // namespace
 
-int PosixFileSystem::OpenFolderBeneath(const std::string& base, const std::string& relative,
-                                       bool createFolders, std::unique_ptr<FolderHandle>& out) {
+int NativeFileSystem::OpenFolderBeneath(const std::string& base, const std::string& relative,
+                                        bool createFolders, std::unique_ptr<FolderHandle>& out) {
   out.reset();
   std::vector<std::string> names;
   size_t start = 0;
@@ -296,8 +296,8 @@ int PosixFileSystem::OpenFolderBeneath(const std::string& base, const std::strin
   return 0;
 }
 
-int PosixFileSystem::Open(const std::string& path, Access access, Disposition disposition,
-                          std::unique_ptr<FileHandle>& out) {
+int NativeFileSystem::Open(const std::string& path, Access access, Disposition disposition,
+                           std::unique_ptr<FileHandle>& out) {
   out.reset();
   int fd;
   do {
@@ -306,7 +306,7 @@ int PosixFileSystem::Open(const std::string& path, Access access, Disposition di
   return AdoptOpened(fd, out);
 }
 
-int PosixFileSystem::Status(const std::string& path, bool followLinks, FileStatus& out) {
+int NativeFileSystem::Status(const std::string& path, bool followLinks, FileStatus& out) {
   out = FileStatus{};
   struct stat st {};
   int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
@@ -320,26 +320,26 @@ int PosixFileSystem::Status(const std::string& path, bool followLinks, FileStatu
   return 0;
 }
 
-int PosixFileSystem::SetMode(const std::string& path, uint32_t mode) {
+int NativeFileSystem::SetMode(const std::string& path, uint32_t mode) {
   return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? 0 : LastError();
 }
 
-int PosixFileSystem::SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) {
+int NativeFileSystem::SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) {
   struct timespec times[2] = {};
   times[0].tv_sec = static_cast<time_t>(accessTime);
   times[1].tv_sec = static_cast<time_t>(modifiedTime);
   return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : LastError();
 }
 
-int PosixFileSystem::Unlink(const std::string& path) {
+int NativeFileSystem::Unlink(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : LastError();
 }
 
-int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+int NativeFileSystem::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : LastError();
 }
 
-int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+int NativeFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
     return 0;
   int error = LastError();
@@ -364,15 +364,15 @@ int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string&
   return 0;
 }
 
-int PosixFileSystem::MakeDirectory(const std::string& path) {
+int NativeFileSystem::MakeDirectory(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 ? 0 : LastError();
 }
 
-int PosixFileSystem::RemoveDirectory(const std::string& path) {
+int NativeFileSystem::RemoveDirectory(const std::string& path) {
   return ::rmdir(path.c_str()) == 0 ? 0 : LastError();
 }
 
-int PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry>& out) {
+int NativeFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry>& out) {
   out.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
@@ -423,7 +423,7 @@ int ListOpenedFolder(int fd, std::vector<DirEntry>& out) {
 
 }  // namespace
 
-int PosixFileSystem::SyncDirectory(const std::string& path) {
+int NativeFileSystem::SyncDirectory(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return LastError();
@@ -433,11 +433,11 @@ int PosixFileSystem::SyncDirectory(const std::string& path) {
   return rc == EINVAL ? 0 : rc;
 }
 
-int PosixFileSystem::ChangeDirectory(const std::string& path) {
+int NativeFileSystem::ChangeDirectory(const std::string& path) {
   return ::chdir(path.c_str()) == 0 ? 0 : LastError();
 }
 
-int PosixFileSystem::ReadLink(const std::string& path, std::string& target) {
+int NativeFileSystem::ReadLink(const std::string& path, std::string& target) {
   target.clear();
   std::string buffer(256, '\0');
   for (;;) {
@@ -454,11 +454,11 @@ int PosixFileSystem::ReadLink(const std::string& path, std::string& target) {
   }
 }
 
-int PosixFileSystem::CreateSymlink(const std::string& target, const std::string& linkPath) {
+int NativeFileSystem::CreateSymlink(const std::string& target, const std::string& linkPath) {
   return ::symlink(target.c_str(), linkPath.c_str()) == 0 ? 0 : LastError();
 }
 
-int PosixFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
+int NativeFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
   out = VolumeInfo{};
   struct statvfs vfs {};
   if (::statvfs(path.c_str(), &vfs) != 0)
@@ -473,7 +473,7 @@ int PosixFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
   return 0;
 }
 
-int PosixFileSystem::ResolvePath(const std::string& path, std::string& out) {
+int NativeFileSystem::ResolvePath(const std::string& path, std::string& out) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr)
     return LastError();
@@ -482,7 +482,7 @@ int PosixFileSystem::ResolvePath(const std::string& path, std::string& out) {
   return 0;
 }
 
-int PosixFileSystem::FindMountPoint(const std::string& path, std::string& out) {
+int NativeFileSystem::FindMountPoint(const std::string& path, std::string& out) {
   std::string resolved;
   if (int error = ResolvePath(path, resolved))
     return error;
@@ -494,7 +494,7 @@ int PosixFileSystem::FindMountPoint(const std::string& path, std::string& out) {
   return 0;
 }
 
-void PosixFileSystem::SleepMs(uint32_t milliseconds) {
+void NativeFileSystem::SleepMs(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

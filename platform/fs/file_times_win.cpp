@@ -1,0 +1,54 @@
+#include "platform/fs/file_times.h"
+
+#include "platform/fs/win32_fs_support.h"
+
+namespace orvyn::platform::fs {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+TimePoint FromFileTime(const FILETIME& time) {
+  TimePoint point;
+  win32::UnixFromFileTime(time, point.seconds, point.nanoseconds);
+  return point;
+}
+
+int OpenForTimes(const std::string& path, DWORD access, bool followLinks,
+                 win32::UniqueHandle& out) {
+  std::wstring wide;
+  if (int rc = win32::WidePath(path, wide))
+    return rc;
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (!followLinks)
+    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  out = win32::UniqueHandle(
+      ::CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+  return out.Valid() ? 0 : win32::LastErrno();
+}
+
+}  // namespace
+
+int GetFileTimes(const std::string& path, bool followLinks, FileTimes& out) {
+  out = FileTimes{};
+  win32::UniqueHandle handle;
+  if (int rc = OpenForTimes(path, FILE_READ_ATTRIBUTES, followLinks, handle))
+    return rc;
+  FILETIME creation{}, access{}, write{};
+  if (!::GetFileTime(handle.Get(), &creation, &access, &write))
+    return win32::LastErrno();
+  out.creation = FromFileTime(creation);
+  out.lastAccess = FromFileTime(access);
+  out.lastWrite = FromFileTime(write);
+  return 0;
+}
+
+int SetFileTimes(const std::string& path, const TimePoint& lastAccess, const TimePoint& lastWrite) {
+  win32::UniqueHandle handle;
+  if (int rc = OpenForTimes(path, FILE_WRITE_ATTRIBUTES, false, handle))
+    return rc;
+  const FILETIME access = win32::FileTimeFromUnix(lastAccess.seconds, lastAccess.nanoseconds);
+  const FILETIME write = win32::FileTimeFromUnix(lastWrite.seconds, lastWrite.nanoseconds);
+  return ::SetFileTime(handle.Get(), nullptr, &access, &write) ? 0 : win32::LastErrno();
+}
+
+}  // namespace orvyn::platform::fs
