@@ -1,8 +1,7 @@
 #include "foundation/system/path_helper.h"
 
-#include <sys/stat.h>
-
 #include "foundation/text/utf8_string.h"
+#include "platform/fs/file_system.h"
 #include "platform/system/known_folders.h"
 
 namespace orvyn::foundation {
@@ -19,10 +18,10 @@ std::string ToUtf8(const std::u16string& path) {
 }  // namespace
 
 int32_t GetPathKind(const std::u16string& path) {
-  struct stat info {};
-  if (path.empty() || ::stat(ToUtf8(path).c_str(), &info) != 0)
+  platform::fs::FileStatus status;
+  if (path.empty() || platform::fs::CurrentFileSystem().Status(ToUtf8(path), true, status) != 0)
     return 0;
-  return S_ISDIR(info.st_mode) ? 2 : 1;
+  return status.kind == platform::fs::EntryKind::Directory ? 2 : 1;
 }
 
 bool PathAppend(std::u16string& path, std::u16string_view more) {

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <random>
 #include <string>
@@ -74,10 +72,9 @@ TEST(JoinContainedPath, RefusesALinkInsideTheFolderWhateverItPointsTo) {
   TempDir dir;
   WriteText(dir.Native("base/real/file"), "x");
   WriteText(dir.Native("outside/secret"), "s");
-  ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("base/escape").c_str()), 0);
-  ASSERT_EQ(::symlink("real", dir.Native("base/inner").c_str()), 0);
-  ASSERT_EQ(::symlink(dir.Native("outside/secret").c_str(), dir.Native("base/real/leaf").c_str()),
-            0);
+  LINK_OR_SKIP(dir.Native("outside"), dir.Native("base/escape"));
+  LINK_OR_SKIP("real", dir.Native("base/inner"));
+  LINK_OR_SKIP(dir.Native("outside/secret"), dir.Native("base/real/leaf"));
   Utf8String base = dir.Path("base");
   Utf8String out;
   for (const char* path : {"escape/secret", "escape", "inner/file", "real/leaf"}) {
@@ -139,15 +136,24 @@ struct PlantedLinks {
   PlantedLinks() {
     WriteText(outside.Native("secret"), "outside");
     WriteText(dir.Native("base/real/kept.dat"), "inside");
-    ::symlink(outside.Root().c_str(), dir.Native("base/linked").c_str());
-    ::symlink(outside.Native("secret").c_str(), dir.Native("base/real/link.dat").c_str());
+    auto& fs = platform::fs::RealFileSystem();
+    error = fs.CreateSymlink(outside.Root(), dir.Native("base/linked"));
+    if (error == 0)
+      error = fs.CreateSymlink(outside.Native("secret"), dir.Native("base/real/link.dat"));
   }
   TempDir dir;
   TempDir outside;
+  int error = 0;  // of planting the links; ENOSYS where the system makes none
 };
 
+#define PLANT_OR_SKIP(planted)                             \
+  PlantedLinks planted;                                    \
+  if (planted.error == ENOSYS)                             \
+    GTEST_SKIP() << "this system makes no symbolic links"; \
+  ASSERT_EQ(planted.error, 0)
+
 TEST(Win32FileOpenBeneath, OpensInsideAndRefusesEveryLinkOnTheWay) {
-  PlantedLinks planted;
+  PLANT_OR_SKIP(planted);
   const Utf8String base = planted.dir.Path("base");
   struct Case {
     const char* relative;
@@ -176,7 +182,7 @@ TEST(Win32FileOpenBeneath, OpensInsideAndRefusesEveryLinkOnTheWay) {
 }
 
 TEST(FileUtilCopyBeneath, CopiesInsideReplacesALinkAndRefusesALinkedFolder) {
-  PlantedLinks planted;
+  PLANT_OR_SKIP(planted);
   WriteText(planted.dir.Native("source"), "copied");
   const Utf8String base = planted.dir.Path("base");
   EXPECT_TRUE(FileUtil::CopyBeneath(planted.dir.Path("source"), base, Utf8String("new/a/copy")));

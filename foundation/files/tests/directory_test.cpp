@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "foundation/files/file_errors.h"
@@ -58,7 +56,7 @@ TEST(WalkDirectory, HandsEntriesOverInByteOrderWithTheFolderSeparatorAsGiven) {
     WriteText(dir.Native(std::string("w/") + name), "x");
   }
   std::filesystem::create_directory(dir.Native("w/sub.txt"));
-  ASSERT_EQ(::symlink(dir.Native("w/sub.txt").c_str(), dir.Native("w/link.txt").c_str()), 0);
+  LINK_OR_SKIP(dir.Native("w/sub.txt"), dir.Native("w/link.txt"));
   struct Case {
     std::string folder;
     std::string prefix;
@@ -162,7 +160,7 @@ TEST(RemoveDirectoryTree, ForceRemovesReadOnlyFilesAndNeverFollowsLinks) {
   WriteText(dir.Native("tree/s1/s2/c"), "x");
   MakeReadOnly(dir.Native("tree/s1/b"));
   WriteText(dir.Native("outside/keep"), "k");
-  ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("tree/s1/link").c_str()), 0);
+  LINK_OR_SKIP(dir.Native("outside"), dir.Native("tree/s1/link"));
   FaultyFileSystem fs;
   fs.SetReadOnlyIsEnforced(true);
   ScopedFileSystem scope(fs);
@@ -172,7 +170,7 @@ TEST(RemoveDirectoryTree, ForceRemovesReadOnlyFilesAndNeverFollowsLinks) {
   EXPECT_FALSE(Exists(dir.Native("tree")));
   EXPECT_EQ(ReadText(dir.Native("outside/keep")), "k");
   // A link given as the tree itself goes as a link.
-  ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("linked").c_str()), 0);
+  LINK_OR_SKIP(dir.Native("outside"), dir.Native("linked"));
   EXPECT_TRUE(FileUtil::RemoveDirectoryTree(dir.Path("linked/"), true, nullptr, &count));
   EXPECT_FALSE(Exists(dir.Native("linked")));
   EXPECT_EQ(ReadText(dir.Native("outside/keep")), "k");
@@ -278,22 +276,24 @@ TEST(CopyDirectoryTree, CopiesTheTreeAndKeepsWhatIsThereUnlessOverwriting) {
   TempDir dir;
   WriteText(dir.Native("src/a"), "new a");
   WriteText(dir.Native("src/s/b"), "new b");
-  ASSERT_EQ(::symlink("a", dir.Native("src/ln").c_str()), 0);
+  const bool links = LinkMade("a", dir.Native("src/ln"));
   WriteText(dir.Native("dst/a"), "old a");
   int count = 0;
   EXPECT_TRUE(
       FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), false, nullptr, &count));
-  EXPECT_EQ(count, 2);  // b and the link; a was there
+  EXPECT_EQ(count, links ? 2 : 1);  // b and the link; a was there
   EXPECT_EQ(ReadText(dir.Native("dst/a")), "old a");
   EXPECT_EQ(ReadText(dir.Native("dst/s/b")), "new b");
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.Native("dst/ln")));
-  EXPECT_EQ(std::filesystem::read_symlink(dir.Native("dst/ln")), "a");
+  if (links) {
+    EXPECT_EQ(LinkTargetOf(dir.Native("dst/ln")), "a");
+  }
 
   EXPECT_TRUE(
       FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst/"), true, nullptr, &count));
-  EXPECT_EQ(count, 3);
+  EXPECT_EQ(count, links ? 3 : 2);
   EXPECT_EQ(ReadText(dir.Native("dst/a")), "new a");
-  EXPECT_EQ(NamesIn(dir.Native("dst")), (std::vector<std::string>{"a", "ln", "s"}));
+  EXPECT_EQ(NamesIn(dir.Native("dst")), links ? (std::vector<std::string>{"a", "ln", "s"})
+                                              : (std::vector<std::string>{"a", "s"}));
 
   EXPECT_TRUE(
       FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("fresh/deep"), false, nullptr, &count));
@@ -303,13 +303,13 @@ TEST(CopyDirectoryTree, CopiesTheTreeAndKeepsWhatIsThereUnlessOverwriting) {
 TEST(CopyDirectoryTree, CopyingALinkLosesNothingAlreadyInTheDestination) {
   TempDir dir;
   std::filesystem::create_directory(dir.Native("src"));
-  ASSERT_EQ(::symlink("elsewhere", dir.Native("src/ln").c_str()), 0);
+  LINK_OR_SKIP("elsewhere", dir.Native("src/ln"));
   WriteText(dir.Native("dst/ln.linktmp"), "mine");
   WriteText(dir.Native("dst/.ln.tmp"), "mine too");
   int count = 0;
   EXPECT_TRUE(FileUtil::CopyDirectoryTree(dir.Path("src"), dir.Path("dst"), true, nullptr, &count));
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(std::filesystem::read_symlink(dir.Native("dst/ln")), "elsewhere");
+  EXPECT_EQ(LinkTargetOf(dir.Native("dst/ln")), "elsewhere");
   EXPECT_EQ(ReadText(dir.Native("dst/ln.linktmp")), "mine");
   EXPECT_EQ(ReadText(dir.Native("dst/.ln.tmp")), "mine too");
   EXPECT_EQ(NamesIn(dir.Native("dst")), (std::vector<std::string>{".ln.tmp", "ln", "ln.linktmp"}));
@@ -464,7 +464,7 @@ TEST(Listings, HandedOutPathsWorkAndReachTheSystemWithForwardSeparators) {
 TEST(Listings, LinkedFoldersAreNotEntered) {
   TempDir dir;
   WriteText(dir.Native("r/a.index"), "1");
-  ASSERT_EQ(::symlink(dir.Native("r").c_str(), dir.Native("r/loop").c_str()), 0);
+  LINK_OR_SKIP(dir.Native("r"), dir.Native("r/loop"));
   std::vector<Utf8String> list;
   EXPECT_EQ(FileUtil::ListFilesRecursive(list, dir.Path("r"), "*.index"), 1);
   EXPECT_EQ(FileUtil::SumFileSizesRecursive(dir.Path("r"), "*"), 1);

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "foundation/files/file_attributes.h"
@@ -55,8 +53,8 @@ TEST(FileUtilDelete, RetriesOnlyWhileThePathIsAFileThatStaysStuck) {
 TEST(FileUtilDelete, ALinkIsDeletedAsALink) {
   TempDir dir;
   WriteText(dir.Native("target"), "keep");
-  ASSERT_EQ(::symlink(dir.Native("target").c_str(), dir.Native("link").c_str()), 0);
-  ASSERT_EQ(::symlink(dir.Native("gone").c_str(), dir.Native("dangling").c_str()), 0);
+  LINK_OR_SKIP(dir.Native("target"), dir.Native("link"));
+  LINK_OR_SKIP(dir.Native("gone"), dir.Native("dangling"));
   EXPECT_TRUE(FileUtil::Delete(dir.Path("link"), true, 0, 100));
   EXPECT_TRUE(FileUtil::Delete(dir.Path("dangling"), true, 0, 100));
   EXPECT_EQ(NamesIn(dir.Root()), (std::vector<std::string>{"target"}));
@@ -146,7 +144,8 @@ TEST(FileUtilMove, ClearingReadOnlyLetsAStuckSourceGo) {
 TEST(FileUtilMove, AnotherVolumeIsCrossedByCopying) {
   TempDir dir;
   WriteText(dir.Native("src"), std::string(100000, 'v'));
-  ::chmod(dir.Native("src").c_str(), 0750);
+  SetModeOf(dir.Native("src"), 0750);
+  const uint32_t mode = ModeOf(dir.Native("src"));
   WriteText(dir.Native("taken"), "T");
   for (bool replace : {false, true}) {
     SCOPED_TRACE(replace);
@@ -158,9 +157,9 @@ TEST(FileUtilMove, AnotherVolumeIsCrossedByCopying) {
                         : FileUtil::Move(dir.Path("src"), target, false, 0));
     EXPECT_EQ(ReadText(Str(target)), std::string(100000, 'v'));
     EXPECT_FALSE(Exists(dir.Native("src")));
-    EXPECT_TRUE(::access(Str(target).c_str(), X_OK) == 0);
+    EXPECT_EQ(ModeOf(Str(target)), mode);
     WriteText(dir.Native("src"), std::string(100000, 'v'));
-    ::chmod(dir.Native("src").c_str(), 0750);
+    SetModeOf(dir.Native("src"), 0750);
   }
   // Without replacing, a taken name stops the copy too.
   FaultyFileSystem fs;
@@ -177,10 +176,10 @@ TEST(FileUtilCopy, CopiesWholeThroughATemporaryFile) {
   for (size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<char>(i % 251);
   WriteText(dir.Native("src"), data);
-  ::chmod(dir.Native("src").c_str(), 0755);
+  SetModeOf(dir.Native("src"), 0755);
   EXPECT_TRUE(FileUtil::Copy(dir.Path("src"), dir.Path("made/on\\demand/dst")));
   EXPECT_EQ(ReadText(dir.Native("made/on/demand/dst")), data);
-  EXPECT_EQ(::access(dir.Native("made/on/demand/dst").c_str(), X_OK), 0);
+  EXPECT_EQ(ModeOf(dir.Native("made/on/demand/dst")), ModeOf(dir.Native("src")));
   EXPECT_EQ(NamesIn(dir.Native("made/on/demand")), (std::vector<std::string>{"dst"}));
   // Onto itself: nothing is lost.
   EXPECT_TRUE(FileUtil::Copy(dir.Path("src"), dir.Path("src")));

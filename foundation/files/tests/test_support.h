@@ -1,9 +1,10 @@
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,14 +45,46 @@ using testsupport::NamesIn;
 using testsupport::ReadText;
 using testsupport::WriteText;
 
+inline void SetModeOf(const std::string& path, uint32_t mode) {
+  platform::fs::RealFileSystem().SetMode(path, mode);
+}
+
 inline void MakeReadOnly(const std::string& path) {
-  ::chmod(path.c_str(), 0444);
+  SetModeOf(path, 0444);
+}
+
+// The permission bits as the system reports them; 0 when the path cannot be read.
+inline uint32_t ModeOf(const std::string& path) {
+  platform::fs::FileStatus status;
+  return platform::fs::RealFileSystem().Status(path, false, status) == 0 ? status.mode : 0;
 }
 
 inline bool IsOwnerWritable(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0;
+  return (ModeOf(path) & 0200) != 0;
 }
+
+// Makes a symbolic link at 'link': false only on a system that makes none.
+inline bool LinkMade(const std::string& target, const std::string& link) {
+  const int rc = platform::fs::RealFileSystem().CreateSymlink(target, link);
+  EXPECT_TRUE(rc == 0 || rc == ENOSYS) << rc;
+  return rc == 0;
+}
+
+// The target a link holds; empty when the path is no link.
+inline std::string LinkTargetOf(const std::string& link) {
+  std::string target;
+  platform::fs::RealFileSystem().ReadLink(link, target);
+  return target;
+}
+
+// Makes a symbolic link at 'link', or leaves the test out on a system that makes none.
+#define LINK_OR_SKIP(target, link)                                                         \
+  do {                                                                                     \
+    const int linkResult = platform::fs::RealFileSystem().CreateSymlink((target), (link)); \
+    if (linkResult == ENOSYS)                                                              \
+      GTEST_SKIP() << "this system makes no symbolic links";                               \
+    ASSERT_EQ(linkResult, 0);                                                              \
+  } while (0)
 
 inline ErrorCodeList Codes() {
   ErrorCodeList list;
