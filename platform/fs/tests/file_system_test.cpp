@@ -170,7 +170,10 @@ TEST(NativeFileSystem, ResolvedPathsFollowLinksAndDropEverySpellingDetail) {
   const std::string relative =
       std::filesystem::relative(dir / "target", std::filesystem::current_path()).string();
   std::vector<std::string> spellings = {dir / "target", dir.Root() + "//target", dir / "target/",
-                                        dir / "target/.", relative};
+                                        dir / "target/."};
+  // A working folder on another volume has no relative path to the target.
+  if (!relative.empty())
+    spellings.push_back(relative);
   if (links) {
     spellings.push_back(dir / "link");
     spellings.push_back(dir / "link/../target");

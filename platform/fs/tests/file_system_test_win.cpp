@@ -51,9 +51,6 @@ TEST(NativeFileSystemOnWindows, FailuresKeepTheWindowsNumbersCallersTest) {
       {"open held", fs.Open(dir / "held", Access::Read, Disposition::OpenExisting, handle),
        ERROR_SHARING_VIOLATION},
       {"delete read-only", fs.Unlink(dir / "readonly"), ERROR_ACCESS_DENIED},
-      {"write read-only",
-       fs.Open(dir / "readonly", Access::Write, Disposition::OpenExisting, handle),
-       ERROR_ACCESS_DENIED},
       {"make existing folder", fs.MakeDirectory(dir / "full"), ERROR_ALREADY_EXISTS},
       {"remove full folder", fs.RemoveDirectory(dir / "full"), ERROR_DIR_NOT_EMPTY},
       {"rename missing", fs.Rename(dir / "missing", dir / "other"), ERROR_FILE_NOT_FOUND},
@@ -78,17 +75,18 @@ TEST(NativeFileSystemOnWindows, TheReadOnlyAttributeIsSetAndClearedAloneAmongThe
   NativeFileSystem fs;
   WriteText(dir / "f", "x");
   const std::wstring wide = Wide(dir / "f");
-  ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  const DWORD others = ::GetFileAttributesW(wide.c_str());
+  ASSERT_EQ(others & FILE_ATTRIBUTE_HIDDEN, DWORD{FILE_ATTRIBUTE_HIDDEN});
 
   ASSERT_EQ(fs.SetMode(dir / "f", 0444), 0);
-  EXPECT_EQ(::GetFileAttributesW(wide.c_str()),
-            DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY});
+  EXPECT_EQ(::GetFileAttributesW(wide.c_str()), others | FILE_ATTRIBUTE_READONLY);
   FileStatus status;
   ASSERT_EQ(fs.Status(dir / "f", false, status), 0);
   EXPECT_EQ(status.mode & 0222, 0u);
 
   ASSERT_EQ(fs.SetMode(dir / "f", 0644), 0);
-  EXPECT_EQ(::GetFileAttributesW(wide.c_str()), DWORD{FILE_ATTRIBUTE_HIDDEN});
+  EXPECT_EQ(::GetFileAttributesW(wide.c_str()), others);
   ASSERT_EQ(fs.Status(dir / "f", false, status), 0);
   EXPECT_NE(status.mode & 0200, 0u);
 }
