@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fs/beneath_names.h"
 #include "platform/fs/mount_table.h"
 
 namespace orvyn::platform::fs {
@@ -268,18 +269,8 @@ int NativeFileSystem::OpenFolderBeneath(const std::string& base, const std::stri
                                         bool createFolders, std::unique_ptr<FolderHandle>& out) {
   out.reset();
   std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos)
-      end = relative.size();
-    std::string name = relative.substr(start, end - start);
-    if (name == "." || name == ".." || name.find('\0') != std::string::npos)
-      return EINVAL;
-    if (!name.empty())
-      names.push_back(std::move(name));
-    start = end + 1;
-  }
+  if (int rc = NamesBeneath(relative, IsSingleName, names))
+    return rc;
   // The base is the caller's own folder: how it is reached is not in question.
   int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/beneath_names.h"
 #include "platform/fs/native_file_system.h"
 
 namespace orvyn::platform::fs {
@@ -88,10 +89,9 @@ int StatusOfEntry(const std::wstring& path, FileStatus& out) {
 // What the path names after every link is followed.
 int StatusOfTarget(const std::wstring& path, FileStatus& out) {
   out = FileStatus{};
-  UniqueHandle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.Valid())
-    return LastErrno();
+  UniqueHandle handle;
+  if (int rc = win32::OpenForAttributes(path, FILE_READ_ATTRIBUTES, true, handle))
+    return rc;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(handle.Get(), &info))
     return LastErrno();
@@ -297,6 +297,15 @@ int MoveEntry(const std::wstring& from, const std::wstring& to, bool replace) {
   return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? 0 : LastErrno();
 }
 
+int MovePath(const std::string& from, const std::string& to, bool replace) {
+  std::wstring wideFrom, wideTo;
+  if (int rc = WidePath(from, wideFrom))
+    return rc;
+  if (int rc = WidePath(to, wideTo))
+    return rc;
+  return MoveEntry(wideFrom, wideTo, replace);
+}
+
 // The entries of the folder at the wide path (no trailing separator needed), links described as
 // links, never followed.
 int ListFolder(const std::wstring& folder, std::vector<DirEntry>& out) {
@@ -470,11 +479,9 @@ class Win32FolderHandle final : public FolderHandle {
 
 // The target a link stores, in the form it was made with.
 int ReadLinkTarget(const std::wstring& path, std::wstring& target) {
-  UniqueHandle handle(
-      ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!handle.Valid())
-    return LastErrno();
+  UniqueHandle handle;
+  if (int rc = win32::OpenForAttributes(path, FILE_READ_ATTRIBUTES, false, handle))
+    return rc;
   std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
   DWORD got = 0;
   if (!::DeviceIoControl(handle.Get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
@@ -560,10 +567,9 @@ int NativeFileSystem::SetTimes(const std::string& path, int64_t accessTime, int6
   std::wstring wide;
   if (int rc = WidePath(path, wide))
     return rc;
-  UniqueHandle handle(::CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.Valid())
-    return LastErrno();
+  UniqueHandle handle;
+  if (int rc = win32::OpenForAttributes(wide, FILE_WRITE_ATTRIBUTES, true, handle))
+    return rc;
   const FILETIME access = win32::FileTimeFromUnix(accessTime, 0);
   const FILETIME write = win32::FileTimeFromUnix(modifiedTime, 0);
   return ::SetFileTime(handle.Get(), nullptr, &access, &write) ? 0 : LastErrno();
@@ -577,21 +583,11 @@ int NativeFileSystem::Unlink(const std::string& path) {
 }
 
 int NativeFileSystem::Rename(const std::string& from, const std::string& to) {
-  std::wstring wideFrom, wideTo;
-  if (int rc = WidePath(from, wideFrom))
-    return rc;
-  if (int rc = WidePath(to, wideTo))
-    return rc;
-  return MoveEntry(wideFrom, wideTo, true);
+  return MovePath(from, to, true);
 }
 
 int NativeFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
-  std::wstring wideFrom, wideTo;
-  if (int rc = WidePath(from, wideFrom))
-    return rc;
-  if (int rc = WidePath(to, wideTo))
-    return rc;
-  return MoveEntry(wideFrom, wideTo, false);
+  return MovePath(from, to, false);
 }
 
 int NativeFileSystem::MakeDirectory(const std::string& path) {
@@ -723,10 +719,9 @@ int NativeFileSystem::ResolvePath(const std::string& path, std::string& out) {
   std::wstring wide;
   if (int rc = WidePath(path, wide))
     return rc;
-  UniqueHandle handle(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.Valid())
-    return LastErrno();
+  UniqueHandle handle;
+  if (int rc = win32::OpenForAttributes(wide, FILE_READ_ATTRIBUTES, true, handle))
+    return rc;
   std::wstring resolved(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = ::GetFinalPathNameByHandleW(
@@ -764,18 +759,8 @@ int NativeFileSystem::OpenFolderBeneath(const std::string& base, const std::stri
                                         bool createFolders, std::unique_ptr<FolderHandle>& out) {
   out.reset();
   std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos)
-      end = relative.size();
-    std::string name = relative.substr(start, end - start);
-    if (!name.empty() && !IsSingleName(name))
-      return EINVAL;
-    if (!name.empty())
-      names.push_back(std::move(name));
-    start = end + 1;
-  }
+  if (int rc = NamesBeneath(relative, IsSingleName, names))
+    return rc;
   auto folder = std::make_shared<HeldFolder>();
   if (int rc = WidePath(base, folder->path))
     return rc;

@@ -5,8 +5,6 @@
 namespace orvyn::platform::fs {
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
 TimePoint FromFileTime(const FILETIME& time) {
   TimePoint point;
   win32::UnixFromFileTime(time, point.seconds, point.nanoseconds);
@@ -18,12 +16,7 @@ int OpenForTimes(const std::string& path, DWORD access, bool followLinks,
   std::wstring wide;
   if (int rc = win32::WidePath(path, wide))
     return rc;
-  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
-  if (!followLinks)
-    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  out = win32::UniqueHandle(
-      ::CreateFileW(wide.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
-  return out.Valid() ? 0 : win32::LastErrno();
+  return win32::OpenForAttributes(wide, access, followLinks, out);
 }
 
 }  // namespace

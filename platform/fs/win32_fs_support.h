@@ -71,6 +71,11 @@ bool IsLinkAttributes(DWORD attributes, DWORD reparseTag);
 // Answers 0 or an errno.
 int EntryAttributes(const std::wstring& widePath, DWORD& attributes, DWORD& reparseTag);
 
+// A handle to read or change what the system keeps about a file or folder (attributes, times,
+// its final path), never its data. followLinks false opens a link itself. Answers 0 or an errno.
+int OpenForAttributes(const std::wstring& widePath, DWORD access, bool followLinks,
+                      UniqueHandle& out);
+
 // Hundreds of nanoseconds since 1601 to and from seconds and nanoseconds since 1970.
 void UnixFromFileTime(const FILETIME& time, int64_t& seconds, uint32_t& nanoseconds);
 FILETIME FileTimeFromUnix(int64_t seconds, uint32_t nanoseconds);

@@ -159,6 +159,17 @@ int EntryAttributes(const std::wstring& widePath, DWORD& attributes, DWORD& repa
   return 0;
 }
 
+int OpenForAttributes(const std::wstring& widePath, DWORD access, bool followLinks,
+                      UniqueHandle& out) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (!followLinks)
+    flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  out = UniqueHandle(::CreateFileW(widePath.c_str(), access,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, flags, nullptr));
+  return out.Valid() ? 0 : LastErrno();
+}
+
 void UnixFromFileTime(const FILETIME& time, int64_t& seconds, uint32_t& nanoseconds) {
   const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
                                              time.dwLowDateTime) -
