@@ -25,13 +25,19 @@ bool IsDriveForm(std::string_view text) {
          ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
 }
 
+// "C:" alone names the current folder of that drive, not its root: it never stands for a folder
+// of the path.
+bool IsBareDrive(std::string_view path) {
+  return path.size() == 2 && IsDriveForm(path);
+}
+
 // The path with the links of its part that is there resolved and the rest, not made yet, appended
 // as spelled without "." steps and repeated separators; false when that rest climbs with "..".
 bool ResolveSpelling(std::string path, std::string& out) {
   std::vector<std::string> missing;
   while (files_detail::Fs().ResolvePath(path, out) != 0) {
     path.resize(files_detail::LengthWithoutTrailingSeparators(path));
-    if (path == "/" || path == ".")
+    if (path == "/" || path == "." || IsBareDrive(path))
       return false;
     const size_t slash = path.find_last_of('/');
     const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -39,7 +45,9 @@ bool ResolveSpelling(std::string path, std::string& out) {
       return false;
     if (name != ".")
       missing.push_back(name);
-    path = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    // A root keeps its separator: "/" and "C:/".
+    const size_t kept = slash == 0 || (slash == 2 && IsDriveForm(path)) ? slash + 1 : slash;
+    path = slash == std::string::npos ? "." : path.substr(0, kept);
   }
   for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
     if (out.back() != '/')
@@ -101,12 +109,14 @@ bool PlaceInsideFolder(const Utf8String& baseFolder, const Utf8String& path, Utf
   std::string base = files_detail::ToNativePath(baseFolder);
   base.resize(files_detail::LengthWithoutTrailingSeparators(base));
   std::string resolvedBase;
-  if (base.empty() || base == "/" || !ResolveSpelling(base, resolvedBase))
+  if (base.empty() || base == "/" || IsBareDrive(base) || !ResolveSpelling(base, resolvedBase))
     return false;
   const std::string full = files_detail::ToNativePath(path);
   if (HasControlByte(full))
     return false;
-  for (size_t slash = full.find('/', 1); slash != std::string::npos;
+  // The first folder that may hold the base lies past the root: "/x" or "C:/x".
+  const size_t first = IsDriveForm(full) ? 3 : 1;
+  for (size_t slash = full.find('/', first); slash != std::string::npos;
        slash = full.find('/', slash + 1)) {
     std::string resolved;
     if (full[slash - 1] == '/' || !ResolveSpelling(full.substr(0, slash), resolved) ||

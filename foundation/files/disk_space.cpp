@@ -1,5 +1,7 @@
 #include "foundation/files/disk_space.h"
 
+#include <algorithm>
+
 #include "foundation/files/native_path.h"
 #include "foundation/text/utf8_string.h"
 
@@ -22,18 +24,21 @@ bool QueryVolumeOf(const std::string& nativePath, DiskSpace& space) {
 std::string NearestFolder(std::string path) {
   if (path.empty())
     return {};
-  path.resize(files_detail::LengthWithoutTrailingSeparators(path));
-  platform::fs::FileStatus status;
-  while (files_detail::Fs().Status(path, true, status) != 0 ||
-         status.kind != EntryKind::Directory) {
-    if (path == "/" || path == ".")
+  for (;;) {
+    path.resize(files_detail::LengthWithoutTrailingSeparators(path));
+    // "C:" alone is the drive's current folder; its root is "C:/".
+    if (path.size() == 2 && files_detail::RootLength(path) == 2)
+      path += '/';
+    platform::fs::FileStatus status;
+    if (files_detail::Fs().Status(path, true, status) == 0 && status.kind == EntryKind::Directory)
+      return path;
+    const size_t root = files_detail::RootLength(path);
+    if (path == "." || path.size() <= root)
       return {};
     const size_t slash = path.find_last_of('/');
-    // A relative path's first folder lies in the working folder.
-    path = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    path.resize(files_detail::LengthWithoutTrailingSeparators(path));
+    // A relative path's first folder lies in the working folder; a root keeps its separator.
+    path = slash == std::string::npos ? "." : path.substr(0, std::max(slash, root));
   }
-  return path;
 }
 
 }  // namespace
