@@ -1,3 +1,6 @@
+// On X11 and Wayland the text stays with the program that owns the selection, so it is handed to
+// a small helper program (orvynclip) that owns the clipboard and serves it until another program
+// takes the clipboard over, whether or not the program that copied still runs.
 #include "platform/clipboard/clipboard.h"
 
 #include <fcntl.h>
@@ -21,6 +24,11 @@ extern char** environ;
 
 namespace orvyn::platform {
 namespace {
+
+constexpr const char* CLIPBOARD_HELPER_NAME = "orvynclip";
+
+// Where the helper is: beside the running program, else where the build made it.
+std::string ClipboardHelperPath();
 
 // How long the helper may take to open the display and take the clipboard, in real time (the
 // suite's time scale shortens the suite's own waits, not a program's start).
@@ -155,8 +163,6 @@ bool SendAll(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace
-
 std::string ClipboardHelperPath() {
   if (const std::optional<std::string> self = GetModuleFileName()) {
     const size_t slash = self->rfind('/');
@@ -168,6 +174,8 @@ std::string ClipboardHelperPath() {
   }
   return ORVYN_CLIPBOARD_HELPER_BUILD_PATH;
 }
+
+}  // namespace
 
 bool SetClipboardText(std::string_view text) {
   std::optional<Helper> helper = StartHelper({});
