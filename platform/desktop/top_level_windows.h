@@ -1,7 +1,7 @@
 #pragma once
-// The desktop's top-level windows, in the order the window manager lists its clients (the X
-// server's own stacking, top first, when no window manager keeps a list). Empty where there is no
-// X display (a Wayland session without X, a console).
+// The desktop's top-level windows, top first. On X11 in the order the window manager lists its
+// clients (the X server's own stacking when no window manager keeps a list); empty where there is
+// no X display (a Wayland session without X, a console).
 #include <string>
 #include <vector>
 
@@ -14,10 +14,10 @@ inline constexpr char DESKTOP_WINDOW_CLASS[] = "Progman";
 
 struct TopLevelWindow {
   std::string title;      // UTF-8
-  std::string className;  // the class part of WM_CLASS, or one of the two names above
+  std::string className;  // X11: the class part of WM_CLASS, or one of the two names above
   bool visible = false;
   bool enabled = true;    // X has no disabled windows
-  bool hasOwner = false;  // transient for another window
+  bool hasOwner = false;  // owned by (X11: transient for) another window
 };
 
 std::vector<TopLevelWindow> EnumTopLevelWindows();
