@@ -1,8 +1,8 @@
 #include "platform/dialogs/dialog_log.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
+
+#include "platform/dialogs/log_file.h"
 
 namespace orvyn::platform {
 namespace {
@@ -128,9 +128,7 @@ std::vector<DialogLogEntry> ParseDialogLog(std::string_view logText) {
 }
 
 std::vector<DialogLogEntry> ReadDialogLog(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return ParseDialogLog(text);
+  return ParseDialogLog(detail::ReadLogFile(path));
 }
 
 }  // namespace orvyn::platform

@@ -1,13 +1,16 @@
 #include "platform/dialogs/file_picker.h"
 
+#include <string_view>
+
 #include "platform/dialogs/screen_dialogs.h"
 
 namespace orvyn::platform {
 
 std::string WithDefaultExtension(const std::string& path, const std::string& extension) {
-  if (extension.empty() || path.empty() || path.back() == '/')
+  const std::string_view separators(detail::PATH_SEPARATORS);
+  if (extension.empty() || path.empty() || separators.find(path.back()) != std::string_view::npos)
     return path;
-  const size_t slash = path.rfind('/');
+  const size_t slash = path.find_last_of(separators);
   const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = path.find('.', nameStart);
   // A name with an extension of its own keeps it; a leading dot names a hidden file, not an

@@ -1,4 +1,4 @@
-#include "platform/dialogs/screen_dialogs.h"
+#include "platform/dialogs/screen_gtk.h"
 #include "platform/ui/native_window.h"
 
 namespace orvyn::platform::detail {

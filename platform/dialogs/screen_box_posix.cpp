@@ -6,6 +6,7 @@
 
 #include "platform/dialogs/box_styles.h"
 #include "platform/dialogs/screen_dialogs.h"
+#include "platform/dialogs/screen_gtk.h"
 
 namespace orvyn::platform::detail {
 namespace {

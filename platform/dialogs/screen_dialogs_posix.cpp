@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 
+#include "platform/dialogs/screen_gtk.h"
 #include "platform/ui/native_window.h"
 
 namespace orvyn::platform::detail {
@@ -25,6 +26,8 @@ gboolean RunInvocation(gpointer data) {
 }
 
 }  // namespace
+
+const char PATH_SEPARATORS[] = "/";
 
 bool OnMainThread() {
   return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();

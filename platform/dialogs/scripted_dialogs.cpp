@@ -1,14 +1,10 @@
 #include "platform/dialogs/scripted_dialogs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dialogs/box_styles.h"
+#include "platform/dialogs/log_file.h"
 
 namespace orvyn::platform {
 namespace {
@@ -41,11 +37,6 @@ std::optional<int> BoxAnswerOf(std::string_view line) {
   return std::nullopt;
 }
 
-std::string ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 std::vector<std::string> ParseDialogScript(std::string_view scriptText) {
@@ -75,7 +66,7 @@ ScriptedDialogs* ScriptedDialogs::FromEnvironment() {
     if (!hasScript && !hasLog)
       return nullptr;
     static ScriptedDialogs fromEnvironment(
-        hasScript ? ParseDialogScript(ReadFile(script)) : std::vector<std::string>(),
+        hasScript ? ParseDialogScript(detail::ReadLogFile(script)) : std::vector<std::string>(),
         hasLog ? std::string(log) : std::string());
     return &fromEnvironment;
   }();
@@ -92,12 +83,7 @@ void ScriptedDialogs::Record(const std::string& line) {
   m_shown += line;
   if (m_logPath.empty())
     return;
-  // One write per line on an appending file, so several processes can share one log.
-  const int fd = ::open(m_logPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return;
-  [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
-  ::close(fd);
+  detail::AppendLogLine(m_logPath, line);
 }
 
 int ScriptedDialogs::ShowBox(const BoxContent& box) {

@@ -1,12 +1,9 @@
 #pragma once
-// The wait cursor over a window while long work runs on its UI thread (which then draws nothing
-// else); the previous cursor comes back when the object goes.
-#include <cstdint>
+// The wait cursor (IDC_WAIT) over a window while long work runs on its UI thread (which then draws
+// nothing else); the previous cursor comes back when the object goes.
+#include <memory>
 
 #include "platform/ui/messages.h"
-
-typedef struct _GdkWindow GdkWindow;
-typedef struct _GdkCursor GdkCursor;
 
 namespace orvyn::platform {
 
@@ -19,8 +16,8 @@ class ScopedWaitCursor {
   ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
 
  private:
-  GdkWindow* m_window = nullptr;
-  GdkCursor* m_previous = nullptr;
+  struct Shown;
+  std::unique_ptr<Shown> m_shown;
 };
 
 }  // namespace orvyn::platform

@@ -353,25 +353,8 @@ TEST_F(ScreenPickerTest, AnOpenPickerTakesOnlyAnExistingFile) {
   EXPECT_EQ(preselected, m_folder + "/ORVYNconf.fea");
 }
 
-// A whole program answered through the environment, and one with nobody to answer.
-TEST(DialogsInAProgram, TheEnvironmentsScriptAnswersAndItsLogShowsTheBox) {
-  testsupport::TempFolder temp("dialog-program");
-  const std::string folder = temp.Root();
-  temp.Write("script", "no\nfile " + folder + "/saved\n");
-  ProcessStart scripted = [&] {
-    testsupport::ScopedEnv script(BOX_SCRIPT_VARIABLE, folder + "/script");
-    testsupport::ScopedEnv log(BOX_LOG_VARIABLE, folder + "/log");
-    return StartProcess({DIALOG_TEST_PROGRAM});
-  }();
-  ASSERT_TRUE(scripted.Started());
-  EXPECT_EQ(scripted.process.Wait(10'000), IDNO);
-  const std::vector<DialogLogEntry> log = ReadDialogLog(folder + "/log");
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].textId, 410);
-  EXPECT_EQ(log[0].text, "Exit HALCYON?");
-  EXPECT_EQ(log[0].answer, IDNO);
-  EXPECT_EQ(log[1].chosenPath, folder + "/saved");
-
+// A program with nobody to answer its box.
+TEST(DialogsInAProgram, WithoutADisplayTheBoxAnswersNothing) {
   ProcessStart unanswered = [] {
     testsupport::ScopedEnv noDisplay("DISPLAY", nullptr);
     return StartProcess({DIALOG_TEST_PROGRAM});

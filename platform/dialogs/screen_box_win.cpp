@@ -1,0 +1,28 @@
+// A box on screen: MessageBoxW with the style as it is; its answers are the Windows answers.
+#include "platform/dialogs/win32_dialogs_api.h"
+
+#include <algorithm>
+
+#include "platform/core/wide_text.h"
+#include "platform/dialogs/box_styles.h"
+#include "platform/dialogs/screen_dialogs.h"
+#include "platform/ui/hwnd.h"
+
+namespace orvyn::platform::detail {
+
+int ShowBoxOnScreen(const BoxContent& box) {
+  const Utf16String text = Utf8ToUtf16(box.text);
+  const Utf16String caption = Utf8ToUtf16(box.caption);
+  const int answer = ::MessageBoxW(box.owner != NULL_WINDOW ? ToNativeWindow(box.owner) : nullptr,
+                                   reinterpret_cast<const wchar_t*>(text.c_str()),
+                                   reinterpret_cast<const wchar_t*>(caption.c_str()), box.style);
+  // A box closed without a button answers as its style says: OK for a box with OK alone, where
+  // some systems answer Cancel, a button the box does not have.
+  const std::vector<int> buttons = BoxButtons(box.style);
+  if (answer == IDCANCEL && std::find(buttons.begin(), buttons.end(), IDCANCEL) == buttons.end() &&
+      CloseBoxAnswer(box.style) != 0)
+    return CloseBoxAnswer(box.style);
+  return answer;
+}
+
+}  // namespace orvyn::platform::detail
