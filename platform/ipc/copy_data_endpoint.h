@@ -1,12 +1,18 @@
 #pragma once
-// A window's door for WM_COPYDATA from other processes: a Unix-domain SOCK_SEQPACKET socket at
-// <runtime>/windows/<handle>, with a class entry beside it that FindWindow reads. Frames that
-// arrive are handed to the window's thread as WM_COPYDATA (wParam as the sender gave it,
-// lParam a CopyDataStruct*) and the procedure's answer goes back to the sender.
+// A window's door for WM_COPYDATA from other processes. Frames that arrive are handed to the
+// window's procedure as WM_COPYDATA (wParam as the sender gave it, lParam a CopyDataStruct*) and
+// the procedure's answer goes back to the sender.
 //
 // Every frame is checked before it is read: its size against the rule of its type, its sender
-// (from SO_PEERCRED) against the endpoint's accept rule. A frame that fails either is dropped
-// and answered 0 without reaching the window's thread; nothing reads past a frame.
+// against the endpoint's accept rule. A frame that fails either is dropped and answered 0 without
+// reaching the procedure; nothing reads past a frame.
+//
+// Linux: a Unix-domain SOCK_SEQPACKET socket at <runtime>/windows/<handle>, with a class entry
+// beside it that FindWindow reads; the sender is known from SO_PEERCRED.
+// Windows: the system's own WM_COPYDATA, checked on the window's thread before the procedure
+// sees it; the sender is the process of the window that wParam names (the system tells no more),
+// so where an accept rule names the peer, a frame whose wParam names no window, or a window of
+// the receiving process itself, is refused.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -23,8 +29,8 @@ namespace orvyn::platform {
 
 struct PeerCredentials {
   pid_t pid = 0;
-  uid_t uid = 0;
-  gid_t gid = 0;
+  uint32_t uid = 0;  // Linux only
+  uint32_t gid = 0;  // Linux only
 };
 
 // Which sizes a frame of one type may have, and optionally a check of the bytes themselves
@@ -62,8 +68,9 @@ inline constexpr uint32_t kFrameHardMaximum = 64 * 1024;
 
 class CopyDataEndpoint {
  public:
-  // Opens the endpoint of a window of the calling process under its class name. Null when the
-  // window is invalid, the runtime folder is unusable or the socket cannot be made.
+  // Opens the endpoint of a window of the calling process under its class name (Windows: on the
+  // window's own thread, and the class name is the window's). Null when the window is invalid,
+  // the runtime folder is unusable or the socket cannot be made.
   static std::unique_ptr<CopyDataEndpoint> Open(WindowHandle window, const std::string& className);
   // Closes the socket and removes both entries; frames not yet handled are not answered (their
   // senders see the failure at once).
@@ -80,7 +87,6 @@ class CopyDataEndpoint {
   void AcceptFromAnyProcess(uint64_t type);
 
   WindowHandle Window() const;
-  const std::string& SocketPath() const;
 
   struct State;
 
@@ -90,7 +96,7 @@ class CopyDataEndpoint {
 };
 
 // While a WM_COPYDATA from another process is being handled on the calling thread: who sent
-// it (from SO_PEERCRED). None otherwise.
+// it. None otherwise, and on Windows when its wParam named no window of another process.
 std::optional<PeerCredentials> CurrentCopyDataSender();
 
 }  // namespace orvyn::platform

@@ -387,10 +387,6 @@ WindowHandle CopyDataEndpoint::Window() const {
   return m_state->window;
 }
 
-const std::string& CopyDataEndpoint::SocketPath() const {
-  return m_state->socketPath;
-}
-
 std::optional<PeerCredentials> CurrentCopyDataSender() {
   return t_currentSender;
 }

@@ -18,17 +18,17 @@ inline constexpr uint32_t kDefaultCopyDataStartBoundMs = 5000;
 // Sends one frame to the window's endpoint and returns the procedure's answer (dropped frames
 // are answered 0). None at once when there is no such endpoint or its process is gone, when
 // the receiver dies while handling it, or when its window's thread does not start on the frame
-// within `startBoundMs` (on CurrentClock). A frame that surely never reached the window's thread
-// (an endpoint too busy to take the connection, or one it gave up unread) is sent again within
-// that bound. While it waits, the calling thread still
-// serves messages sent to its own windows, so an answer sent back from inside the receiver's
-// handler arrives. The record may be at most kFrameHardMaximum bytes.
+// within `startBoundMs` (on CurrentClock). On Linux a frame that surely never reached the
+// window's thread (an endpoint too busy to take the connection, or one it gave up unread) is
+// sent again within that bound. While it waits, the calling thread still serves messages sent to
+// its own windows, so an answer sent back from inside the receiver's handler arrives. The record
+// may be at most kFrameHardMaximum bytes.
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
                                     uint32_t startBoundMs = kDefaultCopyDataStartBoundMs);
 
-// The process behind a window that takes messages from other processes (GetWindowThreadProcessId),
-// as its endpoint's listener reports it through SO_PEERCRED; none when nothing of this user
-// listens there.
+// The process behind a window that takes messages from other processes (GetWindowThreadProcessId;
+// on Linux as its endpoint's listener reports it through SO_PEERCRED); none when nothing of this
+// user listens there.
 std::optional<pid_t> GetWindowProcessId(WindowHandle window);
 
 // Whether the window is gone for good (IsWindow false, seen from another process): it has no
@@ -36,8 +36,9 @@ std::optional<pid_t> GetWindowProcessId(WindowHandle window);
 // or not, and when that cannot be told.
 bool IsWindowGone(WindowHandle window);
 
-// The newest live window registered under the class name (FindWindow with no title); entries
-// whose listener is gone are skipped. NULL_WINDOW when none.
+// The newest live window registered under the class name (FindWindow with no title; on Windows
+// the top one of the class, top-level windows before message-only ones); on Linux entries whose
+// listener is gone are skipped. NULL_WINDOW when none.
 WindowHandle FindWindow(const std::string& className);
 // The same among the windows whose process `owner` accepts (the process the caller started, say):
 // a window of the class in any other process is passed over.

@@ -2,29 +2,20 @@
 // one frame and prints what came back. For the tests of whole programs it also plays a careless
 // or hostile program of the same user: a window of another program's class that notes every
 // frame it gets, and a flood of connections and frames against every window there is.
-#include <dirent.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/ipc/copy_data_endpoint.h"
-#include "platform/ipc/runtime_directory.h"
 #include "platform/ipc/send_copy_data.h"
+#include "platform/ipc/tests/peer_flood.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 
@@ -46,10 +37,10 @@ LResult PeerProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
       std::memcpy(values, data->lpData, sizeof values);
       return values[0] + values[1];
     }
-    case 2: {  // asks the sender's window back from inside this handler
+    case 2: {  // asks the sender's window back from inside this handler, naming its own
       const uint32_t value = 4;
       const CopyDataStruct back{3, sizeof value, &value};
-      return SendCopyData(static_cast<WindowHandle>(wParam), 0, back).value_or(-100) + 1;
+      return SendCopyData(static_cast<WindowHandle>(wParam), window, back).value_or(-100) + 1;
     }
     case 4:
       return delivered;  // the other frames delivered so far
@@ -82,7 +73,7 @@ int Serve(bool stuck, pid_t acceptedPid) {
   std::printf("ready %u\n", window);
   std::fflush(stdout);
   if (stuck) {
-    ::sleep(60);  // the window's thread never serves its queue
+    std::this_thread::sleep_for(std::chrono::seconds(60));  // the window's thread never serves
     return 0;
   }
   return RunMessageLoop();
@@ -118,101 +109,6 @@ int ServeAs(const std::string& className, const std::string& log) {
   return RunMessageLoop();
 }
 
-volatile sig_atomic_t g_stop = 0;
-
-int Connect(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Until SIGTERM: against every window of the runtime folder, as many idle connections held as
-// it will take (up to `held` each) and frames of a forged report sent as fast as they go, each
-// on a connection of its own that is dropped at once. Writes what it did to `stats` at the end.
-int Flood(size_t held, const std::string& stats) {
-  ::signal(SIGTERM, [](int) { g_stop = 1; });
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-  }
-  const std::optional<std::string> folder = WindowsDirectory();
-  if (!folder) {
-    return 1;
-  }
-  std::printf("flooding\n");
-  std::fflush(stdout);
-  std::map<std::string, std::vector<int>> targets;
-  uint64_t connections = 0;
-  uint64_t frames = 0;
-  size_t mostHeld = 0;
-  auto lastScan = std::chrono::steady_clock::time_point();
-  while (g_stop == 0) {
-    if (std::chrono::steady_clock::now() - lastScan > std::chrono::milliseconds(20)) {
-      lastScan = std::chrono::steady_clock::now();
-      if (DIR* directory = ::opendir(folder->c_str())) {
-        while (const dirent* entry = ::readdir(directory)) {
-          const std::string name = entry->d_name;
-          if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos) {
-            targets.try_emplace(*folder + "/" + name);
-          }
-        }
-        ::closedir(directory);
-      }
-    }
-    size_t heldNow = 0;
-    for (auto& [path, open] : targets) {
-      // What the other side closed is opened again.
-      std::vector<pollfd> states;
-      for (const int fd : open) {
-        states.push_back({fd, POLLIN, 0});
-      }
-      ::poll(states.data(), states.size(), 0);
-      std::vector<int> kept;
-      for (const pollfd& state : states) {
-        if (state.revents != 0) {
-          ::close(state.fd);
-        } else {
-          kept.push_back(state.fd);
-        }
-      }
-      open.swap(kept);
-      for (int i = 0; i < 500 && open.size() < held; ++i) {
-        const int fd = Connect(path);
-        if (fd < 0) {
-          break;
-        }
-        open.push_back(fd);
-        ++connections;
-      }
-      uint8_t frame[20 + 16] = {};
-      frame[0] = 12;  // an install progress report, from someone who is not the updater
-      frame[16] = 16;
-      for (int i = 0; i < 200; ++i) {
-        const int fd = Connect(path);
-        if (fd < 0) {
-          break;
-        }
-        if (::send(fd, frame, sizeof frame, MSG_NOSIGNAL | MSG_DONTWAIT) == sizeof frame) {
-          ++frames;
-        }
-        ::close(fd);
-      }
-      heldNow += open.size();
-    }
-    mostHeld = std::max(mostHeld, heldNow);
-  }
-  std::ofstream(stats) << "connections " << connections << "\nframes " << frames << "\nheld "
-                       << mostHeld << "\n";
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,12 +132,14 @@ int main(int argc, char** argv) {
   if (mode == "flood" && argc == 4) {
     return Flood(static_cast<size_t>(std::atoi(argv[2])), argv[3]);
   }
-  if (mode == "send" && argc == 5) {
+  if (mode == "send" && (argc == 5 || argc == 6)) {
+    // send <window> <type> <size> [the window named as the sender, else none]
     std::vector<uint8_t> bytes(static_cast<size_t>(std::atoi(argv[4])), 1);
     const CopyDataStruct data{std::strtoull(argv[3], nullptr, 10),
                               static_cast<uint32_t>(bytes.size()), bytes.data()};
+    const WParam named = argc == 6 ? std::strtoull(argv[5], nullptr, 10) : 0;
     const auto result =
-        SendCopyData(static_cast<WindowHandle>(std::strtoul(argv[2], nullptr, 10)), 0, data);
+        SendCopyData(static_cast<WindowHandle>(std::strtoul(argv[2], nullptr, 10)), named, data);
     if (result) {
       std::printf("result %lld\n", static_cast<long long>(*result));
     } else {

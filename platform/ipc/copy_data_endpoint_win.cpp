@@ -1,0 +1,158 @@
+// The system delivers WM_COPYDATA to every window; an endpoint puts its checks in front of the
+// window's procedure (a subclass of the native window), so that a frame that fails them is
+// answered 0 before the procedure sees it.
+#include "platform/ui/win32_api.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+#include "platform/core/wide_text.h"
+#include "platform/ipc/copy_data_endpoint.h"
+#include "platform/ui/hwnd.h"
+
+namespace orvyn::platform {
+
+struct CopyDataEndpoint::State {
+  WindowHandle window = NULL_WINDOW;
+  HWND hwnd = nullptr;
+  // Once the endpoint is closed its window takes no frame at all, as a window without one.
+  std::atomic<bool> closed{false};
+  std::mutex mutex;  // guards the rules
+  std::map<uint64_t, FrameRule> rules;
+  std::function<bool(const PeerCredentials&)> accept;
+  std::set<uint64_t> openTypes;
+};
+
+namespace {
+
+using State = CopyDataEndpoint::State;
+
+// One subclass id for every endpoint: a window has at most one.
+constexpr UINT_PTR kSubclassId = 0x4F525943;
+
+thread_local std::optional<PeerCredentials> t_currentSender;
+
+// The sender as wParam names it: the process of that window, unless it names none, or a window
+// of this process (which anyone could name to pass for the receiver itself).
+std::optional<PeerCredentials> SenderOf(WPARAM wParam) {
+  HWND sender = reinterpret_cast<HWND>(wParam);
+  if (sender == nullptr || !::IsWindow(sender))
+    return std::nullopt;
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(sender, &process);
+  if (process == 0 || process == ::GetCurrentProcessId())
+    return std::nullopt;
+  PeerCredentials credentials;
+  credentials.pid = static_cast<pid_t>(process);
+  return credentials;
+}
+
+bool Admitted(State& state, const COPYDATASTRUCT* data,
+              const std::optional<PeerCredentials>& sender) {
+  if (state.closed || data == nullptr || (data->cbData != 0 && data->lpData == nullptr) ||
+      data->cbData > kFrameHardMaximum)
+    return false;
+  const uint64_t type = static_cast<uint64_t>(data->dwData);
+  FrameRule rule = FrameRule::Between(0, kDefaultFrameMaximum);
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (auto it = state.rules.find(type); it != state.rules.end())
+      rule = it->second;
+    const bool accepted = !state.accept || state.openTypes.count(type) > 0 ||
+                          (sender.has_value() && state.accept(*sender));
+    if (!accepted || !rule.Allows(static_cast<uint32_t>(data->cbData)))
+      return false;
+  }
+  return !rule.check || rule.check(std::span<const uint8_t>(
+                            static_cast<const uint8_t*>(data->lpData), data->cbData));
+}
+
+LRESULT CALLBACK CheckCopyData(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                               DWORD_PTR reference) {
+  // The subclass holds the endpoint's state until the window goes, whenever the endpoint closes.
+  auto* held = reinterpret_cast<std::shared_ptr<State>*>(reference);
+  if (message == WM_NCDESTROY) {
+    ::RemoveWindowSubclass(hwnd, CheckCopyData, kSubclassId);
+    delete held;
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+  }
+  if (message != WM_COPYDATA)
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+  const std::optional<PeerCredentials> sender = SenderOf(wParam);
+  if (!Admitted(**held, reinterpret_cast<const COPYDATASTRUCT*>(lParam), sender))
+    return 0;
+  const std::optional<PeerCredentials> outer = t_currentSender;
+  t_currentSender = sender;
+  const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
+  t_currentSender = outer;
+  return result;
+}
+
+Utf16String ClassNameOf(HWND hwnd) {
+  wchar_t name[257] = {};
+  const int length = ::GetClassNameW(hwnd, name, static_cast<int>(std::size(name)));
+  return Utf16String(reinterpret_cast<const char16_t*>(name),
+                     length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+}  // namespace
+
+std::unique_ptr<CopyDataEndpoint> CopyDataEndpoint::Open(WindowHandle window,
+                                                         const std::string& className) {
+  HWND hwnd = window != NULL_WINDOW ? ToNativeWindow(window) : nullptr;
+  DWORD process = 0;
+  if (hwnd == nullptr || !::IsWindow(hwnd) ||
+      ::GetWindowThreadProcessId(hwnd, &process) != ::GetCurrentThreadId() || className.empty() ||
+      ClassNameOf(hwnd) != Utf8ToUtf16(className))
+    return nullptr;
+  auto state = std::make_shared<State>();
+  state->window = window;
+  state->hwnd = hwnd;
+  // A window opened again drops what its earlier endpoint held.
+  DWORD_PTR earlier = 0;
+  const bool hadOne = ::GetWindowSubclass(hwnd, CheckCopyData, kSubclassId, &earlier);
+  auto* held = new std::shared_ptr<State>(state);
+  if (!::SetWindowSubclass(hwnd, CheckCopyData, kSubclassId, reinterpret_cast<DWORD_PTR>(held))) {
+    delete held;
+    return nullptr;
+  }
+  if (hadOne)
+    delete reinterpret_cast<std::shared_ptr<State>*>(earlier);
+  return std::unique_ptr<CopyDataEndpoint>(new CopyDataEndpoint(std::move(state)));
+}
+
+CopyDataEndpoint::CopyDataEndpoint(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+
+CopyDataEndpoint::~CopyDataEndpoint() {
+  m_state->closed = true;
+}
+
+void CopyDataEndpoint::SetFrameRule(uint64_t type, const FrameRule& rule) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->rules[type] = rule;
+}
+
+void CopyDataEndpoint::SetAcceptRule(std::function<bool(const PeerCredentials&)> rule) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->accept = std::move(rule);
+}
+
+void CopyDataEndpoint::AcceptOnlyProcess(pid_t pid) {
+  SetAcceptRule([pid](const PeerCredentials& peer) { return peer.pid == pid; });
+}
+
+void CopyDataEndpoint::AcceptFromAnyProcess(uint64_t type) {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  m_state->openTypes.insert(type);
+}
+
+WindowHandle CopyDataEndpoint::Window() const {
+  return m_state->window;
+}
+
+std::optional<PeerCredentials> CurrentCopyDataSender() {
+  return t_currentSender;
+}
+
+}  // namespace orvyn::platform

@@ -1,0 +1,95 @@
+// WM_COPYDATA through the system, to windows found by their class.
+#include "platform/ui/win32_api.h"
+
+#include "platform/core/clock.h"
+#include "platform/core/wide_text.h"
+#include "platform/ipc/copy_data_endpoint.h"
+#include "platform/ipc/send_copy_data.h"
+#include "platform/ui/hwnd.h"
+
+namespace orvyn::platform {
+namespace {
+
+// How long one look at whether the window's thread serves its messages lasts, in real time.
+constexpr UINT kServeProbeSliceMs = 20;
+
+HWND NativeOrNull(WindowHandle window) {
+  return window == NULL_WINDOW ? nullptr : ToNativeWindow(window);
+}
+
+// Whether the window's thread takes a sent message within the bound (on CurrentClock) after
+// `start`: a WM_NULL, which every window answers at once, asked for in short slices. False at once
+// when the window is gone.
+bool ServesWithin(HWND target, uint32_t start, uint32_t boundMs) {
+  Clock& clock = CurrentClock();
+  for (;;) {
+    DWORD_PTR ignored = 0;
+    if (::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, kServeProbeSliceMs, &ignored))
+      return true;
+    if (!::IsWindow(target) || clock.TickCount() - start >= boundMs)
+      return false;
+  }
+}
+
+HWND MessageOnlyWindows() {
+  return ToNativeWindow(HWND_MESSAGE);
+}
+
+}  // namespace
+
+std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
+                                    uint32_t startBoundMs) {
+  if (data.cbData > kFrameHardMaximum || (data.cbData != 0 && data.lpData == nullptr))
+    return std::nullopt;
+  HWND target = NativeOrNull(window);
+  if (target == nullptr || !::IsWindow(target))
+    return std::nullopt;
+  // The system tells no sender when the receiver starts on a message, so the bound is put on the
+  // window's thread taking a message at all; the frame that follows waits as long as its
+  // handling takes, and fails at once when the receiver goes meanwhile.
+  if (!ServesWithin(target, CurrentClock().TickCount(), startBoundMs))
+    return std::nullopt;
+  COPYDATASTRUCT native{static_cast<ULONG_PTR>(data.dwData), static_cast<DWORD>(data.cbData),
+                        const_cast<void*>(data.lpData)};
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(target, WM_COPYDATA, static_cast<WPARAM>(wParam),
+                             reinterpret_cast<LPARAM>(&native), SMTO_NORMAL, INFINITE, &result))
+    return std::nullopt;
+  return static_cast<int64_t>(result);
+}
+
+std::optional<pid_t> GetWindowProcessId(WindowHandle window) {
+  HWND hwnd = NativeOrNull(window);
+  DWORD process = 0;
+  if (hwnd == nullptr || ::GetWindowThreadProcessId(hwnd, &process) == 0 || process == 0)
+    return std::nullopt;
+  return static_cast<pid_t>(process);
+}
+
+bool IsWindowGone(WindowHandle window) {
+  HWND hwnd = NativeOrNull(window);
+  return hwnd == nullptr || !::IsWindow(hwnd);
+}
+
+WindowHandle FindWindow(const std::string& className) {
+  return FindWindow(className, nullptr);
+}
+
+WindowHandle FindWindow(const std::string& className, const std::function<bool(pid_t)>& owner) {
+  const Utf16String name = Utf8ToUtf16(className);
+  const auto* wideName = reinterpret_cast<const wchar_t*>(name.c_str());
+  // Top-level windows first, then message-only ones; each list top first.
+  for (HWND parent : {static_cast<HWND>(nullptr), MessageOnlyWindows()}) {
+    for (HWND found = ::FindWindowExW(parent, nullptr, wideName, nullptr); found != nullptr;
+         found = ::FindWindowExW(parent, found, wideName, nullptr)) {
+      if (!owner)
+        return FromNativeWindow(found);
+      DWORD process = 0;
+      if (::GetWindowThreadProcessId(found, &process) != 0 && owner(static_cast<pid_t>(process)))
+        return FromNativeWindow(found);
+    }
+  }
+  return NULL_WINDOW;
+}
+
+}  // namespace orvyn::platform
