@@ -1,7 +1,8 @@
 #pragma once
-// A locale that writes numbers with a decimal comma (de_DE.UTF-8), compiled with localedef into a
-// temporary folder that LOCPATH names while the object lives, so locale cases run on every
-// machine, not only on those that happen to have such a locale installed.
+// A locale that writes numbers with a decimal comma, so locale cases run on every machine, not
+// only on those that happen to have such a locale installed. On POSIX it is de_DE.UTF-8, compiled
+// with localedef into a temporary folder that LOCPATH names while the object lives; Windows has
+// its German locale built in.
 
 #include <optional>
 
@@ -15,7 +16,8 @@ class CommaLocale {
   CommaLocale();
   bool Compiled() const;
 
-  static constexpr const char* kName = "de_DE.UTF-8";
+  // The name setlocale takes.
+  static const char* const kName;
 
  private:
   TempFolder m_folder{"orvyn-locale"};

@@ -8,6 +8,8 @@
 
 namespace orvyn::testsupport {
 
+const char* const CommaLocale::kName = "de_DE.UTF-8";
+
 CommaLocale::CommaLocale() {
   // localedef reports warnings about the source through its exit status; what counts is whether
   // the locale was written.
