@@ -189,7 +189,7 @@ LResult BootWindowProc(WindowHandle window, uint32_t message, platform::WParam w
     case platform::WM_PAINT: {
       platform::PaintScope paint(window);
       if (BootRenderer* renderer = GetBootRenderer())
-        renderer->Paint(paint.cairo());
+        renderer->Paint(paint.context());
       return platform::DefWindowProc(window, message, wParam, lParam);
     }
     case platform::WM_CLOSE:

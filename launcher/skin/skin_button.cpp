@@ -56,7 +56,7 @@ const platform::Image* SkinButton::CurrentImage() const {
 
 void SkinButton::Paint(platform::WindowHandle window) {
   const platform::PaintScope paint(window);
-  cairo_t* cr = paint.cairo();
+  cairo_t* cr = paint.context();
   const platform::Image* image = CurrentImage();
   if (cr == nullptr || image == nullptr)
     return;

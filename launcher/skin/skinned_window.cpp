@@ -70,7 +70,7 @@ bool SkinnedWindow::Paint() const {
   if (m_hwnd == platform::NULL_WINDOW || !m_skin || !platform::GetClientRect(m_hwnd, &area))
     return false;
   const platform::PaintScope paint(m_hwnd);
-  cairo_t* cr = paint.cairo();
+  cairo_t* cr = paint.context();
   if (cr == nullptr)
     return false;
   cairo_save(cr);

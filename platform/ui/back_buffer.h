@@ -1,10 +1,8 @@
 #pragma once
 // An off-screen surface that a window paints into and then copies to the screen in one go, so
 // the window never shows a half-drawn state. It is rebuilt only when the size changes.
+#include "platform/ui/paint_context.h"
 #include "platform/ui/window.h"
-
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo cairo_t;
 
 namespace orvyn::platform {
 
@@ -18,9 +16,9 @@ class BackBuffer {
   // Makes the surface the given size (keeping it when it already is), clears it to `fill`
   // (NO_BACKGROUND keeps what it held) and returns a context drawing into it, valid until the
   // next Prepare. Null for sizes that are not positive.
-  cairo_t* Prepare(int width, int height, ColorRef fill);
+  PaintContext Prepare(int width, int height, ColorRef fill);
   // Copies the whole surface to the target at (0, 0).
-  void Present(cairo_t* target) const;
+  void Present(PaintContext target) const;
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }
@@ -30,8 +28,8 @@ class BackBuffer {
  private:
   void Release();
 
-  cairo_surface_t* m_surface = nullptr;
-  cairo_t* m_context = nullptr;
+  ImageSurface m_surface = nullptr;
+  PaintContext m_context = nullptr;
   int m_width = 0;
   int m_height = 0;
   int m_builds = 0;

@@ -5,8 +5,7 @@
 #include <span>
 #include <string_view>
 
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _cairo cairo_t;
+#include "platform/ui/paint_context.h"
 
 namespace orvyn::platform {
 
@@ -30,14 +29,14 @@ class Image {
   // 0xAARRGGBB with premultiplied colour; 0 outside the image.
   uint32_t Pixel(int x, int y) const;
   uint8_t Alpha(int x, int y) const { return static_cast<uint8_t>(Pixel(x, y) >> 24); }
-  cairo_surface_t* Surface() const { return m_surface; }
+  ImageSurface Surface() const { return m_surface; }
 
  private:
-  explicit Image(cairo_surface_t* surface) : m_surface(surface) {}
-  cairo_surface_t* m_surface;
+  explicit Image(ImageSurface surface) : m_surface(surface) {}
+  ImageSurface m_surface;
 };
 
 // Draws the image with its top-left corner at (x, y).
-void DrawImage(cairo_t* cr, const Image& image, int x, int y);
+void DrawImage(PaintContext context, const Image& image, int x, int y);
 
 }  // namespace orvyn::platform

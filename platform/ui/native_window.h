@@ -13,10 +13,10 @@
 
 #include "platform/ui/geometry.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/paint_context.h"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _GtkWidget GtkWidget;
-typedef struct _cairo cairo_t;
 
 namespace orvyn::platform {
 
@@ -74,7 +74,7 @@ bool HostWidget(WindowHandle child, GtkWidget* widget);
 bool SetCloseEnabled(WindowHandle window, bool enabled);
 
 // Where WM_PAINT draws: valid only inside the procedure's WM_PAINT (BeginPaint/EndPaint).
-// cairo() is null when the window is not painting now.
+// context() is null when the window is not painting now.
 class PaintScope {
  public:
   explicit PaintScope(WindowHandle window);
@@ -82,10 +82,10 @@ class PaintScope {
   PaintScope(const PaintScope&) = delete;
   PaintScope& operator=(const PaintScope&) = delete;
 
-  cairo_t* cairo() const { return m_cairo; }
+  PaintContext context() const { return m_context; }
 
  private:
-  cairo_t* m_cairo;
+  PaintContext m_context;
 };
 
 }  // namespace orvyn::platform

@@ -1,10 +1,9 @@
 #include "platform/ui/progress_bar.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 
 #include "platform/ui/native_window.h"
+#include "platform/ui/progress_bar_paint.h"
 #include "platform/ui/window.h"
 
 namespace orvyn::platform {
@@ -18,33 +17,19 @@ struct ProgressState {
   ColorRef background = RGB(230, 230, 230);
 };
 
-void SetColour(cairo_t* cr, ColorRef colour) {
-  cairo_set_source_rgb(cr, (colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                       ((colour >> 16) & 0xFF) / 255.0);
-}
-
 void Paint(WindowHandle window, const ProgressState& state) {
   PaintScope paint(window);
   Rect client;
-  if (paint.cairo() == nullptr || !GetClientRect(window, &client)) {
+  if (paint.context() == nullptr || !GetClientRect(window, &client)) {
     return;
   }
-  cairo_t* cr = paint.cairo();
-  SetColour(cr, state.background);
-  cairo_paint(cr);
   const int span = state.maximum - state.minimum;
   const double filled =
       span <= 0 ? 0.0
                 : static_cast<double>(std::clamp(state.position, state.minimum, state.maximum) -
                                       state.minimum) /
                       span;
-  SetColour(cr, state.bar);
-  cairo_rectangle(cr, 1, 1, (client.Width() - 2) * filled, client.Height() - 2);
-  cairo_fill(cr);
-  SetColour(cr, RGB(160, 160, 160));
-  cairo_set_line_width(cr, 1);
-  cairo_rectangle(cr, 0.5, 0.5, client.Width() - 1, client.Height() - 1);
-  cairo_stroke(cr);
+  detail::PaintProgressBar(paint.context(), client, filled, state.bar, state.background);
 }
 
 LResult ProgressProcedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

@@ -6,9 +6,8 @@
 #include <string_view>
 
 #include "platform/ui/geometry.h"
+#include "platform/ui/paint_context.h"
 #include "platform/ui/window.h"
-
-typedef struct _cairo cairo_t;
 
 namespace orvyn::platform {
 
@@ -40,12 +39,12 @@ struct TextStyle {
 
 // Lays the text out in the rectangle by the flags and draws it clipped to the rectangle
 // (unless DT_NOCLIP). Returns the height of the drawn text.
-int DrawText(cairo_t* cr, std::u16string_view text, const Rect& rect, uint32_t format,
+int DrawText(PaintContext context, std::u16string_view text, const Rect& rect, uint32_t format,
              const TextStyle& style);
-int DrawText(cairo_t* cr, std::string_view utf8, const Rect& rect, uint32_t format,
+int DrawText(PaintContext context, std::string_view utf8, const Rect& rect, uint32_t format,
              const TextStyle& style);
 // One line with its top-left corner at (x, y).
-void TextOut(cairo_t* cr, int x, int y, std::u16string_view text, const TextStyle& style);
+void TextOut(PaintContext context, int x, int y, std::u16string_view text, const TextStyle& style);
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf8FromUtf16(std::u16string_view text);

@@ -252,7 +252,7 @@ std::vector<std::string> GameClient::Lines() const {
 
 void GameClient::Paint() {
   PaintScope paint(m_window);
-  cairo_t* cr = paint.cairo();
+  cairo_t* cr = paint.context();
   if (cr == nullptr)
     return;
   TextStyle title;

@@ -249,7 +249,7 @@ platform::LResult UpdaterWindowProc(platform::WindowHandle window, uint32_t mess
     case platform::WM_PAINT: {
       platform::PaintScope paint(window);
       if (UpdaterView* view = UpdaterView::Instance())
-        view->Paint(paint.cairo());
+        view->Paint(paint.context());
       return 0;
     }
     case platform::WM_TIMER:

@@ -1,4 +1,3 @@
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +8,14 @@
 #include "platform/ui/back_buffer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/image_region.h"
+#include "platform/ui/tests/image_canvas.h"
 #include "platform/ui/text_drawing.h"
 
 namespace orvyn::platform {
 namespace {
+
+using testing::ImageCanvas;
+using testing::WhiteImage;
 
 // The rectangle holding every pixel that is not white, or an empty one.
 Rect InkBounds(const Image& image) {
@@ -26,15 +29,6 @@ Rect InkBounds(const Image& image) {
     }
   }
   return bounds.right == 0 ? Rect{} : bounds;
-}
-
-Image WhiteImage(int width, int height) {
-  Image image = *Image::Blank(width, height);
-  cairo_t* cr = cairo_create(image.Surface());
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  return image;
 }
 
 TEST(Image, EmbeddedPngsDecodeAndBadBytesDoNot) {
@@ -72,11 +66,7 @@ TEST(ImageRegion, TheSkinsAlphaGivesItsCutCornersAndItsHole) {
 
 TEST(ImageRegion, RunsCloseAtTheRowsEndAndMasksCountBlack) {
   Image image = *Image::Blank(4, 2);
-  cairo_t* cr = cairo_create(image.Surface());
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
-  cairo_rectangle(cr, 3, 0, 1, 1);  // only the row's last pixel
-  cairo_fill(cr);
-  cairo_destroy(cr);
+  ImageCanvas(image).Fill({3, 0, 4, 1}, RGB(0, 0, 0));  // only the row's last pixel
   EXPECT_EQ(RegionFromAlpha(image), (Region{{3, 0, 4, 1}}));
 
   std::optional<Image> mask = Image::FromResource("PNG", 145);
@@ -94,9 +84,10 @@ TEST(BackBuffer, IsRebuiltOnlyWhenTheSizeChangesAndPresentsEveryPixel) {
   ASSERT_NE(buffer.Prepare(40, 30, RGB(0, 0, 255)), nullptr);
   EXPECT_EQ(buffer.Builds(), 1);
   Image target = WhiteImage(50, 40);
-  cairo_t* cr = cairo_create(target.Surface());
-  buffer.Present(cr);
-  cairo_destroy(cr);
+  {
+    ImageCanvas canvas(target);
+    buffer.Present(canvas.context());
+  }
   EXPECT_EQ(target.Pixel(0, 0), 0xFF0000FFu);
   EXPECT_EQ(target.Pixel(39, 29), 0xFF0000FFu);
   EXPECT_EQ(target.Pixel(40, 30), 0xFFFFFFFFu);
@@ -122,9 +113,7 @@ TEST(DrawText, FlagsPlaceTheTextAndTheRectangleClipsIt) {
   const Rect box{10, 10, 310, 110};
   for (const Case& c : cases) {
     Image canvas = WhiteImage(320, 120);
-    cairo_t* cr = cairo_create(canvas.Surface());
-    DrawText(cr, u"Ready", box, c.format, style);
-    cairo_destroy(cr);
+    DrawText(ImageCanvas(canvas).context(), u"Ready", box, c.format, style);
     const Rect ink = InkBounds(canvas);
     ASSERT_GT(ink.Width(), 0) << c.format;
     EXPECT_EQ(ink.left >= 160, c.right) << c.format;
@@ -135,9 +124,8 @@ TEST(DrawText, FlagsPlaceTheTextAndTheRectangleClipsIt) {
 
   // A long text without DT_WORDBREAK runs past the box and is cut at its edge.
   Image canvas = WhiteImage(200, 60);
-  cairo_t* cr = cairo_create(canvas.Surface());
-  DrawText(cr, u"a text much too long for its little box", Rect{0, 0, 80, 40}, DT_LEFT, style);
-  cairo_destroy(cr);
+  DrawText(ImageCanvas(canvas).context(), u"a text much too long for its little box",
+           Rect{0, 0, 80, 40}, DT_LEFT, style);
   EXPECT_LE(InkBounds(canvas).right, 80);
 }
 
@@ -145,10 +133,8 @@ TEST(DrawText, WordBreakWrapsInsideTheBox) {
   TextStyle style;
   style.backgroundMode = TRANSPARENT;
   Image canvas = WhiteImage(200, 200);
-  cairo_t* cr = cairo_create(canvas.Surface());
-  const int height =
-      DrawText(cr, u"one two three four five six seven", Rect{0, 0, 60, 200}, DT_WORDBREAK, style);
-  cairo_destroy(cr);
+  const int height = DrawText(ImageCanvas(canvas).context(), u"one two three four five six seven",
+                              Rect{0, 0, 60, 200}, DT_WORDBREAK, style);
   EXPECT_GT(height, 3 * style.pixelHeight);
   EXPECT_LE(InkBounds(canvas).right, 60);
 }

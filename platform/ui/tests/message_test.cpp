@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <future>
@@ -66,7 +65,6 @@ TEST(Window, CreationRunsCreateAndDestroyRunsDestroyOnce) {
   ASSERT_NE(window, NULL_WINDOW);
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(GetWindowThreadId(window), CurrentThreadId());
-  EXPECT_EQ(window >> 10, static_cast<uint32_t>(::getpid()) & 0x3FFFFF);
   EXPECT_EQ(SendMessage(window, WM_CLOSE, 0, 0), 0);  // the default closes it
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(DestroyWindow(window));

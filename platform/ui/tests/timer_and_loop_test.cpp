@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -141,28 +138,6 @@ TEST(WaitWhileServing, TimesOutOnTheCurrentClock) {
   stop = true;
   mover.join();
   EXPECT_TRUE(WaitWhileServing([] { return true; }, 0));
-}
-
-TEST(WaitForFdServingSentMessages, ReturnsOnReadinessOrTimeoutAndServesSendsMeanwhile) {
-  const int fd = ::eventfd(0, EFD_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  EXPECT_FALSE(WaitForFdServingSentMessages(fd, POLLIN, 10));
-
-  int served = 0;
-  const WindowHandle window = MakeWindow([&](WindowHandle, uint32_t m, WParam, LParam) {
-    served += m == WM_TEST;
-    return LResult{0};
-  });
-  std::thread worker([&] {
-    SendMessage(window, WM_TEST, 0, 0);  // answered only if the wait serves it
-    const uint64_t one = 1;
-    ASSERT_EQ(::write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
-  });
-  EXPECT_TRUE(WaitForFdServingSentMessages(fd, POLLIN, kWaitForever));
-  worker.join();
-  EXPECT_EQ(served, 1);
-  ::close(fd);
-  DestroyWindow(window);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(NativeWindowTest, AShapedWindowAppearsWithItsSkinsShape) {
                                      label.colour = RGB(255, 255, 255);
                                      label.backgroundMode = TRANSPARENT;
                                      TextOut(back, 30, 8, u"Launcher Ver. 1.0", label);
-                                     buffer.Present(paint.cairo());
+                                     buffer.Present(paint.context());
                                      ++paints;
                                      return 0;
                                    },

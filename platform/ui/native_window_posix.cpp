@@ -555,10 +555,10 @@ bool SetCloseEnabled(WindowHandle window, bool enabled) {
   return true;
 }
 
-PaintScope::PaintScope(WindowHandle window) : m_cairo(nullptr) {
+PaintScope::PaintScope(WindowHandle window) : m_context(nullptr) {
   std::shared_ptr<detail::WindowRecord> keep;
   if (NativeWindow* native = detail::OwnNative(window, &keep)) {
-    m_cairo = native->Painting();
+    m_context = native->Painting();
   }
 }
 

@@ -1,0 +1,447 @@
+#include "platform/ui/window.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/ui/hwnd.h"
+#include "platform/ui/native_window.h"
+#include "platform/ui/win32_api.h"
+#include "platform/ui/window_records_win.h"
+
+namespace orvyn::platform {
+namespace detail {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<WindowHandle, std::shared_ptr<WindowRecord>> windows;
+  std::unordered_map<std::string, WindowClass> classes;
+};
+
+// Never destroyed: windows may be looked up from thread-exit and static destructors.
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) {
+    return {};
+  }
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+  if (size > 0) {
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          size);
+  }
+  return wide;
+}
+
+HINSTANCE ModuleInstance() {
+  return ::GetModuleHandleW(nullptr);
+}
+
+// The window being made on this thread, between CreateWindowExW and its first message.
+thread_local std::shared_ptr<WindowRecord> t_creating;
+
+// Forgets the windows a thread still owns when it ends; the system destroys the native ones.
+struct ThreadWindows {
+  DWORD threadId = 0;
+  ~ThreadWindows() {
+    if (threadId == 0) {
+      return;
+    }
+    std::vector<WindowHandle> left;
+    {
+      Registry& registry = TheRegistry();
+      std::lock_guard<std::mutex> lock(registry.mutex);
+      for (auto it = registry.windows.begin(); it != registry.windows.end();) {
+        if (it->second->threadId == threadId) {
+          left.push_back(it->first);
+          it = registry.windows.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (WindowHandle window : left) {
+      FailPendingAsyncSends(window);
+    }
+  }
+};
+thread_local ThreadWindows t_threadWindows;
+
+void Forget(WindowHandle window) {
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.windows.erase(window);
+  }
+  FailPendingAsyncSends(window);
+}
+
+// The messages a procedure is given. The Windows layer makes many more (non-client ones, sizing,
+// activation) that the programs leave to the system, as their procedures never see them elsewhere.
+bool IsProcedureMessage(UINT message) {
+  switch (message) {
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_PAINT:
+    case WM_CLOSE:
+    case WM_COPYDATA:
+    case WM_NCLBUTTONDOWN:
+    case WM_TIMER:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSELEAVE:
+      return true;
+    default:
+      return message >= WM_USER && message != SendCarrierMessage() &&
+             message != AsyncCarrierMessage();
+  }
+}
+
+LRESULT Paint(HWND hwnd, WindowRecord& record) {
+  PAINTSTRUCT paint{};
+  HDC dc = ::BeginPaint(hwnd, &paint);
+  if (record.background != NO_BACKGROUND) {
+    HBRUSH brush = ::CreateSolidBrush(record.background);
+    ::FillRect(dc, &paint.rcPaint, brush);
+    ::DeleteObject(brush);
+  }
+  HDC previous = record.painting;
+  record.painting = dc;
+  CallWindowProcedure(record.handle, WM_PAINT, 0, 0);
+  record.painting = previous;
+  ::EndPaint(hwnd, &paint);
+  return 0;
+}
+
+LParam Forwarded(UINT message, LPARAM lParam, CreateStruct* create, CopyDataStruct* copy) {
+  if (message == WM_CREATE) {
+    return reinterpret_cast<LParam>(create);
+  }
+  if (message == WM_COPYDATA) {
+    const auto* native = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (native == nullptr) {
+      return 0;
+    }
+    *copy = {static_cast<uint64_t>(native->dwData), static_cast<uint32_t>(native->cbData),
+             native->lpData};
+    return reinterpret_cast<LParam>(copy);
+  }
+  return static_cast<LParam>(lParam);
+}
+
+LRESULT CALLBACK SharedWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WindowHandle handle = FromNativeWindow(hwnd);
+  if (message == WM_NCCREATE && t_creating) {
+    std::shared_ptr<WindowRecord> record = std::move(t_creating);
+    record->handle = handle;
+    record->hwnd = hwnd;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.windows[handle] = std::move(record);
+  }
+  std::shared_ptr<WindowRecord> record = FindOwnWindowRecord(handle);
+  if (!record) {
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  if (message == WM_NCDESTROY) {
+    Forget(handle);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  if (message == SendCarrierMessage()) {
+    DeliverSend(handle, wParam);
+    return 0;
+  }
+  if (message == AsyncCarrierMessage()) {
+    DeliverAsyncSend(handle, wParam);
+    return 0;
+  }
+  switch (message) {
+    case WM_PAINT:
+      return Paint(hwnd, *record);
+    case WM_ERASEBKGND:
+      return 1;  // the background is filled as WM_PAINT starts
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE && !record->closeEnabled) {
+        return 0;
+      }
+      break;
+    case WM_MOUSEMOVE:
+      if (!record->trackingLeave) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+        record->trackingLeave = ::TrackMouseEvent(&track) != FALSE;
+      }
+      break;
+    case WM_MOUSELEAVE:
+      record->trackingLeave = false;
+      break;
+    case WM_LBUTTONDOWN:
+      // A control keeps the mouse from its press to the release, and takes the focus.
+      if ((record->style & WS_CHILD) != 0) {
+        ::SetFocus(hwnd);
+        ::SetCapture(hwnd);
+      }
+      break;
+    default:
+      break;
+  }
+  if (!IsProcedureMessage(message)) {
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  CreateStruct create{};
+  if (message == WM_CREATE && record->creation != nullptr) {
+    const WindowCreation& c = *record->creation;
+    create = {c.createParam, record->parent, c.style,     c.x,    c.y,
+              c.width,       c.height,       c.className, c.title};
+  }
+  CopyDataStruct copy{};
+  const LResult result = CallWindowProcedure(handle, message, static_cast<WParam>(wParam),
+                                             Forwarded(message, lParam, &create, &copy))
+                             .value_or(0);
+  if (message == WM_LBUTTONUP && ::GetCapture() == hwnd) {
+    ::ReleaseCapture();
+  }
+  return static_cast<LRESULT>(result);
+}
+
+}  // namespace
+
+std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  auto it = registry.windows.find(window);
+  return it == registry.windows.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  if (record && record->threadId != ::GetCurrentThreadId()) {
+    return nullptr;
+  }
+  return record;
+}
+
+std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
+                                           LParam lParam) {
+  std::shared_ptr<const WindowProcedure> procedure;
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto it = registry.windows.find(window);
+    if (it == registry.windows.end() || it->second->threadId != ::GetCurrentThreadId()) {
+      return std::nullopt;
+    }
+    procedure = it->second->procedure;
+  }
+  return (*procedure)(window, message, wParam, lParam);
+}
+
+UINT SendCarrierMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"ORVYN window send");
+  return message;
+}
+
+UINT AsyncCarrierMessage() {
+  static const UINT message = ::RegisterWindowMessageW(L"ORVYN window send, not waited for");
+  return message;
+}
+
+}  // namespace detail
+
+using detail::FindOwnWindowRecord;
+using detail::FindWindowRecord;
+using detail::TheRegistry;
+using detail::WindowRecord;
+
+bool RegisterWindowClass(const WindowClass& windowClass) {
+  if (windowClass.name.empty() || !windowClass.procedure) {
+    return false;
+  }
+  auto& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (registry.classes.count(windowClass.name) != 0) {
+    return false;
+  }
+  // The native class carries the same name, so other processes find our windows by it.
+  const std::wstring name = detail::Wide(windowClass.name);
+  WNDCLASSEXW native{};
+  native.cbSize = sizeof native;
+  native.lpfnWndProc = detail::SharedWindowProcedure;
+  native.hInstance = detail::ModuleInstance();
+  native.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  native.lpszClassName = name.c_str();
+  if (::RegisterClassExW(&native) == 0) {
+    // A class unregistered while its windows lived on stays with the system; it is still ours.
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (::GetLastError() != ERROR_CLASS_ALREADY_EXISTS ||
+        ::GetClassInfoExW(detail::ModuleInstance(), name.c_str(), &existing) == FALSE ||
+        existing.lpfnWndProc != detail::SharedWindowProcedure) {
+      return false;
+    }
+  }
+  registry.classes.emplace(windowClass.name, windowClass);
+  return true;
+}
+
+bool UnregisterWindowClass(std::string_view name) {
+  auto& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  if (registry.classes.erase(std::string(name)) != 1) {
+    return false;
+  }
+  // Refused by the system while windows of the class live; they keep working either way.
+  ::UnregisterClassW(detail::Wide(std::string(name)).c_str(), detail::ModuleInstance());
+  return true;
+}
+
+WindowHandle CreateWindow(const WindowCreation& creation) {
+  auto record = std::make_shared<WindowRecord>();
+  const bool messageOnly = creation.parent == HWND_MESSAGE;
+  HWND parent = nullptr;
+  {
+    auto& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto found = registry.classes.find(creation.className);
+    if (found == registry.classes.end()) {
+      return NULL_WINDOW;
+    }
+    if (!messageOnly && creation.parent != NULL_WINDOW) {
+      auto parentRecord = registry.windows.find(creation.parent);
+      if (parentRecord == registry.windows.end() ||
+          parentRecord->second->threadId != ::GetCurrentThreadId() ||
+          (creation.style & WS_CHILD) == 0) {
+        return NULL_WINDOW;
+      }
+      parent = parentRecord->second->hwnd;
+    }
+    record->className = creation.className;
+    record->background = found->second.background;
+    record->procedure = std::make_shared<const WindowProcedure>(found->second.procedure);
+  }
+  // On-screen windows belong to the thread that opened the display, as where GTK draws them.
+  if (!messageOnly && !detail::IsUiThread()) {
+    return NULL_WINDOW;
+  }
+  record->parent = messageOnly ? NULL_WINDOW : creation.parent;
+  record->style = creation.style;
+  record->threadId = ::GetCurrentThreadId();
+  record->creation = &creation;
+  detail::t_threadWindows.threadId = record->threadId;
+
+  DWORD style = creation.style & ~static_cast<DWORD>(WS_VISIBLE);
+  RECT outer{creation.x, creation.y, creation.x + creation.width, creation.y + creation.height};
+  if (!messageOnly && parent == nullptr) {
+    // Children are clipped out of their window's painting, as GTK draws them over it.
+    style |= WS_CLIPCHILDREN;
+    // The size asked for is the client area's, where the window draws.
+    ::AdjustWindowRectEx(&outer, style, FALSE, 0);
+  }
+  if (messageOnly) {
+    parent = ToNativeWindow(HWND_MESSAGE);
+  }
+  detail::t_creating = record;
+  HWND hwnd = ::CreateWindowExW(0, detail::Wide(creation.className).c_str(),
+                                detail::Wide(creation.title).c_str(), style, outer.left, outer.top,
+                                outer.right - outer.left, outer.bottom - outer.top, parent, nullptr,
+                                detail::ModuleInstance(), nullptr);
+  detail::t_creating.reset();
+  record->creation = nullptr;
+  if (hwnd == nullptr) {
+    return NULL_WINDOW;
+  }
+  if (!messageOnly && (creation.style & WS_VISIBLE) != 0) {
+    ::ShowWindow(hwnd, SW_SHOW);
+  }
+  return record->handle;
+}
+
+bool DestroyWindow(WindowHandle window) {
+  auto record = FindOwnWindowRecord(window);
+  return record && ::DestroyWindow(record->hwnd) != FALSE;
+}
+
+bool IsWindow(WindowHandle window) {
+  return FindWindowRecord(window) != nullptr;
+}
+
+std::string GetWindowClassName(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  return record ? record->className : std::string();
+}
+
+uint32_t GetWindowThreadId(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  return record ? record->threadId : 0;
+}
+
+WindowHandle GetParent(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  return record ? record->parent : NULL_WINDOW;
+}
+
+bool SetWindowUserData(WindowHandle window, intptr_t value) {
+  auto record = FindWindowRecord(window);
+  if (!record) {
+    return false;
+  }
+  record->userData.store(value);
+  return true;
+}
+
+intptr_t GetWindowUserData(WindowHandle window) {
+  auto record = FindWindowRecord(window);
+  return record ? record->userData.load() : 0;
+}
+
+WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure) {
+  auto record = FindOwnWindowRecord(window);
+  if (!record || !procedure) {
+    return {};
+  }
+  auto replacement = std::make_shared<const WindowProcedure>(std::move(procedure));
+  auto& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  WindowProcedure previous = *record->procedure;
+  record->procedure = std::move(replacement);
+  return previous;
+}
+
+LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_CREATE:  // lParam is ours, not the system's
+    case WM_COPYDATA:
+    case WM_PAINT:  // the painting was begun and is ended around the procedure
+      return 0;
+    case WM_NCLBUTTONDOWN: {
+      auto record = FindOwnWindowRecord(window);
+      if (!record || wParam != HTCAPTION) {
+        return 0;
+      }
+      // The system drags from the press's place on the screen.
+      return static_cast<LResult>(
+          ::DefWindowProcW(record->hwnd, WM_NCLBUTTONDOWN, HTCAPTION, ::GetMessagePos()));
+    }
+    default: {
+      auto record = FindOwnWindowRecord(window);
+      return record ? static_cast<LResult>(::DefWindowProcW(record->hwnd, message,
+                                                            static_cast<WPARAM>(wParam),
+                                                            static_cast<LPARAM>(lParam)))
+                    : 0;
+    }
+  }
+}
+
+}  // namespace orvyn::platform
