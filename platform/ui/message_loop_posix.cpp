@@ -2,17 +2,13 @@
 
 #include <glib.h>
 
-#include <algorithm>
-
 #include "platform/core/clock.h"
-#include "platform/core/time_scale.h"
 #include "platform/ui/thread_queue.h"
+#include "platform/ui/wait_slice.h"
 
 namespace orvyn::platform {
 namespace {
 
-// How often a condition without a wake of its own is asked again.
-constexpr uint32_t kConditionPollMs = 5;
 // A bound on one pass over the loop, so a source that is always ready cannot hold a pump.
 constexpr int kMaxIterationsPerPump = 256;
 
@@ -25,17 +21,9 @@ bool IterateReady(detail::ThreadQueue& queue) {
   return any;
 }
 
-// Real milliseconds to block for at most, given the time left on CurrentClock. A clock that a
-// test installed may jump at any moment, so it is looked at again every few milliseconds.
-int RealSlice(uint32_t timeoutMs, uint32_t elapsed, uint32_t cap) {
-  uint32_t real = cap;
-  if (timeoutMs != kWaitForever) {
-    real = std::min(real, ScaledWaitMs(timeoutMs - elapsed));
-  }
-  if (&CurrentClock() != &DefaultSystemClock()) {
-    real = std::min<uint32_t>(real, kConditionPollMs);
-  }
-  return real > 0x7FFFFFFFu ? -1 : static_cast<int>(real);
+// poll(2)'s milliseconds: -1 waits without limit.
+int PollMs(uint32_t slice) {
+  return slice > 0x7FFFFFFFu ? -1 : static_cast<int>(slice);
 }
 
 // The one waiting loop behind the public waits: true when `done` held or `fd` became ready.
@@ -58,8 +46,8 @@ bool Wait(const std::function<bool()>* done, int fd, short events, uint32_t time
       return false;
     }
     const bool polling = done != nullptr || serve == ServeDuringWait::kEverything;
-    const uint32_t cap = polling ? kConditionPollMs : 0xFFFFFFFFu;
-    if (queue.WaitForWake(fd, events, RealSlice(timeoutMs, elapsed, cap))) {
+    const uint32_t cap = polling ? detail::kConditionPollMs : 0xFFFFFFFFu;
+    if (queue.WaitForWake(fd, events, PollMs(detail::RealWaitSlice(timeoutMs, elapsed, cap)))) {
       return true;
     }
   }

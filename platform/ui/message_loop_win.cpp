@@ -1,17 +1,13 @@
 #include "platform/ui/message_loop.h"
 
-#include <algorithm>
-
 #include "platform/core/clock.h"
-#include "platform/core/time_scale.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/wait_slice.h"
 #include "platform/ui/win32_api.h"
 
 namespace orvyn::platform {
 namespace {
 
-// How often a condition without a wake of its own is asked again.
-constexpr uint32_t kConditionPollMs = 5;
 // A bound on one pump, so messages that keep coming cannot hold it.
 constexpr int kMaxMessagesPerPump = 256;
 
@@ -46,19 +42,6 @@ bool DispatchReady() {
 void ServeSentMessages() {
   MSG message;
   ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-}
-
-// Real milliseconds to block for at most, given the time left on CurrentClock. A clock that a
-// test installed may jump at any moment, so it is looked at again every few milliseconds.
-DWORD RealSlice(uint32_t timeoutMs, uint32_t elapsed, uint32_t cap) {
-  uint32_t real = cap;
-  if (timeoutMs != kWaitForever) {
-    real = std::min(real, ScaledWaitMs(timeoutMs - elapsed));
-  }
-  if (&CurrentClock() != &DefaultSystemClock()) {
-    real = std::min<uint32_t>(real, kConditionPollMs);
-  }
-  return real;
 }
 
 }  // namespace
@@ -113,8 +96,9 @@ bool WaitWhileServing(const std::function<bool()>& done, uint32_t timeoutMs,
     if (timeoutMs != kWaitForever && elapsed >= timeoutMs) {
       return false;
     }
-    ::MsgWaitForMultipleObjectsEx(0, nullptr, RealSlice(timeoutMs, elapsed, kConditionPollMs),
-                                  everything ? QS_ALLINPUT : QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+    ::MsgWaitForMultipleObjectsEx(
+        0, nullptr, detail::RealWaitSlice(timeoutMs, elapsed, detail::kConditionPollMs),
+        everything ? QS_ALLINPUT : QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <vector>
 
+#include "platform/ui/wide_text_win.h"
 #include "platform/ui/win32_api.h"
 #include "platform/ui/window_records_win.h"
 
@@ -93,14 +94,7 @@ bool SetWindowText(WindowHandle window, const std::string& text) {
   if (!record || !detail::IsTopLevel(*record)) {
     return false;
   }
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) {
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          size);
-  }
-  return ::SetWindowTextW(record->hwnd, wide.c_str()) != FALSE;
+  return ::SetWindowTextW(record->hwnd, detail::WideFromUtf8(text).c_str()) != FALSE;
 }
 
 bool GetClientRect(WindowHandle window, Rect* rect) {

@@ -29,6 +29,7 @@ struct WindowRecord {
   // Owning thread only.
   const WindowCreation* creation = nullptr;  // while CreateWindow runs
   std::set<uint64_t> timers;
+  bool destroyed = false;  // WM_DESTROY has reached the procedure
   bool closeEnabled = true;
   bool trackingLeave = false;
   HDC painting = nullptr;  // inside WM_PAINT

@@ -7,6 +7,7 @@
 
 #include "platform/ui/hwnd.h"
 #include "platform/ui/native_window.h"
+#include "platform/ui/wide_text_win.h"
 #include "platform/ui/win32_api.h"
 #include "platform/ui/window_records_win.h"
 
@@ -26,20 +27,6 @@ Registry& TheRegistry() {
   return *registry;
 }
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) {
-    return {};
-  }
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-  if (size > 0) {
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                          size);
-  }
-  return wide;
-}
-
 HINSTANCE ModuleInstance() {
   return ::GetModuleHandleW(nullptr);
 }
@@ -48,12 +35,11 @@ HINSTANCE ModuleInstance() {
 thread_local std::shared_ptr<WindowRecord> t_creating;
 
 // Forgets the windows a thread still owns when it ends; the system destroys the native ones.
+// The ending thread is asked for its id: the object's own bytes may already be gone then.
 struct ThreadWindows {
-  DWORD threadId = 0;
+  bool used = false;
   ~ThreadWindows() {
-    if (threadId == 0) {
-      return;
-    }
+    const DWORD threadId = ::GetCurrentThreadId();
     std::vector<WindowHandle> left;
     {
       Registry& registry = TheRegistry();
@@ -197,6 +183,12 @@ LRESULT CALLBACK SharedWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
   if (!IsProcedureMessage(message)) {
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
   }
+  if (message == WM_DESTROY) {
+    if (record->destroyed) {
+      return 0;
+    }
+    record->destroyed = true;
+  }
   CreateStruct create{};
   if (message == WM_CREATE && record->creation != nullptr) {
     const WindowCreation& c = *record->creation;
@@ -207,6 +199,12 @@ LRESULT CALLBACK SharedWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
   const LResult result = CallWindowProcedure(handle, message, static_cast<WParam>(wParam),
                                              Forwarded(message, lParam, &create, &copy))
                              .value_or(0);
+  // A window whose WM_CREATE refused it is destroyed, and its procedure told so once, whether or
+  // not the system sends WM_DESTROY then.
+  if (message == WM_CREATE && result == -1 && !record->destroyed) {
+    record->destroyed = true;
+    CallWindowProcedure(handle, WM_DESTROY, 0, 0);
+  }
   if (message == WM_LBUTTONUP && ::GetCapture() == hwnd) {
     ::ReleaseCapture();
   }
@@ -272,7 +270,7 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
     return false;
   }
   // The native class carries the same name, so other processes find our windows by it.
-  const std::wstring name = detail::Wide(windowClass.name);
+  const std::wstring name = detail::WideFromUtf8(windowClass.name);
   WNDCLASSEXW native{};
   native.cbSize = sizeof native;
   native.lpfnWndProc = detail::SharedWindowProcedure;
@@ -300,7 +298,7 @@ bool UnregisterWindowClass(std::string_view name) {
     return false;
   }
   // Refused by the system while windows of the class live; they keep working either way.
-  ::UnregisterClassW(detail::Wide(std::string(name)).c_str(), detail::ModuleInstance());
+  ::UnregisterClassW(detail::WideFromUtf8(std::string(name)).c_str(), detail::ModuleInstance());
   return true;
 }
 
@@ -336,7 +334,7 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
   record->style = creation.style;
   record->threadId = ::GetCurrentThreadId();
   record->creation = &creation;
-  detail::t_threadWindows.threadId = record->threadId;
+  detail::t_threadWindows.used = true;
 
   DWORD style = creation.style & ~static_cast<DWORD>(WS_VISIBLE);
   RECT outer{creation.x, creation.y, creation.x + creation.width, creation.y + creation.height};
@@ -350,10 +348,10 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
     parent = ToNativeWindow(HWND_MESSAGE);
   }
   detail::t_creating = record;
-  HWND hwnd = ::CreateWindowExW(0, detail::Wide(creation.className).c_str(),
-                                detail::Wide(creation.title).c_str(), style, outer.left, outer.top,
-                                outer.right - outer.left, outer.bottom - outer.top, parent, nullptr,
-                                detail::ModuleInstance(), nullptr);
+  HWND hwnd = ::CreateWindowExW(0, detail::WideFromUtf8(creation.className).c_str(),
+                                detail::WideFromUtf8(creation.title).c_str(), style, outer.left,
+                                outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                                parent, nullptr, detail::ModuleInstance(), nullptr);
   detail::t_creating.reset();
   record->creation = nullptr;
   if (hwnd == nullptr) {

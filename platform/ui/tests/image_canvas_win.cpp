@@ -1,8 +1,8 @@
 #include "platform/ui/win32_api.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "platform/ui/dib_section_win.h"
 #include "platform/ui/tests/image_canvas.h"
 
 namespace orvyn::platform::testing {
@@ -18,17 +18,12 @@ ImageCanvas::~ImageCanvas() {
 }
 
 void ImageCanvas::Fill(const Rect& rect, ColorRef colour) {
-  // Written straight into the pixels: the system's own fills leave the alpha byte at 0.
-  ::GdiFlush();
-  DIBSECTION section{};
-  ::GetObjectW(m_image.Surface(), sizeof section, &section);
-  const uint32_t pixel =
-      0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-  auto* bits = static_cast<unsigned char*>(section.dsBm.bmBits);
-  for (int y = std::max(0, rect.top); y < std::min(rect.bottom, m_image.Height()); ++y) {
-    for (int x = std::max(0, rect.left); x < std::min(rect.right, m_image.Width()); ++x) {
-      std::memcpy(bits + y * section.dsBm.bmWidthBytes + x * 4, &pixel, sizeof pixel);
-    }
+  // Straight into the pixels: the system's own fills leave the alpha byte at 0.
+  const detail::DibPixels dib = detail::PixelsOf(m_image.Surface());
+  for (int y = std::max(0, rect.top); y < std::min(rect.bottom, dib.height); ++y) {
+    std::fill(dib.pixels + y * dib.width + std::max(0, rect.left),
+              dib.pixels + y * dib.width + std::min(rect.right, dib.width),
+              detail::OpaquePixel(colour));
   }
 }
 
