@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "foundation/text/utf8_string.h"
+#include "platform/core/printf_format.h"
 #include "platform/fs/file_system.h"
 
 namespace orvyn::foundation {
@@ -35,7 +36,7 @@ class StdioFile {
   size_t Write(const void* buffer, size_t count);
   // Formats (output cut at 8,191 bytes) and writes the text unchanged. Only on a text-mode stream;
   // false, with nothing reported, otherwise. False with the error when the write fails.
-  bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool Print(const char* format, ...) ORVYN_PRINTF_FORMAT(2, 3);
   // Copies the rest of this stream to the destination's, 8,192 bytes at a time. False when a read
   // fails or a piece is not written whole (a destination without a stream reports 10709).
   bool CopyTo(StdioFile& destination);

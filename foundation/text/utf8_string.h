@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/printf_format.h"
+
 namespace orvyn::foundation {
 
 // One word that keeps its lower-case initial in Utf8String::ToUpperCase's every-word mode.
@@ -54,10 +56,8 @@ class Utf8String {
   // Empty when the string is empty or is not valid in the ANSI code page.
   static Utf8String ConstructFromAnsiString(const std::string& ansi);
   // printf formatting; the result is exactly as long as it needs to be.
-  static Utf8String ConstructFormatted(const char* format, ...)
-      __attribute__((format(printf, 1, 2)));
-  static Utf8String ConstructFormattedAnsi(const char* format, ...)
-      __attribute__((format(printf, 1, 2)));
+  static Utf8String ConstructFormatted(const char* format, ...) ORVYN_PRINTF_FORMAT(1, 2);
+  static Utf8String ConstructFormattedAnsi(const char* format, ...) ORVYN_PRINTF_FORMAT(1, 2);
 
   // ---- assignment --------------------------------------------------------------------------
   Utf8String& operator=(const Utf8String& other);  // also Assign
@@ -72,8 +72,8 @@ class Utf8String {
   Utf8String& AssignUtf32(const char32_t* utf32);
   Utf8String& AssignUtf32String(const std::u32string& utf32);
   Utf8String& AssignAnsi(const char* ansi);
-  Utf8String& AssignFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  Utf8String& AssignFormatV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+  Utf8String& AssignFormat(const char* format, ...) ORVYN_PRINTF_FORMAT(2, 3);
+  Utf8String& AssignFormatV(const char* format, va_list args) ORVYN_PRINTF_FORMAT(2, 0);
   Utf8String& AssignRepeated(size_t count, char byte);
 
   // ---- appending and single bytes ----------------------------------------------------------

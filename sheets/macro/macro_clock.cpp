@@ -1,7 +1,10 @@
 #include "sheets/macro/macro_clock.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
+
+#include "platform/core/local_time.h"
 
 namespace orvyn::sheets {
 namespace {
@@ -46,10 +49,9 @@ bool SetMacroTime(int64_t seconds) noexcept {
   if (seconds < 0) {
     return false;
   }
-  const time_t when = seconds == 0 ? std::time(nullptr) : static_cast<time_t>(seconds);
+  const int64_t when = seconds == 0 ? static_cast<int64_t>(std::time(nullptr)) : seconds;
   std::tm local{};
-  tzset();  // pick up a changed TZ; localtime_r alone may keep the zone it saw first
-  if (localtime_r(&when, &local) == nullptr) {
+  if (!platform::ToLocalTime(when, local)) {
     return false;
   }
   SharedClock& clock = Clock();
@@ -66,9 +68,8 @@ bool SetMacroTime(int64_t seconds) noexcept {
 }
 
 uint64_t GetUnixTimeMs() noexcept {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 }  // namespace orvyn::sheets

@@ -1,7 +1,6 @@
 #include "foundation/threads/worker_thread.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -273,16 +272,17 @@ TEST(Thread, SetPriorityCallsTheSystemOnlyOnChange) {
   };
   ASSERT_TRUE(worker.Start(0, 0));
   running.wait();
-  const auto tid = static_cast<id_t>(worker.GetThreadId());
+  const uint32_t tid = worker.GetThreadId();
 
   worker.SetPriority(platform::kThreadPriorityLowest);
-  EXPECT_EQ(::getpriority(PRIO_PROCESS, tid), 10);
+  EXPECT_EQ(platform::ReadThreadPriority(tid), platform::kThreadPriorityLowest);
   // Moved behind its back: a repeat of the same priority must not touch the thread.
-  ASSERT_EQ(::setpriority(PRIO_PROCESS, tid, 12), 0);
+  ASSERT_TRUE(platform::ApplyThreadPriority(tid, platform::kThreadPriorityBelowNormal,
+                                            platform::LoweringMethod::kNice));
   worker.SetPriority(platform::kThreadPriorityLowest);
-  EXPECT_EQ(::getpriority(PRIO_PROCESS, tid), 12);
+  EXPECT_EQ(platform::ReadThreadPriority(tid), platform::kThreadPriorityBelowNormal);
   worker.SetPriority(platform::kThreadPriorityIdle);
-  EXPECT_EQ(::getpriority(PRIO_PROCESS, tid), 19);
+  EXPECT_EQ(platform::ReadThreadPriority(tid), platform::kThreadPriorityIdle);
   worker.Stop();
 }
 

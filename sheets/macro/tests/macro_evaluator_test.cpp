@@ -6,6 +6,7 @@
 
 #include "sheets/macro/macro_clock.h"
 #include "sheets/macro/tests/test_bytes.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::sheets {
 namespace {
@@ -264,7 +265,7 @@ TEST(MacroEvaluator, DeepNestingFails) {
 }
 
 TEST(MacroClock, ClockBytesReadTheStoredLocalTime) {
-  setenv("TZ", "JST-9", 1);
+  const testsupport::ScopedEnv zone("TZ", "JST-9");
   // 2021-03-04 15:16:17 UTC is 2021-03-05 00:16:17 in a zone nine hours ahead (a Friday).
   ASSERT_TRUE(SetMacroTime(1614870977));
   TestEvaluator evaluator;
@@ -285,7 +286,6 @@ TEST(MacroClock, ClockBytesReadTheStoredLocalTime) {
   EXPECT_LT(msec, 1000);
   EXPECT_FALSE(SetMacroTime(-5));
   EXPECT_EQ(GetMacroClock().yearsSince1900, 121);
-  unsetenv("TZ");
 }
 
 TEST(MacroClock, UnixTimeIsCurrent) {
