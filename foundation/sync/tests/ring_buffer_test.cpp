@@ -5,10 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <latch>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "testsupport/latch.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -145,7 +146,7 @@ TEST(RingBuffer, EntriesBecomeVisibleInReservationOrder) {
   auto* slot = static_cast<uint64_t*>(ring.ReserveWrite(&first));
   ASSERT_NE(slot, nullptr);
 
-  std::latch pushing(1);
+  testsupport::Latch pushing(1);
   std::atomic<bool> pushed{false};
   std::thread writer([&] {
     pushing.count_down();
@@ -181,7 +182,7 @@ TEST(RingBuffer, StressManyWritersAndReaders) {
   constexpr uint32_t kPerWriter = 5000;
   RingBuffer ring(sizeof(uint64_t), 3, 0);
 
-  std::latch start(kWriters + kReaders);
+  testsupport::Latch start(kWriters + kReaders);
   std::atomic<uint32_t> received{0};
   std::vector<std::vector<uint64_t>> seen(kReaders);
   std::vector<std::thread> threads;

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <thread>
 #include <vector>
+
+#include "testsupport/latch.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -14,8 +15,8 @@ TEST(SyncObject, ReadersShareAndKeepWritersOut) {
   SyncObject lock;
   EXPECT_FALSE(lock.IsLocked());
 
-  std::latch held(2);
-  std::latch release(1);
+  testsupport::Latch held(2);
+  testsupport::Latch release(1);
   std::vector<std::thread> readers;
   for (int i = 0; i < 2; ++i) {
     readers.emplace_back([&] {
@@ -47,7 +48,7 @@ TEST(SyncObject, WriterKeepsReadersAndOtherWritersOut) {
   lock.EnterExclusive();
 
   std::atomic<bool> second_writer_in{false};
-  std::latch announced(1);
+  testsupport::Latch announced(1);
   std::thread other([&] {
     EXPECT_FALSE(lock.TryEnterShared());
     announced.count_down();
@@ -89,7 +90,7 @@ TEST(SyncObject, StressReadersAndWriters) {
   std::atomic<bool> overlap{false};
   long guarded = 0;
 
-  std::latch start(kThreads);
+  testsupport::Latch start(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "foundation/threads/thread_calls.h"
 #include "foundation/threads/worker_thread.h"
 #include "platform/threads/manual_reset_event.h"
+#include "testsupport/latch.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::foundation {
@@ -93,7 +93,7 @@ TEST(ThreadRegistry, CreateRacedGivesOneRegistry) {
   FreshRegistry()->StopAllAndDestroy();
   ASSERT_EQ(ThreadRegistry::Get(), nullptr);
   constexpr int kRacers = 8;
-  std::latch start(kRacers);
+  testsupport::Latch start(kRacers);
   std::vector<ThreadRegistry*> seen(kRacers);
   std::vector<std::thread> racers;
   for (int i = 0; i < kRacers; ++i) {
@@ -148,7 +148,7 @@ TEST(ThreadRegistry, DeletesRetiredAutoDeleteThreads) {
 // A worker whose steps never end by themselves and ignore the stop flag.
 class EndlessWorker : public WorkerThread {
  public:
-  EndlessWorker(bool sleep, std::latch* running)
+  EndlessWorker(bool sleep, testsupport::Latch* running)
       : WorkerThread(sleep, "EndlessWorker", 1), m_running(running) {}
   std::function<void()> on_first_step;
 
@@ -165,14 +165,14 @@ class EndlessWorker : public WorkerThread {
   }
 
  private:
-  std::latch* m_running;
+  testsupport::Latch* m_running;
   bool m_stepped = false;
 };
 
 // A plain thread can only be stopped through its flag.
 class FlagPollingThread : public Thread {
  public:
-  explicit FlagPollingThread(std::latch* running) : m_running(running) {}
+  explicit FlagPollingThread(testsupport::Latch* running) : m_running(running) {}
   void Run() override {
     m_running->count_down();
     while (!IsStopRequested()) {
@@ -181,12 +181,12 @@ class FlagPollingThread : public Thread {
   }
 
  private:
-  std::latch* m_running;
+  testsupport::Latch* m_running;
 };
 
 TEST(ThreadRegistry, StopAllAndDestroyStopsWorkersAndDestroysItself) {
   FreshRegistry();
-  std::latch running(3);
+  testsupport::Latch running(3);
   EndlessWorker busy(false, &running);
   EndlessWorker sleepy(true, &running);
   FlagPollingThread polling(&running);
@@ -206,12 +206,12 @@ TEST(ThreadRegistry, StopAllAndDestroyStopsWorkersAndDestroysItself) {
 
 TEST(ThreadRegistry, StopAllAndDestroyFromARegisteredThreadSkipsItself) {
   FreshRegistry();
-  std::latch other_running(1);
+  testsupport::Latch other_running(1);
   EndlessWorker other(false, &other_running);
   ASSERT_TRUE(other.Start(0, 0));
   other_running.wait();
 
-  std::latch self_running(1);
+  testsupport::Latch self_running(1);
   EndlessWorker self(false, &self_running);
   self.on_first_step = [] { ThreadRegistry::Get()->StopAllAndDestroy(); };
   ASSERT_TRUE(self.Start(0, 0));

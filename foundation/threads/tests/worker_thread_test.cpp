@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "platform/threads/native_thread.h"
 #include "platform/threads/scheduling.h"
 #include "platform/threads/thread_calls.h"
+#include "testsupport/latch.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::foundation {
@@ -110,7 +110,7 @@ TEST(WorkerThread, RestartOfANeverStartedWorkerUsesDefaults) {
 
 TEST(WorkerThread, StopEndsTheLoopBetweenSteps) {
   ScriptedWorker worker;
-  std::latch stepping(3);
+  testsupport::Latch stepping(3);
   worker.on_step = [&](int index) {
     if (index < 3) {
       stepping.count_down();
@@ -128,7 +128,7 @@ TEST(WorkerThread, StopEndsTheLoopBetweenSteps) {
 
 TEST(WorkerThread, StopBetweenInitAndFirstStepRunsOnlyExit) {
   ScriptedWorker worker;
-  std::latch in_init(1);
+  testsupport::Latch in_init(1);
   worker.on_init = [&] {
     in_init.count_down();
     return testsupport::WaitUntil([&] { return worker.GetState() == THREAD_STOP_REQUESTED; });
@@ -263,7 +263,7 @@ TEST(Thread, SetPriorityCallsTheSystemOnlyOnChange) {
     GTEST_SKIP() << "this process lowers threads by scheduling class, not by nice value";
   }
   ScriptedWorker worker;
-  std::latch running(1);
+  testsupport::Latch running(1);
   worker.on_step = [&](int index) {
     if (index == 0) {
       running.count_down();
