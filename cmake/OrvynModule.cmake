@@ -28,12 +28,13 @@ function(orvyn_layer layer)
 endfunction()
 
 # orvyn_platform_sources(<list variable>): drops the other platform's files from a globbed list:
-# *_win.cpp builds only for Windows, *_posix.cpp only for Linux.
+# *_win.cpp (and a test's *_win_test.cpp) builds only for Windows, *_posix.cpp (*_posix_test.cpp)
+# only for Linux.
 function(orvyn_platform_sources variable)
   if(ORVYN_WINDOWS)
-    list(FILTER ${variable} EXCLUDE REGEX "_posix\\.cpp$")
+    list(FILTER ${variable} EXCLUDE REGEX "_posix(_test)?\\.cpp$")
   else()
-    list(FILTER ${variable} EXCLUDE REGEX "_win\\.cpp$")
+    list(FILTER ${variable} EXCLUDE REGEX "_win(_test)?\\.cpp$")
   endif()
   set(${variable} ${${variable}} PARENT_SCOPE)
 endfunction()

@@ -1,6 +1,7 @@
 #pragma once
-// Clocks: a 32-bit millisecond tick from CLOCK_BOOTTIME (the same value in every process, wraps
-// after about 49.7 days) and a microsecond counter from CLOCK_MONOTONIC. Code that waits takes a
+// Clocks: a 32-bit millisecond tick since the system started (the same value in every process,
+// wraps after about 49.7 days; CLOCK_BOOTTIME on Linux, GetTickCount on Windows) and a monotonic
+// microsecond counter (CLOCK_MONOTONIC, the performance counter). Code that waits takes a
 // Clock and a Sleeper so tests can run it without real time passing. The system clock and
 // sleeper follow the time scale (time_scale.h): both run N times faster under it.
 #include <atomic>

@@ -1,8 +1,9 @@
 #pragma once
 // The per-user folder for the suite's sockets and other run-time files: ORVYN_RUNTIME_DIR when
-// set (tests), else $XDG_RUNTIME_DIR/halcyon, else /tmp/halcyon-<uid>. The folder is made with
-// mode 0700 when missing and refused when it is a link, not a folder or not the user's own, so
-// another user can never plant or read what the suite keeps there.
+// set (tests), else $XDG_RUNTIME_DIR/halcyon, else /tmp/halcyon-<uid> (on Windows,
+// %LOCALAPPDATA%\halcyon). The folder is made with mode 0700 when missing and refused when it is
+// a link, not a folder or not the user's own, so another user can never plant or read what the
+// suite keeps there. Paths are UTF-8.
 #include <optional>
 #include <string>
 

@@ -2,13 +2,10 @@
 
 #include <cerrno>
 
+#include "platform/core/win32_error_table.h"
+
 namespace orvyn::platform {
 namespace {
-
-struct ErrnoMapping {
-  int errnoValue;
-  int win32Error;
-};
 
 constexpr ErrnoMapping kErrnoTable[] = {
     {ENOENT, ERROR_FILE_NOT_FOUND},
@@ -36,7 +33,6 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {ENAMETOOLONG, ERROR_FILENAME_EXCED_RANGE},
     {EFBIG, ERROR_FILE_TOO_LARGE},
     {EIO, ERROR_IO_DEVICE},
-    {EDQUOT, ERROR_DISK_QUOTA_EXCEEDED},
     {ETIMEDOUT, ERROR_TIMEOUT},
     {ELOOP, ERROR_CANT_RESOLVE_FILENAME},
 };
@@ -47,6 +43,10 @@ int Win32ErrorFromErrno(int errnoValue) noexcept {
   if (errnoValue == 0)
     return ERROR_SUCCESS;
   for (const ErrnoMapping& m : kErrnoTable) {
+    if (m.errnoValue == errnoValue)
+      return m.win32Error;
+  }
+  for (const ErrnoMapping& m : SystemErrnoMappings()) {
     if (m.errnoValue == errnoValue)
       return m.win32Error;
   }

@@ -1,20 +1,12 @@
 #include "platform/core/clock.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 namespace orvyn::platform {
 namespace {
 
-TEST(SystemClock, TickFollowsBootTimeAndCounterIsMonotonic) {
+TEST(SystemClock, CounterIsMonotonic) {
   SystemClock clock;
-  timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
-  const auto expected = static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
-                                              static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
-  const uint32_t tick = clock.TickCount();
-  EXPECT_LE(static_cast<uint32_t>(tick - expected), 1000u);  // same clock, read just after
-
   const uint64_t a = clock.MicrosecondCounter();
   const uint64_t b = clock.MicrosecondCounter();
   EXPECT_LE(a, b);
