@@ -36,9 +36,9 @@ inline constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 bool WaitWhileServing(const std::function<bool()>& done, uint32_t timeoutMs,
                       ServeDuringWait serve = ServeDuringWait::kSentMessages);
 
-// The same with a file descriptor: true when `fd` becomes ready for `events` (poll(2) bits),
-// false on time-out. Only sent messages are served meanwhile. The waits of cross-process sends
-// go through here so that a send that comes back in while one waits is still served.
+// Linux only. The same with a file descriptor: true when `fd` becomes ready for `events` (poll(2)
+// bits), false on time-out. Only sent messages are served meanwhile. The waits of cross-process
+// sends go through here so that a send that comes back in while one waits is still served.
 bool WaitForFdServingSentMessages(int fd, short events, uint32_t timeoutMs);
 
 }  // namespace orvyn::platform

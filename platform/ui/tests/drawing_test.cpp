@@ -139,6 +139,28 @@ TEST(DrawText, WordBreakWrapsInsideTheBox) {
   EXPECT_LE(InkBounds(canvas).right, 60);
 }
 
+// Japanese labels draw their own characters, not the font's stand-in for ones it lacks.
+TEST(DrawText, JapaneseTextDrawsItsOwnCharacters) {
+  TextStyle style;
+  style.backgroundMode = TRANSPARENT;
+  style.pixelHeight = 16;
+  const auto ink = [&](std::u16string_view text) {
+    Image canvas = WhiteImage(120, 30);
+    DrawText(ImageCanvas(canvas).context(), text, Rect{0, 0, 120, 30}, DT_LEFT, style);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < canvas.Height(); ++y) {
+      for (int x = 0; x < canvas.Width(); ++x) {
+        pixels.push_back(canvas.Pixel(x, y) & 0xFFFFFF);
+      }
+    }
+    return pixels;
+  };
+  const auto nichi = ink(u"\u65e5");
+  const auto hon = ink(u"\u672c");
+  EXPECT_NE(nichi, ink(u""));
+  EXPECT_NE(nichi, hon);  // a stand-in would look the same for both
+}
+
 TEST(Utf8FromUtf16, PairsJoinAndLoneHalvesAreReplaced) {
   EXPECT_EQ(Utf8FromUtf16(u"Ver. 1"), "Ver. 1");
   EXPECT_EQ(Utf8FromUtf16(u"\u00e9\u65e5"), "\xc3\xa9\xe6\x97\xa5");
