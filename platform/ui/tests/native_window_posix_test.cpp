@@ -14,6 +14,7 @@
 #include "platform/ui/native_window.h"
 #include "platform/ui/progress_bar.h"
 #include "platform/ui/send_message.h"
+#include "platform/ui/tests/skin_window.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
 #include "testsupport/wait_until.h"
@@ -24,8 +25,8 @@
 namespace orvyn::platform {
 namespace {
 
-constexpr int kLeft = 100;
-constexpr int kTop = 100;
+constexpr int kLeft = testing::kSkinLeft;
+constexpr int kTop = testing::kSkinTop;
 
 // Serves the loop for a while, so the window system has mapped and painted what it was given.
 void PumpFor(int milliseconds) {
@@ -69,10 +70,6 @@ GdkPixbuf* ShotOfTheWindowOnTop(WindowHandle window, const int& paints, int widt
   return shot;
 }
 
-bool Near(Rgb a, Rgb b) {
-  return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12;
-}
-
 class NativeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,56 +79,12 @@ class NativeWindowTest : public ::testing::Test {
   }
 };
 
-// The launcher's kind of window: borderless, shaped by its skin, painted from a back buffer,
-// with a label and a progress bar over it.
 TEST_F(NativeWindowTest, AShapedWindowAppearsWithItsSkinsShape) {
-  static std::optional<Image> skin = Image::FromResource("PNG", 141);
-  ASSERT_TRUE(skin);
-  static BackBuffer buffer;
-  static int paints = 0;
-  ASSERT_TRUE(RegisterWindowClass({"TestSkinWindow",
-                                   [](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult {
-                                     if (m != WM_PAINT) {
-                                       return DefWindowProc(w, m, wp, lp);
-                                     }
-                                     PaintScope paint(w);
-                                     cairo_t* back = buffer.Prepare(skin->Width(), skin->Height(),
-                                                                    RGB(255, 255, 255));
-                                     DrawImage(back, *skin, 0, 0);
-                                     TextStyle label;
-                                     label.colour = RGB(255, 255, 255);
-                                     label.backgroundMode = TRANSPARENT;
-                                     TextOut(back, 30, 8, u"Launcher Ver. 1.0", label);
-                                     buffer.Present(paint.context());
-                                     ++paints;
-                                     return 0;
-                                   },
-                                   NO_BACKGROUND}));
-  ASSERT_TRUE(InitCommonControls());
-  WindowCreation creation;
-  creation.className = "TestSkinWindow";
-  creation.title = "Skin";
-  creation.style = WS_POPUP;
-  creation.x = kLeft;
-  creation.y = kTop;
-  creation.width = skin->Width();
-  creation.height = skin->Height();
-  const WindowHandle window = CreateWindow(creation);
-  ASSERT_NE(window, NULL_WINDOW);
-  ASSERT_TRUE(SetWindowRegion(window, RegionFromAlpha(*skin)));
-
-  WindowCreation bar;
-  bar.className = PROGRESS_CLASS;
-  bar.style = WS_CHILD | WS_VISIBLE | PBS_SMOOTH;
-  bar.x = 10;
-  bar.y = 86;
-  bar.width = 140;
-  bar.height = 10;
-  bar.parent = window;
-  const WindowHandle progress = CreateWindow(bar);
-  ASSERT_NE(progress, NULL_WINDOW);
-  EXPECT_EQ(SendMessage(progress, PBM_SETPOS, 50, 0), 0);
-  EXPECT_EQ(SendMessage(progress, PBM_GETPOS, 0, 0), 50);
+  const std::optional<testing::SkinWindow> made = testing::MakeSkinWindow();
+  ASSERT_TRUE(made);
+  const WindowHandle window = made->window;
+  const WindowHandle progress = made->progress;
+  const int& paints = testing::TheSkinWindow().paints;
 
   EXPECT_NE(GetGtkWindow(window), nullptr);
   EXPECT_EQ(GetGtkWindow(progress), nullptr);
@@ -140,30 +93,23 @@ TEST_F(NativeWindowTest, AShapedWindowAppearsWithItsSkinsShape) {
 
   EXPECT_FALSE(ShowWindow(window, SW_SHOW));
   EXPECT_TRUE(IsWindowVisible(window));
-  EXPECT_TRUE(testsupport::WaitUntil([] {
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
     PumpPendingMessages();
     return paints > 0;
   }));
 
   GdkPixbuf* shot = ShotOfTheWindowOnTop(window, paints, kLeft + 200, kTop + 140);
   ASSERT_NE(shot, nullptr);
-  EXPECT_EQ(buffer.Builds(), 1);  // repaints reuse the surface
+  EXPECT_EQ(testing::TheSkinWindow().buffer.Builds(), 1);  // repaints reuse the surface
   if (const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR")) {
     gdk_pixbuf_save(shot, (std::string(folder) + "/shaped_window.png").c_str(), "png", nullptr,
                     nullptr);
   }
-  const Rgb body{204, 25, 25};
-  const Rgb title{25, 25, 127};
-  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 20, kTop + 40), body));
-  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 3, kTop + 0), title));
-  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 156, kTop + 0), title));
-  // Cut away by the shape: the desktop shows there.
-  EXPECT_FALSE(Near(ScreenPixel(shot, kLeft + 0, kTop + 0), title));
-  EXPECT_FALSE(Near(ScreenPixel(shot, kLeft + 159, kTop + 1), title));
-  EXPECT_FALSE(Near(ScreenPixel(shot, kLeft + 80, kTop + 65), body));
-  // The bar's filled half and its empty half.
-  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 30, kTop + 91), Rgb{6, 176, 37}));
-  EXPECT_TRUE(Near(ScreenPixel(shot, kLeft + 130, kTop + 91), Rgb{230, 230, 230}));
+  for (const testing::ShownPixel& pixel : testing::kSkinWindowPixels) {
+    const Rgb seen = ScreenPixel(shot, kLeft + pixel.x, kTop + pixel.y);
+    EXPECT_EQ(testing::NearColour(RGB(seen.r, seen.g, seen.b), pixel.colour), pixel.shown)
+        << pixel.what;
+  }
   g_object_unref(shot);
 
   DestroyWindow(window);
