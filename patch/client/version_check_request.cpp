@@ -1,5 +1,7 @@
 #include "patch/client/version_check_request.h"
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "foundation/errors/error_code_stack.h"
@@ -35,15 +37,20 @@ WallClock SystemWallClock() {
 }
 
 std::string FormatTimeQueryText(std::int64_t secondsSinceEpoch) {
-  const std::time_t seconds = static_cast<std::time_t>(secondsSinceEpoch);
-  std::tm parts{};
-  gmtime_r(&seconds, &parts);
+  using namespace std::chrono;
+  const sys_seconds when{seconds{secondsSinceEpoch}};
+  const sys_days day = floor<days>(when);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> time{when - day};
+  // The minute is rounded down to its tens.
   char text[64];
-  const std::size_t length = std::strftime(text, sizeof(text), "%Y-%m-%d-%H-%M", &parts);
-  if (length == 0)
+  const int length = std::snprintf(
+      text, sizeof(text), "%04d-%02u-%02u-%02d-%01d0", static_cast<int>(date.year()),
+      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+      static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count() / 10));
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(text))
     return std::string();
-  text[length - 1] = '0';
-  return std::string(text, length);
+  return std::string(text, static_cast<std::size_t>(length));
 }
 
 std::string BuildVersionCheckUrl(const PatchEndpoint& endpoint, const VersionCheckQuery& query) {

@@ -8,6 +8,7 @@
 
 #include "foundation/files/file_util.h"
 #include "foundation/files/path_util.h"
+#include "platform/core/local_time.h"
 
 namespace orvyn::patch {
 namespace {
@@ -203,9 +204,8 @@ int ParseHex(const Utf8String& text) {
 
 namespace {
 std::tm LocalNow() {
-  std::time_t now = std::time(nullptr);
   std::tm parts{};
-  localtime_r(&now, &parts);
+  platform::ToLocalTime(static_cast<int64_t>(std::time(nullptr)), parts);
   return parts;
 }
 }  // namespace

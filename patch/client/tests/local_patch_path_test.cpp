@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 
 #include "patch/client/patch_client.h"
 #include "testsupport/temp_folder.h"
@@ -55,7 +56,10 @@ TEST(LocalPatchPathTest, ALinkInsideTheDownloadFolderIsRefused) {
   testsupport::TempFolder folder;
   testsupport::TempFolder elsewhere;
   std::filesystem::create_directories(folder / "orvynpatch");
-  std::filesystem::create_directory_symlink(elsewhere.Root(), folder / "orvynpatch/c");
+  std::error_code error;
+  std::filesystem::create_directory_symlink(elsewhere.Root(), folder / "orvynpatch/c", error);
+  if (error)
+    GTEST_SKIP() << "this system makes no symbolic links for this user";
   Utf8String out;
   EXPECT_FALSE(BuildLocalPatchPath(Utf8String("https://h/c/F.patch"),
                                    Utf8String(folder.Root().c_str()), out));

@@ -119,5 +119,20 @@ TEST_F(VersionCheckExchangeTest, CallsWhileARequestRunsAreRefused) {
   }
 }
 
+TEST(VersionCheckTimeQuery, UtcMinuteRoundedDownToItsTens) {
+  struct Case {
+    std::int64_t seconds;
+    const char* text;
+  } cases[] = {
+      {0, "1970-01-01-00-00"},
+      {1767225599, "2025-12-31-23-50"},  // the last second of 2025
+      {1709210079, "2024-02-29-12-30"},  // 12:34:39 on a leap day
+      {1709210400, "2024-02-29-12-40"},  // on the tens
+      {-1, "1969-12-31-23-50"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatTimeQueryText(c.seconds), c.text) << c.seconds;
+}
+
 }  // namespace
 }  // namespace orvyn::patch

@@ -1,8 +1,6 @@
 #include "patch/client/version_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -160,19 +158,17 @@ TEST(VersionFilesTest, AKillAtAnyMomentOfAWriteLeavesNoStrayAfterTheNextWrite) {
       return !files.WriteBootVersion();
     };
 
-    const pid_t writer = ::fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
-      platform::fs::FaultyFileSystem faulty;
-      for (const FaultRule& rule : c.rules)
-        faulty.AddRule(rule);
-      platform::fs::ScopedFileSystem scoped(faulty);
-      write(KILLED);
-      ::_exit(0);  // the moment never came
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << "not killed there";
+    // The writer runs in a child process that the fault ends at the moment.
+    ASSERT_EXIT(
+        {
+          platform::fs::FaultyFileSystem faulty;
+          for (const FaultRule& rule : c.rules)
+            faulty.AddRule(rule);
+          platform::fs::ScopedFileSystem scoped(faulty);
+          write(KILLED);
+        },
+        ::testing::ExitedWithCode(137), "")
+        << "not killed there";
     const std::string left = testsupport::ReadText(version);
     EXPECT_TRUE(left == OLD || left == KILLED) << left;
     EXPECT_GT(testsupport::NamesIn(folder / "boot").size(), 2u) << "the kill left nothing";

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "foundation/files/tests/test_support.h"
@@ -27,6 +28,19 @@ inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
+
+// Makes a symbolic link to a folder or a file (which need not exist); false where the system
+// refuses one (Windows without the right to make links).
+inline bool MakeLink(const std::string& target, const std::string& link) {
+  std::error_code error;
+  if (std::filesystem::is_directory(target))
+    std::filesystem::create_directory_symlink(target, link, error);
+  else
+    std::filesystem::create_symlink(target, link, error);
+  return !error;
+}
+
+inline constexpr const char* kNoLinksHere = "this system makes no symbolic links for this user";
 
 inline Bytes ReadBytes(const std::string& path) {
   const std::string text = ReadText(path);

@@ -1,9 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +13,7 @@
 #include "patch/engine/file_check_ahead.h"
 #include "patch/engine/file_list_store.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "patch/engine/tests/pipe_file.h"
 #include "platform/threads/thread_calls.h"
 #include "tools/patchgen/arcpack_builder.h"
 
@@ -145,49 +141,13 @@ TEST(FileCheckAhead, StoppingMidwayLeavesNoHelperBehind) {
   ecs::Clear();
 }
 
-// A pipe posing as a data file: a helper that reads it waits until the pipe is given bytes or is
-// closed.
-class PipeFile {
- public:
-  explicit PipeFile(const std::string& path) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    if (::mkfifo(path.c_str(), 0600) == 0)
-      m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  }
-  ~PipeFile() { Close(); }
-  PipeFile(const PipeFile&) = delete;
-  PipeFile& operator=(const PipeFile&) = delete;
-
-  bool IsOpen() const { return m_fd >= 0; }
-  // Closing ends every wait on the pipe: its reader then meets its end.
-  void Close() {
-    if (m_fd >= 0)
-      ::close(m_fd);
-    m_fd = -1;
-  }
-  // Puts bytes in the pipe and waits, at most `limit`, until a reader has taken them.
-  bool Feed(size_t length, std::chrono::seconds limit) {
-    const Bytes bytes = Pattern(length, 9);
-    if (::write(m_fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
-      return false;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int unread = static_cast<int>(length);
-    while (::ioctl(m_fd, FIONREAD, &unread) == 0 && unread > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return unread == 0;
-  }
-
- private:
-  int m_fd = -1;
-};
-
 TEST(FileCheckAhead, AHelperHeldOnOneFileDoesNotHoldTheOthers) {
+  if (!testing::PipeFile::Supported())
+    GTEST_SKIP() << "no file in a Windows folder can hold its reader";
   TempDir dir;
   const std::string folder = dir.Native("game");
-  PipeFile held(folder + "/000000.win32.dat0");
-  PipeFile last(folder + "/zzzzzz.win32.dat0");
+  testing::PipeFile held(folder + "/000000.win32.dat0");
+  testing::PipeFile last(folder + "/zzzzzz.win32.dat0");
   ASSERT_TRUE(held.IsOpen());
   ASSERT_TRUE(last.IsOpen());
   const auto prefix = static_cast<int32_t>(folder.size());

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -357,7 +355,8 @@ TEST(FileCheckUnreadable, FilesThatCannotBeOpenedFailTheCheck) {
     TempDir dir;
     std::string path = dir.Native(std::string("game/") + c.name);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    ASSERT_EQ(::symlink(dir.Native("nowhere").c_str(), path.c_str()), 0);
+    if (!testing::MakeLink(dir.Native("nowhere"), path))
+      GTEST_SKIP() << testing::kNoLinksHere;
     FileListStore store;
     EXPECT_FALSE(store.Load(dir.Path("game")));
     uint64_t pair[2];

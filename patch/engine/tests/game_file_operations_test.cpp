@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +13,7 @@
 #include "patch/engine/game_file_content.h"
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "patch/engine/tests/peak_memory.h"
 #include "tools/patchgen/patch_description.h"
 
 namespace orvyn::patch {
@@ -99,7 +97,10 @@ TEST_F(FileOperations, AFileReplacedWholeIsOldUntilItsAddsEndThenNew) {
   outputFile.SetReplaceWhole(true);
   const std::string program = dir.Native("game/prog.exe");
   WriteText(program, "old program");
-  ::chmod(program.c_str(), 0755);
+  namespace fs = std::filesystem;
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  const fs::perms permissions = fs::status(program).permissions();
   const Bytes fresh = testing::Pattern(40000, 5);
   ASSERT_EQ(Run(*FileCommand('A', "prog.exe", 0, Bytes(fresh.begin(), fresh.begin() + 20000))), 0);
   ASSERT_EQ(Run(*FileCommand('A', "prog.exe", 20000, Bytes(fresh.begin() + 20000, fresh.end()))),
@@ -109,9 +110,7 @@ TEST_F(FileOperations, AFileReplacedWholeIsOldUntilItsAddsEndThenNew) {
   // The next operation that is no add ends the file.
   ASSERT_EQ(Run(*FileCommand('M', "folder", 0, {})), 0);
   EXPECT_TRUE(testing::ReadBytes(program) == fresh);
-  struct stat status {};
-  ASSERT_EQ(::stat(program.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0755u);
+  EXPECT_EQ(fs::status(program).permissions(), permissions);
   EXPECT_EQ(foundation::testing::NamesIn(dir.Native("game")),
             (std::vector<std::string>{"folder", "prog.exe"}));
 
@@ -204,13 +203,6 @@ TEST_F(FileOperations, LongContentThatFailsLateWritesNothing) {
   }
 }
 
-// Peak resident memory of this process in KiB.
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 // A patch of a few megabytes must not make an add take hundreds: neither blocks that declare far
 // more plain bytes than they hold, nor content that really decodes to much.
 TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
@@ -231,7 +223,7 @@ TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
     auto zerosAdd = AddOfBlocks("zeros.bin", 0, zeros);
     junk.clear();
     junk.shrink_to_fit();
-    const long before = PeakKiB();
+    const long before = testing::PeakResidentKiB();
     if (Run(*junkAdd) != ERR_FILEOP_BAD_CONTENT || Exists(dir.Native("game/junk.bin")))
       return 2;
     if (Run(*zerosAdd) != 0)
@@ -239,7 +231,7 @@ TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
     outputFile.Close();
     if (std::filesystem::file_size(dir.Native("game/zeros.bin")) != 4195u * BLOCK_MAX_PLAIN)
       return 4;
-    const long grown = PeakKiB() - before;
+    const long grown = testing::PeakResidentKiB() - before;
     std::fprintf(stderr, "peak grew by %ld KiB\n", grown);
     return grown < 32 * 1024 ? 0 : 5;
   };
@@ -323,8 +315,8 @@ TEST_F(FileOperations, DeletesThatKeepFailingRetryThenNameTheFile) {
 TEST_F(FileOperations, RemovalsNeverFollowLinks) {
   WriteText(dir.Native("outside/keep.dat0"), "precious");
   std::filesystem::create_directories(dir.Native("game/arcpack/ex2"));
-  ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("game/arcpack/ex2/link").c_str()),
-            0);
+  if (!testing::MakeLink(dir.Native("outside"), dir.Native("game/arcpack/ex2/link")))
+    GTEST_SKIP() << testing::kNoLinksHere;
   ASSERT_EQ(Run(*FileCommand('R', "", 0, {}, 2)), 0);
   EXPECT_EQ(ReadText(dir.Native("outside/keep.dat0")), "precious");
 }
@@ -337,7 +329,8 @@ TEST_F(FileOperations, MakeFolderCreatesTheTree) {
 TEST_F(FileOperations, PathsOutsideTheGameFolderAreRefused) {
   std::filesystem::create_directories(dir.Native("game"));
   std::filesystem::create_directories(dir.Native("elsewhere"));
-  ASSERT_EQ(::symlink(dir.Native("elsewhere").c_str(), dir.Native("game/escape").c_str()), 0);
+  if (!testing::MakeLink(dir.Native("elsewhere"), dir.Native("game/escape")))
+    GTEST_SKIP() << testing::kNoLinksHere;
   WriteText(dir.Native("victim.txt"), "keep");
   const char* paths[] = {"/etc/passwd", "../victim.txt",        "a/../../victim.txt", "C:\\x.txt",
                          "C:x.txt",     "\\\\server\\share\\x", "escape/owned.txt",   "a\x01.txt"};

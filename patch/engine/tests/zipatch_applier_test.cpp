@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -103,16 +99,14 @@ TEST_F(Applier, AKillAtAnyMomentOfWholeFileReplacementsLeavesEachFileOldOrNew) {
     SCOPED_TRACE(c.moment);
     for (const auto& [name, contents] : programs)
       testing::WriteBytes(dir.Native("game/" + name), contents.first);
-    const pid_t installer = ::fork();
-    ASSERT_GE(installer, 0);
-    if (installer == 0) {
-      files.AddRule(c.rule);
-      apply();
-      ::_exit(0);  // the moment never came
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(installer, &status, 0), installer);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 137) << "not killed there";
+    // The installer runs in a child process that the fault ends at the moment.
+    ASSERT_EXIT(
+        {
+          files.AddRule(c.rule);
+          apply();
+        },
+        ::testing::ExitedWithCode(137), "")
+        << "not killed there";
     for (const auto& [name, contents] : programs) {
       const Bytes left = ReadBytes(dir.Native("game/" + name));
       EXPECT_TRUE(left == contents.first || left == contents.second) << name << " is cut";
@@ -436,7 +430,8 @@ TEST_F(Applier, MeasureThenApplyInstallsWhenThereIsRoom) {
 
 TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
   std::filesystem::create_directories(dir.Native("outside/victim"));
-  ASSERT_EQ(::symlink(dir.Native("outside").c_str(), dir.Native("game/link").c_str()), 0);
+  if (!testing::MakeLink(dir.Native("outside"), dir.Native("game/link")))
+    GTEST_SKIP() << testing::kNoLinksHere;
   const char* paths[] = {"../outside/victim", "/tmp/x",      "C:\\x",
                          "\\\\srv\\share",    "link/victim", "a/../../outside/victim"};
   for (bool adir : {true, false}) {
@@ -501,15 +496,18 @@ TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
       WriteText(outside.Native("_0a0100.win32.ardb"), "outside database");
       std::filesystem::remove_all(dir.Native("game/arcpack"));
       std::filesystem::create_directories(dir.Native("game/arcpack/ex1"));
+      bool linked = false;
       if (linkedFolder) {
         std::filesystem::remove(dir.Native("game/arcpack/ex1"));
-        std::filesystem::create_directory_symlink(outside.Root(), dir.Native("game/arcpack/ex1"));
+        linked = testing::MakeLink(outside.Root(), dir.Native("game/arcpack/ex1"));
       } else {
-        std::filesystem::create_symlink(outside.Native("0a0100.win32.dat0"),
-                                        dir.Native("game/arcpack/ex1/0a0100.win32.dat0"));
-        std::filesystem::create_symlink(outside.Native("_0a0100.win32.ardb"),
-                                        dir.Native("game/arcpack/ex1/_0a0100.win32.ardb"));
+        linked = testing::MakeLink(outside.Native("0a0100.win32.dat0"),
+                                   dir.Native("game/arcpack/ex1/0a0100.win32.dat0")) &&
+                 testing::MakeLink(outside.Native("_0a0100.win32.ardb"),
+                                   dir.Native("game/arcpack/ex1/_0a0100.win32.ardb"));
       }
+      if (!linked)
+        GTEST_SKIP() << testing::kNoLinksHere;
       std::filesystem::remove(dir.Native("downloads/_0a0100.win32.ardb"));
       if (std::string(command.name) == "database refresh")
         WriteText(dir.Native("downloads/_0a0100.win32.ardb"), "fresh database");

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -34,13 +34,11 @@ class VersionCheckTest : public PublisherFixture {
 TEST_F(VersionCheckTest, BootCheckWithPatchesAndUpToDate) {
   InitClient("boot", BASE_VERSION_TEXT);
   // 23:59 UTC on 31 December: the minute is rounded down, the date stays.
-  std::tm parts{};
-  parts.tm_year = 2025 - 1900;
-  parts.tm_mon = 11;
-  parts.tm_mday = 31;
-  parts.tm_hour = 23;
-  parts.tm_min = 59;
-  const std::int64_t when = timegm(&parts);
+  using namespace std::chrono;
+  const std::int64_t when =
+      duration_cast<seconds>(
+          (sys_days{year{2025} / December / 31} + hours{23} + minutes{59}).time_since_epoch())
+          .count();
   PatchClient::SetWallClock([when] { return when; });
   bool upToDate = true;
   Errors::Clear();
