@@ -69,18 +69,26 @@ void Forget(WindowHandle window) {
   FailPendingAsyncSends(window);
 }
 
-// The messages a procedure is given. The Windows layer makes many more (non-client ones, sizing,
-// activation) that the programs leave to the system, as their procedures never see them elsewhere.
+// The messages a procedure is given: those that the programs' procedures know (messages.h) and
+// every one from WM_USER up. The many others the system makes (non-client ones, sizing,
+// cursors, ...) are left to it, as the procedures never see them elsewhere; the background is
+// erased as WM_PAINT starts.
 bool IsProcedureMessage(UINT message) {
   switch (message) {
     case WM_CREATE:
     case WM_DESTROY:
+    case WM_SIZE:
+    case WM_ACTIVATE:
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_PAINT:
     case WM_CLOSE:
+    case WM_SHOWWINDOW:
+    case WM_DRAWITEM:
     case WM_COPYDATA:
     case WM_NCLBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_COMMAND:
     case WM_TIMER:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
