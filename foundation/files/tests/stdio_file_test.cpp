@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "foundation/files/file_errors.h"
 #include "foundation/files/stdio_file.h"
@@ -93,9 +93,13 @@ TEST(StdioFile, PrintWritesOnlyOnTextStreamsAndKeepsPercentSigns) {
 
 TEST(StdioFile, SizesPast4GiBAreRecorded) {
   TempDir dir;
-  ASSERT_EQ(
-      ::truncate((WriteText(dir.Native("big"), ""), dir.Native("big")).c_str(), (5ll << 30) + 3),
-      0);
+  {
+    std::unique_ptr<platform::fs::FileHandle> big;
+    ASSERT_EQ(platform::fs::RealFileSystem().Open(dir.Native("big"), platform::fs::Access::Write,
+                                                  platform::fs::Disposition::CreateAlways, big),
+              0);
+    ASSERT_EQ(big->SetSize((5ll << 30) + 3), 0);
+  }
   StdioFile file;
   ASSERT_TRUE(file.Open(dir.Path("big"), "rb", 0));
   EXPECT_EQ(file.GetSize(), (5ll << 30) + 3);
