@@ -189,6 +189,9 @@ bool FileUtil::Copy(const Utf8String& source, const Utf8String& destination) {
     }
     remaining -= want;
   }
+  // Closed before the copy takes the destination's place: a file held open cannot be replaced on
+  // Windows, and the source may be the destination itself.
+  input.Close();
   // The copy is a new file of ours: it keeps the source's execute bits but is never read-only.
   FileStatus status;
   if (Fs().Status(ToNativePath(source), true, status) == 0) {

@@ -52,11 +52,12 @@ class ScriptedTreeCallback : public TreeProgressCallback {
 
 TEST(WalkDirectory, HandsEntriesOverInByteOrderWithTheFolderSeparatorAsGiven) {
   TempDir dir;
-  for (const char* name : {"b.txt", "B.txt", "a.txt", "\xC3\xA9.txt", "c.bin"}) {
+  // Names that differ in more than case: Windows takes b.txt and B.txt for one name.
+  for (const char* name : {"b.txt", "C.txt", "a.txt", "\xC3\xA9.txt", "c.bin"}) {
     WriteText(dir.Native(std::string("w/") + name), "x");
   }
   std::filesystem::create_directory(dir.Native("w/sub.txt"));
-  LINK_OR_SKIP(dir.Native("w/sub.txt"), dir.Native("w/link.txt"));
+  const bool links = LinkMade(dir.Native("w/sub.txt"), dir.Native("w/link.txt"));
   struct Case {
     std::string folder;
     std::string prefix;
@@ -64,11 +65,14 @@ TEST(WalkDirectory, HandsEntriesOverInByteOrderWithTheFolderSeparatorAsGiven) {
   for (const auto& c : cases) {
     RecordingVisitor visitor;
     ErrorCodeStack::ClearAndPush(9);
-    EXPECT_EQ(FileUtil::WalkDirectory(c.folder.c_str(), "*.TXT", visitor), 6);
-    EXPECT_EQ(visitor.seen, (std::vector<std::string>{
-                                "F " + c.prefix + "B.txt", "F " + c.prefix + "a.txt",
-                                "F " + c.prefix + "b.txt", "F " + c.prefix + "link.txt",
-                                "D " + c.prefix + "sub.txt", "F " + c.prefix + "\xC3\xA9.txt"}));
+    std::vector<std::string> expected = {"F " + c.prefix + "C.txt", "F " + c.prefix + "a.txt",
+                                         "F " + c.prefix + "b.txt", "D " + c.prefix + "sub.txt",
+                                         "F " + c.prefix + "\xC3\xA9.txt"};
+    if (links)
+      expected.insert(expected.begin() + 3, "F " + c.prefix + "link.txt");
+    EXPECT_EQ(FileUtil::WalkDirectory(c.folder.c_str(), "*.TXT", visitor),
+              static_cast<int>(expected.size()));
+    EXPECT_EQ(visitor.seen, expected);
     EXPECT_TRUE(ErrorCodeStack::IsEmpty());
   }
 }
@@ -160,15 +164,17 @@ TEST(RemoveDirectoryTree, ForceRemovesReadOnlyFilesAndNeverFollowsLinks) {
   WriteText(dir.Native("tree/s1/s2/c"), "x");
   MakeReadOnly(dir.Native("tree/s1/b"));
   WriteText(dir.Native("outside/keep"), "k");
-  LINK_OR_SKIP(dir.Native("outside"), dir.Native("tree/s1/link"));
+  const bool links = LinkMade(dir.Native("outside"), dir.Native("tree/s1/link"));
   FaultyFileSystem fs;
   fs.SetReadOnlyIsEnforced(true);
   ScopedFileSystem scope(fs);
   int count = 0;
   EXPECT_TRUE(FileUtil::RemoveDirectoryTree(dir.Path("tree"), true, nullptr, &count));
-  EXPECT_EQ(count, 4);  // three files and the link
+  EXPECT_EQ(count, links ? 4 : 3);  // three files and the link
   EXPECT_FALSE(Exists(dir.Native("tree")));
   EXPECT_EQ(ReadText(dir.Native("outside/keep")), "k");
+  if (!links)
+    return;
   // A link given as the tree itself goes as a link.
   LINK_OR_SKIP(dir.Native("outside"), dir.Native("linked"));
   EXPECT_TRUE(FileUtil::RemoveDirectoryTree(dir.Path("linked/"), true, nullptr, &count));
@@ -373,6 +379,8 @@ TEST(CopyDirectoryTree, ARefusingCallbackEndsTheCopyAsAFailure) {
 }
 
 TEST(CopyDirectoryTree, OverwritingMakesAReadOnlyDestinationWritable) {
+  if (!FoldersKeepReadOnly())
+    GTEST_SKIP() << "this system does not keep a folder's read-only mark";
   TempDir dir;
   WriteText(dir.Native("src/a"), "a");
   std::filesystem::create_directory(dir.Native("dst"));

@@ -258,8 +258,10 @@ TEST(FileUtil, AttributesFollowTheOwnerWriteBit) {
   EXPECT_FALSE(FileUtil::SetReadOnly(dir.Path("d"), true));
   EXPECT_TRUE(FileUtil::SetDirectoryReadOnly(dir.Path("d"), true));
   EXPECT_FALSE(FileUtil::IsReadOnly(dir.Path("d")));  // folders are never read-only files
-  EXPECT_TRUE(FileUtil::GetFileAttributes(dir.Path("d"), &attributes) == false &&
-              attributes == (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+  if (FoldersKeepReadOnly()) {
+    EXPECT_TRUE(FileUtil::GetFileAttributes(dir.Path("d"), &attributes) == false &&
+                attributes == (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+  }
   EXPECT_FALSE(FileUtil::SetDirectoryReadOnly(dir.Path("f"), true));
 
   EXPECT_FALSE(FileUtil::GetFileAttributes(dir.Path("missing"), &attributes));

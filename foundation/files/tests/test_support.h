@@ -63,6 +63,15 @@ inline bool IsOwnerWritable(const std::string& path) {
   return (ModeOf(path) & 0200) != 0;
 }
 
+// Whether the system keeps a folder's read-only mark; some take it and drop it.
+inline bool FoldersKeepReadOnly() {
+  testsupport::TempFolder probe("orvyn-probe");
+  SetModeOf(probe.Root(), 0555);
+  const bool kept = !IsOwnerWritable(probe.Root());
+  SetModeOf(probe.Root(), 0755);
+  return kept;
+}
+
 // Makes a symbolic link at 'link': false only on a system that makes none.
 inline bool LinkMade(const std::string& target, const std::string& link) {
   const int rc = platform::fs::RealFileSystem().CreateSymlink(target, link);
