@@ -54,11 +54,15 @@ WaitResult NamedMutex::Wait(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper) 
     m_lastError = ERROR_INVALID_HANDLE;
     return WaitResult::WAIT_FAILED;
   }
-  return m_object->Wait(timeoutMs, clock, sleeper, m_lastError);
+  return m_object->Wait(timeoutMs, &clock, &sleeper, m_lastError);
 }
 
 WaitResult NamedMutex::Wait(uint32_t timeoutMs) {
-  return Wait(timeoutMs, DefaultSystemClock(), DefaultSystemSleeper());
+  if (m_object == nullptr) {
+    m_lastError = ERROR_INVALID_HANDLE;
+    return WaitResult::WAIT_FAILED;
+  }
+  return m_object->Wait(timeoutMs, nullptr, nullptr, m_lastError);
 }
 
 bool NamedMutex::Release() {

@@ -1,14 +1,15 @@
 #pragma once
 // Named mutexes shared by every process of the machine, as the suite's programs and the
-// installer use them to keep out of each other's way.
+// installer use them to keep out of each other's way. Ownership belongs to a thread and is
+// recursive; closing one handle neither releases the mutex nor ends its existence while another
+// handle of the process is open. A wait that takes a mutex whose last owner died holding it
+// reports WAIT_ABANDONED (and owns it).
 //
-// Each name is a lock file (see lock_folder.h) held with open-file-description locks: a shared
+// On Windows these are the system's named mutexes (mutex_name.h gives the system name). On Linux
+// each name is a lock file (see lock_folder.h) held with open-file-description locks: a shared
 // lock on byte 0 while any handle of a process is open ("the mutex exists") and an exclusive lock
 // on byte 1 while a thread of a process owns it. A process that ends, however it ends, drops
-// both. Within a process all handles of one name share one lock file, and ownership belongs to a
-// thread and is recursive, so closing one handle neither releases the mutex nor ends its
-// existence while another handle of the process is open. A wait that takes a mutex whose last
-// owner died holding it reports WAIT_ABANDONED (and owns it), as a waiter would see it on Windows.
+// both; within a process all handles of one name share one lock file.
 #include <cstdint>
 #include <string>
 #include <string_view>

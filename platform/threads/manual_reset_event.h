@@ -1,8 +1,7 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 
 namespace orvyn::platform {
 
@@ -10,6 +9,7 @@ namespace orvyn::platform {
 class ManualResetEvent {
  public:
   explicit ManualResetEvent(bool initially_set);
+  ~ManualResetEvent();
 
   ManualResetEvent(const ManualResetEvent&) = delete;
   ManualResetEvent& operator=(const ManualResetEvent&) = delete;
@@ -22,10 +22,10 @@ class ManualResetEvent {
   bool WaitFor(uint32_t milliseconds);
   bool IsSet();
 
+  struct State;
+
  private:
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_set;
+  std::unique_ptr<State> m_state;
 };
 
 }  // namespace orvyn::platform

@@ -2,7 +2,7 @@
 // Lowering a thread below normal priority in a way the process can always undo. A raised nice
 // value can only be taken back with the privilege to do so (or an RLIMIT_NICE that allows it),
 // so an unprivileged process lowers through the batch scheduling class instead, which it may
-// leave again at any time.
+// leave again at any time. On Windows the levels are the system's own and can always be undone.
 #include <cstdint>
 
 namespace orvyn::platform {

@@ -12,7 +12,8 @@ void SleepMilliseconds(uint32_t milliseconds);
 // Gives up the rest of the time slice; the caller stays runnable.
 void YieldTimeSlice();
 
-// Linux keeps at most 15 bytes of a thread name.
+// Linux keeps at most 15 bytes of a thread name; names are cut to that on every system, so a
+// thread is known by one name wherever it runs.
 inline constexpr size_t kMaxThreadNameBytes = 15;
 // The name cut to the OS limit, never inside a UTF-8 sequence.
 std::string CutThreadName(const std::string& name);

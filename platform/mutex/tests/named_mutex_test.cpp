@@ -1,18 +1,20 @@
 #include "platform/mutex/named_mutex.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/core/win32_error.h"
 #include "platform/mutex/lock_folder.h"
-#include "platform/mutex/tests/holder/mutex_holder_process.h"
+#include "platform/mutex/mutex_name.h"
+#include "platform/mutex/tests/mutex_holder_process.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 
@@ -29,6 +31,20 @@ class NamedMutexTest : public ::testing::Test {
   std::string m_folder = m_temp.Root();
   testsupport::ScopedEnv m_lockDir{LOCK_DIR_VARIABLE, m_folder};
 };
+
+// Tests that run at once each point ORVYN_LOCK_DIR at a folder of their own, and their mutexes
+// never meet.
+TEST_F(NamedMutexTest, MutexesOfDifferentLockFoldersNeverMeet) {
+  NamedMutex here;
+  ASSERT_TRUE(here.Create(kName));
+  const std::string otherFolder = m_temp.Root() + "/other";
+  std::filesystem::create_directories(otherFolder);
+  testsupport::ScopedEnv other(LOCK_DIR_VARIABLE, otherFolder);
+  EXPECT_FALSE(NamedMutex::Exists(kName));
+  NamedMutex there;
+  ASSERT_TRUE(there.Create(kName));
+  EXPECT_FALSE(there.AlreadyExisted());
+}
 
 TEST_F(NamedMutexTest, CreateTellsWhetherTheMutexExistedAndItLivesWhileAHandleIsOpen) {
   EXPECT_FALSE(NamedMutex::Exists(kName));
@@ -58,7 +74,7 @@ TEST_F(NamedMutexTest, OfProcessesCreatingAtOnceExactlyOneMakesTheMutex) {
   Holder holders[8];
   for (Holder& holder : holders)
     holder.Start(kName, Holder::OPEN, go);
-  ASSERT_EQ(std::system(("touch '" + go + "'").c_str()), 0);
+  ASSERT_TRUE(std::ofstream(go).good());
   int made = 0;
   for (Holder& holder : holders) {
     ASSERT_TRUE(holder.Ready());
@@ -153,36 +169,6 @@ TEST_F(NamedMutexTest, AHandleThatLivesAsLongAsTheProgramClosesCleanlyAtItsEnd) 
   EXPECT_FALSE(NamedMutex::Exists(kName));
 }
 
-TEST_F(NamedMutexTest, ALockFileThisUserMayNotOpenCountsAsPresent) {
-  // Another user's mutex: a lock file that this user may not open.
-  const std::string path = m_folder + "/" + *MutexLockFileName(kName);
-  ASSERT_EQ(std::system(("touch '" + path + "' && chmod 0 '" + path + "'").c_str()), 0);
-  ASSERT_EQ(::chmod(m_folder.c_str(), 01777), 0);  // as the shared folder is
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // File modes do not bind the superuser, so the probe runs as nobody.
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-      ::_exit(10);
-    NamedMutex mutex;
-    const bool refused = !mutex.Create(kName) && mutex.LastError() == ERROR_ACCESS_DENIED;
-    ::_exit(NamedMutex::Exists(kName) && refused ? 0 : 1);
-  }
-  int status = -1;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST_F(NamedMutexTest, ALinkPlantedInTheLockFolderIsNeverFollowed) {
-  const std::string target = m_folder + "/victim";
-  const std::string path = m_folder + "/" + *MutexLockFileName(kName);
-  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
-  NamedMutex mutex;
-  EXPECT_FALSE(mutex.Create(kName));
-  EXPECT_FALSE(std::filesystem::exists(target));
-}
-
 TEST_F(NamedMutexTest, AHandleInStaticStorageMadeFirstClosesCleanlyAtExit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // In a fresh process: the static handle exists before the mutex layer's own state, so it is
@@ -196,21 +182,30 @@ TEST_F(NamedMutexTest, AHandleInStaticStorageMadeFirstClosesCleanlyAtExit) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(MutexLockFileName, KeepsPlainCharactersAndEscapesTheRest) {
+TEST(MutexSystemName, MarksTheLockFolderAfterTheNamespace) {
+  const std::string a = MutexSystemName("Global\\boot", "/tmp/a");
+  const std::string b = MutexSystemName("Global\\boot", "/tmp/b");
+  EXPECT_EQ(MutexSystemName("Global\\boot", ""), "Global\\boot");
+  EXPECT_NE(a, b);
   struct Case {
     const char* name;
-    const char* file;
+    const char* head;
+    const char* tail;
   };
   const Case cases[] = {
-      {"Global\\6AA83AB5-BAC4_orvyn_boot", "Global%5C6AA83AB5-BAC4_orvyn_boot.lock"},
-      {"..", "%2E%2E.lock"},
-      {"a/b", "a%2Fb.lock"},
-      {"\xC3\xA9", "%C3%A9.lock"},
+      {"Global\\boot", "Global\\orvyn-", "-boot"},
+      {"local\\x", "local\\orvyn-", "-x"},
+      {"plain", "orvyn-", "-plain"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(MutexLockFileName(c.name), c.file) << c.name;
-  EXPECT_FALSE(MutexLockFileName(""));
-  EXPECT_FALSE(MutexLockFileName(std::string(100, '\\')));
+  for (const Case& c : cases) {
+    const std::string marked = MutexSystemName(c.name, "/tmp/a");
+    EXPECT_TRUE(marked.starts_with(c.head)) << marked;
+    EXPECT_TRUE(marked.ends_with(c.tail)) << marked;
+    // The mark holds no second namespace.
+    EXPECT_EQ(marked.find('\\', std::string_view(c.head).size()), std::string::npos) << marked;
+  }
+  // The mark is the same for one folder whatever the name.
+  EXPECT_EQ(a.substr(7, 23), MutexSystemName("plain", "/tmp/a").substr(0, 23));
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-#include <sys/resource.h>
-
 #include <atomic>
 #include <latch>
 #include <string>
@@ -11,6 +8,7 @@
 #include "platform/threads/manual_reset_event.h"
 #include "platform/threads/native_thread.h"
 #include "platform/threads/scheduling.h"
+#include "platform/threads/tests/observed_priority.h"
 #include "platform/threads/thread_calls.h"
 
 namespace orvyn::platform {
@@ -81,9 +79,11 @@ TEST(ThreadCalls, AffinityOfTheCallingThread) {
     const uint64_t lowest = process_mask & (~process_mask + 1);
     ASSERT_TRUE(SetCurrentThreadAffinityMask(lowest));
     EXPECT_EQ(GetCurrentThreadAffinityMask(), lowest);
-    // A helper started from a thread held to one processor inherits that; it may spread again.
+    // A helper started from a thread held to one processor may inherit that; it may spread again.
     std::thread([&] {
-      EXPECT_EQ(GetCurrentThreadAffinityMask(), lowest);
+      if (NewThreadsInheritAffinity()) {
+        EXPECT_EQ(GetCurrentThreadAffinityMask(), lowest);
+      }
       ASSERT_TRUE(SpreadCurrentThreadOverProcess());
       EXPECT_EQ(GetCurrentThreadAffinityMask(), process_mask);
     }).join();
@@ -95,7 +95,7 @@ struct Probe {
   uint32_t id = 0;
   std::string name;
   uint64_t affinity = 0;
-  int nice = 0;
+  int priority = 0;
 };
 
 void RecordProbe(void* argument) {
@@ -103,7 +103,7 @@ void RecordProbe(void* argument) {
   probe->id = CurrentThreadId();
   probe->name = GetCurrentThreadName();
   probe->affinity = GetCurrentThreadAffinityMask();
-  probe->nice = ::getpriority(PRIO_PROCESS, 0);
+  probe->priority = ObservedPriorityOfThisThread();
   probe->runs.fetch_add(1);
 }
 
@@ -144,10 +144,7 @@ TEST(NativeThread, AffinityAndPriorityApplyBeforeTheBodyRuns) {
   thread->Resume();
   thread.reset();
   EXPECT_EQ(probe.affinity, lowest);
-  // Without a way back from a nice value the thread is lowered by its scheduling class.
-  EXPECT_EQ(probe.nice, ChooseLoweringMethod() == LoweringMethod::kNice
-                            ? NiceFromThreadPriority(kThreadPriorityLowest)
-                            : 0);
+  EXPECT_EQ(probe.priority, ObservedPriorityFor(kThreadPriorityLowest));
 }
 
 TEST(NativeThread, StackSizeIsNeverBelowTheDefault) {

@@ -1,10 +1,11 @@
 // Holds a named mutex for a test in another process: opens it (and owns it with "own", waiting up
 // to 5 s, or with "try", not waiting), says "ready new" or "ready existed" on standard output, then
 // waits to be killed, ending by itself after 30 s at most.
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "platform/mutex/named_mutex.h"
 
@@ -20,8 +21,9 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[2], "exit") == 0)
     return g_processWide.Create(argv[1]) ? 0 : 3;
   if (argc > 3) {
-    for (int i = 0; i < 5000 && ::access(argv[3], F_OK) != 0; ++i)
-      ::usleep(1000);
+    std::error_code error;
+    for (int i = 0; i < 5000 && !std::filesystem::exists(argv[3], error); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   orvyn::platform::NamedMutex mutex;
   if (!mutex.Create(argv[1]))
@@ -34,7 +36,6 @@ int main(int argc, char** argv) {
   }
   std::fputs(mutex.AlreadyExisted() ? "ready existed\n" : "ready new\n", stdout);
   std::fflush(stdout);
-  for (int i = 0; i < 300; ++i)
-    ::usleep(100 * 1000);
+  std::this_thread::sleep_for(std::chrono::seconds(30));
   return 0;
 }

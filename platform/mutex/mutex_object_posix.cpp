@@ -9,7 +9,9 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "platform/core/win32_error.h"
@@ -32,6 +34,31 @@ constexpr off_t kOwnedMarkOffset = 8;
 // not hang everyone else.
 constexpr uint32_t kGuardWaitMs = 2000;
 constexpr uint32_t kPollMs = 5;
+
+// The process's one view of a named mutex: the lock file that all of the process's handles of
+// that name share, the count of those handles, and which thread owns the mutex how many times.
+class LockFileMutex final : public MutexObject {
+ public:
+  LockFileMutex(std::string path, int fd) noexcept : m_path(std::move(path)), m_fd(fd) {}
+  ~LockFileMutex();
+  LockFileMutex(const LockFileMutex&) = delete;
+  LockFileMutex& operator=(const LockFileMutex&) = delete;
+
+  WaitResult WaitOn(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper, int& error);
+  bool ReleaseOne(int& error);
+
+  const std::string m_path;
+  const int m_fd;
+  uint32_t m_handles = 1;  // guarded by the registry's lock
+
+ private:
+  enum class TakeResult { Taken, TakenAbandoned, Busy, Failed };
+  TakeResult TryTake(int& error);
+
+  std::mutex m_ownerLock;
+  std::thread::id m_owner;
+  uint32_t m_recursion = 0;
+};
 
 int LockRange(int fd, short type, off_t start, bool* busy) {
   struct flock lock {};
@@ -130,7 +157,7 @@ int Win32FromErrnoForMutex(int errnoValue) {
 // the process drops the locks of whatever is still open.
 struct MutexRegistry {
   std::mutex lock;
-  std::map<std::string, std::unique_ptr<MutexObject>> objects;
+  std::map<std::string, std::unique_ptr<LockFileMutex>> objects;
 };
 
 MutexRegistry& TheRegistry() {
@@ -147,7 +174,7 @@ std::mutex& RegistryLock() {
   return TheRegistry().lock;
 }
 
-std::map<std::string, std::unique_ptr<MutexObject>>& Registry() {
+std::map<std::string, std::unique_ptr<LockFileMutex>>& Registry() {
   return TheRegistry().objects;
 }
 
@@ -205,7 +232,7 @@ MutexObject* MutexObject::Obtain(std::string_view name, bool create, bool& exist
     error = Win32FromErrnoForMutex(openError);
     return nullptr;
   }
-  auto object = std::make_unique<MutexObject>(path, fd);  // closes fd on every early return
+  auto object = std::make_unique<LockFileMutex>(path, fd);  // closes fd on every early return
   GuardLock guard(fd);
   if (!guard.Held()) {
     error = Win32FromErrnoForMutex(guard.Error());
@@ -228,7 +255,7 @@ MutexObject* MutexObject::Obtain(std::string_view name, bool create, bool& exist
   // A mutex made anew starts unowned, whatever its file kept from an earlier life.
   if (!existed)
     WriteOwnedMark(fd, false);
-  MutexObject* raw = object.get();
+  LockFileMutex* raw = object.get();
   objects.emplace(std::move(path), std::move(object));
   return raw;
 }
@@ -236,16 +263,17 @@ MutexObject* MutexObject::Obtain(std::string_view name, bool create, bool& exist
 void MutexObject::Drop(MutexObject* object) noexcept {
   if (object == nullptr)
     return;
+  auto* mutex = static_cast<LockFileMutex*>(object);
   std::lock_guard registryGuard(RegistryLock());
-  if (--object->m_handles == 0)
-    Registry().erase(object->m_path);  // the destructor closes the file under the same lock
+  if (--mutex->m_handles == 0)
+    Registry().erase(mutex->m_path);  // the destructor closes the file under the same lock
 }
 
-MutexObject::~MutexObject() {
+LockFileMutex::~LockFileMutex() {
   ::close(m_fd);
 }
 
-MutexObject::TakeResult MutexObject::TryTake(int& error) {
+LockFileMutex::TakeResult LockFileMutex::TryTake(int& error) {
   bool busy = false;
   if (const int e = LockRange(m_fd, F_WRLCK, kOwnerByte, &busy); e != 0) {
     error = Win32FromErrnoForMutex(e);
@@ -258,7 +286,7 @@ MutexObject::TakeResult MutexObject::TryTake(int& error) {
   return abandoned ? TakeResult::TakenAbandoned : TakeResult::Taken;
 }
 
-WaitResult MutexObject::Wait(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper, int& error) {
+WaitResult LockFileMutex::WaitOn(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper, int& error) {
   error = 0;
   const std::thread::id self = std::this_thread::get_id();
   const uint32_t start = clock.TickCount();
@@ -298,7 +326,7 @@ WaitResult MutexObject::Wait(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper,
   }
 }
 
-bool MutexObject::Release(int& error) {
+bool LockFileMutex::ReleaseOne(int& error) {
   std::lock_guard guard(m_ownerLock);
   if (m_recursion == 0 || m_owner != std::this_thread::get_id()) {
     error = ERROR_NOT_OWNER;
@@ -311,6 +339,16 @@ bool MutexObject::Release(int& error) {
     m_owner = std::thread::id();
   }
   return true;
+}
+
+WaitResult MutexObject::Wait(uint32_t timeoutMs, Clock* clock, Sleeper* sleeper, int& error) {
+  return static_cast<LockFileMutex*>(this)->WaitOn(
+      timeoutMs, clock != nullptr ? *clock : DefaultSystemClock(),
+      sleeper != nullptr ? *sleeper : DefaultSystemSleeper(), error);
+}
+
+bool MutexObject::Release(int& error) {
+  return static_cast<LockFileMutex*>(this)->ReleaseOne(error);
 }
 
 }  // namespace orvyn::platform

@@ -1,0 +1,174 @@
+#include "platform/threads/native_thread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/threads/create_failures.h"
+#include "platform/threads/scheduling.h"
+#include "platform/threads/thread_calls.h"
+
+namespace orvyn::platform {
+
+bool SetThreadAffinity(pthread_t thread, uint64_t mask);
+
+namespace {
+
+enum class Gate { kSuspended, kRun, kAbandon };
+
+}  // namespace
+
+struct NativeThread::Control {
+  std::mutex mutex;
+  std::condition_variable changed;
+  Gate gate = Gate::kSuspended;
+  bool id_known = false;
+  bool ended = false;  // set under the mutex as the thread's last step: the tid is live before
+  uint32_t id = 0;
+  pthread_t handle{};
+  bool joinable = false;
+  Entry entry = nullptr;
+  void* argument = nullptr;
+  std::string name;
+};
+
+namespace {
+
+void* Trampoline(void* raw) {
+  std::unique_ptr<std::shared_ptr<NativeThread::Control>> holder(
+      static_cast<std::shared_ptr<NativeThread::Control>*>(raw));
+  const std::shared_ptr<NativeThread::Control> control = *holder;
+  holder.reset();
+
+  SetCurrentThreadName(control->name);
+  Gate gate;
+  {
+    std::unique_lock<std::mutex> lock(control->mutex);
+    control->id = CurrentThreadId();
+    control->id_known = true;
+    control->changed.notify_all();
+    control->changed.wait(lock, [&] { return control->gate != Gate::kSuspended; });
+    gate = control->gate;
+  }
+  if (gate == Gate::kRun) {
+    control->entry(control->argument);
+  }
+  std::lock_guard<std::mutex> lock(control->mutex);
+  control->ended = true;
+  return nullptr;
+}
+
+size_t DefaultStackSize() {
+  pthread_attr_t attr;
+  size_t size = 0;
+  if (::pthread_attr_init(&attr) == 0) {
+    ::pthread_attr_getstacksize(&attr, &size);
+    ::pthread_attr_destroy(&attr);
+  }
+  return size;
+}
+
+}  // namespace
+
+std::unique_ptr<NativeThread> NativeThread::CreateSuspended(size_t stack_size, Entry entry,
+                                                            void* argument,
+                                                            const std::string& name) {
+  if (TakeInjectedCreateFailure()) {
+    return nullptr;
+  }
+
+  auto control = std::make_shared<Control>();
+  control->entry = entry;
+  control->argument = argument;
+  control->name = name;
+
+  pthread_attr_t attr;
+  if (::pthread_attr_init(&attr) != 0) {
+    return nullptr;
+  }
+  const size_t default_size = DefaultStackSize();
+  size_t size = std::max(stack_size, default_size);
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  size = (size + page - 1) / page * page;
+  if (size != default_size && ::pthread_attr_setstacksize(&attr, size) != 0) {
+    ::pthread_attr_destroy(&attr);
+    return nullptr;
+  }
+
+  auto holder = std::make_unique<std::shared_ptr<Control>>(control);
+  pthread_t handle;
+  const int created = ::pthread_create(&handle, &attr, Trampoline, holder.get());
+  ::pthread_attr_destroy(&attr);
+  if (created != 0) {
+    return nullptr;
+  }
+  holder.release();  // the new thread owns it now
+
+  uint32_t id;
+  {
+    std::unique_lock<std::mutex> lock(control->mutex);
+    control->handle = handle;
+    control->joinable = true;
+    control->changed.wait(lock, [&] { return control->id_known; });
+    id = control->id;
+  }
+  return std::make_unique<NativeThread>(Key{}, std::move(control), id, size);
+}
+
+NativeThread::NativeThread(Key, std::shared_ptr<Control> control, uint32_t id, size_t stack_size)
+    : m_control(std::move(control)), m_id(id), m_stackSize(stack_size) {}
+
+NativeThread::~NativeThread() {
+  pthread_t handle;
+  {
+    std::lock_guard<std::mutex> lock(m_control->mutex);
+    if (m_control->gate == Gate::kSuspended) {
+      m_control->gate = Gate::kAbandon;
+      m_control->changed.notify_all();
+    }
+    handle = m_control->handle;
+  }
+  if (::pthread_equal(handle, ::pthread_self())) {
+    ::pthread_detach(handle);
+  } else {
+    ::pthread_join(handle, nullptr);
+  }
+}
+
+void NativeThread::Resume() {
+  // Once resumed, the body may end and its owner be deleted on another thread before this
+  // returns; only the shared control block is touched from here on.
+  const std::shared_ptr<Control> control = m_control;
+  std::lock_guard<std::mutex> lock(control->mutex);
+  if (control->gate == Gate::kSuspended) {
+    control->gate = Gate::kRun;
+    control->changed.notify_all();
+  }
+}
+
+bool NativeThread::SetAffinityMask(uint64_t mask) {
+  std::lock_guard<std::mutex> lock(m_control->mutex);
+  return !m_control->ended && SetThreadAffinity(m_control->handle, mask);
+}
+
+bool NativeThread::SetPriority(int priority) {
+  std::lock_guard<std::mutex> lock(m_control->mutex);
+  // Holding the mutex keeps the thread from passing its last step, so its id cannot have
+  // been handed to another thread meanwhile.
+  return !m_control->ended && ApplyThreadPriority(m_control->id, priority, ChooseLoweringMethod());
+}
+
+int NativeThread::GetPriority() {
+  std::lock_guard<std::mutex> lock(m_control->mutex);
+  if (m_control->ended) {
+    return kThreadPriorityErrorReturn;
+  }
+  return ReadThreadPriority(m_control->id);
+}
+
+}  // namespace orvyn::platform
