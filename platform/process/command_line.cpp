@@ -89,4 +89,50 @@ std::vector<std::string> SplitArguments(std::string_view arguments) {
   return result;
 }
 
+namespace {
+
+bool NeedsQuotes(std::string_view text) {
+  return text.empty() || text.find_first_of(" \t\"") != std::string_view::npos;
+}
+
+void AppendArgument(std::string_view argument, std::string& line) {
+  if (!NeedsQuotes(argument)) {
+    line += argument;
+    return;
+  }
+  line += '"';
+  size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote gets one of its own.
+    line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    line += c;
+  }
+  // ... and so are those before the closing quote.
+  line.append(backslashes * 2, '\\');
+  line += '"';
+}
+
+}  // namespace
+
+std::string JoinCommandLine(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv.front().find('"') != std::string::npos)
+    return {};
+  std::string line;
+  const std::string& program = argv.front();
+  if (NeedsQuotes(program))
+    line = '"' + program + '"';
+  else
+    line = program;
+  for (size_t i = 1; i < argv.size(); ++i) {
+    line += ' ';
+    AppendArgument(argv[i], line);
+  }
+  return line;
+}
+
 }  // namespace orvyn::platform

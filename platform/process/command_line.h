@@ -20,4 +20,10 @@ std::vector<std::string> SplitCommandLine(Utf16View commandLine);
 // Arguments only (the parameters given to a shell start), every one read by the argument rules.
 std::vector<std::string> SplitArguments(std::string_view arguments);
 
+// The command line that SplitCommandLine reads back as argv: the program name in quotes when it
+// holds a blank, each argument quoted and escaped only as far as it needs. A program name cannot
+// carry a double quote (the system refuses one in a file name); one that does is not joined and
+// the answer is empty.
+std::string JoinCommandLine(const std::vector<std::string>& argv);
+
 }  // namespace orvyn::platform

@@ -1,10 +1,9 @@
 #pragma once
-// Starting programs. A started program inherits the environment and the standard streams, and no
-// other open file (as a start without handle inheritance). Its Process object tells its id and
-// can wait for its exit code; dropping the object leaves the program running and has it reaped
-// when it ends, so no program that the suite starts stays behind as a zombie.
-#include <sys/types.h>
-
+// Starting programs. A started program inherits the environment and no open file (a start
+// without handle inheritance; on Linux the standard streams do reach it). Its Process object
+// tells its id and can wait for its exit code; dropping the object leaves the program running
+// (and on Linux has it reaped when it ends, so no program that the suite starts stays behind as
+// a zombie).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +15,11 @@
 
 namespace orvyn::platform {
 
+// A process id as the system numbers processes.
+using ProcessId = int32_t;
+// The system's handle of a process where it has one (Windows), else null.
+using NativeProcessHandle = void*;
+
 struct ProcessOptions {
   // Empty: the caller's current folder.
   std::string workingFolder;
@@ -26,7 +30,9 @@ struct ProcessOptions {
 class Process {
  public:
   Process() noexcept = default;
-  explicit Process(pid_t id) noexcept : m_id(id) {}
+  // Takes over a started process; the handle, where there is one, is owned from then on.
+  explicit Process(ProcessId id, NativeProcessHandle handle = nullptr) noexcept
+      : m_id(id), m_handle(handle) {}
   ~Process() { Detach(); }
   Process(Process&& other) noexcept;
   Process& operator=(Process&& other) noexcept;
@@ -34,22 +40,26 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool IsValid() const noexcept { return m_id > 0; }
-  pid_t Id() const noexcept { return m_id; }
+  ProcessId Id() const noexcept { return m_id; }
   // The program's exit code once it has ended within the time (INFINITE_WAIT in named_mutex.h's
   // sense: 0xFFFFFFFF waits without limit), polling on the clock and sleeper. Exit codes are 8 bits
-  // here: a Windows exit code of -1 arrives as 255. A program ended by a signal gives 128 + the
+  // on Linux: an exit code of -1 arrives as 255, and a program ended by a signal gives 128 + the
   // signal's number. Nothing while it still runs.
   std::optional<int> Wait(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper);
   std::optional<int> Wait(uint32_t timeoutMs);
-  // Ends the program at once (SIGKILL); true when the signal was sent.
+  // Ends the program at once (SIGKILL; on Windows it ends with KILLED_EXIT_CODE, as it reads on
+  // Linux); true when that was done.
   bool Kill();
   // Gives the program up: it runs on and is reaped in the background when it ends.
   void Detach() noexcept;
 
  private:
-  pid_t m_id = 0;
+  ProcessId m_id = 0;
+  NativeProcessHandle m_handle = nullptr;
   std::optional<int> m_exitCode;
 };
+
+inline constexpr int KILLED_EXIT_CODE = 128 + 9;
 
 struct ProcessStart {
   Process process;
@@ -57,11 +67,12 @@ struct ProcessStart {
   bool Started() const noexcept { return process.IsValid(); }
 };
 
-// Starts argv[0] (a path, or a bare name looked up on PATH) with the arguments. The start fails,
+// Starts argv[0] (a path, or a bare name looked up on PATH) with the arguments (on Windows joined
+// into a command line that the program splits back into them, JoinCommandLine). The start fails,
 // with its reason, when the program cannot be run at all (missing, not executable).
 ProcessStart StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
-// Starts a Windows command line: split as the program would split it (command_line.h), the first
-// argument being the program.
+// Starts a Windows command line. On Windows the system takes the line as it is; on Linux it is
+// split as the program would split it (command_line.h), the first argument being the program.
 ProcessStart StartCommandLine(std::string_view commandLine, const ProcessOptions& options = {});
 ProcessStart StartCommandLine(Utf16View commandLine, const ProcessOptions& options = {});
 

@@ -1,10 +1,7 @@
 #include "platform/process/shell_execute.h"
 
-#include <string>
-#include <vector>
-
 #include "platform/core/win32_error.h"
-#include "platform/process/command_line.h"
+#include "platform/process/shell_start.h"
 
 namespace orvyn::platform {
 namespace {
@@ -32,7 +29,7 @@ ProcessStart StartLink(std::string_view url) {
     start.error = ERROR_ACCESS_DENIED;
     return start;
   }
-  return StartProcess({"xdg-open", std::string(url)});
+  return StartLinkOpener(url);
 }
 
 }  // namespace
@@ -57,7 +54,7 @@ bool IsOpenableLink(std::string_view url) {
 
 bool OpenLink(std::string_view url) {
   ProcessStart start = StartLink(url);
-  return start.Started();  // the browser runs on; the process is reaped when it ends
+  return start.error == 0;  // the browser runs on by itself
 }
 
 ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
@@ -73,12 +70,7 @@ ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::str
   }
   if (LooksLikeLink(file))
     return StartLink(file);
-  std::vector<std::string> argv{std::string(file)};
-  for (std::string& argument : SplitArguments(parameters))
-    argv.push_back(std::move(argument));
-  ProcessOptions options;
-  options.workingFolder = std::string(workingFolder);
-  return StartProcess(argv, options);
+  return StartShellProgram(verb.empty() ? "open" : verb, file, parameters, workingFolder);
 }
 
 }  // namespace orvyn::platform

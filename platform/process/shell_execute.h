@@ -1,8 +1,9 @@
 #pragma once
-// The shell's start of a program or a link. There is no elevation here: "runas" starts the
-// program as the same user, exactly as "open" does. Links open in the user's browser through
-// xdg-open, and only http and https links: any other scheme (file, javascript, a local path...)
-// is refused, so a page can never make the suite open or run something on the machine.
+// The shell's start of a program or a link. On Windows "runas" asks for elevation as the system
+// does; Linux has no elevation, and "runas" starts the program as the same user, exactly as
+// "open" does. Links open in the user's browser (through xdg-open on Linux), and only http and
+// https links: any other scheme (file, javascript, a local path...) is refused, so a page can
+// never make the suite open or run something on the machine.
 #include <string_view>
 
 #include "platform/process/process.h"
@@ -10,10 +11,10 @@
 namespace orvyn::platform {
 
 // verb "open", "runas" or empty (= "open"). A file that is an http or https link is opened as
-// by OpenLink (the result then carries the xdg-open process). Otherwise the file is a program,
-// started with the parameters split by the argument rules (command_line.h) in the working folder
-// (empty: the caller's). Any other verb fails with ERROR_NO_ASSOCIATION, a refused link with
-// ERROR_ACCESS_DENIED.
+// by OpenLink (on Linux the result then carries the xdg-open process). Otherwise the file is a
+// program, started with the parameters (on Linux split by the argument rules, command_line.h) in
+// the working folder (empty: the caller's). Any other verb fails with ERROR_NO_ASSOCIATION, a
+// refused link with ERROR_ACCESS_DENIED.
 ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                           std::string_view workingFolder = {});
 
@@ -21,8 +22,8 @@ ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::str
 // (in any case) followed by "://" and a host, without blanks or control characters.
 bool IsOpenableLink(std::string_view url);
 
-// Opens the link with xdg-open and leaves it running; false when the link is refused or
-// xdg-open cannot be started.
+// Opens the link in the user's browser and leaves it running; false when the link is refused or
+// the browser cannot be started.
 bool OpenLink(std::string_view url);
 
 }  // namespace orvyn::platform

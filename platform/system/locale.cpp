@@ -1,9 +1,5 @@
 #include "platform/system/locale.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <string>
-
 namespace orvyn::platform {
 namespace {
 
@@ -55,15 +51,6 @@ constexpr Territory kTerritories[] = {
     {"ga_IE", 0x083C}, {"nn_NO", 0x0814}, {"sr_RS", 0x0C1A}, {"sr_ME", 0x301A}, {"bs_BA", 0x141A},
 };
 
-uint16_t LangIdFromEnvironment() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value)
-      return LangIdFromLocaleName(value);
-  }
-  return kLangIdEnglishUnitedStates;
-}
-
 }  // namespace
 
 uint16_t LangIdFromLocaleName(std::string_view name) {
@@ -82,27 +69,6 @@ uint16_t LangIdFromLocaleName(std::string_view name) {
       return static_cast<uint16_t>((1u << 10) | l.primary);
   }
   return kLangIdCustomUnspecified;
-}
-
-uint16_t GetUserDefaultLangId() {
-  return LangIdFromEnvironment();
-}
-
-uint16_t GetSystemDefaultLcid() {
-  for (const char* file : {"/etc/default/locale", "/etc/locale.conf"}) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind("LANG=", 0) != 0)
-        continue;
-      std::string value = line.substr(5);
-      if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
-      if (!value.empty())
-        return LangIdFromLocaleName(value);
-    }
-  }
-  return LangIdFromEnvironment();
 }
 
 }  // namespace orvyn::platform

@@ -1,6 +1,7 @@
 #pragma once
-// The user's and the system's locale as Windows language ids (LANGID / LCID), read from the
-// POSIX locale names ("de_AT.UTF-8"), so the detection tables keep their Windows numbers.
+// The user's and the system's locale as Windows language ids (LANGID / LCID): the system's own on
+// Windows; on Linux read from the POSIX locale names ("de_AT.UTF-8"), so the detection tables
+// keep their Windows numbers.
 #include <cstdint>
 #include <string_view>
 
@@ -14,9 +15,9 @@ inline constexpr uint16_t kLangIdEnglishUnitedStates = 0x0409;
 // we have no id for gives kLangIdCustomUnspecified.
 uint16_t LangIdFromLocaleName(std::string_view name);
 
-// The first set of LC_ALL, LC_MESSAGES, LANG.
+// Linux: the first set of LC_ALL, LC_MESSAGES, LANG.
 uint16_t GetUserDefaultLangId();
-// LANG of /etc/default/locale or /etc/locale.conf, else the user's.
+// Linux: LANG of /etc/default/locale or /etc/locale.conf, else the user's.
 uint16_t GetSystemDefaultLcid();
 
 }  // namespace orvyn::platform

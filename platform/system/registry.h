@@ -1,7 +1,10 @@
 #pragma once
-// A file-backed stand-in for the registry: each key is a folder under
+// The registry's keys and their DWORD and string values, under HKEY_LOCAL_MACHINE and
+// HKEY_CURRENT_USER. On Windows it is the system's registry, read and written in the view asked
+// for. On Linux it is a file-backed stand-in: each key is a folder under
 // $XDG_CONFIG_HOME/halcyon-registry/<HKLM|HKCU>/<key path>, each value a file in it named
-// "<value>.REG_DWORD" (decimal text) or "<value>.REG_SZ" (UTF-8 bytes). There is one view only.
+// "<value>.REG_DWORD" (decimal text) or "<value>.REG_SZ" (UTF-8 bytes), and there is one view
+// only. Names and string values are UTF-8.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,12 +18,20 @@ enum class RegistryRoot { LocalMachine, CurrentUser };
 
 enum class RegistryValueType : uint32_t { String = 1, Dword = 4 };
 
+// Which of the two views a 64-bit system keeps of HKEY_LOCAL_MACHINE\SOFTWARE: the program's own
+// (as a key opened without a view flag), or the 32-bit or 64-bit one by name.
+enum class RegistryView { Native, Bits32, Bits64 };
+
 class Registry {
  public:
-  // The store lives below `base`; the default is $XDG_CONFIG_HOME (else
-  // $HOME/.config)/halcyon-registry.
+  // A store of its own below `base` (tests), with one view: on Linux the folder, on Windows the
+  // key HKEY_CURRENT_USER\Software\halcyon-registry\<base> with the roots as sub-keys.
   explicit Registry(std::filesystem::path base);
+  // The machine's registry (on Linux the store below $XDG_CONFIG_HOME, else $HOME/.config,
+  // /halcyon-registry), in the program's own view.
   static Registry Default();
+  // The same registry seen through another view.
+  Registry InView(RegistryView view) const;
 
   // Key paths use '\' (or '/') between components; empty components are ignored. A component of
   // "." or "..", or one with a control character, makes the key invalid: every operation on it
@@ -55,7 +66,8 @@ class Registry {
   bool WriteValue(RegistryRoot root, std::string_view keyPath, std::string_view name,
                   RegistryValueType type, std::string_view bytes);
 
-  std::filesystem::path m_base;
+  std::filesystem::path m_base;  // empty: the system's registry (Windows)
+  RegistryView m_view = RegistryView::Native;
 };
 
 }  // namespace orvyn::platform

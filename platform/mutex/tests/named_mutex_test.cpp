@@ -14,7 +14,7 @@
 #include "platform/core/win32_error.h"
 #include "platform/mutex/lock_folder.h"
 #include "platform/mutex/mutex_name.h"
-#include "platform/mutex/tests/mutex_holder_process.h"
+#include "platform/mutex/tests/holder/mutex_holder_process.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 

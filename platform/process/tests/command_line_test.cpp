@@ -47,5 +47,27 @@ TEST(SplitArguments, ReadsTheFirstArgumentByTheArgumentRules) {
   EXPECT_EQ(SplitArguments("//AbC=="), Args{"//AbC=="});
 }
 
+TEST(JoinCommandLine, IsReadBackAsTheSameArguments) {
+  const Args cases[] = {
+      {"prog"},
+      {"C:\\Program Files\\x.exe", "arg"},
+      {"p", "", "two words", "tab\there"},
+      {"p", "a\"b", "\"", "\"\""},
+      {"p", "trailing\\", "trailing space\\ ", "a\\\\\"b", "C:\\dir\\", "\\\\server\\share"},
+      {"p", "-userpath=C:/My Games/x", "//AbC==", "\xC3\xA9 x"},
+  };
+  for (const Args& argv : cases)
+    EXPECT_EQ(SplitCommandLine(std::string_view(JoinCommandLine(argv))), argv)
+        << JoinCommandLine(argv);
+}
+
+TEST(JoinCommandLine, QuotesOnlyWhatNeedsIt) {
+  EXPECT_EQ(JoinCommandLine({"C:\\a b\\p.exe", "x", "y z", "a\\b"}),
+            "\"C:\\a b\\p.exe\" x \"y z\" a\\b");
+  EXPECT_EQ(JoinCommandLine({"p", "a \\\"b\\"}), "p \"a \\\\\\\"b\\\\\"");
+  EXPECT_EQ(JoinCommandLine({"p\"q", "x"}), "");
+  EXPECT_EQ(JoinCommandLine({}), "");
+}
+
 }  // namespace
 }  // namespace orvyn::platform

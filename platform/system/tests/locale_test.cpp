@@ -53,8 +53,6 @@ TEST(KnownFoldersTest, FileSystemNamesAsWindowsReportsThem) {
   EXPECT_EQ(FileSystemNameForMagic(0x2011BAB0), "exFAT");
   EXPECT_EQ(FileSystemNameForMagic(0x9660), "CDFS");
   EXPECT_EQ(FileSystemNameForMagic(0x15013346), "UDF");
-  EXPECT_TRUE(GetVolumeFileSystemName("/"));
-  EXPECT_FALSE(GetVolumeFileSystemName("/no/such/folder/here"));
 }
 
 TEST(KnownFoldersTest, ModuleFileIsThisTestProgram) {

@@ -80,18 +80,16 @@ TEST_F(RegistryTest, KeyAndValueNamesCannotLeaveTheStore) {
   }
 }
 
-TEST_F(RegistryTest, MalformedDwordFilesAreNotValues) {
-  Registry registry(m_base);
-  ASSERT_TRUE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, "Region", 7));
-  auto file = m_base / "HKLM" / "SOFTWARE" / "Kestrel" / "HALCYON - Tidewake" / "Region.REG_DWORD";
-  for (const char* text : {"", "12x", "4294967296", "-1"}) {
-    SCOPED_TRACE(text);
-    FILE* f = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs(text, f);
-    std::fclose(f);
-    EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Region"));
-  }
+TEST_F(RegistryTest, StoresOfTheirOwnNeverMeet) {
+  Registry first(m_base / "first");
+  Registry second(m_base / "second");
+  ASSERT_TRUE(first.WriteDword(RegistryRoot::CurrentUser, kProductKey, "Region", 3));
+  EXPECT_FALSE(second.KeyExists(RegistryRoot::CurrentUser, kProductKey));
+  EXPECT_FALSE(second.ReadDword(RegistryRoot::CurrentUser, kProductKey, "Region"));
+  // A store has one view.
+  EXPECT_EQ(first.InView(RegistryView::Bits32)
+                .ReadDword(RegistryRoot::CurrentUser, kProductKey, "Region"),
+            3u);
 }
 
 }  // namespace

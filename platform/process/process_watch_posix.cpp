@@ -10,36 +10,36 @@
 
 namespace orvyn::platform {
 
-ProcessWatch::ProcessWatch(pid_t id) {
+ProcessWatch::ProcessWatch(ProcessId id) {
   if (id > 0)
-    m_handle = static_cast<int>(::syscall(SYS_pidfd_open, id, 0));
+    m_handle = ::syscall(SYS_pidfd_open, id, 0);  // -1 (kNone) when it cannot
 }
 
 ProcessWatch::~ProcessWatch() {
-  if (m_handle >= 0)
-    ::close(m_handle);
+  if (m_handle != kNone)
+    ::close(static_cast<int>(m_handle));
 }
 
 ProcessWatch::ProcessWatch(ProcessWatch&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, -1)) {}
+    : m_handle(std::exchange(other.m_handle, kNone)) {}
 
 ProcessWatch& ProcessWatch::operator=(ProcessWatch&& other) noexcept {
   if (this != &other) {
-    if (m_handle >= 0)
-      ::close(m_handle);
-    m_handle = std::exchange(other.m_handle, -1);
+    if (m_handle != kNone)
+      ::close(static_cast<int>(m_handle));
+    m_handle = std::exchange(other.m_handle, kNone);
   }
   return *this;
 }
 
 bool ProcessWatch::HasEnded() const {
-  if (m_handle < 0)
+  if (m_handle == kNone)
     return false;
-  pollfd entry{m_handle, POLLIN, 0};
+  pollfd entry{static_cast<int>(m_handle), POLLIN, 0};
   return ::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0;
 }
 
-bool ProcessHasEnded(pid_t id) {
+bool ProcessHasEnded(ProcessId id) {
   if (id <= 0)
     return false;
   const int handle = static_cast<int>(::syscall(SYS_pidfd_open, id, 0));

@@ -9,20 +9,12 @@
 #include <iterator>
 #include <system_error>
 
+#include "platform/system/registry_names.h"
+
 namespace orvyn::platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool IsValidComponent(std::string_view part) {
-  if (part.empty() || part == "." || part == "..")
-    return false;
-  for (unsigned char c : part) {
-    if (c < 0x20 || c == 0x7F || c == '/')
-      return false;
-  }
-  return true;
-}
 
 const char* RootFolder(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU";
@@ -84,21 +76,17 @@ Registry Registry::Default() {
   return Registry(config / "halcyon-registry");
 }
 
+Registry Registry::InView(RegistryView /*view*/) const {
+  return *this;
+}
+
 std::optional<fs::path> Registry::KeyFolder(RegistryRoot root, std::string_view keyPath) const {
+  const auto components = RegistryKeyComponents(keyPath);
+  if (!components)
+    return std::nullopt;
   fs::path folder = m_base / RootFolder(root);
-  size_t start = 0;
-  while (start <= keyPath.size()) {
-    size_t end = keyPath.find_first_of("\\/", start);
-    if (end == std::string_view::npos)
-      end = keyPath.size();
-    std::string_view part = keyPath.substr(start, end - start);
-    if (!part.empty()) {
-      if (!IsValidComponent(part))
-        return std::nullopt;
-      folder /= std::string(part);
-    }
-    start = end + 1;
-  }
+  for (const std::string& component : *components)
+    folder /= component;
   return folder;
 }
 
@@ -107,10 +95,10 @@ std::optional<fs::path> Registry::ValueFile(RegistryRoot root, std::string_view 
   auto folder = KeyFolder(root, keyPath);
   if (!folder)
     return std::nullopt;
+  if (!IsValidRegistryValueName(name))
+    return std::nullopt;
   // The unnamed (default) value is stored as "@".
   std::string file = name.empty() ? std::string("@") : std::string(name);
-  if (!IsValidComponent(file) || file.find('\\') != std::string::npos)
-    return std::nullopt;
   return *folder / (file + TypeSuffix(type));
 }
 

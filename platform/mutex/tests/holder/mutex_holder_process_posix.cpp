@@ -1,4 +1,4 @@
-#include "platform/mutex/tests/mutex_holder_process.h"
+#include "platform/mutex/tests/holder/mutex_holder_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

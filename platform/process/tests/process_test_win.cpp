@@ -1,0 +1,206 @@
+#include "platform/process/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/process/process_watch.h"
+#include "platform/process/shell_execute.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/wait_until.h"
+
+#include <windows.h>
+// The system's macro for its own shell start would rename ours.
+#undef ShellExecute
+
+namespace orvyn::platform {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Under load Wine can take seconds to start a program.
+constexpr uint32_t kRunMs = 60'000;
+
+std::string ChildPath() {
+  wchar_t self[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring folder(self, length);
+  folder.resize(folder.find_last_of(L"\\/") + 1);
+  const std::filesystem::path child = std::filesystem::path(folder) / PROCESS_TEST_CHILD;
+  const std::u8string text = child.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  // The child's report: its command line, its folder, then its arguments.
+  Lines Report() const {
+    std::ifstream in(m_report, std::ios::binary);
+    Lines lines;
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    return lines;
+  }
+  // A command line that starts the child with the exit code and then the rest.
+  std::string ChildLine(const std::string& rest, int code = 0) const {
+    return Quoted(m_child) + " " + Quoted(m_report) + " " + std::to_string(code) +
+           (rest.empty() ? "" : " " + rest);
+  }
+
+  testsupport::TempFolder m_temp{"process-test"};
+  std::string m_folder = m_temp.Root();
+  std::string m_child = ChildPath();
+  std::string m_report = m_folder + "\\report.txt";
+};
+
+int RunToEnd(ProcessStart start) {
+  EXPECT_TRUE(start.Started()) << "error " << start.error;
+  const std::optional<int> code = start.process.Wait(kRunMs);
+  EXPECT_TRUE(code.has_value());
+  return code.value_or(-12345);
+}
+
+TEST_F(ProcessTest, AProgramsExitCodeIsWaitedFor) {
+  for (const int code : {0, 7, 255, 256, -1})
+    EXPECT_EQ(RunToEnd(StartCommandLine(ChildLine("", code))), code) << code;
+}
+
+// The line reaches the program exactly as given: nothing splits and quotes it again on the way.
+TEST_F(ProcessTest, ACommandLineReachesTheProgramAsItIs) {
+  const std::string line = ChildLine("\"//a b\"   -userpath=\"x y\" a\\\\\\\"b \"\"");
+  EXPECT_EQ(RunToEnd(StartCommandLine(line)), 0);
+  const Lines report = Report();
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report[0], line);
+  EXPECT_EQ(Lines(report.begin() + 2, report.end()),
+            (Lines{"//a b", "-userpath=x y", "a\\\"b", ""}));
+
+  std::u16string wide(line.begin(), line.end());
+  wide += u" \u00e9\u65e5";
+  EXPECT_EQ(RunToEnd(StartCommandLine(Utf16View(wide))), 0);
+  EXPECT_EQ(Report().back(), "\xC3\xA9\xE6\x97\xA5");
+}
+
+TEST_F(ProcessTest, ArgumentsArriveAsGivenAndTheProgramRunsInTheGivenFolder) {
+  const std::string folder = m_folder + "\\a b";
+  std::filesystem::create_directories(folder);
+  const Lines arguments{"", "two words", "a\"b", "trailing\\", "C:\\dir\\", "\xC3\xA9 x"};
+  std::vector<std::string> argv{m_child, m_report, "0"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ProcessOptions options;
+  options.workingFolder = folder;
+  EXPECT_EQ(RunToEnd(StartProcess(argv, options)), 0);
+  const Lines report = Report();
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(report[1]), std::filesystem::path(folder));
+  EXPECT_EQ(Lines(report.begin() + 2, report.end()), arguments);
+}
+
+TEST_F(ProcessTest, AStartThatCannotRunTellsWhy) {
+  struct Case {
+    std::vector<std::string> argv;
+    std::string folder;
+    int error;
+  };
+  const std::string plainFile = m_folder + "\\not-a-program.exe";
+  std::ofstream(plainFile) << "text";
+  const Case cases[] = {
+      {{m_folder + "\\missing.exe"}, "", ERROR_FILE_NOT_FOUND},
+      {{"orvyn-no-such-program"}, "", ERROR_FILE_NOT_FOUND},
+      {{plainFile}, "", ERROR_BAD_EXE_FORMAT},
+      {{m_child, m_report, "0"}, m_folder + "\\no-folder", ERROR_DIRECTORY},
+      {{}, "", ERROR_INVALID_PARAMETER},
+      {{"a\"b.exe"}, "", ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions options;
+    options.workingFolder = c.folder;
+    const ProcessStart start = StartProcess(c.argv, options);
+    EXPECT_FALSE(start.Started());
+    EXPECT_EQ(start.error, c.error) << (c.argv.empty() ? "" : c.argv.front());
+  }
+}
+
+TEST_F(ProcessTest, AWaitEndsOnTheGivenClockWhileTheProgramRuns) {
+  ProcessStart start = StartCommandLine(ChildLine("wait", 3));
+  ASSERT_TRUE(start.Started()) << start.error;
+  ManualClock clock;
+  EXPECT_FALSE(start.process.Wait(1000, clock, clock));
+  EXPECT_EQ(clock.TickCount(), 1000u);
+  EXPECT_TRUE(start.process.Kill());
+  EXPECT_EQ(start.process.Wait(kRunMs), KILLED_EXIT_CODE);
+  EXPECT_FALSE(start.process.Kill()) << "an ended program is not ended again";
+}
+
+// A watch holds the process, so it sees the end whether or not the starter still holds it, and
+// watches nothing for an id that is no process.
+TEST_F(ProcessTest, AWatchSeesTheProcessEnd) {
+  ProcessStart start = StartCommandLine(ChildLine("wait"));
+  ASSERT_TRUE(start.Started()) << start.error;
+  const ProcessId id = start.process.Id();
+  ProcessWatch watch(id);
+  ASSERT_TRUE(watch.IsWatching());
+  EXPECT_FALSE(watch.HasEnded());
+  EXPECT_FALSE(ProcessHasEnded(id));
+  EXPECT_FALSE(ProcessHasEnded(static_cast<ProcessId>(::GetCurrentProcessId())));
+  ASSERT_TRUE(start.process.Kill());
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return watch.HasEnded(); }, std::chrono::seconds(30),
+                                     std::chrono::milliseconds(5)));
+  EXPECT_TRUE(ProcessHasEnded(id));
+  start.process.Detach();
+  EXPECT_TRUE(watch.HasEnded());
+  EXPECT_TRUE(ProcessHasEnded(id));
+
+  ProcessWatch nothing(0);
+  EXPECT_FALSE(nothing.IsWatching());
+  EXPECT_FALSE(nothing.HasEnded());
+  ProcessWatch taken = std::move(watch);
+  EXPECT_TRUE(taken.HasEnded());
+  EXPECT_FALSE(watch.IsWatching());
+}
+
+// The parameters reach the program as the shell composes them; Wine grants "runas" without
+// asking, as a system whose user may elevate does.
+TEST_F(ProcessTest, ShellStartsRunTheProgramWithItsParametersInTheFolder) {
+  for (const char* verb : {"runas", "open", ""}) {
+    std::filesystem::remove(m_report);
+    const std::string parameters = Quoted(m_report) + " 5 \"//x y\" z";
+    EXPECT_EQ(RunToEnd(ShellExecute(verb, m_child, parameters, m_folder)), 5) << verb;
+    const Lines report = Report();
+    ASSERT_GE(report.size(), 2u) << verb;
+    EXPECT_EQ(std::filesystem::path(report[1]), std::filesystem::path(m_folder)) << verb;
+    EXPECT_EQ(Lines(report.begin() + 2, report.end()), (Lines{"//x y", "z"})) << verb;
+  }
+  const ProcessStart edit = ShellExecute("edit", m_child, "");
+  EXPECT_FALSE(edit.Started());
+  EXPECT_EQ(edit.error, ERROR_NO_ASSOCIATION);
+  const ProcessStart missing = ShellExecute("open", m_folder + "\\missing.exe", "");
+  EXPECT_FALSE(missing.Started());
+  EXPECT_EQ(missing.error, ERROR_FILE_NOT_FOUND);
+}
+
+// Refused links never reach the system (a real link would open the host's browser, which no test
+// may do).
+TEST_F(ProcessTest, RefusedLinksNeverReachTheShell) {
+  for (const char* url : {"file:///C:/Windows/notepad.exe", "C:\\Windows\\notepad.exe",
+                          "javascript:alert(1)", "https://a.invalid/x y"}) {
+    EXPECT_FALSE(OpenLink(url)) << url;
+    const ProcessStart start = ShellExecute("open", url, "");
+    if (std::string_view(url).starts_with("http")) {
+      EXPECT_FALSE(start.Started()) << url;
+      EXPECT_EQ(start.error, ERROR_ACCESS_DENIED) << url;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvyn::platform
