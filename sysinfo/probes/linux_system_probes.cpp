@@ -82,7 +82,10 @@ void LinuxSystemProbes::GatherOtherFacts(SystemFacts& facts) {
   facts.totalPageFile = memory.pageFile;
   facts.drives = CollectDrives(m_files, m_sources.queryVolume);
   facts.windowTitles = VisibleWindowTitles(m_sources.windows());
-  UninstallScan uninstall = ScanUninstallEntries(m_sources.registry);
+  // The 32-bit view; a program under WOW64 would scan the 64-bit one after it, and this one never
+  // runs under WOW64.
+  UninstallScan uninstall =
+      ScanUninstallEntries(m_sources.registry.InView(platform::RegistryView::Bits32));
   facts.installedNames = uninstall.names;
   facts.installedProducts = uninstall.products;
   facts.processes = EnumProcesses(m_files);

@@ -58,7 +58,9 @@ UninstallScan ScanUninstallEntries(const platform::Registry& registry) {
   return scan;
 }
 
-std::vector<ProductKeyFacts> ReadProductKeys(const platform::Registry& registry) {
+std::vector<ProductKeyFacts> ReadProductKeys(const platform::Registry& machine) {
+  // The product keys are kept in the 32-bit view.
+  const platform::Registry registry = machine.InView(platform::RegistryView::Bits32);
   std::vector<ProductKeyFacts> keys;
   for (const char* title : ProductRegistryTitles) {
     std::string key = std::string(PRODUCT_KEY_ROOT) + title;
