@@ -3,23 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/core/ascii_text.h"
 #include "platform/mutex/lock_folder.h"
 
 namespace orvyn::platform {
 namespace {
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i])
-      return false;
-  }
-  return true;
-}
 
 // FNV-1a: the mark only has to tell folders apart, and stays short whatever the folder's length.
 uint64_t FolderMark(std::string_view folder) {
@@ -38,7 +26,7 @@ std::string MutexSystemName(std::string_view name, std::string_view lockFolder) 
     return std::string(name);
   size_t namespaceEnd = 0;
   for (const std::string_view space : {"global\\", "local\\"}) {
-    if (StartsWithNoCase(name, space))
+    if (StartsWithAsciiNoCase(name, space))
       namespaceEnd = space.size();
   }
   static constexpr char kHex[] = "0123456789abcdef";

@@ -1,26 +1,14 @@
 #include "platform/process/shell_execute.h"
 
+#include "platform/core/ascii_text.h"
 #include "platform/core/win32_error.h"
 #include "platform/process/shell_start.h"
 
 namespace orvyn::platform {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size())
-    return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i])
-      return false;
-  }
-  return true;
-}
-
 bool LooksLikeLink(std::string_view file) {
-  return StartsWithNoCase(file, "http:") || StartsWithNoCase(file, "https:");
+  return StartsWithAsciiNoCase(file, "http:") || StartsWithAsciiNoCase(file, "https:");
 }
 
 ProcessStart StartLink(std::string_view url) {
@@ -36,9 +24,9 @@ ProcessStart StartLink(std::string_view url) {
 
 bool IsOpenableLink(std::string_view url) {
   size_t schemeEnd = 0;
-  if (StartsWithNoCase(url, "https://"))
+  if (StartsWithAsciiNoCase(url, "https://"))
     schemeEnd = 8;
-  else if (StartsWithNoCase(url, "http://"))
+  else if (StartsWithAsciiNoCase(url, "http://"))
     schemeEnd = 7;
   else
     return false;

@@ -110,12 +110,13 @@ std::optional<RegistryValueType> TypeOf(DWORD type) {
   return std::nullopt;
 }
 
-// The value's type and bytes; nothing when the key or the value is missing.
-std::optional<std::pair<DWORD, std::string>> QueryValue(const Place& place, std::string_view name) {
-  if (!IsValidRegistryValueName(name))
+// The value's type and bytes; nothing when the key or the value is missing or invalid.
+std::optional<std::pair<DWORD, std::string>> QueryValue(const std::optional<Place>& place,
+                                                        std::string_view name) {
+  if (!place || !IsValidRegistryValueName(name))
     return std::nullopt;
   Key key;
-  if (!OpenKey(place, KEY_QUERY_VALUE, key))
+  if (!OpenKey(*place, KEY_QUERY_VALUE, key))
     return std::nullopt;
   const std::wstring wideName = WideFromUtf8(name);
   for (;;) {
@@ -201,19 +202,13 @@ std::vector<std::string> Registry::ListValues(RegistryRoot root, std::string_vie
 
 std::optional<RegistryValueType> Registry::GetValueType(RegistryRoot root, std::string_view keyPath,
                                                         std::string_view name) const {
-  const auto place = PlaceOf(m_base, m_view, root, keyPath);
-  if (!place)
-    return std::nullopt;
-  const auto value = QueryValue(*place, name);
+  const auto value = QueryValue(PlaceOf(m_base, m_view, root, keyPath), name);
   return value ? TypeOf(value->first) : std::nullopt;
 }
 
 std::optional<uint32_t> Registry::ReadDword(RegistryRoot root, std::string_view keyPath,
                                             std::string_view name) const {
-  const auto place = PlaceOf(m_base, m_view, root, keyPath);
-  if (!place)
-    return std::nullopt;
-  const auto value = QueryValue(*place, name);
+  const auto value = QueryValue(PlaceOf(m_base, m_view, root, keyPath), name);
   if (!value || value->first != REG_DWORD || value->second.size() < sizeof(uint32_t))
     return std::nullopt;
   uint32_t number = 0;
@@ -223,10 +218,7 @@ std::optional<uint32_t> Registry::ReadDword(RegistryRoot root, std::string_view 
 
 std::optional<std::string> Registry::ReadString(RegistryRoot root, std::string_view keyPath,
                                                 std::string_view name) const {
-  const auto place = PlaceOf(m_base, m_view, root, keyPath);
-  if (!place)
-    return std::nullopt;
-  const auto value = QueryValue(*place, name);
+  const auto value = QueryValue(PlaceOf(m_base, m_view, root, keyPath), name);
   if (!value || value->first != REG_SZ)
     return std::nullopt;
   // The stored text may or may not carry its terminating zero; it ends at the first one.

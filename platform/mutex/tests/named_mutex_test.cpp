@@ -12,25 +12,17 @@
 #include <thread>
 
 #include "platform/core/win32_error.h"
-#include "platform/mutex/lock_folder.h"
 #include "platform/mutex/mutex_name.h"
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
+#include "platform/mutex/tests/named_mutex_fixture.h"
 #include "testsupport/scoped_env.h"
-#include "testsupport/temp_folder.h"
 
 namespace orvyn::platform {
 namespace {
 
 using Holder = test_support::MutexHolderProcess;
 
-constexpr const char* kName = "Global\\6AA83AB5-BAC4-4a36-9F66-A309770760CB_orvyn_test";
-
-class NamedMutexTest : public ::testing::Test {
- protected:
-  testsupport::TempFolder m_temp{"mutex-test"};
-  std::string m_folder = m_temp.Root();
-  testsupport::ScopedEnv m_lockDir{LOCK_DIR_VARIABLE, m_folder};
-};
+constexpr const char* kName = kTestMutexName;
 
 // Tests that run at once each point ORVYN_LOCK_DIR at a folder of their own, and their mutexes
 // never meet.

@@ -11,22 +11,14 @@
 
 #include "platform/core/win32_error.h"
 #include "platform/mutex/lock_folder.h"
-#include "testsupport/scoped_env.h"
-#include "testsupport/temp_folder.h"
+#include "platform/mutex/tests/named_mutex_fixture.h"
 
 namespace orvyn::platform {
 namespace {
 
-constexpr const char* kName = "Global\\6AA83AB5-BAC4-4a36-9F66-A309770760CB_orvyn_test";
+constexpr const char* kName = kTestMutexName;
 
-class LockFileMutexTest : public ::testing::Test {
- protected:
-  testsupport::TempFolder m_temp{"mutex-test"};
-  std::string m_folder = m_temp.Root();
-  testsupport::ScopedEnv m_lockDir{LOCK_DIR_VARIABLE, m_folder};
-};
-
-TEST_F(LockFileMutexTest, ALockFileThisUserMayNotOpenCountsAsPresent) {
+TEST_F(NamedMutexTest, ALockFileThisUserMayNotOpenCountsAsPresent) {
   // Another user's mutex: a lock file that this user may not open.
   const std::string path = m_folder + "/" + *MutexLockFileName(kName);
   ASSERT_EQ(std::system(("touch '" + path + "' && chmod 0 '" + path + "'").c_str()), 0);
@@ -47,7 +39,7 @@ TEST_F(LockFileMutexTest, ALockFileThisUserMayNotOpenCountsAsPresent) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST_F(LockFileMutexTest, ALinkPlantedInTheLockFolderIsNeverFollowed) {
+TEST_F(NamedMutexTest, ALinkPlantedInTheLockFolderIsNeverFollowed) {
   const std::string target = m_folder + "/victim";
   const std::string path = m_folder + "/" + *MutexLockFileName(kName);
   ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);

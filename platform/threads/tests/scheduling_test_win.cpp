@@ -2,40 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
-
 #include "platform/threads/native_thread.h"
+#include "platform/threads/tests/parked_thread.h"
 #include "platform/threads/thread_calls.h"
 
 #include <windows.h>
 
 namespace orvyn::platform {
 namespace {
-
-// A thread that waits until the test is done with it.
-class ParkedThread {
- public:
-  ParkedThread()
-      : m_thread([this] {
-          m_id = CurrentThreadId();
-          m_ready.count_down();
-          m_release.wait();
-        }) {
-    m_ready.wait();
-  }
-  ~ParkedThread() {
-    m_release.count_down();
-    m_thread.join();
-  }
-  uint32_t Id() const { return m_id; }
-
- private:
-  std::latch m_ready{1};
-  std::latch m_release{1};
-  uint32_t m_id = 0;
-  std::thread m_thread;
-};
 
 TEST(Scheduling, AnotherThreadsLevelIsSetAndReadBack) {
   ParkedThread thread;
