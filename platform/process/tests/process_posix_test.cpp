@@ -122,7 +122,7 @@ TEST_F(ProcessTest, AProgramGivenUpIsReapedWhenItEnds) {
 // A watch sees a process end whether or not anyone has reaped it yet, and watches nothing for an
 // id that is no process.
 TEST_F(ProcessTest, AWatchSeesTheProcessEndBeforeAndAfterItIsReaped) {
-  ProcessStart start = StartProcess({"/bin/sh", "-c", "read line"});
+  ProcessStart start = StartProcess({"/bin/sh", "-c", "exec sleep 30"});
   ASSERT_TRUE(start.Started());
   const pid_t id = start.process.Id();
   ProcessWatch watch(id);
