@@ -7,7 +7,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "net/http/http_errors.h"
 #include "net/http/http_status_line.h"
-#include "platform/http/curl_http_backend.h"
+#include "platform/http/default_http_backend.h"
 #include "platform/http/http_utf16.h"
 
 namespace orvyn::net {
@@ -15,7 +15,7 @@ namespace orvyn::net {
 namespace Errors = foundation::ErrorCodeStack;
 
 HttpSession::HttpSession(std::shared_ptr<platform::HttpBackend> backend)
-    : m_backend(backend ? std::move(backend) : platform::CreateCurlHttpBackend()) {}
+    : m_backend(backend ? std::move(backend) : platform::CreateDefaultHttpBackend()) {}
 
 HttpSession::~HttpSession() {
   Close();

@@ -25,7 +25,7 @@ struct HttpSessionSettings {
 
 class HttpSession {
  public:
-  // Without a backend, the libcurl backend with its default timeouts.
+  // Without a backend, the platform's own with its default time-outs.
   explicit HttpSession(std::shared_ptr<platform::HttpBackend> backend = nullptr);
   virtual ~HttpSession();
   HttpSession(const HttpSession&) = delete;

@@ -19,6 +19,7 @@
 #include "platform/core/broken_pipe.h"
 #include "platform/core/time_scale.h"
 #include "platform/http/curl_error_map.h"
+#include "platform/http/http_token.h"
 #include "platform/http/http_utf16.h"
 #include "platform/http/receive_ring.h"
 
@@ -494,15 +495,6 @@ bool SetUpTransfer(Session& session, Request& request, const std::vector<std::st
   return true;
 }
 
-bool IsToken(const std::string& text) {
-  if (text.empty())
-    return false;
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u > 0x20 && u < 0x7F && std::strchr("()<>@,;:\\\"/[]?={}", c) == nullptr;
-  });
-}
-
 std::vector<std::string> SplitHeaderLines(const std::string& text) {
   std::vector<std::string> lines;
   std::string current;
@@ -582,7 +574,7 @@ class CurlHttpBackend final : public HttpBackend {
     auto request = std::make_shared<Request>();
     request->session = connection->session;
     request->method = method.empty() ? "GET" : HttpUtf16ToUtf8(method);
-    if (!IsToken(request->method)) {
+    if (!IsHttpToken(request->method)) {
       HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
       return kNullHttpHandle;
     }
@@ -879,19 +871,6 @@ class CurlHttpBackend final : public HttpBackend {
 };
 
 }  // namespace
-
-HttpTimeouts ScaleHttpTimeouts(const HttpTimeouts& timeouts, uint32_t scale) {
-  if (scale <= 1)
-    return timeouts;
-  HttpTimeouts scaled = timeouts;
-  if (timeouts.connectMs > 0)
-    scaled.connectMs = std::max(1L, timeouts.connectMs / static_cast<long>(scale));
-  if (timeouts.lowSpeedSeconds > 0) {
-    const long perScale = (timeouts.lowSpeedSeconds + static_cast<long>(scale) - 1) / scale;
-    scaled.lowSpeedSeconds = std::max(1L, perScale);
-  }
-  return scaled;
-}
 
 std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts) {
   return std::make_shared<CurlHttpBackend>(timeouts);

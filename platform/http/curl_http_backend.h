@@ -8,19 +8,9 @@
 #include <memory>
 
 #include "platform/http/http_platform.h"
+#include "platform/http/http_timeouts.h"
 
 namespace orvyn::platform {
-
-struct HttpTimeouts {
-  long connectMs = 60000;
-  // A transfer that moves less than a byte a second for this long fails with HTTP_ERROR_TIMEOUT.
-  long lowSpeedSeconds = 30;
-};
-
-// The time-outs a backend applies under a time scale of `scale` (ORVYN_TIME_SCALE): each lasts
-// 1/scale of its time, as every other wait does, the silence bound in whole seconds rounded up
-// (libcurl counts it so) and never below one.
-HttpTimeouts ScaleHttpTimeouts(const HttpTimeouts& timeouts, uint32_t scale);
 
 std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts = {});
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "net/http/http_session.h"
-#include "platform/http/curl_http_backend.h"
+#include "platform/http/default_http_backend.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::net {
@@ -31,7 +31,7 @@ int PostIntoAClosingServer() {
     return 2;
   // The server's own start may have ignored the signal; only the HTTP layer's start counts here.
   ::signal(SIGPIPE, SIG_DFL);
-  HttpSession session(platform::CreateCurlHttpBackend({5000, 1}));
+  HttpSession session(platform::CreateDefaultHttpBackend({5000, 1}));
   if (!session.Open({"orvyn-test-agent", "", tools::TestCaCertificate()}))
     return 3;
   HttpRequest* request = session.CreateRequest();

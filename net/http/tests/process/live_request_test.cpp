@@ -1,19 +1,19 @@
-// Requests over libcurl against the loopback test server.
+// Requests over the platform's HTTP backend against the loopback test server.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "foundation/errors/error_code_stack.h"
 #include "net/http/http_errors.h"
 #include "net/http/http_session.h"
 #include "net/http/http_standard_header.h"
-#include "platform/http/curl_http_backend.h"
+#include "platform/http/default_http_backend.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
 #include "tools/testserver/test_server.h"
 
@@ -34,17 +34,13 @@ Codes StackCodes() {
   return codes;
 }
 
-// A port on which nothing listens.
+// A port on which nothing listens any more.
 std::uint16_t ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  TestServer gone;
+  EXPECT_TRUE(gone.Start());
+  const std::uint16_t port = gone.Port();
+  gone.Stop();
+  return port;
 }
 
 struct Outcome {
@@ -118,7 +114,7 @@ class LiveFixture : public ::testing::Test {
   }
 
   TestServer server;
-  std::shared_ptr<platform::HttpBackend> backend = platform::CreateCurlHttpBackend({5000, 1});
+  std::shared_ptr<platform::HttpBackend> backend = platform::CreateDefaultHttpBackend({5000, 1});
   HttpSession session{backend};
 };
 
@@ -255,7 +251,7 @@ TEST_F(LiveFixture, CancelDuringReceiveEndsWith10001OnTheNextPump) {
   stall.stallAfter = 1000;
   server.SetResponse("/stall", stall);
   // A long low-speed limit: the cancellation, not a time-out, must end this run.
-  HttpSession patient(platform::CreateCurlHttpBackend({5000, 60}));
+  HttpSession patient(platform::CreateDefaultHttpBackend({5000, 60}));
   ASSERT_TRUE(patient.Open({"agent", "", ""}));
   HttpRequest* request = patient.CreateRequest();
   Outcome outcome;
@@ -285,7 +281,7 @@ TEST_F(LiveFixture, CloseDuringADownloadReportsTheCancelOnTheClosingThread) {
   stall.patternSize = 1 << 20;
   stall.stallAfter = 1000;
   server.SetResponse("/stall", stall);
-  HttpSession closing(platform::CreateCurlHttpBackend({5000, 60}));
+  HttpSession closing(platform::CreateDefaultHttpBackend({5000, 60}));
   ASSERT_TRUE(closing.Open({"agent", "", ""}));
   HttpRequest* request = closing.CreateRequest();
   std::atomic<int> code{0};
@@ -379,7 +375,7 @@ TEST_F(LiveFixture, ANamedProxyCarriesDottedHostsAndLocalNamesGoAround) {
   direct.body = "direct";
   server.SetResponse("/list", direct);
 
-  HttpSession viaProxy(platform::CreateCurlHttpBackend({5000, 5}));
+  HttpSession viaProxy(platform::CreateDefaultHttpBackend({5000, 5}));
   ASSERT_TRUE(viaProxy.Open({"agent", "127.0.0.1:" + std::to_string(proxy.Port()), ""}));
   Outcome far = Run(viaProxy, "http://updates.example.test/list");
   EXPECT_TRUE(far.success);
@@ -392,14 +388,14 @@ TEST_F(LiveFixture, ANamedProxyCarriesDottedHostsAndLocalNamesGoAround) {
 
 TEST_F(LiveFixture, ProxiesFromTheEnvironmentAreIgnored) {
   const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedPort());
+  std::vector<std::unique_ptr<testsupport::ScopedEnv>> proxies;
   for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-    ::setenv(name, dead.c_str(), 1);
+    proxies.push_back(std::make_unique<testsupport::ScopedEnv>(name, dead));
   TestResponse direct;
   direct.body = "direct";
   server.SetResponse("/list", direct);
   Outcome outcome = Run(server.BaseUrl() + "/list");
-  for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-    ::unsetenv(name);
+  proxies.clear();
   EXPECT_TRUE(outcome.success);
   EXPECT_EQ(outcome.body, "direct");
 }

@@ -1,4 +1,5 @@
-// A reader that lags behind the network, over libcurl against the loopback test server.
+// A reader that lags behind the network, over the platform's HTTP backend against the loopback
+// test server.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <thread>
 
 #include "net/http/http_session.h"
-#include "platform/http/curl_http_backend.h"
+#include "platform/http/default_http_backend.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::net {
@@ -26,7 +27,7 @@ TEST(SlowReader, KeepsTheHeldBodyBounded) {
   large.patternSize = kSize;
   server.SetResponse("/slow", large);
   ASSERT_TRUE(server.Start());
-  auto backend = platform::CreateCurlHttpBackend({5000, 5});
+  auto backend = platform::CreateDefaultHttpBackend({5000, 5});
   HttpSession session{backend};
   ASSERT_TRUE(session.Open({"orvyn-test-agent", "", ""}));
 
@@ -58,7 +59,7 @@ TEST(SlowReader, KeepsTheHeldBodyBounded) {
   EXPECT_TRUE(body == tools::TestServer::PatternBody(kSize));
   EXPECT_LE(largestRead, HttpRequest::RECEIVE_BUFFER_SIZE);
   EXPECT_GE(largestRead, HttpRequest::RECEIVE_BUFFER_SIZE / 2);  // the reader did lag behind
-  const std::size_t held = platform::GetCurlHeldBodyPeak(*backend);
+  const std::size_t held = platform::GetHeldBodyPeak(*backend);
   EXPECT_GT(held, 0u);
   EXPECT_LE(held, HttpRequest::RECEIVE_BUFFER_SIZE + (256u << 10));
 }

@@ -1,5 +1,5 @@
-// One thread creates, sends and releases requests while another pumps the session, over libcurl
-// against the loopback server: the run ThreadSanitizer checks.
+// One thread creates, sends and releases requests while another pumps the session, over the
+// platform's HTTP backend against the loopback server: the run ThreadSanitizer checks.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "net/http/http_session.h"
-#include "platform/http/curl_http_backend.h"
+#include "platform/http/default_http_backend.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::net {
@@ -23,7 +23,7 @@ TEST(HttpSessionThreads, CreatePumpAndReleaseFromTwoThreads) {
   body.patternSize = 200000;
   server.SetResponse("/data", body);
 
-  HttpSession session(platform::CreateCurlHttpBackend({5000, 5}));
+  HttpSession session(platform::CreateDefaultHttpBackend({5000, 5}));
   ASSERT_TRUE(session.Open({"agent", "", ""}));
   std::atomic<bool> stop{false};
   std::thread pumper([&] {

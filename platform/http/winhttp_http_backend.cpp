@@ -1,0 +1,569 @@
+#include "platform/http/winhttp_http_backend.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/core/time_scale.h"
+#include "platform/http/http_handle_table.h"
+#include "platform/http/http_token.h"
+#include "platform/http/http_utf16.h"
+#include "platform/http/winhttp_authority_file.h"
+
+namespace orvyn::platform {
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+// One WinHTTP handle, closed with its owner.
+class WinHttpHandle {
+ public:
+  explicit WinHttpHandle(HINTERNET handle = nullptr) : m_handle(handle) {}
+  ~WinHttpHandle() { Close(); }
+  WinHttpHandle(const WinHttpHandle&) = delete;
+  WinHttpHandle& operator=(const WinHttpHandle&) = delete;
+  void Reset(HINTERNET handle) {
+    Close();
+    m_handle = handle;
+  }
+  HINTERNET Get() const { return m_handle; }
+  void Close() {
+    if (HINTERNET handle = std::exchange(m_handle, nullptr))
+      WinHttpCloseHandle(handle);
+  }
+
+ private:
+  HINTERNET m_handle;
+};
+
+struct Session {
+  WinHttpHandle winHttp;
+  std::unique_ptr<AuthorityFile> authorities;  // null: the system's roots only
+};
+
+// A connection's handle outlives the backend's handle for it: its requests keep it, so it is
+// closed only after theirs (closing it first would wait on a request still in flight).
+struct Connection {
+  std::shared_ptr<Session> session;
+  WinHttpHandle winHttp;
+};
+
+void CALLBACK OnWinHttpStatus(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info,
+                              DWORD infoLength);
+
+// The request record is WinHTTP's context value. It lives until WinHTTP reports the handle
+// closing, whatever the caller does with its handle before that: a late notification or a read
+// still in flight then lands here, never in the caller's freed memory.
+struct Request : std::enable_shared_from_this<Request> {
+  HttpHandle handle = kNullHttpHandle;
+  std::shared_ptr<Connection> connection;
+  HINTERNET winHttp = nullptr;
+  bool secure = false;
+
+  std::mutex mutex;
+  std::condition_variable calm;  // a callback has returned
+  HttpStatusCallback callback = nullptr;
+  void* context = nullptr;
+  std::uint32_t mask = 0;
+  bool sendAccepted = false;
+  bool closed = false;         // the caller has closed its handle: nothing more reaches it
+  bool rejected = false;       // the server's chain failed the authority check
+  int callbacksRunning = 0;    // the caller's callback is running on this many threads
+  char* readTarget = nullptr;  // the caller's buffer of the read in flight
+
+  // Written only by the one operation in flight, or by the caller before sending.
+  std::vector<char> sendBody;
+  std::vector<char> writeBody;
+  std::vector<char> readBody;
+  // An operation was started and its completion has not come yet.
+  std::atomic<bool> busy{false};
+  std::atomic<bool> winHttpClosed{false};
+  std::shared_ptr<Request> self;  // held until WinHTTP reports the handle closing
+
+  void CloseWinHttp() {
+    if (!winHttpClosed.exchange(true))
+      WinHttpCloseHandle(winHttp);
+  }
+
+  // Runs the caller's callback unless the caller has closed its handle. `prepare`, under the
+  // lock, readies what the notification carries.
+  template <typename Prepare>
+  void Deliver(std::uint32_t status, Prepare prepare) {
+    HttpStatusCallback call;
+    void* callContext;
+    const void* info = nullptr;
+    std::uint32_t infoLength = 0;
+    {
+      std::lock_guard lock(mutex);
+      if (closed || rejected || callback == nullptr || (mask & status) == 0)
+        return;
+      prepare(info, infoLength);
+      call = callback;
+      callContext = context;
+      ++callbacksRunning;
+    }
+    t_current = this;
+    call(handle, callContext, status, info, infoLength);
+    t_current = nullptr;
+    {
+      std::lock_guard lock(mutex);
+      --callbacksRunning;
+    }
+    calm.notify_all();
+  }
+
+  void DeliverError(std::uint64_t api, std::uint32_t error) {
+    HttpAsyncResult result;
+    result.api = api;
+    result.error = error != 0 ? error : HTTP_ERROR_INTERNAL_ERROR;
+    Deliver(HTTP_CALLBACK_STATUS_REQUEST_ERROR, [&](const void*& info, std::uint32_t& length) {
+      info = &result;
+      length = sizeof(result);
+    });
+  }
+
+  // The caller gives its handle back: its callbacks end here, with the closing notification.
+  void CloseForCaller() {
+    HttpStatusCallback call;
+    void* callContext;
+    std::uint32_t callMask;
+    {
+      std::unique_lock lock(mutex);
+      if (closed)
+        return;
+      closed = true;
+      // A callback on another thread finishes first; one on this thread is the caller itself.
+      const int own = t_current == this ? 1 : 0;
+      calm.wait(lock, [&] { return callbacksRunning <= own; });
+      call = callback;
+      callContext = context;
+      callMask = mask;
+    }
+    if (call != nullptr && (callMask & HTTP_CALLBACK_STATUS_HANDLE_CLOSING) != 0)
+      call(handle, callContext, HTTP_CALLBACK_STATUS_HANDLE_CLOSING, &handle, sizeof(handle));
+    if (!busy.load()) {
+      CloseWinHttp();
+      return;
+    }
+    // WinHTTP can take a minute to close a request whose read waits on a silent server: that
+    // wait is not the caller's.
+    std::thread([keep = shared_from_this()] { keep->CloseWinHttp(); }).detach();
+  }
+
+  // Starts an asynchronous operation; false, with the last error set, when WinHTTP refuses it.
+  template <typename Start>
+  bool Begin(Start start) {
+    busy = true;
+    if (start())
+      return true;
+    busy = false;
+    HttpSetLastError(GetLastError());
+    return false;
+  }
+
+  static thread_local Request* t_current;
+};
+
+thread_local Request* Request::t_current = nullptr;
+
+void CheckServerChain(Request& request, HINTERNET winHttp, const AuthorityFile& authorities) {
+  PCCERT_CONTEXT certificate = nullptr;
+  DWORD size = sizeof(certificate);
+  const bool accepted =
+      WinHttpQueryOption(winHttp, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &certificate, &size) &&
+      authorities.Accepts(certificate);
+  if (certificate != nullptr)
+    CertFreeCertificateContext(certificate);
+  if (accepted)
+    return;
+  request.DeliverError(HTTP_API_SEND_REQUEST, HTTP_ERROR_SECURE_FAILURE);
+  {
+    std::lock_guard lock(request.mutex);
+    request.rejected = true;
+  }
+  // Nothing more goes to a server that failed the check: the connection goes with the handle.
+  std::thread([keep = request.shared_from_this()] { keep->CloseWinHttp(); }).detach();
+}
+
+void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status, LPVOID info,
+                              DWORD infoLength) {
+  auto* request = reinterpret_cast<Request*>(context);
+  if (request == nullptr)
+    return;
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: {
+      // WinHTTP's last word on this handle: the record may go once this returns.
+      std::shared_ptr<Request> last = std::move(request->self);
+      return;
+    }
+    case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST: {
+      const auto& session = *request->connection->session;
+      if (request->secure && session.authorities)
+        CheckServerChain(*request, winHttp, *session.authorities);
+      return;
+    }
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE:
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      request->busy = false;
+      request->Deliver(status, [](const void*&, std::uint32_t&) {});
+      return;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: {
+      request->busy = false;
+      std::uint32_t count = 0;
+      if (info != nullptr && infoLength >= sizeof(DWORD))
+        count = *static_cast<const DWORD*>(info);
+      request->Deliver(status, [&](const void*& data, std::uint32_t& length) {
+        data = &count;
+        length = sizeof(count);
+      });
+      return;
+    }
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: {
+      request->busy = false;
+      const std::uint32_t count =
+          std::min<std::uint32_t>(infoLength, static_cast<std::uint32_t>(request->readBody.size()));
+      request->Deliver(status, [&](const void*& data, std::uint32_t& length) {
+        std::memcpy(request->readTarget, request->readBody.data(), count);
+        data = request->readTarget;
+        length = count;
+      });
+      return;
+    }
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
+      request->busy = false;
+      const auto* result = static_cast<const WINHTTP_ASYNC_RESULT*>(info);
+      if (result != nullptr)
+        request->DeliverError(result->dwResult, result->dwError);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+class WinHttpBackend final : public HttpBackend {
+ public:
+  explicit WinHttpBackend(const HttpTimeouts& timeouts)
+      : m_timeouts(ScaleHttpTimeouts(timeouts, TimeScale())) {}
+
+  ~WinHttpBackend() override {
+    for (auto& object : m_handles.TakeAll()) {
+      if (auto* request = std::get_if<std::shared_ptr<Request>>(&object))
+        (*request)->CloseForCaller();
+    }
+  }
+
+  HttpHandle Open(const HttpOpenParams& params) override {
+    const bool named = params.accessType == HTTP_ACCESS_TYPE_NAMED_PROXY;
+    if (named && params.proxy.empty()) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return kNullHttpHandle;
+    }
+    auto session = std::make_shared<Session>();
+    if (!params.caBundle.empty()) {
+      session->authorities = AuthorityFile::Load(params.caBundle);
+      if (!session->authorities) {
+        HttpSetLastError(HTTP_ERROR_SECURE_FAILURE);
+        return kNullHttpHandle;
+      }
+    }
+    const DWORD access = named ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY;
+    session->winHttp.Reset(
+        WinHttpOpen(Wide(params.agent), access, named ? Wide(params.proxy) : WINHTTP_NO_PROXY_NAME,
+                    named && !params.bypass.empty() ? Wide(params.bypass) : WINHTTP_NO_PROXY_BYPASS,
+                    (params.flags & HTTP_FLAG_ASYNC) != 0 ? WINHTTP_FLAG_ASYNC : 0));
+    if (session->winHttp.Get() == nullptr || !ApplySessionOptions(session->winHttp.Get())) {
+      HttpSetLastError(GetLastError());
+      return kNullHttpHandle;
+    }
+    return m_handles.Add(std::move(session));
+  }
+
+  HttpHandle Connect(HttpHandle sessionHandle, const std::u16string& host,
+                     std::uint16_t port) override {
+    auto session = m_handles.Find<Session>(sessionHandle);
+    if (!session)
+      return kNullHttpHandle;
+    if (host.empty()) {
+      HttpSetLastError(HTTP_ERROR_INVALID_URL);
+      return kNullHttpHandle;
+    }
+    auto connection = std::make_shared<Connection>();
+    connection->session = session;
+    connection->winHttp.Reset(WinHttpConnect(session->winHttp.Get(), Wide(host), port, 0));
+    if (connection->winHttp.Get() == nullptr) {
+      HttpSetLastError(GetLastError());
+      return kNullHttpHandle;
+    }
+    return m_handles.Add(std::move(connection));
+  }
+
+  HttpHandle OpenRequest(HttpHandle connectionHandle, const std::u16string& method,
+                         const std::u16string& path, std::uint32_t flags) override {
+    auto connection = m_handles.Find<Connection>(connectionHandle);
+    if (!connection)
+      return kNullHttpHandle;
+    const std::u16string verb = method.empty() ? u"GET" : method;
+    if (!IsHttpToken(HttpUtf16ToUtf8(verb))) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return kNullHttpHandle;
+    }
+    std::u16string object = path;
+    if (object.empty() || object[0] != u'/')
+      object.insert(object.begin(), u'/');
+    // The request line takes the path as it stands: no blank or control character may split it.
+    if (std::any_of(object.begin(), object.end(),
+                    [](char16_t c) { return c <= 0x20 || c == 0x7F; })) {
+      HttpSetLastError(HTTP_ERROR_INVALID_URL);
+      return kNullHttpHandle;
+    }
+    auto request = std::make_shared<Request>();
+    request->connection = connection;
+    request->secure = (flags & HTTP_FLAG_SECURE) != 0;
+    request->winHttp = WinHttpOpenRequest(connection->winHttp.Get(), Wide(verb), Wide(object),
+                                          nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                          request->secure ? WINHTTP_FLAG_SECURE : 0);
+    if (request->winHttp == nullptr) {
+      HttpSetLastError(GetLastError());
+      return kNullHttpHandle;
+    }
+    // Held before WinHTTP may call back about it: the closing notification lets it go.
+    request->self = request;
+    bool callbackSet = false;
+    if (!ApplyRequestOptions(*request, callbackSet)) {
+      HttpSetLastError(GetLastError());
+      if (!callbackSet)
+        request->self.reset();
+      request->CloseWinHttp();
+      return kNullHttpHandle;
+    }
+    return m_handles.Add(std::move(request));
+  }
+
+  bool SetContextValue(HttpHandle handle, void* context) override {
+    auto request = m_handles.Find<Request>(handle);
+    if (!request)
+      return false;
+    std::lock_guard lock(request->mutex);
+    request->context = context;
+    return true;
+  }
+
+  bool SetStatusCallback(HttpHandle handle, HttpStatusCallback callback,
+                         std::uint32_t mask) override {
+    auto request = m_handles.Find<Request>(handle);
+    if (!request)
+      return false;
+    std::lock_guard lock(request->mutex);
+    request->callback = callback;
+    request->mask = mask;
+    return true;
+  }
+
+  bool SendRequest(HttpHandle handle, const std::u16string& headers, const void* optional,
+                   std::uint32_t optionalLength, std::uint64_t totalLength,
+                   void* context) override {
+    auto request = m_handles.Find<Request>(handle);
+    if (!request)
+      return false;
+    if (optionalLength > totalLength || (optional == nullptr && optionalLength > 0) ||
+        totalLength > std::numeric_limits<DWORD>::max()) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    {
+      std::lock_guard lock(request->mutex);
+      if (request->sendAccepted) {
+        HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
+        return false;
+      }
+      request->sendAccepted = true;
+      request->context = context;
+    }
+    // WinHTTP reads the optional bytes until the send completes: they are ours until then.
+    const auto* bytes = static_cast<const char*>(optional);
+    request->sendBody.assign(bytes, bytes + optionalLength);
+    return request->Begin([&] {
+      return WinHttpSendRequest(
+          request->winHttp, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : Wide(headers),
+          static_cast<DWORD>(headers.size()),
+          request->sendBody.empty() ? WINHTTP_NO_REQUEST_DATA : request->sendBody.data(),
+          optionalLength, static_cast<DWORD>(totalLength),
+          reinterpret_cast<DWORD_PTR>(request.get()));
+    });
+  }
+
+  bool WriteData(HttpHandle handle, const void* data, std::uint32_t length) override {
+    auto request = FindSent(handle);
+    if (!request)
+      return false;
+    if (data == nullptr && length > 0) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    request->writeBody.assign(bytes, bytes + length);
+    return request->Begin([&] {
+      return WinHttpWriteData(request->winHttp, request->writeBody.data(), length, nullptr);
+    });
+  }
+
+  bool ReceiveResponse(HttpHandle handle) override {
+    auto request = FindSent(handle);
+    if (!request)
+      return false;
+    return request->Begin([&] { return WinHttpReceiveResponse(request->winHttp, nullptr); });
+  }
+
+  bool QueryDataAvailable(HttpHandle handle) override {
+    auto request = FindSent(handle);
+    if (!request)
+      return false;
+    return request->Begin([&] { return WinHttpQueryDataAvailable(request->winHttp, nullptr); });
+  }
+
+  bool ReadData(HttpHandle handle, void* buffer, std::uint32_t length) override {
+    auto request = FindSent(handle);
+    if (!request)
+      return false;
+    if (buffer == nullptr || length == 0) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    {
+      std::lock_guard lock(request->mutex);
+      request->readTarget = static_cast<char*>(buffer);
+    }
+    if (request->readBody.size() < length) {
+      request->readBody.resize(length);
+      RecordPeak(request->readBody.size());
+    }
+    return request->Begin([&] {
+      return WinHttpReadData(request->winHttp, request->readBody.data(), length, nullptr);
+    });
+  }
+
+  bool QueryRawHeaders(HttpHandle handle, char16_t* buffer, std::uint32_t* lengthInBytes) override {
+    auto request = m_handles.Find<Request>(handle);
+    if (!request)
+      return false;
+    if (lengthInBytes == nullptr) {
+      HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    DWORD length = buffer == nullptr ? 0 : *lengthInBytes;
+    if (!WinHttpQueryHeaders(request->winHttp, WINHTTP_QUERY_RAW_HEADERS_CRLF,
+                             WINHTTP_HEADER_NAME_BY_INDEX, buffer, &length,
+                             WINHTTP_NO_HEADER_INDEX)) {
+      const DWORD error = GetLastError();
+      *lengthInBytes = length;
+      HttpSetLastError(error == ERROR_WINHTTP_INCORRECT_HANDLE_STATE ||
+                               error == ERROR_WINHTTP_HEADER_NOT_FOUND
+                           ? HTTP_ERROR_INCORRECT_HANDLE_STATE
+                           : error);
+      return false;
+    }
+    *lengthInBytes = length;
+    return true;
+  }
+
+  bool CloseHandle(HttpHandle handle) override {
+    auto object = m_handles.Take(handle);
+    if (!object)
+      return false;
+    if (auto* request = std::get_if<std::shared_ptr<Request>>(&*object))
+      (*request)->CloseForCaller();
+    // A session or connection handle closes once the last of its requests has let it go.
+    return true;
+  }
+
+  std::size_t HeldBodyPeak() const { return m_heldPeak->load(); }
+
+ private:
+  bool ApplySessionOptions(HINTERNET session) const {
+    const int connect = static_cast<int>(m_timeouts.connectMs);
+    const int silence = static_cast<int>(
+        std::min<long>(m_timeouts.lowSpeedSeconds * 1000L, std::numeric_limits<int>::max()));
+    DWORD responseWait = static_cast<DWORD>(silence);
+    DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    return WinHttpSetTimeouts(session, connect, connect, silence, silence) &&
+           WinHttpSetOption(session, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseWait,
+                            sizeof(responseWait)) &&
+           WinHttpSetOption(session, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof(redirects));
+  }
+
+  static bool ApplyRequestOptions(Request& request, bool& callbackSet) {
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(&request);
+    if (!WinHttpSetOption(request.winHttp, WINHTTP_OPTION_CONTEXT_VALUE, &context,
+                          sizeof(context))) {
+      return false;
+    }
+    const DWORD notifications = WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_SEND_REQUEST |
+                                WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS;
+    if (WinHttpSetStatusCallback(request.winHttp, &OnWinHttpStatus, notifications, 0) ==
+        WINHTTP_INVALID_STATUS_CALLBACK) {
+      return false;
+    }
+    callbackSet = true;
+    if (request.secure && request.connection->session->authorities) {
+      // The file's authorities are unknown to the system: the chain is checked against the file
+      // before the request goes out (OnWinHttpStatus), name and dates still by WinHTTP.
+      DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+      if (!WinHttpSetOption(request.winHttp, WINHTTP_OPTION_SECURITY_FLAGS, &flags,
+                            sizeof(flags))) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::shared_ptr<Request> FindSent(HttpHandle handle) {
+    auto request = m_handles.Find<Request>(handle);
+    if (!request)
+      return nullptr;
+    std::lock_guard lock(request->mutex);
+    if (!request->sendAccepted || request->closed) {
+      HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
+      return nullptr;
+    }
+    return request;
+  }
+
+  void RecordPeak(std::size_t held) {
+    std::size_t seen = m_heldPeak->load(std::memory_order_relaxed);
+    while (held > seen && !m_heldPeak->compare_exchange_weak(seen, held)) {
+    }
+  }
+
+  HttpTimeouts m_timeouts;
+  std::shared_ptr<std::atomic<std::size_t>> m_heldPeak =
+      std::make_shared<std::atomic<std::size_t>>(0);
+  HttpHandleTable<Session, Connection, Request> m_handles;
+};
+
+}  // namespace
+
+std::shared_ptr<HttpBackend> CreateWinHttpBackend(const HttpTimeouts& timeouts) {
+  return std::make_shared<WinHttpBackend>(timeouts);
+}
+
+std::size_t GetWinHttpHeldBodyPeak(const HttpBackend& backend) {
+  const auto* winHttp = dynamic_cast<const WinHttpBackend*>(&backend);
+  return winHttp != nullptr ? winHttp->HeldBodyPeak() : 0;
+}
+
+}  // namespace orvyn::platform
