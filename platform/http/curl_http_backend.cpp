@@ -8,7 +8,6 @@
 #include <deque>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/core/broken_pipe.h"
 #include "platform/core/time_scale.h"
 #include "platform/http/curl_error_map.h"
+#include "platform/http/http_handle_table.h"
 #include "platform/http/http_token.h"
 #include "platform/http/http_utf16.h"
 #include "platform/http/receive_ring.h"
@@ -160,9 +160,6 @@ struct Connection {
   std::string host;
   std::uint16_t port = 0;
 };
-
-using HandleObject =
-    std::variant<std::shared_ptr<Session>, std::shared_ptr<Connection>, std::shared_ptr<Request>>;
 
 // ---- Notifications (backend thread, no lock held) ----
 
@@ -520,17 +517,10 @@ class CurlHttpBackend final : public HttpBackend {
   }
 
   ~CurlHttpBackend() override {
-    std::vector<std::shared_ptr<Session>> sessions;
-    {
-      std::lock_guard lock(m_mutex);
-      for (auto& [handle, object] : m_handles) {
-        if (auto* session = std::get_if<std::shared_ptr<Session>>(&object))
-          sessions.push_back(*session);
-      }
-      m_handles.clear();
+    for (auto& object : m_handles.TakeAll()) {
+      if (auto* session = std::get_if<std::shared_ptr<Session>>(&object))
+        StopSession(*session);
     }
-    for (auto& session : sessions)
-      StopSession(session);
   }
 
   HttpHandle Open(const HttpOpenParams& params) override {
@@ -745,20 +735,12 @@ class CurlHttpBackend final : public HttpBackend {
   std::size_t HeldBodyPeak() const { return m_heldPeak->load(); }
 
   bool CloseHandle(HttpHandle handle) override {
-    HandleObject object;
-    {
-      std::lock_guard lock(m_mutex);
-      auto it = m_handles.find(handle);
-      if (it == m_handles.end()) {
-        HttpSetLastError(HTTP_ERROR_INVALID_HANDLE);
-        return false;
-      }
-      object = std::move(it->second);
-      m_handles.erase(it);
-    }
-    if (auto* session = std::get_if<std::shared_ptr<Session>>(&object)) {
+    auto object = m_handles.Take(handle);
+    if (!object)
+      return false;
+    if (auto* session = std::get_if<std::shared_ptr<Session>>(&*object)) {
       StopSession(*session);
-    } else if (auto* request = std::get_if<std::shared_ptr<Request>>(&object)) {
+    } else if (auto* request = std::get_if<std::shared_ptr<Request>>(&*object)) {
       CloseRequest(*request);
     }
     return true;
@@ -842,32 +824,18 @@ class CurlHttpBackend final : public HttpBackend {
 
   template <typename T>
   HttpHandle Add(std::shared_ptr<T> object) {
-    std::lock_guard lock(m_mutex);
-    HttpHandle handle = ++m_nextHandle;
-    if constexpr (std::is_same_v<T, Request>)
-      object->handle = handle;
-    m_handles.emplace(handle, std::move(object));
-    return handle;
+    return m_handles.Add(std::move(object));
   }
 
   template <typename T>
   std::shared_ptr<T> Find(HttpHandle handle) {
-    std::lock_guard lock(m_mutex);
-    auto it = m_handles.find(handle);
-    if (it != m_handles.end()) {
-      if (auto* object = std::get_if<std::shared_ptr<T>>(&it->second))
-        return *object;
-    }
-    HttpSetLastError(HTTP_ERROR_INVALID_HANDLE);
-    return nullptr;
+    return m_handles.Find<T>(handle);
   }
 
   HttpTimeouts m_timeouts;
   std::shared_ptr<std::atomic<std::size_t>> m_heldPeak =
       std::make_shared<std::atomic<std::size_t>>(0);
-  std::mutex m_mutex;
-  std::map<HttpHandle, HandleObject> m_handles;
-  HttpHandle m_nextHandle = 0;
+  HttpHandleTable<Session, Connection, Request> m_handles;
 };
 
 }  // namespace
