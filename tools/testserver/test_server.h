@@ -5,17 +5,11 @@
 // connection.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,6 +78,8 @@ struct TestServerOptions {
   bool closeOnTooLargeBody = false;
 };
 
+class TestServerBacking;
+
 class TestServer {
  public:
   // The log keeps the latest requests only, and of each body only its start, so that a long run
@@ -101,7 +97,7 @@ class TestServer {
   // Stops accepting, ends stalled and running answers, joins every thread.
   void Stop();
 
-  std::uint16_t Port() const { return m_port; }
+  std::uint16_t Port() const;
   // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>".
   std::string BaseUrl() const;
 
@@ -131,32 +127,9 @@ class TestServer {
   static std::string PatternBody(std::uint64_t size, std::uint64_t offset = 0);
 
  private:
-  struct Connection;
-  void AcceptLoop();
-  void Serve(std::shared_ptr<Connection> connection);
-  void Answer(Connection& connection);
-  TestResponse Lookup(const RecordedRequest& request);
-  void JoinFinishedThreads();
-
-  TestServerOptions m_options;
-  void* m_tlsContext = nullptr;  // SSL_CTX
-  int m_listenFd = -1;
-  int m_wakePipe[2] = {-1, -1};
-  std::uint16_t m_port = 0;
-  std::thread m_acceptThread;
-
-  mutable std::mutex m_mutex;
-  mutable std::condition_variable m_changed;
-  bool m_stopping = false;
-  std::map<std::string, TestResponse> m_responses;
-  TestResponse m_default;
-  std::string m_fileRoot;
-  std::set<std::string> m_privateBodyPaths;
-  RequestHandler m_handler;
-  std::deque<RecordedRequest> m_log;
-  std::uint64_t m_requestCount = 0;
-  std::vector<std::shared_ptr<Connection>> m_connections;
-  std::vector<std::thread> m_threads;  // m_threads[i] serves m_connections[i]
+  // The server itself, or on a platform where it cannot run, the host's server program that
+  // serves for this one.
+  std::unique_ptr<TestServerBacking> m_backing;
 };
 
 // Files made by the build: the test certificate authority, the server certificate it signed (for
