@@ -19,10 +19,10 @@ class AuthorityFile {
   AuthorityFile(const AuthorityFile&) = delete;
   AuthorityFile& operator=(const AuthorityFile&) = delete;
 
-  // True when the server's certificate, with the intermediates it sent, chains for server use
-  // either to a root the system trusts or to one of the file's certificates. Name and dates are
-  // the TLS layer's own checks and stay on.
-  bool Accepts(PCCERT_CONTEXT serverCertificate) const;
+  // True when the server's certificate, with the intermediates it sent, is valid now, chains for
+  // server use to a root the system trusts or to one of the file's certificates, and names
+  // `host` (a DNS name, wildcards for one label, or an IPv4 address) among its alternative names.
+  bool Accepts(PCCERT_CONTEXT serverCertificate, const std::u16string& host) const;
 
  private:
   explicit AuthorityFile(HCERTSTORE store) : m_store(store) {}

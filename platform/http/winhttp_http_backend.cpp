@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,6 +24,29 @@
 namespace orvyn::platform {
 
 namespace {
+
+// WinHTTP under Wine passes some socket errors through as they are; callers see WinHTTP's own
+// numbers for them, as on Windows.
+std::uint32_t WinHttpError(DWORD error) {
+  switch (error) {
+    case WSAETIMEDOUT:
+      return HTTP_ERROR_TIMEOUT;
+    case WSAECONNREFUSED:
+    case WSAENETUNREACH:
+    case WSAEHOSTUNREACH:
+      return HTTP_ERROR_CANNOT_CONNECT;
+    case WSAECONNRESET:
+    case WSAECONNABORTED:
+    case WSAENETRESET:
+    case WSAENOTCONN:
+    case WSAESHUTDOWN:
+      return HTTP_ERROR_CONNECTION_ERROR;
+    case 0:
+      return HTTP_ERROR_INTERNAL_ERROR;
+    default:
+      return error;
+  }
+}
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -58,6 +82,7 @@ struct Session {
 // closed only after theirs (closing it first would wait on a request still in flight).
 struct Connection {
   std::shared_ptr<Session> session;
+  std::u16string host;
   WinHttpHandle winHttp;
 };
 
@@ -72,6 +97,7 @@ struct Request : std::enable_shared_from_this<Request> {
   std::shared_ptr<Connection> connection;
   HINTERNET winHttp = nullptr;
   bool secure = false;
+  bool head = false;  // a HEAD request: its response has no body whatever its length says
 
   std::mutex mutex;
   std::condition_variable calm;  // a callback has returned
@@ -89,6 +115,10 @@ struct Request : std::enable_shared_from_this<Request> {
   std::vector<char> writeBody;
   std::vector<char> readBody;
   // An operation was started and its completion has not come yet.
+  // What the response's Content-Length announces, and what has been read of it. Only the
+  // completion of the one operation in flight touches them.
+  std::optional<std::uint64_t> announced;
+  std::uint64_t bodyRead = 0;
   std::atomic<bool> busy{false};
   std::atomic<bool> winHttpClosed{false};
   std::shared_ptr<Request> self;  // held until WinHTTP reports the handle closing
@@ -128,7 +158,7 @@ struct Request : std::enable_shared_from_this<Request> {
   void DeliverError(std::uint64_t api, std::uint32_t error) {
     HttpAsyncResult result;
     result.api = api;
-    result.error = error != 0 ? error : HTTP_ERROR_INTERNAL_ERROR;
+    result.error = WinHttpError(error);
     Deliver(HTTP_CALLBACK_STATUS_REQUEST_ERROR, [&](const void*& info, std::uint32_t& length) {
       info = &result;
       length = sizeof(result);
@@ -170,7 +200,7 @@ struct Request : std::enable_shared_from_this<Request> {
     if (start())
       return true;
     busy = false;
-    HttpSetLastError(GetLastError());
+    HttpSetLastError(WinHttpError(GetLastError()));
     return false;
   }
 
@@ -179,12 +209,38 @@ struct Request : std::enable_shared_from_this<Request> {
 
 thread_local Request* Request::t_current = nullptr;
 
+// The body length the response head announces, when it announces one that a body follows.
+std::optional<std::uint64_t> AnnouncedLength(HINTERNET winHttp) {
+  DWORD status = 0;
+  DWORD size = sizeof(status);
+  if (!WinHttpQueryHeaders(winHttp, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX) ||
+      status < 200 || status == 204 || status == 304) {
+    return std::nullopt;
+  }
+  wchar_t text[32] = {};
+  size = sizeof(text) - sizeof(wchar_t);
+  if (!WinHttpQueryHeaders(winHttp, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                           text, &size, WINHTTP_NO_HEADER_INDEX)) {
+    return std::nullopt;
+  }
+  std::uint64_t length = 0;
+  bool digits = false;
+  for (const wchar_t* c = text; *c != L'\0'; ++c) {
+    if (*c < L'0' || *c > L'9' || length > std::numeric_limits<std::uint64_t>::max() / 10 - 9)
+      return std::nullopt;
+    length = length * 10 + static_cast<std::uint64_t>(*c - L'0');
+    digits = true;
+  }
+  return digits ? std::optional<std::uint64_t>(length) : std::nullopt;
+}
+
 void CheckServerChain(Request& request, HINTERNET winHttp, const AuthorityFile& authorities) {
   PCCERT_CONTEXT certificate = nullptr;
   DWORD size = sizeof(certificate);
   const bool accepted =
       WinHttpQueryOption(winHttp, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &certificate, &size) &&
-      authorities.Accepts(certificate);
+      authorities.Accepts(certificate, request.connection->host);
   if (certificate != nullptr)
     CertFreeCertificateContext(certificate);
   if (accepted)
@@ -215,9 +271,14 @@ void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status
         CheckServerChain(*request, winHttp, *session.authorities);
       return;
     }
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      request->busy = false;
+      request->announced = request->head ? std::nullopt : AnnouncedLength(winHttp);
+      request->bodyRead = 0;
+      request->Deliver(status, [](const void*&, std::uint32_t&) {});
+      return;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
     case WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE:
-    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
       request->busy = false;
       request->Deliver(status, [](const void*&, std::uint32_t&) {});
       return;
@@ -226,6 +287,10 @@ void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status
       std::uint32_t count = 0;
       if (info != nullptr && infoLength >= sizeof(DWORD))
         count = *static_cast<const DWORD*>(info);
+      // A connection that ends before the announced length is a broken transfer, not the end of
+      // the body (WinHTTP under Wine reports it as the end).
+      if (count == 0 && request->announced && request->bodyRead < *request->announced)
+        return request->DeliverError(HTTP_API_QUERY_DATA_AVAILABLE, HTTP_ERROR_CONNECTION_ERROR);
       request->Deliver(status, [&](const void*& data, std::uint32_t& length) {
         data = &count;
         length = sizeof(count);
@@ -236,6 +301,7 @@ void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status
       request->busy = false;
       const std::uint32_t count =
           std::min<std::uint32_t>(infoLength, static_cast<std::uint32_t>(request->readBody.size()));
+      request->bodyRead += count;
       request->Deliver(status, [&](const void*& data, std::uint32_t& length) {
         std::memcpy(request->readTarget, request->readBody.data(), count);
         data = request->readTarget;
@@ -287,7 +353,7 @@ class WinHttpBackend final : public HttpBackend {
                     named && !params.bypass.empty() ? Wide(params.bypass) : WINHTTP_NO_PROXY_BYPASS,
                     (params.flags & HTTP_FLAG_ASYNC) != 0 ? WINHTTP_FLAG_ASYNC : 0));
     if (session->winHttp.Get() == nullptr || !ApplySessionOptions(session->winHttp.Get())) {
-      HttpSetLastError(GetLastError());
+      HttpSetLastError(WinHttpError(GetLastError()));
       return kNullHttpHandle;
     }
     return m_handles.Add(std::move(session));
@@ -304,9 +370,10 @@ class WinHttpBackend final : public HttpBackend {
     }
     auto connection = std::make_shared<Connection>();
     connection->session = session;
+    connection->host = host;
     connection->winHttp.Reset(WinHttpConnect(session->winHttp.Get(), Wide(host), port, 0));
     if (connection->winHttp.Get() == nullptr) {
-      HttpSetLastError(GetLastError());
+      HttpSetLastError(WinHttpError(GetLastError()));
       return kNullHttpHandle;
     }
     return m_handles.Add(std::move(connection));
@@ -334,18 +401,19 @@ class WinHttpBackend final : public HttpBackend {
     auto request = std::make_shared<Request>();
     request->connection = connection;
     request->secure = (flags & HTTP_FLAG_SECURE) != 0;
+    request->head = verb == u"HEAD";
     request->winHttp = WinHttpOpenRequest(connection->winHttp.Get(), Wide(verb), Wide(object),
                                           nullptr, WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                           request->secure ? WINHTTP_FLAG_SECURE : 0);
     if (request->winHttp == nullptr) {
-      HttpSetLastError(GetLastError());
+      HttpSetLastError(WinHttpError(GetLastError()));
       return kNullHttpHandle;
     }
     // Held before WinHTTP may call back about it: the closing notification lets it go.
     request->self = request;
     bool callbackSet = false;
     if (!ApplyRequestOptions(*request, callbackSet)) {
-      HttpSetLastError(GetLastError());
+      HttpSetLastError(WinHttpError(GetLastError()));
       if (!callbackSet)
         request->self.reset();
       request->CloseWinHttp();
@@ -520,9 +588,10 @@ class WinHttpBackend final : public HttpBackend {
     }
     callbackSet = true;
     if (request.secure && request.connection->session->authorities) {
-      // The file's authorities are unknown to the system: the chain is checked against the file
-      // before the request goes out (OnWinHttpStatus), name and dates still by WinHTTP.
-      DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+      // The file's authorities are unknown to the system: the chain, its dates and the host name
+      // are checked against the file before the request goes out (OnWinHttpStatus). The name is
+      // ours to check too: WinHTTP under Wine knows no certificate for an IP address.
+      DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
       if (!WinHttpSetOption(request.winHttp, WINHTTP_OPTION_SECURITY_FLAGS, &flags,
                             sizeof(flags))) {
         return false;

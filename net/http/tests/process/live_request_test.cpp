@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/http/default_http_backend.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
+#include "testsupport/wine.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::net {
@@ -161,11 +163,18 @@ TEST_F(LiveFixture, PostPullsItsBodyAndSendsOnlyItsOwnHeaders) {
   EXPECT_EQ(logged.target, "/version?x=1");
   EXPECT_EQ(logged.version, "HTTP/1.1");
   EXPECT_TRUE(logged.body == TestServer::PatternBody(3000));
-  std::vector<std::string> names;
-  for (const auto& [name, value] : logged.headers)
-    names.push_back(name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"Host", "User-Agent", "X-Hash-Check", "Content-Length"}));
+  // The request's own headers and what HTTP/1.1 needs go out once each; never a stack's own
+  // defaults (Accept, Expect, a form Content-Type) that the servers would have to read. Whether
+  // the connection is named keep-alive is the platform's.
+  const std::set<std::string> allowed = {"Host", "User-Agent", "X-Hash-Check", "Content-Length",
+                                         "Connection"};
+  std::multiset<std::string> names;
+  for (const auto& [name, value] : logged.headers) {
+    names.insert(name);
+    EXPECT_EQ(allowed.count(name), 1u) << name;
+  }
+  for (const char* name : {"Host", "User-Agent", "X-Hash-Check", "Content-Length"})
+    EXPECT_EQ(names.count(name), 1u) << name;
   EXPECT_NE(logged.rawHead.find("User-Agent: orvyn-test-agent\r\n"), std::string::npos);
   EXPECT_NE(logged.rawHead.find("Content-Length: 3000\r\n"), std::string::npos);
 }
@@ -370,7 +379,8 @@ TEST_F(LiveFixture, ANamedProxyCarriesDottedHostsAndLocalNamesGoAround) {
   ASSERT_TRUE(proxy.Start());
   TestResponse proxied;
   proxied.body = "through the proxy";
-  proxy.SetResponse("http://updates.example.test/list", proxied);
+  // Whether the platform writes the default port into the absolute target is its own affair.
+  proxy.SetDefaultResponse(proxied);
   TestResponse direct;
   direct.body = "direct";
   server.SetResponse("/list", direct);
@@ -380,6 +390,8 @@ TEST_F(LiveFixture, ANamedProxyCarriesDottedHostsAndLocalNamesGoAround) {
   Outcome far = Run(viaProxy, "http://updates.example.test/list");
   EXPECT_TRUE(far.success);
   EXPECT_EQ(far.body, "through the proxy");
+  ASSERT_EQ(proxy.Requests().size(), 1u);
+  EXPECT_EQ(proxy.Requests()[0].target.rfind("http://updates.example.test", 0), 0u);
   Outcome local = Run(viaProxy, "http://localhost:" + std::to_string(server.Port()) + "/list");
   EXPECT_TRUE(local.success);
   EXPECT_EQ(local.body, "direct");
@@ -401,6 +413,8 @@ TEST_F(LiveFixture, ProxiesFromTheEnvironmentAreIgnored) {
 }
 
 TEST_F(LiveFixture, InterimHeadsNeverReachTheRequest) {
+  if (testsupport::RunningUnderWine())
+    GTEST_SKIP() << "WinHTTP under Wine fails a request whose answer starts with an interim head";
   TestResponse interim;
   interim.rawHead.emplace(
       "HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
@@ -454,7 +468,7 @@ TEST_F(TlsFixture, TheTestAuthorityIsTrustedAndNothingElse) {
 
   Outcome good = Run(trusted.BaseUrl() + "/hello");
   ASSERT_TRUE(good.finished);
-  EXPECT_TRUE(good.success);
+  EXPECT_TRUE(good.success) << ::testing::PrintToString(good.codes);
   EXPECT_EQ(good.body, "secure");
 
   Outcome bad = Run(untrusted.BaseUrl() + "/hello");

@@ -58,10 +58,15 @@ TEST(SlowReader, KeepsTheHeldBodyBounded) {
   ASSERT_EQ(body.size(), kSize);
   EXPECT_TRUE(body == tools::TestServer::PatternBody(kSize));
   EXPECT_LE(largestRead, HttpRequest::RECEIVE_BUFFER_SIZE);
-  EXPECT_GE(largestRead, HttpRequest::RECEIVE_BUFFER_SIZE / 2);  // the reader did lag behind
   const std::size_t held = platform::GetHeldBodyPeak(*backend);
   EXPECT_GT(held, 0u);
   EXPECT_LE(held, HttpRequest::RECEIVE_BUFFER_SIZE + (256u << 10));
+  // A backend that reads ahead of its reader (libcurl) held more than one read's worth, so the
+  // reader did lag behind and took large pieces; one that reads only when asked (WinHTTP) holds
+  // no more than the piece asked for, and the network waits for the reader by itself.
+  if (held > largestRead) {
+    EXPECT_GE(largestRead, HttpRequest::RECEIVE_BUFFER_SIZE / 2);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#include "testsupport/wine.h"
+
+namespace orvyn::testsupport {
+
+bool RunningUnderWine() {
+  return false;
+}
+
+}  // namespace orvyn::testsupport
