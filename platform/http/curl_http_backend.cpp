@@ -18,6 +18,7 @@
 #include "platform/core/broken_pipe.h"
 #include "platform/core/time_scale.h"
 #include "platform/http/curl_error_map.h"
+#include "platform/http/held_body_peak.h"
 #include "platform/http/http_handle_table.h"
 #include "platform/http/http_token.h"
 #include "platform/http/http_utf16.h"
@@ -103,7 +104,7 @@ struct Session : std::enable_shared_from_this<Session> {
   HttpTimeouts timeouts;
   CURLM* multi = nullptr;
   // The largest receive storage any request of the backend has held; shared by its sessions.
-  std::shared_ptr<std::atomic<std::size_t>> heldPeak;
+  std::shared_ptr<HeldBodyPeak> heldPeak;
 
   std::mutex mutex;
   std::deque<std::function<void()>> commands;
@@ -305,11 +306,7 @@ size_t OnCurlWrite(char* data, size_t size, size_t count, void* user) {
     return CURL_WRITEFUNC_PAUSE;
   }
   request.pending.Write(data, bytes);
-  auto& peak = *request.session->heldPeak;
-  const std::size_t held = request.pending.Capacity();
-  std::size_t seen = peak.load(std::memory_order_relaxed);
-  while (held > seen && !peak.compare_exchange_weak(seen, held, std::memory_order_relaxed)) {
-  }
+  request.session->heldPeak->Record(request.pending.Capacity());
   return bytes;
 }
 
@@ -732,7 +729,7 @@ class CurlHttpBackend final : public HttpBackend {
     return true;
   }
 
-  std::size_t HeldBodyPeak() const { return m_heldPeak->load(); }
+  std::size_t HeldPeak() const { return m_heldPeak->Get(); }
 
   bool CloseHandle(HttpHandle handle) override {
     auto object = m_handles.Take(handle);
@@ -833,8 +830,7 @@ class CurlHttpBackend final : public HttpBackend {
   }
 
   HttpTimeouts m_timeouts;
-  std::shared_ptr<std::atomic<std::size_t>> m_heldPeak =
-      std::make_shared<std::atomic<std::size_t>>(0);
+  std::shared_ptr<HeldBodyPeak> m_heldPeak = std::make_shared<HeldBodyPeak>();
   HttpHandleTable<Session, Connection, Request> m_handles;
 };
 
@@ -846,7 +842,7 @@ std::shared_ptr<HttpBackend> CreateCurlHttpBackend(const HttpTimeouts& timeouts)
 
 std::size_t GetCurlHeldBodyPeak(const HttpBackend& backend) {
   const auto* curl = dynamic_cast<const CurlHttpBackend*>(&backend);
-  return curl != nullptr ? curl->HeldBodyPeak() : 0;
+  return curl != nullptr ? curl->HeldPeak() : 0;
 }
 
 }  // namespace orvyn::platform

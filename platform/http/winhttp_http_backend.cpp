@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/time_scale.h"
+#include "platform/http/held_body_peak.h"
 #include "platform/http/http_handle_table.h"
 #include "platform/http/http_token.h"
 #include "platform/http/http_utf16.h"
@@ -518,7 +519,7 @@ class WinHttpBackend final : public HttpBackend {
     }
     if (request->readBody.size() < length) {
       request->readBody.resize(length);
-      RecordPeak(request->readBody.size());
+      m_heldPeak.Record(request->readBody.size());
     }
     return request->Begin([&] {
       return WinHttpReadData(request->winHttp, request->readBody.data(), length, nullptr);
@@ -559,7 +560,7 @@ class WinHttpBackend final : public HttpBackend {
     return true;
   }
 
-  std::size_t HeldBodyPeak() const { return m_heldPeak->load(); }
+  std::size_t HeldPeak() const { return m_heldPeak.Get(); }
 
  private:
   bool ApplySessionOptions(HINTERNET session) const {
@@ -612,15 +613,8 @@ class WinHttpBackend final : public HttpBackend {
     return request;
   }
 
-  void RecordPeak(std::size_t held) {
-    std::size_t seen = m_heldPeak->load(std::memory_order_relaxed);
-    while (held > seen && !m_heldPeak->compare_exchange_weak(seen, held)) {
-    }
-  }
-
   HttpTimeouts m_timeouts;
-  std::shared_ptr<std::atomic<std::size_t>> m_heldPeak =
-      std::make_shared<std::atomic<std::size_t>>(0);
+  HeldBodyPeak m_heldPeak;
   HttpHandleTable<Session, Connection, Request> m_handles;
 };
 
@@ -632,7 +626,7 @@ std::shared_ptr<HttpBackend> CreateWinHttpBackend(const HttpTimeouts& timeouts) 
 
 std::size_t GetWinHttpHeldBodyPeak(const HttpBackend& backend) {
   const auto* winHttp = dynamic_cast<const WinHttpBackend*>(&backend);
-  return winHttp != nullptr ? winHttp->HeldBodyPeak() : 0;
+  return winHttp != nullptr ? winHttp->HeldPeak() : 0;
 }
 
 }  // namespace orvyn::platform
