@@ -13,16 +13,19 @@ namespace orvyn::platform::detail {
 int ShowBoxOnScreen(const BoxContent& box) {
   const Utf16String text = Utf8ToUtf16(box.text);
   const Utf16String caption = Utf8ToUtf16(box.caption);
-  const int answer = ::MessageBoxW(box.owner != NULL_WINDOW ? ToNativeWindow(box.owner) : nullptr,
-                                   reinterpret_cast<const wchar_t*>(text.c_str()),
-                                   reinterpret_cast<const wchar_t*>(caption.c_str()), box.style);
-  // A box closed without a button answers as its style says: OK for a box with OK alone, where
-  // some systems answer Cancel, a button the box does not have.
   const std::vector<int> buttons = BoxButtons(box.style);
-  if (answer == IDCANCEL && std::find(buttons.begin(), buttons.end(), IDCANCEL) == buttons.end() &&
-      CloseBoxAnswer(box.style) != 0)
-    return CloseBoxAnswer(box.style);
-  return answer;
+  const bool hasCancel = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
+  for (;;) {
+    const int answer = ::MessageBoxW(box.owner != NULL_WINDOW ? ToNativeWindow(box.owner) : nullptr,
+                                     reinterpret_cast<const wchar_t*>(text.c_str()),
+                                     reinterpret_cast<const wchar_t*>(caption.c_str()), box.style);
+    if (answer != IDCANCEL || hasCancel)
+      return answer;
+    // Closed without a button, where some systems answer Cancel, a button the box does not have:
+    // a box with OK alone answers OK, and one that only its buttons may answer comes back.
+    if (CloseBoxAnswer(box.style) != 0)
+      return CloseBoxAnswer(box.style);
+  }
 }
 
 }  // namespace orvyn::platform::detail

@@ -50,10 +50,13 @@ std::vector<HWND> ShownDialogs() {
   return dialogs;
 }
 
-// The dialog in front: the one no other shown dialog is owned by.
-HWND FrontDialog() {
+// The dialog in front: the one no other shown dialog is owned by, passing over one that is
+// still going away.
+HWND FrontDialog(HWND goingAway) {
   const std::vector<HWND> dialogs = ShownDialogs();
   for (HWND candidate : dialogs) {
+    if (candidate == goingAway)
+      continue;
     bool covered = false;
     for (HWND other : dialogs)
       covered = covered || ::GetWindow(other, GW_OWNER) == candidate;
@@ -87,8 +90,9 @@ void Press(HWND dialog, int button) {
 }
 
 // Plays a person at the screen from a thread of its own: it waits for the dialog in front to be
-// the one the next step is for and ready for it, then does the step. A second after the last step
-// it answers whatever is still open, so a failing test never hangs; it stops after 20 s.
+// the one the next step is for and ready for it, then does the step. A dialog it acted on is left
+// alone for half a second, which a dialog that the step ended takes to go. A second after the
+// last step it answers whatever is still open, so a failing test never hangs; it stops after 20 s.
 struct HandStep {
   std::function<bool(HWND)> ready;  // null: any dialog in front
   std::function<void(HWND)> action;
@@ -109,9 +113,13 @@ class ScreenHand {
   void Run() {
     const auto start = Clock::now();
     auto idleSince = Clock::now();
+    HWND actedOn = nullptr;
+    auto actedAt = Clock::now();
     while (!m_stop && Clock::now() - start < std::chrono::seconds(20)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      HWND dialog = FrontDialog();
+      if (Clock::now() - actedAt > std::chrono::milliseconds(500))
+        actedOn = nullptr;
+      HWND dialog = FrontDialog(actedOn);
       if (dialog == nullptr)
         continue;
       if (m_done < m_steps.size()) {
@@ -120,12 +128,14 @@ class ScreenHand {
           continue;
         step.action(dialog);
         ++m_done;
-        idleSince = Clock::now();
+        actedOn = dialog;
+        actedAt = idleSince = Clock::now();
       } else if (Clock::now() - idleSince > std::chrono::seconds(1)) {
         // The steps are done; what is still open is answered with whatever it has.
         for (const int button : {IDCANCEL, IDNO, IDOK})
           Press(dialog, button);
-        idleSince = Clock::now();
+        actedOn = dialog;
+        actedAt = idleSince = Clock::now();
       }
     }
   }
