@@ -21,14 +21,18 @@ void LeaveClipboardEmpty() {
 
 namespace {
 
-// The clipboard open on a thread of its own until the object goes.
+// The clipboard open for a window of a thread of its own until the object goes, as another
+// program holds it.
 class ClipboardHeldElsewhere {
  public:
   ClipboardHeldElsewhere() {
     m_holder = std::thread([this] {
-      m_opened.set_value(::OpenClipboard(nullptr) != FALSE);
+      HWND window = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                      nullptr, nullptr);
+      m_opened.set_value(window != nullptr && ::OpenClipboard(window) != FALSE);
       m_release.get_future().wait();
       ::CloseClipboard();
+      ::DestroyWindow(window);
     });
   }
   ~ClipboardHeldElsewhere() {
