@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "platform/core/utf16_win.h"
+
 namespace orvyn::platform {
 
 Utf16String Utf8ToUtf16(std::string_view utf8) {
@@ -14,8 +16,7 @@ Utf16String Utf8ToUtf16(std::string_view utf8) {
   if (needed <= 0)
     return {};
   Utf16String wide(static_cast<size_t>(needed), u'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, reinterpret_cast<wchar_t*>(wide.data()),
-                        needed);
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, AsWide(wide), needed);
   return wide;
 }
 

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/desktop/top_level_windows.h"
 
@@ -13,7 +14,7 @@ std::string TitleOf(HWND window) {
   if (length <= 0)
     return std::string();
   Utf16String title(static_cast<size_t>(length) + 1, u'\0');
-  const int got = ::GetWindowTextW(window, reinterpret_cast<wchar_t*>(title.data()), length + 1);
+  const int got = ::GetWindowTextW(window, AsWide(title), length + 1);
   title.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return Utf16ToUtf8(title);
 }
@@ -21,7 +22,7 @@ std::string TitleOf(HWND window) {
 std::string ClassNameOf(HWND window) {
   wchar_t name[257] = {};  // class names are at most 256 characters
   const int got = ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
-  return Utf16ToUtf8(Utf16View(reinterpret_cast<const char16_t*>(name), got > 0 ? got : 0));
+  return Utf16ToUtf8(FromWide(name, got > 0 ? static_cast<size_t>(got) : 0));
 }
 
 BOOL CALLBACK AddWindow(HWND window, LPARAM list) {

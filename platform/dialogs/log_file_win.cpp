@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/dialogs/log_file.h"
 
@@ -29,8 +30,7 @@ constexpr DWORD kTurnOffsetHigh = 0x7FFFFFFF;
 
 void AppendLogLine(const std::string& path, const std::string& line) {
   const Utf16String widePath = Utf8ToUtf16(path);
-  FileHandle file(::CreateFileW(reinterpret_cast<const wchar_t*>(widePath.c_str()),
-                                FILE_APPEND_DATA,
+  FileHandle file(::CreateFileW(AsWide(widePath), FILE_APPEND_DATA,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.Get() == INVALID_HANDLE_VALUE)

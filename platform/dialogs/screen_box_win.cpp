@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/dialogs/screen_dialogs.h"
@@ -17,8 +18,7 @@ int ShowBoxOnScreen(const BoxContent& box) {
   const bool hasCancel = std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end();
   for (;;) {
     const int answer = ::MessageBoxW(box.owner != NULL_WINDOW ? ToNativeWindow(box.owner) : nullptr,
-                                     reinterpret_cast<const wchar_t*>(text.c_str()),
-                                     reinterpret_cast<const wchar_t*>(caption.c_str()), box.style);
+                                     AsWide(text), AsWide(caption), box.style);
     if (answer != IDCANCEL || hasCancel)
       return answer;
     // Closed without a button, where some systems answer Cancel, a button the box does not have:

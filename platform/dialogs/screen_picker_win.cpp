@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/dialogs/screen_dialogs.h"
 #include "platform/ui/hwnd.h"
@@ -26,7 +27,7 @@ Utf16String FilterText(const std::vector<FileNameFilter>& filters) {
 }
 
 const wchar_t* WideOrNull(const Utf16String& text) {
-  return text.empty() ? nullptr : reinterpret_cast<const wchar_t*>(text.c_str());
+  return text.empty() ? nullptr : AsWide(text);
 }
 
 }  // namespace
@@ -40,8 +41,7 @@ std::optional<std::string> ShowFilePickerOnScreen(const FilePickerRequest& reque
   // The chosen path comes back in this buffer, which starts with the preset name (cut to fit).
   wchar_t file[MAX_PATH] = {};
   const Utf16String preset = Utf8ToUtf16(request.presetName);
-  std::copy_n(reinterpret_cast<const wchar_t*>(preset.data()),
-              std::min<size_t>(preset.size(), MAX_PATH - 1), file);
+  std::copy_n(AsWide(preset), std::min<size_t>(preset.size(), MAX_PATH - 1), file);
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -63,7 +63,7 @@ std::optional<std::string> ShowFilePickerOnScreen(const FilePickerRequest& reque
       return std::nullopt;
   }
   file[MAX_PATH - 1] = L'\0';
-  return Utf16ToUtf8(Utf16View(reinterpret_cast<const char16_t*>(file)));
+  return Utf16ToUtf8(FromWide(file));
 }
 
 }  // namespace orvyn::platform::detail

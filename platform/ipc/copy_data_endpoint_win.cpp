@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/ipc/copy_data_endpoint.h"
 #include "platform/ui/hwnd.h"
@@ -92,8 +93,7 @@ LRESULT CALLBACK CheckCopyData(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 Utf16String ClassNameOf(HWND hwnd) {
   wchar_t name[257] = {};
   const int length = ::GetClassNameW(hwnd, name, static_cast<int>(std::size(name)));
-  return Utf16String(reinterpret_cast<const char16_t*>(name),
-                     length > 0 ? static_cast<size_t>(length) : 0);
+  return FromWide(name, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
 }  // namespace

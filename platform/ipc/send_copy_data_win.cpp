@@ -2,6 +2,7 @@
 #include "platform/ui/win32_api.h"
 
 #include "platform/core/clock.h"
+#include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/ipc/copy_data_endpoint.h"
 #include "platform/ipc/send_copy_data.h"
@@ -77,7 +78,7 @@ WindowHandle FindWindow(const std::string& className) {
 
 WindowHandle FindWindow(const std::string& className, const std::function<bool(pid_t)>& owner) {
   const Utf16String name = Utf8ToUtf16(className);
-  const auto* wideName = reinterpret_cast<const wchar_t*>(name.c_str());
+  const wchar_t* wideName = AsWide(name);
   // Top-level windows first, then message-only ones; each list top first.
   for (HWND parent : {static_cast<HWND>(nullptr), MessageOnlyWindows()}) {
     for (HWND found = ::FindWindowExW(parent, nullptr, wideName, nullptr); found != nullptr;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/ipc/tests/peer_process.h"
 
@@ -89,8 +90,8 @@ Peer::Peer(const std::vector<std::string>& arguments) : m_running(std::make_uniq
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdOutput = childOut.Get();
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(wide.data()), nullptr, nullptr, TRUE,
-                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &started))
+  if (!::CreateProcessW(nullptr, AsWide(wide), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        nullptr, &startup, &started))
     return;
   // A test that dies leaves no peer behind: the job ends it with the test.
   m_running->job.Reset(::CreateJobObjectW(nullptr, nullptr));
