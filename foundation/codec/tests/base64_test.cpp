@@ -6,6 +6,7 @@
 
 #include "foundation/codec/base64.h"
 #include "foundation/codec/base64_text.h"
+#include "foundation/text/tests/ansi_samples.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -92,24 +93,32 @@ TEST(Base64Text, EncodeForms) {
 }
 
 TEST(Base64Text, DecodeForms) {
-  // "h\xC3\xA9" followed by a zero byte and more.
-  const std::string text = Base64EncodeString(std::string("h\xC3\xA9\0tail", 8));
-  EXPECT_STREQ(Base64DecodeText(text.data(), text.size()).CStr(), "h\xC3\xA9");
-  EXPECT_EQ(Base64DecodeString(text), "h\xC3\xA9");
-  EXPECT_EQ(Base64DecodeString(text.data(), text.size()), "h\xC3\xA9");
-  EXPECT_EQ(Base64DecodeString(Utf8String(text.c_str())), "h\xC3\xA9");
+  // An ANSI text followed by a zero byte and more; the text forms read it in the ANSI code page.
+  const auto letter = ansi_samples::NonAsciiLetter();
+  ASSERT_TRUE(letter) << "the ANSI code page holds none of the sample letters";
+  const std::string ansi = "h" + letter->ansi;
+  const std::string utf8 = "h" + letter->utf8;
+  const std::string text = Base64EncodeString(ansi + std::string("\0tail", 5));
+  EXPECT_STREQ(Base64DecodeText(text.data(), text.size()).CStr(), utf8.c_str());
+  EXPECT_EQ(Base64DecodeString(text), utf8);
+  EXPECT_EQ(Base64DecodeString(text.data(), text.size()), utf8);
+  EXPECT_EQ(Base64DecodeString(Utf8String(text.c_str())), utf8);
 
-  const std::vector<uint8_t> exact = {'h', 0xC3, 0xA9, 0, 't', 'a', 'i', 'l'};
+  std::vector<uint8_t> exact(ansi.begin(), ansi.end());
+  exact.insert(exact.end(), {0, 't', 'a', 'i', 'l'});
   EXPECT_EQ(Base64DecodeBytes(text), exact);
   EXPECT_EQ(Base64DecodeBytes(text.data(), text.size()), exact);
   EXPECT_EQ(Base64DecodeBytes(text.data(), text.data() + text.size()), exact);
   EXPECT_EQ(Base64DecodeBytes(Utf8String(text.c_str())), exact);
 
   // Bytes that are no valid text give an empty text; the byte form keeps them.
-  const std::string invalid = Base64EncodeString(std::string("\xFF\xFE", 2));
-  EXPECT_TRUE(Base64DecodeText(invalid.data(), invalid.size()).IsEmpty());
-  EXPECT_EQ(Base64DecodeString(invalid), "");
-  EXPECT_EQ(Base64DecodeBytes(invalid), (std::vector<uint8_t>{0xFF, 0xFE}));
+  if (const auto bad = ansi_samples::UndecodableBytes()) {
+    const std::string invalid = Base64EncodeString(*bad);
+    EXPECT_TRUE(Base64DecodeText(invalid.data(), invalid.size()).IsEmpty());
+    EXPECT_EQ(Base64DecodeString(invalid), "");
+  }
+  const std::string raw = Base64EncodeString(std::string("\xFF\xFE", 2));
+  EXPECT_EQ(Base64DecodeBytes(raw), (std::vector<uint8_t>{0xFF, 0xFE}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/text/tests/ansi_samples.h"
 #include "foundation/text/utf8_codec.h"
 #include "foundation/text/utf8_string.h"
 
@@ -151,19 +152,31 @@ TEST(EncodeDecode, ClassicForms) {
   EXPECT_EQ(DecodeUtf8("\xE2\x82", &cp), 2u);  // never past the terminator
 }
 
-TEST(AnsiConversions, IdentityWithValidation) {
+TEST(AnsiConversions, GoThroughTheAnsiCodePageWithValidation) {
   EXPECT_TRUE(Utf8String::ConstructFromAnsiString("").IsEmpty());
-  EXPECT_EQ(Utf8String::ConstructFromAnsiString("caf\xC3\xA9"), "caf\xC3\xA9");
-  EXPECT_TRUE(Utf8String::ConstructFromAnsiString("bad\xFF").IsEmpty());
-  Utf8String s;
-  s.AssignAnsi("ok\xFF");
-  EXPECT_EQ(s, "ok\xEF\xBF\xBD");
+  const auto letter = ansi_samples::NonAsciiLetter();
+  ASSERT_TRUE(letter) << "the ANSI code page holds none of the sample letters";
+  EXPECT_EQ(Utf8String::ConstructFromAnsiString("caf" + letter->ansi),
+            ("caf" + letter->utf8).c_str());
+  EXPECT_EQ(Utf8String::ConstructFormattedAnsi("%s!", letter->ansi.c_str()),
+            (letter->utf8 + "!").c_str());
   std::string out = "old";
+  EXPECT_EQ(std::string(Utf8String(("caf" + letter->utf8).c_str()).ToAnsiCStr(out)),
+            "caf" + letter->ansi);
   EXPECT_STREQ(Utf8String("a\x02\x2E\x02x\x03"
                           "b\x80")
                    .ToAnsiCStr(out),
                "ab*");
-  EXPECT_EQ(Utf8String::ConstructFormattedAnsi("%s!", "\xC3\xA9"), "\xC3\xA9!");
+
+  // Bytes the code page does not decode: nothing from the strict form, replacements from the
+  // lenient one.
+  if (const auto bad = ansi_samples::UndecodableBytes()) {
+    EXPECT_TRUE(Utf8String::ConstructFromAnsiString("bad" + *bad).IsEmpty());
+    Utf8String s;
+    s.AssignAnsi(("ok" + *bad).c_str());
+    EXPECT_EQ(s, ansi_samples::LenientAsUtf8("ok" + *bad).c_str());
+    EXPECT_NE(s, "ok");
+  }
 }
 
 TEST(Validation, LenientAndStrict) {
