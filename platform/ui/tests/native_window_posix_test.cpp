@@ -14,7 +14,7 @@
 #include "platform/ui/native_window.h"
 #include "platform/ui/progress_bar.h"
 #include "platform/ui/send_message.h"
-#include "platform/ui/tests/skin_window.h"
+#include "platform/ui/tests/display_windows.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
 #include "testsupport/wait_until.h"
@@ -117,19 +117,8 @@ TEST_F(NativeWindowTest, AShapedWindowAppearsWithItsSkinsShape) {
 }
 
 TEST_F(NativeWindowTest, TheWindowManagersCloseBecomesWmCloseUnlessDisabled) {
-  static int closes = 0;
-  ASSERT_TRUE(RegisterWindowClass(
-      {"TestCaptionWindow", [](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult {
-         closes += m == WM_CLOSE;
-         return DefWindowProc(w, m, wp, lp);
-       }}));
-  WindowCreation creation;
-  creation.className = "TestCaptionWindow";
-  creation.title = "Updater";
-  creation.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
-  creation.width = 640;
-  creation.height = 148;
-  const WindowHandle window = CreateWindow(creation);
+  const int& closes = testing::CaptionWindowCloses();
+  const WindowHandle window = testing::MakeCaptionWindow();
   ASSERT_NE(window, NULL_WINDOW);
   Rect client;
   ASSERT_TRUE(GetClientRect(window, &client));
@@ -143,7 +132,7 @@ TEST_F(NativeWindowTest, TheWindowManagersCloseBecomesWmCloseUnlessDisabled) {
 
   ASSERT_TRUE(SetCloseEnabled(window, true));
   gtk_window_close(GetGtkWindow(window));
-  EXPECT_TRUE(testsupport::WaitUntil([] {
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
     PumpPendingMessages();
     return closes > 0;
   }));

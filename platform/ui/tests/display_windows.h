@@ -1,6 +1,7 @@
 #pragma once
-// The launcher's kind of window for the display tests: borderless, shaped by its skin, painted
-// from a back buffer, with a label and a progress bar over it; and what the screen must show.
+// The windows of the display tests: the launcher's kind of window (borderless, shaped by its
+// skin, painted from a back buffer, with a label and a progress bar over it) and what the screen
+// must show of it; the updater's kind (a title bar with a close button).
 #include <cstdlib>
 #include <optional>
 
@@ -119,6 +120,30 @@ inline bool NearColour(ColorRef a, ColorRef b) {
     }
   }
   return true;
+}
+
+// How often the updater's kind of window got WM_CLOSE.
+inline int& CaptionWindowCloses() {
+  static int closes = 0;
+  return closes;
+}
+
+// Shown, 640 x 148 inside its frame; NULL_WINDOW when it could not be made.
+inline WindowHandle MakeCaptionWindow() {
+  if (!RegisterWindowClass(
+          {"TestCaptionWindow", [](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult {
+             CaptionWindowCloses() += m == WM_CLOSE;
+             return DefWindowProc(w, m, wp, lp);
+           }})) {
+    return NULL_WINDOW;
+  }
+  WindowCreation creation;
+  creation.className = "TestCaptionWindow";
+  creation.title = "Updater";
+  creation.style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE;
+  creation.width = 640;
+  creation.height = 148;
+  return CreateWindow(creation);
 }
 
 }  // namespace orvyn::platform::testing
