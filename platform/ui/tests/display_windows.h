@@ -2,6 +2,8 @@
 // The windows of the display tests: the launcher's kind of window (borderless, shaped by its
 // skin, painted from a back buffer, with a label and a progress bar over it) and what the screen
 // must show of it; the updater's kind (a title bar with a close button).
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -15,6 +17,16 @@
 #include "platform/ui/window.h"
 
 namespace orvyn::platform::testing {
+
+// Tests that need the display, skipped where none can be opened.
+class NativeWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!InitializeUi()) {
+      GTEST_SKIP() << "no display";
+    }
+  }
+};
 
 inline constexpr int kSkinLeft = 100;
 inline constexpr int kSkinTop = 100;

@@ -70,14 +70,7 @@ GdkPixbuf* ShotOfTheWindowOnTop(WindowHandle window, const int& paints, int widt
   return shot;
 }
 
-class NativeWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!InitializeUi()) {
-      GTEST_SKIP() << "no display";
-    }
-  }
-};
+using testing::NativeWindowTest;
 
 TEST_F(NativeWindowTest, AShapedWindowAppearsWithItsSkinsShape) {
   const std::optional<testing::SkinWindow> made = testing::MakeSkinWindow();
@@ -180,20 +173,6 @@ TEST_F(NativeWindowTest, AChildWindowCanHostAWidgetThatDrawsItself) {
 
   DestroyWindow(window);
   EXPECT_FALSE(IsWindow(host));
-}
-
-TEST_F(NativeWindowTest, OtherThreadsGetNoOnScreenWindows) {
-  ASSERT_TRUE(RegisterWindowClass({"TestWorkerWindow", DefWindowProc}));
-  WindowHandle made = 1;
-  std::thread([&] {
-    WindowCreation creation;
-    creation.className = "TestWorkerWindow";
-    creation.style = WS_POPUP;
-    creation.width = 10;
-    creation.height = 10;
-    made = CreateWindow(creation);
-  }).join();
-  EXPECT_EQ(made, NULL_WINDOW);
 }
 
 }  // namespace

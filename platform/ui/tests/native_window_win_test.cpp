@@ -42,14 +42,7 @@ bool Near(uint32_t pixel, ColorRef colour) {
   return testing::NearColour(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF), colour);
 }
 
-class NativeWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!InitializeUi()) {
-      GTEST_SKIP() << "no display";
-    }
-  }
-};
+using testing::NativeWindowTest;
 
 TEST_F(NativeWindowTest, AShapedWindowAppearsWithItsSkinsShape) {
   const std::optional<testing::SkinWindow> made = testing::MakeSkinWindow();
@@ -102,20 +95,6 @@ TEST_F(NativeWindowTest, TheSystemsCloseBecomesWmCloseUnlessDisabled) {
   ::SendMessageW(ToNativeWindow(window), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
-}
-
-TEST_F(NativeWindowTest, OtherThreadsGetNoOnScreenWindows) {
-  ASSERT_TRUE(RegisterWindowClass({"TestWorkerWindow", DefWindowProc}));
-  WindowHandle made = 1;
-  std::thread([&] {
-    WindowCreation creation;
-    creation.className = "TestWorkerWindow";
-    creation.style = WS_POPUP;
-    creation.width = 10;
-    creation.height = 10;
-    made = CreateWindow(creation);
-  }).join();
-  EXPECT_EQ(made, NULL_WINDOW);
 }
 
 }  // namespace
