@@ -564,11 +564,8 @@ int NativeFileSystem::SetMode(const std::string& path, uint32_t mode) {
 }
 
 int NativeFileSystem::SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) {
-  std::wstring wide;
-  if (int rc = WidePath(path, wide))
-    return rc;
   UniqueHandle handle;
-  if (int rc = win32::OpenForAttributes(wide, FILE_WRITE_ATTRIBUTES, true, handle))
+  if (int rc = win32::OpenForAttributes(path, FILE_WRITE_ATTRIBUTES, true, handle))
     return rc;
   const FILETIME access = win32::FileTimeFromUnix(accessTime, 0);
   const FILETIME write = win32::FileTimeFromUnix(modifiedTime, 0);
@@ -716,11 +713,8 @@ int NativeFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
 }
 
 int NativeFileSystem::ResolvePath(const std::string& path, std::string& out) {
-  std::wstring wide;
-  if (int rc = WidePath(path, wide))
-    return rc;
   UniqueHandle handle;
-  if (int rc = win32::OpenForAttributes(wide, FILE_READ_ATTRIBUTES, true, handle))
+  if (int rc = win32::OpenForAttributes(path, FILE_READ_ATTRIBUTES, true, handle))
     return rc;
   std::wstring resolved(MAX_PATH, L'\0');
   for (;;) {

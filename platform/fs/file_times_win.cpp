@@ -11,20 +11,12 @@ TimePoint FromFileTime(const FILETIME& time) {
   return point;
 }
 
-int OpenForTimes(const std::string& path, DWORD access, bool followLinks,
-                 win32::UniqueHandle& out) {
-  std::wstring wide;
-  if (int rc = win32::WidePath(path, wide))
-    return rc;
-  return win32::OpenForAttributes(wide, access, followLinks, out);
-}
-
 }  // namespace
 
 int GetFileTimes(const std::string& path, bool followLinks, FileTimes& out) {
   out = FileTimes{};
   win32::UniqueHandle handle;
-  if (int rc = OpenForTimes(path, FILE_READ_ATTRIBUTES, followLinks, handle))
+  if (int rc = win32::OpenForAttributes(path, FILE_READ_ATTRIBUTES, followLinks, handle))
     return rc;
   FILETIME creation{}, access{}, write{};
   if (!::GetFileTime(handle.Get(), &creation, &access, &write))
@@ -37,7 +29,7 @@ int GetFileTimes(const std::string& path, bool followLinks, FileTimes& out) {
 
 int SetFileTimes(const std::string& path, const TimePoint& lastAccess, const TimePoint& lastWrite) {
   win32::UniqueHandle handle;
-  if (int rc = OpenForTimes(path, FILE_WRITE_ATTRIBUTES, false, handle))
+  if (int rc = win32::OpenForAttributes(path, FILE_WRITE_ATTRIBUTES, false, handle))
     return rc;
   const FILETIME access = win32::FileTimeFromUnix(lastAccess.seconds, lastAccess.nanoseconds);
   const FILETIME write = win32::FileTimeFromUnix(lastWrite.seconds, lastWrite.nanoseconds);

@@ -75,6 +75,8 @@ int EntryAttributes(const std::wstring& widePath, DWORD& attributes, DWORD& repa
 // its final path), never its data. followLinks false opens a link itself. Answers 0 or an errno.
 int OpenForAttributes(const std::wstring& widePath, DWORD access, bool followLinks,
                       UniqueHandle& out);
+// The same for a UTF-8 path of the seam.
+int OpenForAttributes(const std::string& path, DWORD access, bool followLinks, UniqueHandle& out);
 
 // Hundreds of nanoseconds since 1601 to and from seconds and nanoseconds since 1970.
 void UnixFromFileTime(const FILETIME& time, int64_t& seconds, uint32_t& nanoseconds);

@@ -170,6 +170,13 @@ int OpenForAttributes(const std::wstring& widePath, DWORD access, bool followLin
   return out.Valid() ? 0 : LastErrno();
 }
 
+int OpenForAttributes(const std::string& path, DWORD access, bool followLinks, UniqueHandle& out) {
+  std::wstring wide;
+  if (int rc = WidePath(path, wide))
+    return rc;
+  return OpenForAttributes(wide, access, followLinks, out);
+}
+
 void UnixFromFileTime(const FILETIME& time, int64_t& seconds, uint32_t& nanoseconds) {
   const int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(time.dwHighDateTime) << 32) |
                                              time.dwLowDateTime) -
