@@ -146,9 +146,14 @@ struct Request : std::enable_shared_from_this<Request> {
       callContext = context;
       ++callbacksRunning;
     }
+    // WinHTTP may call back from inside a call the callback makes: the count nests.
+    Request* const outer = t_current;
+    const int outerDepth = t_depth;
+    t_depth = outer == this ? outerDepth + 1 : 1;
     t_current = this;
     call(handle, callContext, status, info, infoLength);
-    t_current = nullptr;
+    t_current = outer;
+    t_depth = outerDepth;
     {
       std::lock_guard lock(mutex);
       --callbacksRunning;
@@ -177,7 +182,7 @@ struct Request : std::enable_shared_from_this<Request> {
         return;
       closed = true;
       // A callback on another thread finishes first; one on this thread is the caller itself.
-      const int own = t_current == this ? 1 : 0;
+      const int own = t_current == this ? t_depth : 0;
       calm.wait(lock, [&] { return callbacksRunning <= own; });
       call = callback;
       callContext = context;
@@ -205,10 +210,13 @@ struct Request : std::enable_shared_from_this<Request> {
     return false;
   }
 
+  // The request whose callback this thread runs, and how deeply.
   static thread_local Request* t_current;
+  static thread_local int t_depth;
 };
 
 thread_local Request* Request::t_current = nullptr;
+thread_local int Request::t_depth = 0;
 
 // The body length the response head announces, when it announces one that a body follows.
 std::optional<std::uint64_t> AnnouncedLength(HINTERNET winHttp) {
