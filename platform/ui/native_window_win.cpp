@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/ui/wide_text_win.h"
+#include "platform/core/utf8_wide_win.h"
 #include "platform/ui/win32_api.h"
 #include "platform/ui/window_records_win.h"
 
@@ -94,7 +94,7 @@ bool SetWindowText(WindowHandle window, const std::string& text) {
   if (!record || !detail::IsTopLevel(*record)) {
     return false;
   }
-  return ::SetWindowTextW(record->hwnd, detail::WideFromUtf8(text).c_str()) != FALSE;
+  return ::SetWindowTextW(record->hwnd, WideFromUtf8(text).c_str()) != FALSE;
 }
 
 bool GetClientRect(WindowHandle window, Rect* rect) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "platform/core/utf8_wide_win.h"
 #include "platform/ui/text_drawing.h"
-#include "platform/ui/wide_text_win.h"
 
 namespace orvyn::platform {
 namespace {
@@ -29,7 +29,7 @@ class StyleScope {
     m_font = ::CreateFontW(-style.pixelHeight, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, FALSE,
                            FALSE, FALSE, HasJapanese(text) ? SHIFTJIS_CHARSET : DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                           FIXED_PITCH | FF_MODERN, detail::WideFromUtf8(style.family).c_str());
+                           FIXED_PITCH | FF_MODERN, WideFromUtf8(style.family).c_str());
     m_previousFont = ::SelectObject(dc, m_font);
     m_previousColour = ::SetTextColor(dc, style.colour);
     m_previousBackground = ::SetBkColor(dc, style.background);
@@ -58,7 +58,7 @@ class StyleScope {
 
 int DrawText(PaintContext context, std::string_view utf8, const Rect& rect, uint32_t format,
              const TextStyle& style) {
-  const std::wstring text = detail::WideFromUtf8(utf8);
+  const std::wstring text = WideFromUtf8(utf8);
   StyleScope scope(context, style, text);
   RECT area{rect.left, rect.top, rect.right, rect.bottom};
   // The flags are the system's own.

@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/utf8_wide_win.h"
 #include "platform/ui/hwnd.h"
 #include "platform/ui/native_window.h"
-#include "platform/ui/wide_text_win.h"
 #include "platform/ui/win32_api.h"
 #include "platform/ui/window_records_win.h"
 
@@ -278,7 +278,7 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
     return false;
   }
   // The native class carries the same name, so other processes find our windows by it.
-  const std::wstring name = detail::WideFromUtf8(windowClass.name);
+  const std::wstring name = WideFromUtf8(windowClass.name);
   WNDCLASSEXW native{};
   native.cbSize = sizeof native;
   native.lpfnWndProc = detail::SharedWindowProcedure;
@@ -306,7 +306,7 @@ bool UnregisterWindowClass(std::string_view name) {
     return false;
   }
   // Refused by the system while windows of the class live; they keep working either way.
-  ::UnregisterClassW(detail::WideFromUtf8(std::string(name)).c_str(), detail::ModuleInstance());
+  ::UnregisterClassW(WideFromUtf8(std::string(name)).c_str(), detail::ModuleInstance());
   return true;
 }
 
@@ -356,10 +356,10 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
     parent = ToNativeWindow(HWND_MESSAGE);
   }
   detail::t_creating = record;
-  HWND hwnd = ::CreateWindowExW(0, detail::WideFromUtf8(creation.className).c_str(),
-                                detail::WideFromUtf8(creation.title).c_str(), style, outer.left,
-                                outer.top, outer.right - outer.left, outer.bottom - outer.top,
-                                parent, nullptr, detail::ModuleInstance(), nullptr);
+  HWND hwnd = ::CreateWindowExW(0, WideFromUtf8(creation.className).c_str(),
+                                WideFromUtf8(creation.title).c_str(), style, outer.left, outer.top,
+                                outer.right - outer.left, outer.bottom - outer.top, parent, nullptr,
+                                detail::ModuleInstance(), nullptr);
   detail::t_creating.reset();
   record->creation = nullptr;
   if (hwnd == nullptr) {
