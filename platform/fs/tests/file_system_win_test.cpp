@@ -119,6 +119,32 @@ TEST(NativeFileSystemOnWindows, PathsLongerThanTheClassicLimitWork) {
   EXPECT_EQ(fs.RemoveDirectory(path), 0);
 }
 
+// Wine takes long paths without the prefix; Windows does not, so the form itself is checked.
+TEST(NativeFileSystemOnWindows, LongPathsTakeThePrefixedFormAndComeBackWithout) {
+  const std::string name(120, 'n');
+  const std::wstring wideName(name.begin(), name.end());
+  struct Case {
+    std::string path;
+    std::wstring wide;
+  } cases[] = {
+      {"C:/games/x", L"C:\\games\\x"},
+      {"relative/x", L"relative\\x"},
+      {"C:/" + name + "/" + name + "/./skip/../" + name,
+       L"\\\\?\\C:\\" + wideName + L"\\" + wideName + L"\\" + wideName},
+      {"//server/share/" + name + "/" + name + "/" + name,
+       L"\\\\?\\UNC\\server\\share\\" + wideName + L"\\" + wideName + L"\\" + wideName},
+  };
+  for (const Case& c : cases) {
+    std::wstring wide;
+    ASSERT_EQ(win32::WidePath(c.path, wide), 0) << c.path;
+    EXPECT_TRUE(wide == c.wide) << c.path;
+  }
+  EXPECT_EQ(win32::Utf8Path(L"\\\\?\\C:\\a\\b"), "C:/a/b");
+  EXPECT_EQ(win32::Utf8Path(L"\\\\?\\UNC\\server\\share\\a"), "//server/share/a");
+  std::wstring wide;
+  EXPECT_EQ(win32::WidePath("bad\xC3", wide), EINVAL);
+}
+
 TEST(NativeFileSystemOnWindows, NamesOutsideTheAnsiCodePageTravelAsWideText) {
   TempDir dir;
   NativeFileSystem fs;
