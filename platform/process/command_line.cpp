@@ -1,7 +1,5 @@
 #include "platform/process/command_line.h"
 
-#include "platform/core/ansi_code_page.h"
-
 namespace orvyn::platform {
 namespace {
 
@@ -75,12 +73,6 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   arguments.push_back(std::move(program));
   SplitInto(commandLine, i, arguments);
   return arguments;
-}
-
-std::vector<std::string> SplitCommandLine(Utf16View commandLine) {
-  std::string utf8;
-  Utf16ToAnsi(commandLine, false, utf8);
-  return SplitCommandLine(std::string_view(utf8));
 }
 
 std::vector<std::string> SplitArguments(std::string_view arguments) {

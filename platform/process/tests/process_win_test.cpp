@@ -188,17 +188,17 @@ TEST_F(ProcessTest, ShellStartsRunTheProgramWithItsParametersInTheFolder) {
   EXPECT_EQ(missing.error, ERROR_FILE_NOT_FOUND);
 }
 
-// Refused links never reach the system (a real link would open the host's browser, which no test
-// may do).
+// Refused links never reach the system (a link that is opened would open the host's browser,
+// which no test may do).
 TEST_F(ProcessTest, RefusedLinksNeverReachTheShell) {
   for (const char* url : {"file:///C:/Windows/notepad.exe", "C:\\Windows\\notepad.exe",
-                          "javascript:alert(1)", "https://a.invalid/x y"}) {
+                          "javascript:alert(1)", "https://a.invalid/x y", "http://"}) {
     EXPECT_FALSE(OpenLink(url)) << url;
+  }
+  for (const char* url : {"https://a.invalid/x y", "http://", "HTTPS:///etc"}) {
     const ProcessStart start = ShellExecute("open", url, "");
-    if (std::string_view(url).starts_with("http")) {
-      EXPECT_FALSE(start.Started()) << url;
-      EXPECT_EQ(start.error, ERROR_ACCESS_DENIED) << url;
-    }
+    EXPECT_FALSE(start.Started()) << url;
+    EXPECT_EQ(start.error, ERROR_ACCESS_DENIED) << url;
   }
 }
 

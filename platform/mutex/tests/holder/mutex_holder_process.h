@@ -20,7 +20,8 @@ class MutexHolderProcess {
   void Start(const char* name, Mode mode, const std::string& goFile = "");
   // Whether the helper said it is ready (waiting generously for its answer).
   bool Ready();
-  bool SawItNew() { return Ready() && m_answer == "ready new\n"; }
+  // Standard output on Windows ends lines with CR LF.
+  bool SawItNew() { return Ready() && m_answer.starts_with("ready new"); }
   // The exit code once the helper has ended by itself (within 30 s), else -1.
   int ExitCode();
   void Kill();
