@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ui/hwnd.h"
+#include "platform/ui/message_loop.h"
 #include "platform/ui/send_message.h"
 #include "platform/ui/window.h"
 
@@ -45,6 +48,50 @@ TEST(WindowHandle, IsTheNativeWindowOfTheClassNamed) {
   EXPECT_TRUE(DestroyWindow(window));
   EXPECT_FALSE(::IsWindow(found));
   EXPECT_TRUE(UnregisterWindowClass("TestNativeClass"));
+}
+
+// The procedure sees the messages the programs' procedures know, posted through the system's queue
+// too; what only the system makes is left to it.
+TEST(WindowHandle, TheProcedureSeesTheMessagesItKnows) {
+  static std::vector<uint32_t> seen;
+  ASSERT_TRUE(RegisterWindowClass(
+      {"TestSeenClass", [](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult {
+         if (m != WM_CREATE && m != WM_DESTROY) {
+           seen.push_back(m);
+         }
+         return DefWindowProc(w, m, wp, lp);
+       }}));
+  WindowCreation creation;
+  creation.className = "TestSeenClass";
+  creation.title = "seen";
+  creation.parent = HWND_MESSAGE;
+  const WindowHandle window = CreateWindow(creation);
+  ASSERT_NE(window, NULL_WINDOW);
+  const struct {
+    uint32_t message;
+    bool seen;
+  } cases[] = {
+      {WM_COMMAND, true},  {WM_SIZE, true},         {WM_ACTIVATE, true},
+      {WM_USER + 5, true}, {WM_NCMOUSEMOVE, false}, {WM_SETCURSOR, false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(::PostMessageW(ToNativeWindow(window), c.message, 0, 0));
+  }
+  while (PumpPendingMessages()) {
+  }
+  std::vector<uint32_t> expected;
+  for (const auto& c : cases) {
+    if (c.seen) {
+      expected.push_back(c.message);
+    }
+  }
+  EXPECT_EQ(seen, expected);
+  // The system answers what it keeps to itself.
+  wchar_t title[8] = {};
+  EXPECT_EQ(::SendMessageW(ToNativeWindow(window), WM_GETTEXT, 8, reinterpret_cast<LPARAM>(title)),
+            4);
+  EXPECT_STREQ(title, L"seen");
+  DestroyWindow(window);
 }
 
 }  // namespace
