@@ -1,7 +1,5 @@
 #include "foundation/files/temp_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -10,6 +8,7 @@
 
 #include "foundation/files/file_util.h"
 #include "foundation/files/native_path.h"
+#include "platform/process/process.h"
 #include "platform/process/process_watch.h"
 
 namespace orvyn::foundation::files_detail {
@@ -40,7 +39,7 @@ bool IsNumber(std::string_view text) {
 }
 
 // The process id in a temporary name "<prefix><pid>-<serial>", or 0 when the name is not one.
-pid_t WriterOf(std::string_view entry, std::string_view prefix) {
+platform::ProcessId WriterOf(std::string_view entry, std::string_view prefix) {
   if (entry.substr(0, prefix.size()) != prefix)
     return 0;
   const std::string_view rest = entry.substr(prefix.size());
@@ -49,7 +48,7 @@ pid_t WriterOf(std::string_view entry, std::string_view prefix) {
       !IsNumber(rest.substr(dash + 1)))
     return 0;
   const unsigned long long pid = std::stoull(std::string(rest.substr(0, dash)));
-  return pid <= 0x3FFFFFFFull ? static_cast<pid_t>(pid) : 0;
+  return pid <= 0x3FFFFFFFull ? static_cast<platform::ProcessId>(pid) : 0;
 }
 
 }  // namespace
@@ -58,7 +57,7 @@ std::string TempNameBeside(const std::string& nativeTarget) {
   size_t slash = nativeTarget.rfind('/');
   std::string folder =
       slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
-  return folder + TempPrefixOf(nativeTarget) + std::to_string(::getpid()) + "-" +
+  return folder + TempPrefixOf(nativeTarget) + std::to_string(platform::CurrentProcessId()) + "-" +
          std::to_string(g_tempCounter.fetch_add(1));
 }
 
@@ -68,9 +67,9 @@ void RemoveStaleTempsBeside(const std::string& nativeTarget) {
   std::vector<platform::fs::DirEntry> entries;
   if (Fs().ListDirectory(folder, entries) != 0)
     return;
-  const pid_t self = ::getpid();
+  const platform::ProcessId self = platform::CurrentProcessId();
   for (const platform::fs::DirEntry& entry : entries) {
-    const pid_t writer = WriterOf(entry.name, prefix);
+    const platform::ProcessId writer = WriterOf(entry.name, prefix);
     // This process's own are still being written by another of its threads.
     if (writer > 0 && writer != self && entry.kind == platform::fs::EntryKind::Regular &&
         platform::ProcessHasEnded(writer))

@@ -17,6 +17,8 @@ namespace orvyn::platform {
 
 // A process id as the system numbers processes.
 using ProcessId = int32_t;
+// This process's id.
+ProcessId CurrentProcessId() noexcept;
 // The system's handle of a process where it has one (Windows), else null.
 using NativeProcessHandle = void*;
 

@@ -66,6 +66,10 @@ static_assert(sizeof(pid_t) == sizeof(ProcessId), "process ids are the system's 
 
 }  // namespace
 
+ProcessId CurrentProcessId() noexcept {
+  return ::getpid();
+}
+
 std::optional<int> Process::Wait(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper) {
   if (m_exitCode || m_id <= 0)
     return m_exitCode;

@@ -39,6 +39,10 @@ ProcessStart Start(std::wstring line, const ProcessOptions& options) {
 
 }  // namespace
 
+ProcessId CurrentProcessId() noexcept {
+  return static_cast<ProcessId>(::GetCurrentProcessId());
+}
+
 std::optional<int> Process::Wait(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper) {
   if (m_exitCode || m_handle == nullptr)
     return m_exitCode;
