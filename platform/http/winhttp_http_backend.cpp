@@ -259,8 +259,9 @@ void CheckServerChain(Request& request, HINTERNET winHttp, const AuthorityFile& 
     std::lock_guard lock(request.mutex);
     request.rejected = true;
   }
-  // Nothing more goes to a server that failed the check: the connection goes with the handle.
-  std::thread([keep = request.shared_from_this()] { keep->CloseWinHttp(); }).detach();
+  // Nothing more goes to a server that failed the check: the handle is closed before this
+  // notification returns (under Wine the request may still go out; its answer is never read).
+  request.CloseWinHttp();
 }
 
 void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status, LPVOID info,

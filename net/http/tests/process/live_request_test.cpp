@@ -477,6 +477,12 @@ TEST_F(TlsFixture, TheTestAuthorityIsTrustedAndNothingElse) {
   EXPECT_EQ(bad.codes, (Codes{platform::HTTP_ERROR_SECURE_FAILURE, foundation::ERR_WIN32_ERROR,
                               ERR_HTTP_REQUEST_ERROR}));
   EXPECT_TRUE(bad.body.empty());
+  // Refused in the handshake, nothing of the request reaches the server. On Windows the test
+  // authority's chain is checked once the connection stands, and WinHTTP under Wine sends the
+  // request before that check can stop it: there the answer is refused, not the request.
+  if (!testsupport::RunningUnderWine()) {
+    EXPECT_EQ(untrusted.RequestCount(), 0u);
+  }
 }
 
 }  // namespace
