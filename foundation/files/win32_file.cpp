@@ -376,6 +376,11 @@ bool Win32File::CopyPieces(Win32File& source, uint64_t count, uint64_t* total) {
   return true;
 }
 
+void Win32File::StartWriteBack(uint64_t offset, uint64_t count) {
+  if (m_handle)
+    m_handle->StartWriteBack(offset, count);
+}
+
 bool Win32File::Flush() {
   if (!m_handle) {
     ErrorCodeStack::SetWin32Error(platform::ERROR_INVALID_HANDLE);

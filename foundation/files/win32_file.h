@@ -64,6 +64,8 @@ class Win32File {
                        uint64_t offset);
   // Pushes what was written through to the disk.
   bool Flush();
+  // Lets the system start putting the written range on the disk without waiting for it.
+  void StartWriteBack(uint64_t offset, uint64_t count);
 
  private:
   // The checks and reporting around one read or write of the handle.

@@ -129,6 +129,11 @@ std::optional<WriteBehind::Failure> WriteBehind::MakeWrites(uint64_t first, uint
   }
   if (made == joined) {
     ecs::Clear();
+    // The install's bytes start for the disk while the walk goes on, not all at its end.
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < joined; ++i)
+      total += pieces[i].count;
+    head.file->StartWriteBack(head.offset, total);
     return std::nullopt;
   }
   Job& stopped = m_jobs[(first + made) % HELD_WRITES];

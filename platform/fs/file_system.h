@@ -76,6 +76,9 @@ class FileHandle {
   // Writes the pieces one after another from the offset, the position left where it was; a short
   // count only when the system stops giving room. This one moves the position there and back.
   virtual int WriteAt(const WritePiece* pieces, size_t count, uint64_t offset, size_t& done);
+  // Asks the system to start putting the written range on the disk now, without waiting for it;
+  // a later flush then has less left to do. A hint: nothing is reported.
+  virtual void StartWriteBack(uint64_t /*offset*/, uint64_t /*count*/) {}
 };
 
 // A folder held open by its own handle: the entries in it are reached through the handle, so no

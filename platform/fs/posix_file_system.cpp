@@ -113,6 +113,11 @@ class PosixFileHandle final : public FileHandle {
     return 0;
   }
 
+  void StartWriteBack(uint64_t offset, uint64_t count) override {
+    ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(count),
+                      SYNC_FILE_RANGE_WRITE);
+  }
+
   int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {
     int whence = origin == SeekOrigin::Begin     ? SEEK_SET
                  : origin == SeekOrigin::Current ? SEEK_CUR
