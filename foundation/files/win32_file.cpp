@@ -248,7 +248,70 @@ bool Win32File::ReadAt(void* buffer, uint32_t count, uint64_t* done, uint64_t of
 }
 
 bool Win32File::WriteAt(const void* buffer, uint32_t count, uint64_t* done, uint64_t offset) {
-  return AtOffset(offset, [&] { return Write(buffer, count, done); });
+  if (buffer == nullptr) {
+    ErrorCodeStack::ClearAndPush(ERR_BAD_ARGUMENT);
+    return false;
+  }
+  const platform::fs::WritePiece piece{buffer, count};
+  return WriteGatheredAt(&piece, 1, done, offset);
+}
+
+// The pieces handed to the system end at the file's multiples of WRITE_PIECE_SIZE, wherever the
+// write starts: a piece that starts in the middle of one of those spans makes the page cache
+// handle the page it shares with the previous write twice, and the flush of such pages to the disk
+// costs noticeably more than that of whole spans.
+bool Win32File::WriteGatheredAt(const platform::fs::WritePiece* pieces, size_t count,
+                                uint64_t* done, uint64_t offset) {
+  if (pieces == nullptr && count != 0) {
+    ErrorCodeStack::ClearAndPush(ERR_BAD_ARGUMENT);
+    return false;
+  }
+  return TransferOnce(pieces, done, [&](size_t& moved) {
+    moved = 0;
+    if (offset > static_cast<uint64_t>(INT64_MAX))
+      return EINVAL;
+    constexpr size_t MOST_PIECES = 64;
+    platform::fs::WritePiece span[MOST_PIECES];
+    size_t next = 0;     // the piece the span starts in
+    size_t skipped = 0;  // bytes of that piece written before the span
+    for (;;) {
+      while (next < count && skipped == pieces[next].count) {
+        ++next;
+        skipped = 0;
+      }
+      if (next == count)
+        return 0;
+      const uint64_t at = offset + moved;
+      size_t room = WRITE_PIECE_SIZE - static_cast<size_t>(at % WRITE_PIECE_SIZE);
+      size_t n = 0;
+      size_t want = 0;
+      for (size_t i = next; i < count && room > 0 && n < MOST_PIECES; ++i) {
+        const size_t from = i == next ? skipped : 0;
+        const size_t take = std::min(room, pieces[i].count - from);
+        if (take == 0)
+          continue;
+        span[n++] = {static_cast<const uint8_t*>(pieces[i].bytes) + from, take};
+        want += take;
+        room -= take;
+      }
+      size_t put = 0;
+      const int rc = m_handle->WriteAt(span, n, at, put);
+      moved += put;
+      for (size_t left = put; left > 0;) {
+        const size_t step = std::min(left, pieces[next].count - skipped);
+        skipped += step;
+        left -= step;
+        if (skipped == pieces[next].count) {
+          ++next;
+          skipped = 0;
+        }
+      }
+      if (rc != 0)
+        return rc;
+      if (put < want)
+        return 0;
+    }
+  });
 }
 
 bool Win32File::AtOffset(uint64_t offset, const std::function<bool()>& transfer) {
@@ -311,6 +374,11 @@ bool Win32File::CopyPieces(Win32File& source, uint64_t count, uint64_t* total) {
     remaining -= got;
   }
   return true;
+}
+
+void Win32File::StartWriteBack(uint64_t offset, uint64_t count) {
+  if (m_handle)
+    m_handle->StartWriteBack(offset, count);
 }
 
 bool Win32File::Flush() {

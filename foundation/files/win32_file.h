@@ -19,7 +19,8 @@ namespace orvyn::foundation {
 class Win32File {
  public:
   static constexpr uint32_t COPY_PIECE_SIZE = 4096;
-  // Write hands the system at most this many bytes per call.
+  // Write hands the system at most this many bytes per call; positioned writes cut their pieces
+  // at the file's multiples of it.
   static constexpr uint32_t WRITE_PIECE_SIZE = 131072;
   static constexpr int SEEK_ORIGIN_BEGIN = 0;
   static constexpr int SEEK_ORIGIN_CURRENT = 1;
@@ -55,10 +56,16 @@ class Win32File {
   // Cuts the file to the size (or lengthens it with zeros); the system's error when it cannot.
   bool SetSize(uint64_t size);
   bool Tell(int64_t* position);
-  // Writes at an absolute offset and puts the position back; past the end extends the file.
+  // Writes at an absolute offset and leaves the position where it was; past the end extends the
+  // file.
   bool WriteAt(const void* buffer, uint32_t count, uint64_t* done, uint64_t offset);
+  // Writes the pieces one after another from the offset, as WriteAt of their bytes joined would.
+  bool WriteGatheredAt(const platform::fs::WritePiece* pieces, size_t count, uint64_t* done,
+                       uint64_t offset);
   // Pushes what was written through to the disk.
   bool Flush();
+  // Lets the system start putting the written range on the disk without waiting for it.
+  void StartWriteBack(uint64_t offset, uint64_t count);
 
  private:
   // The checks and reporting around one read or write of the handle.

@@ -76,7 +76,13 @@ class WriteBehind {
     Step step;
   };
 
+  // On the writer's stack while a joined write runs (no code of ours is this low).
+  static constexpr int STACK_MARK = INT32_MIN;
+  static constexpr const char* MESSAGE_MARK = "\x01";
+
   void WriterLoop();
+  // Makes the joined writes from first on (at least one); made counts those made.
+  std::optional<Failure> MakeWrites(uint64_t first, uint64_t joined, uint64_t& made);
 
   mutable std::mutex m_lock;
   std::condition_variable m_wake;

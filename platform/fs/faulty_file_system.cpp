@@ -24,14 +24,19 @@ class FaultyFileHandle final : public FileHandle {
 
   int Write(const void* buffer, size_t count, size_t& done) override {
     done = 0;
-    auto decision = m_owner.Decide(FsOp::Write, m_path);
+    int64_t position = 0;
+    if (m_inner->Seek(0, SeekOrigin::Current, position) != 0)
+      position = 0;
+    auto decision = m_owner.Decide(FsOp::Write, m_path, static_cast<uint64_t>(position) + count);
     if (decision.error != 0)
       return decision.error;
     size_t wanted = std::min(count, decision.maxBytes);
     size_t allowed = m_owner.TakeWriteBudget(wanted);
     if (allowed == 0 && wanted > 0)
       return ENOSPC;
-    return m_inner->Write(buffer, allowed, done);
+    const int rc = m_inner->Write(buffer, allowed, done);
+    m_owner.NoteWritten(m_path, done);
+    return rc;
   }
 
   int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {
@@ -209,7 +214,22 @@ int FaultyFileSystem::CallCount(FsOp op, const std::string& pathContains) const 
   }));
 }
 
-FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& path) {
+uint64_t FaultyFileSystem::BytesWritten(const std::string& pathContains) const {
+  std::lock_guard lock(m_mutex);
+  uint64_t total = 0;
+  for (const auto& [path, bytes] : m_written)
+    if (path.find(pathContains) != std::string::npos)
+      total += bytes;
+  return total;
+}
+
+void FaultyFileSystem::NoteWritten(const std::string& path, uint64_t bytes) {
+  std::lock_guard lock(m_mutex);
+  m_written[path] += bytes;
+}
+
+FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& path,
+                                                    uint64_t writeEnd) {
   std::lock_guard lock(m_mutex);
   m_calls.push_back(Call{op, path});
   Decision decision;
@@ -218,6 +238,8 @@ FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& 
     if (rule.op != op)
       continue;
     if (!rule.pathContains.empty() && path.find(rule.pathContains) == std::string::npos)
+      continue;
+    if (rule.pastByte && writeEnd <= *rule.pastByte)
       continue;
     int index = active.seen++;
     if (index < rule.skip)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ struct FaultRule {
   // The process ends at once at the matching call, before it happens, as if it were killed
   // there (exit code 137): what a kill at that moment leaves on the disk.
   bool endsProcess = false;
+  // Write only: the rule takes only writes that reach past this byte of the file, wherever the
+  // writes before them were cut.
+  std::optional<uint64_t> pastByte;
 
   static FaultRule Fail(FsOp op, int error, std::string pathContains = {}, int times = -1,
                         int skip = 0) {
@@ -73,6 +77,11 @@ struct FaultRule {
     rule.pathContains = std::move(pathContains);
     rule.skip = skip;
     rule.endsProcess = true;
+    return rule;
+  }
+  static FaultRule FailWritesPast(uint64_t byte, int error, std::string pathContains) {
+    FaultRule rule = Fail(FsOp::Write, error, std::move(pathContains));
+    rule.pastByte = byte;
     return rule;
   }
   static FaultRule Shorten(FsOp op, size_t maxBytes, std::string pathContains = {}) {
@@ -103,6 +112,8 @@ class FaultyFileSystem final : public FileSystem {
 
   std::vector<uint32_t> Sleeps() const;
   int CallCount(FsOp op, const std::string& pathContains = std::string()) const;
+  // Bytes written through the handles of the paths that contain the text.
+  uint64_t BytesWritten(const std::string& pathContains = std::string()) const;
 
 #include "platform/fs/file_system_overrides.inc"
 
@@ -111,8 +122,10 @@ class FaultyFileSystem final : public FileSystem {
     int error = 0;
     size_t maxBytes = std::numeric_limits<size_t>::max();
   };
-  Decision Decide(FsOp op, const std::string& path);
+  // writeEnd: for a write, the byte of the file it ends at.
+  Decision Decide(FsOp op, const std::string& path, uint64_t writeEnd = 0);
   size_t TakeWriteBudget(size_t wanted);
+  void NoteWritten(const std::string& path, uint64_t bytes);
   bool IsEnforcedReadOnly(const std::string& path);
   FileSystem& Base() {
     return m_base;
@@ -132,6 +145,7 @@ class FaultyFileSystem final : public FileSystem {
   mutable std::mutex m_mutex;
   std::vector<ActiveRule> m_rules;
   std::vector<Call> m_calls;
+  std::map<std::string, uint64_t> m_written;
   std::vector<uint32_t> m_sleeps;
   std::optional<uint64_t> m_writeBudget;
   std::optional<VolumeInfo> m_volume;

@@ -52,6 +52,12 @@ enum class Disposition {
 
 enum class SeekOrigin { Begin, Current, End };
 
+// Bytes from one place in memory, written with others as one.
+struct WritePiece {
+  const void* bytes = nullptr;
+  size_t count = 0;
+};
+
 class FileHandle {
  public:
   virtual ~FileHandle() = default;  // closes the descriptor when still open
@@ -67,6 +73,12 @@ class FileHandle {
   // Cuts the file to the size, or lengthens it with zeros; the position stays where it was.
   virtual int SetSize(uint64_t size) = 0;
   virtual int Close() = 0;  // reports what a deferred write error the close met
+  // Writes the pieces one after another from the offset, the position left where it was; a short
+  // count only when the system stops giving room. This one moves the position there and back.
+  virtual int WriteAt(const WritePiece* pieces, size_t count, uint64_t offset, size_t& done);
+  // Asks the system to start putting the written range on the disk now, without waiting for it;
+  // a later flush then has less left to do. A hint: nothing is reported.
+  virtual void StartWriteBack(uint64_t /*offset*/, uint64_t /*count*/) {}
 };
 
 // A folder held open by its own handle: the entries in it are reached through the handle, so no

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,6 +39,8 @@ EntryKind KindOf(mode_t mode) {
 }
 
 class PosixFileHandle final : public FileHandle {
+  static constexpr size_t IOV_MAX_PIECES = 64;
+
  public:
   explicit PosixFileHandle(int fd) : m_fd(fd) {}
   ~PosixFileHandle() override { Close(); }
@@ -72,6 +75,48 @@ class PosixFileHandle final : public FileHandle {
       done += static_cast<size_t>(n);
     }
     return 0;
+  }
+
+  // One gathered positioned call per round: no seeks, and pieces from several buffers reach the
+  // page cache as the one range they make.
+  int WriteAt(const WritePiece* pieces, size_t count, uint64_t offset, size_t& done) override {
+    done = 0;
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()))
+      return EINVAL;
+    iovec vectors[IOV_MAX_PIECES];
+    size_t first = 0;
+    size_t skip = 0;  // bytes of pieces[first] already written
+    while (first < count) {
+      size_t n = 0;
+      for (size_t i = first; i < count && n < IOV_MAX_PIECES; ++i, ++n) {
+        const size_t from = i == first ? skip : 0;
+        vectors[n].iov_base = const_cast<char*>(static_cast<const char*>(pieces[i].bytes) + from);
+        vectors[n].iov_len = pieces[i].count - from;
+      }
+      const ssize_t put =
+          ::pwritev(m_fd, vectors, static_cast<int>(n), static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR)
+          continue;
+        return LastError();
+      }
+      if (put == 0)
+        break;
+      done += static_cast<size_t>(put);
+      size_t left = static_cast<size_t>(put);
+      while (first < count && left >= pieces[first].count - skip) {
+        left -= pieces[first].count - skip;
+        skip = 0;
+        ++first;
+      }
+      skip += left;
+    }
+    return 0;
+  }
+
+  void StartWriteBack(uint64_t offset, uint64_t count) override {
+    ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(count),
+                      SYNC_FILE_RANGE_WRITE);
   }
 
   int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {

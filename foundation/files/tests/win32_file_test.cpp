@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "foundation/files/file_errors.h"
 #include "foundation/files/tests/test_support.h"
@@ -230,7 +231,8 @@ TEST(Win32File, PositionedTransfersPutThePositionBack) {
 }
 
 // A write larger than one system call's piece lands whole, and a piece that fails or falls short
-// reports the bytes moved before it, as one large write would.
+// reports the bytes moved before it, as one large write would. Positioned pieces end at the file's
+// multiples of the piece size: the write at offset 1 moves one byte less than a piece first.
 TEST(Win32File, LargeWritesGoDownInPiecesWithTheSameOutcome) {
   TempDir dir;
   const size_t piece = Win32File::WRITE_PIECE_SIZE;
@@ -246,7 +248,7 @@ TEST(Win32File, LargeWritesGoDownInPiecesWithTheSameOutcome) {
     int lastCode;  // after a failure
   } cases[] = {
       {"whole", FaultRule(), 0, true, 2 * piece + 5, 0},
-      {"second piece fails", FaultRule::Fail(FsOp::Write, ENOSPC, "f", 1, 1), 0, false, piece,
+      {"second piece fails", FaultRule::Fail(FsOp::Write, ENOSPC, "f", 1, 1), 0, false, piece - 1,
        ERR_DISK_FULL},
       {"disk fills in the second piece", FaultRule(), piece + 10, true, piece + 10, 0},
       {"the first piece falls short", FaultRule::Shorten(FsOp::Write, piece - 3, "f"), 0, true,
@@ -274,6 +276,67 @@ TEST(Win32File, LargeWritesGoDownInPiecesWithTheSameOutcome) {
     ASSERT_EQ(contents.size(), c.done + 1);
     EXPECT_EQ(contents[0], 'a');
     EXPECT_TRUE(contents.compare(1, c.done, data, 0, c.done) == 0);
+  }
+}
+
+// Buffers written as one land as their joined bytes would, cut where the file's multiples of the
+// piece size fall whatever the buffers' own sizes: when writes past the first such multiple fail,
+// exactly the bytes up to it are written.
+TEST(Win32File, GatheredWritesLandAsTheirJoinedBytesWould) {
+  TempDir dir;
+  const size_t piece = Win32File::WRITE_PIECE_SIZE;
+  struct Case {
+    const char* name;
+    uint64_t offset;
+    std::vector<size_t> sizes;
+  } cases[] = {
+      {"one small", 5, {10}},
+      {"several inside one piece", 100, {1, 0, 7, 300}},
+      {"across multiples", piece - 3, {2, piece, 5, piece + 9}},
+      {"from a multiple", 2 * piece, {piece / 2, piece / 2, piece}},
+      {"many small", 7, std::vector<size_t>(40, 4000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string joined;
+    std::vector<std::string> buffers;
+    for (size_t size : c.sizes) {
+      std::string b(size, '\0');
+      for (size_t i = 0; i < size; ++i)
+        b[i] = static_cast<char>('a' + (joined.size() + i) % 23);
+      joined += b;
+      buffers.push_back(b);
+    }
+    std::vector<platform::fs::WritePiece> pieces;
+    for (const auto& b : buffers)
+      pieces.push_back({b.data(), b.size()});
+    // Whole on the real file system (one gathered system call a piece); through the fault layer
+    // with the writes past the first multiple failing.
+    for (const bool fail : {false, true}) {
+      SCOPED_TRACE(fail ? "writes past the first multiple fail" : "whole");
+      FaultyFileSystem fs;
+      std::optional<ScopedFileSystem> scope;
+      if (fail)
+        scope.emplace(fs);
+      Win32File file;
+      ASSERT_TRUE(file.Open(dir.Path("g"), "w+b", 0));
+      const size_t first = piece - c.offset % piece;
+      if (fail)
+        fs.AddRule(FaultRule::FailWritesPast(c.offset + first, EIO, "g"));
+      uint64_t done = 0;
+      const bool failsHere = fail && joined.size() > first;
+      EXPECT_EQ(file.WriteGatheredAt(pieces.data(), pieces.size(), &done, c.offset), !failsHere);
+      const size_t expected = failsHere ? first : joined.size();
+      EXPECT_EQ(done, expected);
+      int64_t position = -1;
+      ASSERT_TRUE(file.Tell(&position));
+      EXPECT_EQ(position, 0);
+      file.Close();
+      const std::string contents = ReadText(dir.Native("g"));
+      ASSERT_EQ(contents.size(), c.offset + expected);
+      EXPECT_EQ(contents.substr(0, c.offset), std::string(c.offset, '\0'));
+      EXPECT_TRUE(contents.compare(c.offset, expected, joined, 0, expected) == 0);
+    }
   }
 }
 

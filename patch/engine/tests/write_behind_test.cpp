@@ -27,8 +27,8 @@ struct Install {
   std::vector<int> codes;
   std::string message;
   std::vector<std::pair<uint64_t, uint64_t>> reports;
-  // Writes into the game folder made when each report went out.
-  std::vector<int> writesAtReport;
+  // Bytes written into the game folder when each report went out.
+  std::vector<uint64_t> writtenAtReport;
   std::map<std::string, std::string> files;  // the game folder afterwards, by relative path
   bool patchKept = false;
   bool infoKept = false;
@@ -83,7 +83,7 @@ Install InstallPatch(const Bytes& patch, bool behind, bool replaceWhole,
     applier.SetReplaceFilesWhole(replaceWhole);
     applier.Reader().OnProgress = [&](const ProgressPair& pair) {
       install.reports.emplace_back(pair.done, pair.total);
-      install.writesAtReport.push_back(files.CallCount(FsOp::Write, "/game/"));
+      install.writtenAtReport.push_back(files.BytesWritten("/game/"));
       return 0;
     };
     install.ok = applier.Apply(0, nullptr);
@@ -105,6 +105,10 @@ Install InstallPatch(const Bytes& patch, bool behind, bool replaceWhole,
   return install;
 }
 
+// Writes are joined behind the walk and cut where the file's multiples of the piece size fall, so
+// faults are placed by the bytes of the file they hit, not by how many writes came before.
+constexpr uint64_t PIECE = foundation::Win32File::WRITE_PIECE_SIZE;
+
 struct Case {
   const char* name;
   bool replaceWhole;
@@ -117,7 +121,7 @@ struct Case {
 // result, codes and detail text, the same progress reports (none sent before the writes it counts
 // are made), the same files left, the same patch kept or thrown away. A failing write stops the
 // install at its own command however far the walk had read past it, also when the patch is
-// damaged behind it.
+// damaged behind it. Writes waiting for the same file go down joined.
 TEST(WriteBehind, InstallsFailsAndReportsAsWritesMadeInPlace) {
   const Bytes patch = MixedPatch();
   const std::vector<Case> cases = {
@@ -127,12 +131,12 @@ TEST(WriteBehind, InstallsFailsAndReportsAsWritesMadeInPlace) {
       {"damaged early", false, {}, {0.15}, false},
       {"a data file's write fails",
        false,
-       {FaultRule::Fail(FsOp::Write, EIO, ".dat0", 1, 2)},
+       {FaultRule::FailWritesPast(2 * PIECE, EIO, ".dat0")},
        {},
        false},
       {"a game file's write fails",
        false,
-       {FaultRule::Fail(FsOp::Write, ENOSPC, "text.txt", 1, 3)},
+       {FaultRule::FailWritesPast(2 * PIECE, ENOSPC, "text.txt")},
        {},
        false},
       {"a game file's write comes out short",
@@ -142,17 +146,17 @@ TEST(WriteBehind, InstallsFailsAndReportsAsWritesMadeInPlace) {
        false},
       {"a file replaced whole fails to write",
        true,
-       {FaultRule::Fail(FsOp::Write, EIO, "prog.exe", 1, 2)},
+       {FaultRule::FailWritesPast(PIECE, EIO, "prog.exe")},
        {},
        false},
       {"a write fails before damage",
        false,
-       {FaultRule::Fail(FsOp::Write, EIO, ".dat0", 1, 1)},
+       {FaultRule::FailWritesPast(PIECE, EIO, ".dat0")},
        {0.45, 0.7},
        false},
       {"the last data file's write fails",
        false,
-       {FaultRule::Fail(FsOp::Write, EIO, "040100.win32.dat0", 1, 2)},
+       {FaultRule::FailWritesPast(2 * PIECE, EIO, "040100.win32.dat0")},
        {},
        false},
       {"a data file's write comes out short",
@@ -172,9 +176,9 @@ TEST(WriteBehind, InstallsFailsAndReportsAsWritesMadeInPlace) {
       EXPECT_EQ(behind.codes, inPlace.codes);
       EXPECT_EQ(behind.message, inPlace.message);
       EXPECT_EQ(behind.reports, inPlace.reports);
-      ASSERT_EQ(behind.writesAtReport.size(), inPlace.writesAtReport.size());
-      for (size_t i = 0; i < behind.writesAtReport.size(); ++i) {
-        if (behind.writesAtReport[i] < inPlace.writesAtReport[i]) {
+      ASSERT_EQ(behind.writtenAtReport.size(), inPlace.writtenAtReport.size());
+      for (size_t i = 0; i < behind.writtenAtReport.size(); ++i) {
+        if (behind.writtenAtReport[i] < inPlace.writtenAtReport[i]) {
           ADD_FAILURE() << "report " << i << " went out before its writes were made";
           break;
         }
