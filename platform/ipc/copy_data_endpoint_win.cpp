@@ -31,6 +31,14 @@ using State = CopyDataEndpoint::State;
 
 // One subclass id for every endpoint: a window has at most one.
 constexpr UINT_PTR kSubclassId = 0x4F525943;
+// The window's door, found again when the window is opened once more.
+constexpr wchar_t kDoorProperty[] = L"OrvynCopyDataDoor";
+
+// What the subclass holds, from the first endpoint of a window until the window goes: the state
+// of its latest endpoint, whenever that endpoint closes. Touched on the window's thread only.
+struct Door {
+  std::shared_ptr<State> state;
+};
 
 thread_local std::optional<PeerCredentials> t_currentSender;
 
@@ -71,17 +79,17 @@ bool Admitted(State& state, const COPYDATASTRUCT* data,
 
 LRESULT CALLBACK CheckCopyData(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                DWORD_PTR reference) {
-  // The subclass holds the endpoint's state until the window goes, whenever the endpoint closes.
-  auto* held = reinterpret_cast<std::shared_ptr<State>*>(reference);
+  auto* door = reinterpret_cast<Door*>(reference);
   if (message == WM_NCDESTROY) {
     ::RemoveWindowSubclass(hwnd, CheckCopyData, kSubclassId);
-    delete held;
+    ::RemovePropW(hwnd, kDoorProperty);
+    delete door;
     return ::DefSubclassProc(hwnd, message, wParam, lParam);
   }
   if (message != WM_COPYDATA)
     return ::DefSubclassProc(hwnd, message, wParam, lParam);
   const std::optional<PeerCredentials> sender = SenderOf(wParam);
-  if (!Admitted(**held, reinterpret_cast<const COPYDATASTRUCT*>(lParam), sender))
+  if (!Admitted(*door->state, reinterpret_cast<const COPYDATASTRUCT*>(lParam), sender))
     return 0;
   const std::optional<PeerCredentials> outer = t_currentSender;
   t_currentSender = sender;
@@ -109,16 +117,19 @@ std::unique_ptr<CopyDataEndpoint> CopyDataEndpoint::Open(WindowHandle window,
   auto state = std::make_shared<State>();
   state->window = window;
   state->hwnd = hwnd;
-  // A window opened again drops what its earlier endpoint held.
-  DWORD_PTR earlier = 0;
-  const bool hadOne = ::GetWindowSubclass(hwnd, CheckCopyData, kSubclassId, &earlier);
-  auto* held = new std::shared_ptr<State>(state);
-  if (!::SetWindowSubclass(hwnd, CheckCopyData, kSubclassId, reinterpret_cast<DWORD_PTR>(held))) {
-    delete held;
-    return nullptr;
+  if (auto* door = static_cast<Door*>(::GetPropW(hwnd, kDoorProperty))) {
+    door->state = state;  // a window opened again
+  } else {
+    auto made = std::make_unique<Door>(Door{state});
+    if (!::SetPropW(hwnd, kDoorProperty, made.get()))
+      return nullptr;
+    if (!::SetWindowSubclass(hwnd, CheckCopyData, kSubclassId,
+                             reinterpret_cast<DWORD_PTR>(made.get()))) {
+      ::RemovePropW(hwnd, kDoorProperty);
+      return nullptr;
+    }
+    made.release();
   }
-  if (hadOne)
-    delete reinterpret_cast<std::shared_ptr<State>*>(earlier);
   return std::unique_ptr<CopyDataEndpoint>(new CopyDataEndpoint(std::move(state)));
 }
 

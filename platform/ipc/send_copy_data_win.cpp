@@ -1,5 +1,7 @@
 // WM_COPYDATA through the system, to windows found by their class.
 #include "platform/ui/win32_api.h"
+// The system's FindWindow macro would rename ours.
+#undef FindWindow
 
 #include "platform/core/clock.h"
 #include "platform/core/utf16_win.h"

@@ -164,11 +164,15 @@ TEST_F(CopyDataTest, TheTimeScaleShortensAWholeProcesssWaits) {
     line = peer.ReadLine();
   }
   unsigned ticks = 0;
+  unsigned long long micro = 0;
   long long realMs = -1;
-  ASSERT_EQ(std::sscanf(line.c_str(), "ticks %u real %lld", &ticks, &realMs), 2) << line;
-  // Ten seconds on its clock, a tenth of a second of real time: however late a busy machine
-  // wakes it, far less than the ten seconds the sleep would last unscaled.
-  EXPECT_GE(ticks, 10000u);
+  ASSERT_EQ(std::sscanf(line.c_str(), "ticks %u micro %llu real %lld", &ticks, &micro, &realMs), 3)
+      << line;
+  // Ten seconds on its clocks, a tenth of a second of real time: however late a busy machine
+  // wakes it, far less than the ten seconds the sleep would last unscaled. The tick moves in the
+  // system's steps, each a hundred times as long here.
+  EXPECT_GE(micro, 10'000'000u);
+  EXPECT_GE(ticks + kSystemTickStepMs * 100, 10000u);
   EXPECT_LT(realMs, 10000);
 }
 

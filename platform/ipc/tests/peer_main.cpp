@@ -113,13 +113,16 @@ int ServeAs(const std::string& className, const std::string& log) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "clock") {  // how far its tick and the real clock move over a sleep of ten seconds
+  if (mode == "clock") {  // how far its clocks and the real one move over a sleep of ten seconds
     const uint32_t before = GetTickCount32();
+    const uint64_t microBefore = QueryMicroseconds();
     const auto realBefore = std::chrono::steady_clock::now();
     DefaultSystemSleeper().SleepMs(10000);
     const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - realBefore);
-    std::printf("ticks %u real %lld\n", GetTickCount32() - before,
+    const uint32_t ticks = GetTickCount32() - before;
+    const uint64_t micro = QueryMicroseconds() - microBefore;
+    std::printf("ticks %u micro %llu real %lld\n", ticks, static_cast<unsigned long long>(micro),
                 static_cast<long long>(realMs.count()));
     return 0;
   }

@@ -13,7 +13,7 @@ std::string Peer::ReadLine() {
     const int next = NextByte(100);
     if (next == kEnded || next == '\n')
       break;
-    if (next != kNoByte)
+    if (next != kNoByte && next != '\r')  // Windows ends its printed lines with "\r\n"
       line += static_cast<char>(next);
   }
   return line;
@@ -26,7 +26,7 @@ std::string Peer::ReadLineServing() {
       [&] {
         for (int next = NextByte(0); !ended && next != kNoByte; next = NextByte(0)) {
           ended = next == '\n' || next == kEnded;
-          if (!ended)
+          if (!ended && next != '\r')
             line += static_cast<char>(next);
         }
         return ended;

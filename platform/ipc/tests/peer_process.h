@@ -3,6 +3,7 @@
 // pipe; ended and waited for when it goes out of scope.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ namespace orvyn::platform {
 // How long a peer's next line is waited for: it comes as soon as the peer has started and done
 // its part, which a busy machine may delay by seconds.
 inline constexpr uint32_t kPeerLineBoundMs = 30000;
+
+// The steps in which the system's tick moves (GetTickCount's resolution).
+extern const uint32_t kSystemTickStepMs;
 
 // This test program's own process.
 pid_t CurrentProcessId();

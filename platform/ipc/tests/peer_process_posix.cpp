@@ -11,6 +11,8 @@ extern char** environ;
 
 namespace orvyn::platform {
 
+const uint32_t kSystemTickStepMs = 1;
+
 pid_t CurrentProcessId() {
   return ::getpid();
 }

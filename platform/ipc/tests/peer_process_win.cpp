@@ -60,6 +60,8 @@ std::string Quoted(const std::string& argument) {
 
 }  // namespace
 
+const uint32_t kSystemTickStepMs = 16;
+
 pid_t CurrentProcessId() {
   return static_cast<pid_t>(::GetCurrentProcessId());
 }
