@@ -1,39 +1,22 @@
 #pragma once
-// UTF-8 <-> UTF-16 for the Windows sides of the platform layer, whose callers pass UTF-8 text
-// (names, paths, command lines) and whose system calls take wide text.
-
-#include <windows.h>
-
+// The core's UTF-8 conversions (wide_text.h) as std::wstring, for Windows code that builds wide
+// text for the system's calls piece by piece.
 #include <string>
 #include <string_view>
+
+#include "platform/core/utf16_win.h"
+#include "platform/core/wide_text.h"
 
 namespace orvyn::platform {
 
 // Bytes that are not UTF-8 become U+FFFD.
 inline std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty())
-    return std::wstring();
-  const int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) {
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-  }
-  return wide;
+  const Utf16String wide = Utf8ToUtf16(text);
+  return std::wstring(AsWide(wide), wide.size());
 }
 
 inline std::string Utf8FromWide(std::wstring_view wide) {
-  if (wide.empty())
-    return std::string();
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) {
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                          length, nullptr, nullptr);
-  }
-  return text;
+  return Utf16ToUtf8(FromWide(wide.data(), wide.size()));
 }
 
 }  // namespace orvyn::platform
