@@ -1,20 +1,23 @@
 #include "foundation/system/updater_system.h"
 
 #include <clocale>
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "foundation/system/language_region.h"
 #include "foundation/system/path_helper.h"
+#include "platform/core/environment.h"
 #include "platform/system/known_folders.h"
 #include "platform/system/locale.h"
 
 namespace orvyn::foundation {
 
 bool ReadEnvironmentVariable(const char* name, Utf8String& value) {
-  const char* text = name ? std::getenv(name) : nullptr;
+  const std::optional<std::string> text =
+      name != nullptr ? platform::GetEnvironmentValue(name) : std::nullopt;
   if (!text)
     return false;
-  value = text;
+  value = text->c_str();
   return true;
 }
 

@@ -192,12 +192,21 @@ TEST(UpdaterSystemTest, PureMappings) {
   EXPECT_EQ(CrtLocaleNameForLanguage(6), nullptr);
 }
 
-TEST(UpdaterSystemTest, UserNameFromTheEnvironment) {
-  ScopedEnv user("USERNAME", "player one");
-  Utf8String name;
-  ASSERT_TRUE(GetUserNameFromEnvironment(name));
-  EXPECT_EQ(name, Utf8String("player one"));
-  EXPECT_FALSE(ReadEnvironmentVariable("HALCYON_SURELY_UNSET_VARIABLE", name));
+TEST(UpdaterSystemTest, UserNameAndTempFolderFromTheEnvironment) {
+  // Values outside ASCII come back as UTF-8, whatever form the system keeps them in.
+  for (const char* value : {"player one", "J\xC3\xB6rg \xE6\x9D\xB1"}) {
+    SCOPED_TRACE(value);
+    ScopedEnv user("USERNAME", value);
+    ScopedEnv temp("TEMP", std::string("/tmp/") + value);
+    Utf8String read;
+    ASSERT_TRUE(GetUserNameFromEnvironment(read));
+    EXPECT_EQ(read, Utf8String(value));
+    ASSERT_TRUE(GetTempFolderFromEnvironment(read));
+    EXPECT_EQ(read, Utf8String((std::string("/tmp/") + value).c_str()));
+  }
+  Utf8String kept("kept");
+  EXPECT_FALSE(ReadEnvironmentVariable("HALCYON_SURELY_UNSET_VARIABLE", kept));
+  EXPECT_EQ(kept, Utf8String("kept"));
 }
 
 }  // namespace
