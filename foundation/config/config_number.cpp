@@ -81,14 +81,14 @@ bool StartsWithNoCase(const char* p, const char* word) {
 struct Mantissa {
   const char* end;
   bool hasDigits;
-  long leadingPosition;  // digits before the point counted from the first non-zero one
+  int64_t leadingPosition;  // digits before the point counted from the first non-zero one
   bool allZero;
 };
 
 Mantissa ScanMantissa(const char* p, bool hex) {
   Mantissa m{p, false, 0, true};
-  long integerDigits = 0;
-  long fractionZeros = 0;
+  int64_t integerDigits = 0;
+  int64_t fractionZeros = 0;
   bool seenNonZero = false;
   auto isDigit = [hex](char c) { return hex ? IsHexDigit(c) : (c >= '0' && c <= '9'); };
   while (isDigit(*p)) {
@@ -122,7 +122,7 @@ Mantissa ScanMantissa(const char* p, bool hex) {
 
 // Scans an exponent ("e12", "p-3"); returns the end (the start when there is none) and the value
 // saturated to a range that still decides overflow.
-const char* ScanExponent(const char* p, char letter, long& exponent) {
+const char* ScanExponent(const char* p, char letter, int64_t& exponent) {
   exponent = 0;
   if (*p != letter && *p != letter - 'a' + 'A')
     return p;
@@ -178,7 +178,7 @@ double ParseDouble(const char* text) {
     // "0x" without hexadecimal digits is the number 0 followed by an 'x'.
     return hex ? sign * 0.0 : 0.0;
   }
-  long exponent = 0;
+  int64_t exponent = 0;
   const char* end = ScanExponent(mantissa.end, hex ? 'p' : 'e', exponent);
   if (mantissa.allZero)
     return sign * 0.0;
@@ -187,7 +187,7 @@ double ParseDouble(const char* text) {
   const auto result =
       std::from_chars(start, end, value, hex ? std::chars_format::hex : std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
-    const long scale =
+    const int64_t scale =
         hex ? mantissa.leadingPosition * 4 + exponent : mantissa.leadingPosition + exponent;
     return scale > 0 ? sign * HUGE_VAL : sign * 0.0;
   }
