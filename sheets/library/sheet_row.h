@@ -30,6 +30,7 @@ class SheetRow {
   Sheet* m_sheet = nullptr;
 };
 
-static_assert(sizeof(SheetRow) == 16);
+// Two pointers: 16 bytes in 64-bit programs, 8 in the 32-bit boot programs.
+static_assert(sizeof(SheetRow) == 2 * sizeof(void*));
 
 }  // namespace orvyn::sheets
