@@ -25,6 +25,7 @@
 
 #include "testsupport/processes.h"
 #include "testsupport/run_program.h"
+#include "testsupport/run_program_posix.h"
 #include "testsupport/temp_folder.h"
 #include "tools/testserver/tests/loopback_client.h"
 

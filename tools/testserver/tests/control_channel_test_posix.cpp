@@ -12,6 +12,7 @@
 #include <string>
 
 #include "testsupport/run_program.h"
+#include "testsupport/run_program_posix.h"
 #include "testsupport/wait_until.h"
 #include "tools/testserver/test_server_wire.h"
 #include "tools/testserver/tests/loopback_client.h"

@@ -11,6 +11,7 @@
 
 #include "testsupport/processes.h"
 #include "testsupport/run_program.h"
+#include "testsupport/run_program_posix.h"
 #include "testsupport/wait_until.h"
 #include "tools/testserver/tests/loopback_client.h"
 

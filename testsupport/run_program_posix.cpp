@@ -1,3 +1,4 @@
+#include "testsupport/run_program_posix.h"
 #include "testsupport/run_program.h"
 
 #include <fcntl.h>
