@@ -27,6 +27,10 @@
 
 namespace orvyn::platform {
 
+namespace detail {
+class FrameChecks;
+}  // namespace detail
+
 struct PeerCredentials {
   pid_t pid = 0;
   uint32_t uid = 0;  // Linux only
@@ -92,6 +96,7 @@ class CopyDataEndpoint {
 
  private:
   explicit CopyDataEndpoint(std::shared_ptr<State> state);
+  detail::FrameChecks& Checks();
   std::shared_ptr<State> m_state;
 };
 

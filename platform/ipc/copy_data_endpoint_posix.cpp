@@ -11,12 +11,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/ipc/copy_data_wire.h"
+#include "platform/ipc/frame_checks.h"
 #include "platform/ipc/runtime_directory.h"
 #include "platform/threads/thread_calls.h"
 #include "platform/ui/send_message.h"
@@ -30,10 +30,7 @@ struct CopyDataEndpoint::State {
   std::string classPath;
   int listenFd = -1;
   std::atomic<bool> closed{false};
-  std::mutex mutex;  // guards the rules
-  std::map<uint64_t, FrameRule> rules;
-  std::function<bool(const PeerCredentials&)> accept;
-  std::set<uint64_t> openTypes;
+  detail::FrameChecks checks;
 
   ~State() {
     if (listenFd >= 0) {
@@ -55,8 +52,6 @@ constexpr size_t kUnreadPerPeer = 16;
 constexpr size_t kUnreadInAll = 256;
 // Accepted in one round of the loop, so that frames already waiting are read between floods.
 constexpr int kAcceptsPerRound = 256;
-
-thread_local std::optional<PeerCredentials> t_currentSender;
 
 void SendReply(int fd, uint32_t kind, int64_t value) {
   uint8_t packet[detail::kReplySize];
@@ -232,26 +227,16 @@ class Listener {
     }
     // The whole packet's length, learnt without reading it.
     const ssize_t total = ::recv(fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
-    bool fits = peeked == static_cast<ssize_t>(sizeof head) && total >= peeked;
-    detail::FrameHeader header{};
-    FrameRule rule = FrameRule::Between(0, kDefaultFrameMaximum);
-    bool accepted = false;
-    if (fits) {
-      header = detail::DecodeFrameHeader(head);
-      fits = header.size <= kFrameHardMaximum &&
-             static_cast<size_t>(total) == detail::kFrameHeaderSize + header.size;
-      std::lock_guard<std::mutex> lock(connection.endpoint->mutex);
-      if (auto it = connection.endpoint->rules.find(header.type);
-          it != connection.endpoint->rules.end()) {
-        rule = it->second;
-      }
-      fits = fits && rule.Allows(header.size);
-      accepted =
-          connection.credentials.uid == ::getuid() &&
-          (!connection.endpoint->accept || connection.endpoint->openTypes.count(header.type) > 0 ||
-           connection.endpoint->accept(connection.credentials));
+    const bool whole = peeked == static_cast<ssize_t>(sizeof head) && total >= peeked;
+    const detail::FrameHeader header =
+        whole ? detail::DecodeFrameHeader(head) : detail::FrameHeader{};
+    std::optional<FrameRule> admitted;
+    if (whole && static_cast<size_t>(total) == detail::kFrameHeaderSize + header.size &&
+        connection.credentials.uid == ::getuid()) {
+      admitted =
+          connection.endpoint->checks.Admit(header.type, header.size, connection.credentials);
     }
-    if (!fits || !accepted) {
+    if (!admitted) {
       uint8_t discard = 0;
       [[maybe_unused]] ssize_t dropped = ::recv(fd, &discard, 1, MSG_TRUNC | MSG_DONTWAIT);
       SendReply(fd, detail::kReplyResult, 0);
@@ -267,7 +252,7 @@ class Listener {
     }
     const std::span<const uint8_t> record(delivery->packet.data() + detail::kFrameHeaderSize,
                                           header.size);
-    if (rule.check && !rule.check(record)) {
+    if (admitted->check && !admitted->check(record)) {
       SendReply(fd, detail::kReplyResult, 0);
       return true;
     }
@@ -277,13 +262,13 @@ class Listener {
         reinterpret_cast<LParam>(&delivery->data),
         [delivery] {
           delivery->started = true;
-          delivery->outerSender = t_currentSender;
-          t_currentSender = delivery->sender;
+          delivery->outerSender = detail::CurrentSenderSlot();
+          detail::CurrentSenderSlot() = delivery->sender;
           SendReply(delivery->fd, detail::kReplyStarted, 0);
         },
         [delivery](std::optional<LResult> result) {
           if (delivery->started) {
-            t_currentSender = delivery->outerSender;
+            detail::CurrentSenderSlot() = delivery->outerSender;
           }
           if (result) {
             SendReply(delivery->fd, detail::kReplyResult, *result);
@@ -364,31 +349,12 @@ CopyDataEndpoint::~CopyDataEndpoint() {
   Listener::Instance().Remove(m_state.get());
 }
 
-void CopyDataEndpoint::SetFrameRule(uint64_t type, const FrameRule& rule) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  m_state->rules[type] = rule;
-}
-
-void CopyDataEndpoint::SetAcceptRule(std::function<bool(const PeerCredentials&)> rule) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  m_state->accept = std::move(rule);
-}
-
-void CopyDataEndpoint::AcceptOnlyProcess(pid_t pid) {
-  SetAcceptRule([pid](const PeerCredentials& peer) { return peer.pid == pid; });
-}
-
-void CopyDataEndpoint::AcceptFromAnyProcess(uint64_t type) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  m_state->openTypes.insert(type);
+detail::FrameChecks& CopyDataEndpoint::Checks() {
+  return m_state->checks;
 }
 
 WindowHandle CopyDataEndpoint::Window() const {
   return m_state->window;
-}
-
-std::optional<PeerCredentials> CurrentCopyDataSender() {
-  return t_currentSender;
 }
 
 }  // namespace orvyn::platform

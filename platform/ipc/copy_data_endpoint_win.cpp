@@ -4,12 +4,11 @@
 #include "platform/ui/win32_api.h"
 
 #include <atomic>
-#include <map>
-#include <mutex>
 
 #include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/ipc/copy_data_endpoint.h"
+#include "platform/ipc/frame_checks.h"
 #include "platform/ui/hwnd.h"
 
 namespace orvyn::platform {
@@ -19,10 +18,7 @@ struct CopyDataEndpoint::State {
   HWND hwnd = nullptr;
   // Once the endpoint is closed its window takes no frame at all, as a window without one.
   std::atomic<bool> closed{false};
-  std::mutex mutex;  // guards the rules
-  std::map<uint64_t, FrameRule> rules;
-  std::function<bool(const PeerCredentials&)> accept;
-  std::set<uint64_t> openTypes;
+  detail::FrameChecks checks;
 };
 
 namespace {
@@ -39,8 +35,6 @@ constexpr wchar_t kDoorProperty[] = L"OrvynCopyDataDoor";
 struct Door {
   std::shared_ptr<State> state;
 };
-
-thread_local std::optional<PeerCredentials> t_currentSender;
 
 // The sender as wParam names it: the process of that window, unless it names none, or a window
 // of this process (which anyone could name to pass for the receiver itself).
@@ -59,22 +53,12 @@ std::optional<PeerCredentials> SenderOf(WPARAM wParam) {
 
 bool Admitted(State& state, const COPYDATASTRUCT* data,
               const std::optional<PeerCredentials>& sender) {
-  if (state.closed || data == nullptr || (data->cbData != 0 && data->lpData == nullptr) ||
-      data->cbData > kFrameHardMaximum)
+  if (state.closed || data == nullptr || (data->cbData != 0 && data->lpData == nullptr))
     return false;
-  const uint64_t type = static_cast<uint64_t>(data->dwData);
-  FrameRule rule = FrameRule::Between(0, kDefaultFrameMaximum);
-  {
-    std::lock_guard<std::mutex> lock(state.mutex);
-    if (auto it = state.rules.find(type); it != state.rules.end())
-      rule = it->second;
-    const bool accepted = !state.accept || state.openTypes.count(type) > 0 ||
-                          (sender.has_value() && state.accept(*sender));
-    if (!accepted || !rule.Allows(static_cast<uint32_t>(data->cbData)))
-      return false;
-  }
-  return !rule.check || rule.check(std::span<const uint8_t>(
-                            static_cast<const uint8_t*>(data->lpData), data->cbData));
+  const std::optional<FrameRule> rule = state.checks.Admit(
+      static_cast<uint64_t>(data->dwData), static_cast<uint32_t>(data->cbData), sender);
+  return rule && (!rule->check || rule->check(std::span<const uint8_t>(
+                                      static_cast<const uint8_t*>(data->lpData), data->cbData)));
 }
 
 LRESULT CALLBACK CheckCopyData(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -91,10 +75,11 @@ LRESULT CALLBACK CheckCopyData(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   const std::optional<PeerCredentials> sender = SenderOf(wParam);
   if (!Admitted(*door->state, reinterpret_cast<const COPYDATASTRUCT*>(lParam), sender))
     return 0;
-  const std::optional<PeerCredentials> outer = t_currentSender;
-  t_currentSender = sender;
+  std::optional<PeerCredentials>& current = detail::CurrentSenderSlot();
+  const std::optional<PeerCredentials> outer = current;
+  current = sender;
   const LRESULT result = ::DefSubclassProc(hwnd, message, wParam, lParam);
-  t_currentSender = outer;
+  current = outer;
   return result;
 }
 
@@ -139,31 +124,12 @@ CopyDataEndpoint::~CopyDataEndpoint() {
   m_state->closed = true;
 }
 
-void CopyDataEndpoint::SetFrameRule(uint64_t type, const FrameRule& rule) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  m_state->rules[type] = rule;
-}
-
-void CopyDataEndpoint::SetAcceptRule(std::function<bool(const PeerCredentials&)> rule) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  m_state->accept = std::move(rule);
-}
-
-void CopyDataEndpoint::AcceptOnlyProcess(pid_t pid) {
-  SetAcceptRule([pid](const PeerCredentials& peer) { return peer.pid == pid; });
-}
-
-void CopyDataEndpoint::AcceptFromAnyProcess(uint64_t type) {
-  std::lock_guard<std::mutex> lock(m_state->mutex);
-  m_state->openTypes.insert(type);
+detail::FrameChecks& CopyDataEndpoint::Checks() {
+  return m_state->checks;
 }
 
 WindowHandle CopyDataEndpoint::Window() const {
   return m_state->window;
-}
-
-std::optional<PeerCredentials> CurrentCopyDataSender() {
-  return t_currentSender;
 }
 
 }  // namespace orvyn::platform

@@ -6,6 +6,7 @@
 #include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/ipc/tests/peer_process.h"
+#include "platform/process/command_line.h"
 
 namespace orvyn::platform {
 namespace {
@@ -26,37 +27,6 @@ class Handle {
  private:
   HANDLE m_handle;
 };
-
-// The build names programs by their path on the build machine; Wine sees that machine's root as
-// drive Z.
-std::string ProgramPath(std::string path) {
-  if (!path.empty() && path.front() == '/')
-    path = "Z:" + path;
-  for (char& c : path) {
-    if (c == '/')
-      c = '\\';
-  }
-  return path;
-}
-
-// One argument as the program's start-up code splits its command line back.
-std::string Quoted(const std::string& argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos)
-    return argument;
-  std::string quoted = "\"";
-  size_t backslashes = 0;
-  for (const char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
 
 }  // namespace
 
@@ -83,10 +53,9 @@ Peer::Peer(const std::vector<std::string>& arguments) : m_running(std::make_uniq
   Handle childOut(write);
   ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
 
-  std::string commandLine = Quoted(ProgramPath(ORVYN_IPC_TEST_PEER));
-  for (const std::string& argument : arguments)
-    commandLine += " " + Quoted(argument);
-  Utf16String wide = Utf8ToUtf16(commandLine);
+  std::vector<std::string> argv = {ORVYN_IPC_TEST_PEER};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Utf16String wide = Utf8ToUtf16(JoinCommandLine(argv));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

@@ -13,6 +13,7 @@
 #include "platform/dialogs/file_picker.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/scripted_dialogs.h"
+#include "platform/dialogs/tests/screen/backup_request.h"
 #include "platform/dialogs/wait_cursor.h"
 #include "platform/process/process.h"
 #include "platform/ui/native_window.h"
@@ -273,17 +274,7 @@ TEST_F(ScreenDialogsTest, TheWaitCursorShowsWhileTheWorkRunsAndTheOldOneComesBac
 
 class ScreenPickerTest : public ScreenDialogsTest {
  protected:
-  FilePickerRequest SaveRequest() const {
-    FilePickerRequest request;
-    request.kind = FilePickerKind::Save;
-    request.title = "Select a folder to store your backup file.";
-    request.filters = {{"ORVYN config backup file(*.fea)", "*.fea"}};
-    request.presetName = "ORVYNconf.fea";
-    request.defaultExtension = "fea";
-    request.initialFolder = m_folder;
-    request.confirmOverwrite = true;
-    return request;
-  }
+  FilePickerRequest SaveRequest() const { return BackupSaveRequest(m_folder); }
 
   testsupport::TempFolder m_temp{"picker-test"};
   std::string m_folder = m_temp.Root();
@@ -332,10 +323,7 @@ TEST_F(ScreenPickerTest, ReplacingAnExistingFileIsAskedFirst) {
 
 TEST_F(ScreenPickerTest, AnOpenPickerTakesOnlyAnExistingFile) {
   m_temp.Write("ORVYNconf.fea", "x");
-  FilePickerRequest request = SaveRequest();
-  request.kind = FilePickerKind::Open;
-  request.fileMustExist = true;
-  request.confirmOverwrite = false;
+  const FilePickerRequest request = BackupOpenRequest(m_folder);
   std::string preselected;
   auto selected = [](GtkDialog* dialog) {
     gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));

@@ -13,6 +13,7 @@
 
 #include "platform/dialogs/file_picker.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/dialogs/tests/screen/backup_request.h"
 #include "platform/dialogs/wait_cursor.h"
 #include "platform/ui/hwnd.h"
 #include "testsupport/temp_folder.h"
@@ -281,17 +282,7 @@ TEST(ScreenBoxes, TheWaitCursorShowsWhileTheWorkRunsAndTheOldOneComesBack) {
 
 class ScreenPickers : public ::testing::Test {
  protected:
-  FilePickerRequest SaveRequest() const {
-    FilePickerRequest request;
-    request.kind = FilePickerKind::Save;
-    request.title = "Select a folder to store your backup file.";
-    request.filters = {{"ORVYN config backup file(*.fea)", "*.fea"}};
-    request.presetName = "ORVYNconf.fea";
-    request.defaultExtension = "fea";
-    request.initialFolder = m_folder;
-    request.confirmOverwrite = true;
-    return request;
-  }
+  FilePickerRequest SaveRequest() const { return BackupSaveRequest(m_folder); }
 
   testsupport::TempFolder m_temp{"picker-test"};
   std::string m_folder = m_temp.Root();
@@ -352,10 +343,7 @@ TEST_F(ScreenPickers, ReplacingAnExistingFileIsAskedFirst) {
 
 TEST_F(ScreenPickers, AnOpenPickerTakesOnlyAnExistingFile) {
   m_temp.Write("ORVYNconf.fea", "x");
-  FilePickerRequest request = SaveRequest();
-  request.kind = FilePickerKind::Open;
-  request.fileMustExist = true;
-  request.confirmOverwrite = false;
+  const FilePickerRequest request = BackupOpenRequest(m_folder);
   // A name that does not exist is refused with a notice, and the picker stays.
   ScreenHand hand({ChooseName(L"missing.fea"), Answer(IDOK), ChooseName(L"ORVYNconf.fea")});
   EXPECT_EQ(ShowFilePicker(request), m_folder + "\\ORVYNconf.fea");
