@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <latch>
 #include <thread>
 
 #include "platform/threads/thread_calls.h"
+#include "testsupport/latch.h"
 
 namespace orvyn::platform {
 
@@ -25,8 +25,8 @@ class ParkedThread {
   uint32_t Id() const { return m_id; }
 
  private:
-  std::latch m_ready{1};
-  std::latch m_release{1};
+  testsupport::Latch m_ready{1};
+  testsupport::Latch m_release{1};
   uint32_t m_id = 0;
   std::thread m_thread;
 };

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <string>
 #include <thread>
 
@@ -10,6 +9,7 @@
 #include "platform/threads/scheduling.h"
 #include "platform/threads/tests/observed_priority.h"
 #include "platform/threads/thread_calls.h"
+#include "testsupport/latch.h"
 
 namespace orvyn::platform {
 namespace {
@@ -30,7 +30,7 @@ TEST(ManualResetEvent, StaysSetUntilReset) {
 
 TEST(ManualResetEvent, SetReleasesEveryWaiter) {
   ManualResetEvent event(false);
-  std::latch waiting(3);
+  testsupport::Latch waiting(3);
   std::atomic<int> released{0};
   std::thread waiters[3];
   for (std::thread& t : waiters) {
