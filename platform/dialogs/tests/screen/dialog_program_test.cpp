@@ -33,5 +33,30 @@ TEST(DialogsInAProgram, TheEnvironmentsScriptAnswersAndItsLogShowsTheBox) {
   EXPECT_EQ(log[1].chosenPath, folder + "/saved");
 }
 
+// Programs that answer their boxes from the environment at the same time share one log: every
+// line of each lands whole.
+TEST(DialogsInAProgram, ProgramsThatLogAtOnceKeepEveryLineWhole) {
+  testsupport::TempFolder temp("dialog-log");
+  const std::string log = temp.Path("log");
+  constexpr int kPrograms = 4;
+  constexpr int kBoxes = 200;
+  std::vector<ProcessStart> programs;
+  {
+    testsupport::ScopedEnv logged(BOX_LOG_VARIABLE, log);
+    for (int i = 0; i < kPrograms; ++i)
+      programs.push_back(StartProcess({DIALOG_TEST_PROGRAM, std::to_string(kBoxes)}));
+  }
+  for (ProcessStart& program : programs) {
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.process.Wait(60'000), IDYES);  // each box takes its default button
+  }
+  const std::vector<DialogLogEntry> entries = ReadDialogLog(log);
+  EXPECT_EQ(entries.size(), static_cast<size_t>(kPrograms * (kBoxes + 1)));
+  size_t boxes = 0;
+  for (const DialogLogEntry& entry : entries)
+    boxes += entry.isBox && entry.text == "Exit HALCYON?" && entry.answer == IDYES ? 1 : 0;
+  EXPECT_EQ(boxes, static_cast<size_t>(kPrograms * kBoxes));
+}
+
 }  // namespace
 }  // namespace orvyn::platform
