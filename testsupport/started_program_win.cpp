@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -259,7 +258,9 @@ void KillProgramProcess(ProgramProcess& process) {
   const std::string pid = process.files->Path("pid");
   if (!Exists(process.files->Path("status")) &&
       WaitUntil([&] { return Exists(pid); }, std::chrono::seconds(30))) {
-    RunDetached({"/bin/kill", "-KILL", ReadText(pid).substr(0, ReadText(pid).find('\n'))});
+    // It may have ended just before: the shell then reports no such process.
+    RunDetached({"/bin/sh", "-c", "kill -KILL \"$1\" 2>/dev/null", "sh",
+                 ReadText(pid).substr(0, ReadText(pid).find('\n'))});
     WaitUntil([&] { return Exists(process.files->Path("status")); }, std::chrono::seconds(30));
   }
   process.killed = true;
