@@ -17,7 +17,7 @@ std::atomic<DWORD> g_uiThread{0};
 // The caller's window when it has an on-screen part, or null.
 std::shared_ptr<WindowRecord> OnScreenRecord(WindowHandle window) {
   auto record = FindOwnWindowRecord(window);
-  if (!record || !IsUiThread() || ::GetParent(record->hwnd) == ToNativeWindow(HWND_MESSAGE)) {
+  if (!record || !record->onScreen || !IsUiThread()) {
     return nullptr;
   }
   return record;

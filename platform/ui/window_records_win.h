@@ -22,6 +22,7 @@ struct WindowRecord {
   ColorRef background = NO_BACKGROUND;
   WindowHandle parent = NULL_WINDOW;
   uint32_t style = 0;
+  bool onScreen = false;  // not a message-only window
   DWORD threadId = 0;
   std::atomic<intptr_t> userData{0};
   // Swapped under the table's lock; a call holds its own reference.

@@ -340,6 +340,7 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
   }
   record->parent = messageOnly ? NULL_WINDOW : creation.parent;
   record->style = creation.style;
+  record->onScreen = !messageOnly;
   record->threadId = ::GetCurrentThreadId();
   record->creation = &creation;
   detail::t_threadWindows.used = true;

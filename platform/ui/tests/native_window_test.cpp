@@ -4,6 +4,7 @@
 
 #include "platform/ui/native_window.h"
 #include "platform/ui/tests/display_windows.h"
+#include "platform/ui/tests/test_windows.h"
 #include "platform/ui/window.h"
 
 namespace orvyn::platform {
@@ -23,6 +24,19 @@ TEST_F(NativeWindowTest, OtherThreadsGetNoOnScreenWindows) {
     made = CreateWindow(creation);
   }).join();
   EXPECT_EQ(made, NULL_WINDOW);
+}
+
+TEST_F(NativeWindowTest, MessageOnlyWindowsHaveNoOnScreenPart) {
+  const WindowHandle window = testing::MakeDefaultWindow();
+  ASSERT_NE(window, NULL_WINDOW);
+  Rect client;
+  EXPECT_FALSE(ShowWindow(window, SW_SHOW));
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_FALSE(GetClientRect(window, &client));
+  EXPECT_FALSE(InvalidateRect(window, nullptr));
+  EXPECT_FALSE(SetWindowRegion(window, Region{{0, 0, 1, 1}}));
+  EXPECT_FALSE(PaintScope(window).context());
+  DestroyWindow(window);
 }
 
 }  // namespace
