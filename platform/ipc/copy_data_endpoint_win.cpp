@@ -16,7 +16,7 @@ namespace orvyn::platform {
 struct CopyDataEndpoint::State {
   WindowHandle window = NULL_WINDOW;
   HWND hwnd = nullptr;
-  // Once the endpoint is closed its window takes no frame at all, as a window without one.
+  // Once the endpoint is closed its window takes no frame at all: it answers 0 to each.
   std::atomic<bool> closed{false};
   detail::FrameChecks checks;
 };
