@@ -77,6 +77,9 @@ class WinHttpHandle {
 struct Session {
   WinHttpHandle winHttp;
   std::unique_ptr<AuthorityFile> authorities;  // null: the system's roots only
+  // An authority file was named but could not be read: no secure request goes out, as with the
+  // libcurl backend, whose every TLS connection then fails.
+  bool authoritiesUnreadable = false;
 };
 
 // A connection's handle outlives the backend's handle for it: its requests keep it, so it is
@@ -352,10 +355,7 @@ class WinHttpBackend final : public HttpBackend {
     auto session = std::make_shared<Session>();
     if (!params.caBundle.empty()) {
       session->authorities = AuthorityFile::Load(params.caBundle);
-      if (!session->authorities) {
-        HttpSetLastError(HTTP_ERROR_SECURE_FAILURE);
-        return kNullHttpHandle;
-      }
+      session->authoritiesUnreadable = !session->authorities;
     }
     const DWORD access = named ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_NO_PROXY;
     session->winHttp.Reset(
@@ -471,6 +471,11 @@ class WinHttpBackend final : public HttpBackend {
       }
       request->sendAccepted = true;
       request->context = context;
+    }
+    if (request->secure && request->connection->session->authoritiesUnreadable) {
+      // Fails as a request that went out fails, with nothing sent.
+      request->DeliverError(HTTP_API_SEND_REQUEST, HTTP_ERROR_SECURE_FAILURE);
+      return true;
     }
     // WinHTTP reads the optional bytes until the send completes: they are ours until then.
     const auto* bytes = static_cast<const char*>(optional);

@@ -485,5 +485,22 @@ TEST_F(TlsFixture, TheTestAuthorityIsTrustedAndNothingElse) {
   }
 }
 
+// An authority file that cannot be read trusts nothing, not even what the system would: no secure
+// request goes out.
+TEST_F(TlsFixture, AnUnreadableAuthorityFileFailsEverySecureRequest) {
+  tools::TestServer trusted({true, "", ""});
+  ASSERT_TRUE(trusted.Start());
+  trusted.SetResponse("/hello", TestResponse{});
+  HttpSession unreadable(platform::CreateDefaultHttpBackend({5000, 5}));
+  ASSERT_TRUE(unreadable.Open({"agent", "", tools::TestCaCertificate() + ".missing"}));
+  Outcome outcome = Run(unreadable, trusted.BaseUrl() + "/hello");
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_FALSE(outcome.success);
+  EXPECT_EQ(outcome.codes, (Codes{platform::HTTP_ERROR_SECURE_FAILURE, foundation::ERR_WIN32_ERROR,
+                                  ERR_HTTP_REQUEST_ERROR}));
+  EXPECT_EQ(trusted.RequestCount(), 0u);
+  unreadable.Close();
+}
+
 }  // namespace
 }  // namespace orvyn::net
