@@ -83,7 +83,7 @@ struct Session {
 };
 
 // A connection's handle outlives the backend's handle for it: its requests keep it, so it is
-// closed only after theirs (closing it first would wait on a request still in flight).
+// closed after theirs, and a session's after its connections'.
 struct Connection {
   std::shared_ptr<Session> session;
   std::u16string host;
@@ -118,11 +118,11 @@ struct Request : std::enable_shared_from_this<Request> {
   std::vector<char> sendBody;
   std::vector<char> writeBody;
   std::vector<char> readBody;
-  // An operation was started and its completion has not come yet.
   // What the response's Content-Length announces, and what has been read of it. Only the
   // completion of the one operation in flight touches them.
   std::optional<std::uint64_t> announced;
   std::uint64_t bodyRead = 0;
+  // An operation was started and its completion has not come yet.
   std::atomic<bool> busy{false};
   std::atomic<bool> winHttpClosed{false};
   std::shared_ptr<Request> self;  // held until WinHTTP reports the handle closing
