@@ -402,51 +402,29 @@ TestResponse PublisherServer::AnswerToken(const RecordedRequest& request) {
   return answer;
 }
 
-namespace {
-
-// A whole decimal number, or nothing.
-std::optional<std::uint64_t> ReadNumber(const std::string& text) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::strtoull(text.c_str(), nullptr, 10);
-}
-
-}  // namespace
-
 bool ApplyFaultText(PublisherServer& server, const std::string& text) {
-  static const std::map<std::string, CheckFault> kChecks = {
-      {"check:none", CheckFault::None},
-      {"check:400", CheckFault::BadRequest},
-      {"check:404", CheckFault::NotFound},
-      {"check:410", CheckFault::Gone},
-      {"check:500", CheckFault::ServerError},
-      {"check:503", CheckFault::ServerException},
-      {"check:302", CheckFault::Redirect},
-      {"check:quoted", CheckFault::QuotedBoundary},
-      {"check:type", CheckFault::OtherContentType},
-      {"check:stall", CheckFault::Stall}};
-  if (const auto it = kChecks.find(text); it != kChecks.end()) {
-    server.SetCheckFault(it->second);
+  if (const auto check = ParseCheckFault(text)) {
+    server.SetCheckFault(*check);
     return true;
   }
-  if (text == "token:reset") {
-    server.SetTokenReset(true);
+  if (text == "token:reset" || text == "token:noreset") {
+    server.SetTokenReset(text == "token:reset");
     return true;
   }
-  if (text == "token:crlf") {
-    server.SetTokenAnswerSuffix("\r\n");
+  if (text == "token:crlf" || text == "token:plain") {
+    server.SetTokenAnswerSuffix(text == "token:crlf" ? "\r\n" : "");
     return true;
   }
   if (text.rfind("token:delay@", 0) == 0) {
-    const auto delay = ReadNumber(text.substr(12));
+    const auto delay = ParseFaultNumber(text.substr(12));
     if (!delay)
       return false;
     server.SetTokenDelay(std::chrono::milliseconds(*delay));
     return true;
   }
   if (text.rfind("token:", 0) == 0) {
-    const auto status = ReadNumber(text.substr(6));
-    if (!status || *status < 100 || *status > 599)
+    const auto status = ParseFaultNumber(text.substr(6));
+    if (!status || (*status != 0 && (*status < 100 || *status > 599)))
       return false;
     server.SetTokenStatus(static_cast<int>(*status));
     return true;
@@ -458,23 +436,16 @@ bool ApplyFaultText(PublisherServer& server, const std::string& text) {
   std::string kind = text.substr(colon + 1);
   std::uint64_t offset = 0;
   if (const auto at = kind.find('@'); at != std::string::npos) {
-    const auto number = ReadNumber(kind.substr(at + 1));
+    const auto number = ParseFaultNumber(kind.substr(at + 1));
     if (!number)
       return false;
     offset = *number;
     kind.resize(at);
   }
-  static const std::map<std::string, DownloadFault> kDownloads = {
-      {"none", DownloadFault::None},
-      {"length", DownloadFault::WrongLength},
-      {"corrupt", DownloadFault::CorruptBlock},
-      {"stall", DownloadFault::Stall},
-      {"reset", DownloadFault::Reset},
-      {"416", DownloadFault::RangeNotSatisfiable}};
-  const auto it = kDownloads.find(kind);
-  if (it == kDownloads.end() || server.Data().Find(path) == nullptr)
+  const auto fault = ParseDownloadFaultWord(kind);
+  if (!fault || server.Data().Find(path) == nullptr)
     return false;
-  server.SetDownloadFault(path, it->second, offset);
+  server.SetDownloadFault(path, *fault, offset);
   return true;
 }
 

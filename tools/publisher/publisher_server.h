@@ -16,32 +16,11 @@
 
 #include "tools/publisher/demo_accounts.h"
 #include "tools/publisher/publisher_data.h"
+#include "tools/publisher/publisher_faults.h"
 #include "tools/publisher/publisher_site.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::tools {
-
-enum class CheckFault {
-  None,
-  BadRequest,        // 400
-  NotFound,          // 404
-  ServerError,       // 500 with X-Patch-Error-Code
-  ServerException,   // 503 with X-Patch-Error-Code and X-Patch-Error-Name "ZUL Exception"
-  Redirect,          // 302
-  Gone,              // 410: the boot programs are out of date
-  QuotedBoundary,    // boundary="..." in the Content-Type
-  OtherContentType,  // a body without a multipart Content-Type
-  Stall,             // the head goes out, then silence: the client times out
-};
-
-enum class DownloadFault {
-  None,
-  WrongLength,          // one byte more than the patch list says
-  CorruptBlock,         // the byte at the offset goes out flipped
-  Stall,                // silence after the offset
-  Reset,                // connection reset after the offset
-  RangeNotSatisfiable,  // 416
-};
 
 struct PublisherOptions {
   std::string dataFolder;
@@ -129,8 +108,8 @@ class PublisherServer {
 };
 
 // "--fault" names of the program: check:400, check:404, check:410, check:500, check:503,
-// check:302, check:quoted, check:type, check:stall, token:<status>, token:crlf, token:delay@<ms>,
-// token:reset, and
+// check:302, check:quoted, check:type, check:stall, check:none, token:<status> (token:0 answers
+// normally), token:crlf, token:plain (no suffix), token:delay@<ms>, token:reset, token:noreset, and
 // <folder>/<file>:length|corrupt@N|stall@N|reset@N|416.
 bool ApplyFaultText(PublisherServer& server, const std::string& text);
 

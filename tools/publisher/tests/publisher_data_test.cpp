@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "testsupport/temp_folder.h"
 #include "tools/publisher/publisher_server.h"
@@ -86,9 +88,10 @@ TEST(PublisherDataTest, FaultNames) {
   PublisherServer server(options);
   std::string error;
   ASSERT_TRUE(server.Start(error)) << error;
-  for (const char* good : {"check:503", "check:410", "check:quoted", "check:stall", "token:500",
-                           "token:crlf", "token:reset", "token:delay@10", "f/a.patch:corrupt@2",
-                           "f/a.patch:stall@1", "f/a.patch:416", "f/a.patch:none"}) {
+  for (const char* good :
+       {"check:503", "check:410", "check:quoted", "check:stall", "check:none", "token:500",
+        "token:0", "token:crlf", "token:plain", "token:reset", "token:noreset", "token:delay@10",
+        "f/a.patch:corrupt@2", "f/a.patch:stall@1", "f/a.patch:416", "f/a.patch:none"}) {
     EXPECT_TRUE(ApplyFaultText(server, good)) << good;
   }
   for (const char* bad :
@@ -97,6 +100,30 @@ TEST(PublisherDataTest, FaultNames) {
     EXPECT_FALSE(ApplyFaultText(server, bad)) << bad;
   }
   server.Stop();
+}
+
+// What a controller sends for a fault is what the program reads back as that fault.
+TEST(PublisherDataTest, FaultTextsReadBackAsTheirFaults) {
+  for (CheckFault fault :
+       {CheckFault::None, CheckFault::BadRequest, CheckFault::NotFound, CheckFault::ServerError,
+        CheckFault::ServerException, CheckFault::Redirect, CheckFault::Gone,
+        CheckFault::QuotedBoundary, CheckFault::OtherContentType, CheckFault::Stall}) {
+    EXPECT_EQ(ParseCheckFault(CheckFaultText(fault)), fault) << CheckFaultText(fault);
+  }
+  for (DownloadFault fault :
+       {DownloadFault::None, DownloadFault::WrongLength, DownloadFault::CorruptBlock,
+        DownloadFault::Stall, DownloadFault::Reset, DownloadFault::RangeNotSatisfiable}) {
+    for (std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{1048576}}) {
+      const std::string text = DownloadFaultText("f/a.patch", fault, offset);
+      ASSERT_EQ(text.rfind("f/a.patch:", 0), 0u) << text;
+      std::string word = text.substr(10);
+      const auto at = word.find('@');
+      const std::optional<std::uint64_t> read =
+          at == std::string::npos ? 0 : ParseFaultNumber(word.substr(at + 1));
+      EXPECT_EQ(read, offset) << text;
+      EXPECT_EQ(ParseDownloadFaultWord(word.substr(0, at)), fault) << text;
+    }
+  }
 }
 
 }  // namespace

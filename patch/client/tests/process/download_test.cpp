@@ -154,9 +154,10 @@ TEST_F(DownloadTest, CorruptBlockThenReplacedPatchWithStaleRecord) {
   // The publisher replaces the patch: same name, other bytes. The old record must not be trusted.
   m_publisher->Stop();
   testsupport::WriteText(m_data / kSmall, PatchBytes(200000, 99));
-  tools::PublisherOptions options;
+  tools::PublisherProcessOptions options;
+  options.program = ORVYN_PUBLISHER_PROGRAM;
   options.dataFolder = m_data.Root();
-  m_publisher = std::make_unique<tools::PublisherServer>(options);
+  m_publisher = std::make_unique<tools::PublisherProcess>(options);
   std::string error;
   ASSERT_TRUE(m_publisher->Start(error)) << error;
   // A partial local file of the old patch, as a crash would leave it.

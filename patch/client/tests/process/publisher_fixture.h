@@ -1,5 +1,6 @@
 #pragma once
-// A local publisher over a generated data folder, and the patch client set up against it.
+// The local publisher program over a generated data folder, and the patch client set up against
+// it.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
 #include "testsupport/wait_until.h"
-#include "tools/publisher/publisher_server.h"
+#include "tools/publisher/publisher_process.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::patch::testing {
@@ -85,7 +86,8 @@ class PublisherFixture : public ::testing::Test {
               std::to_string(p.blockSize) + "\n";
     }
     testsupport::WriteText(m_data / "patches.list", list);
-    tools::PublisherOptions options;
+    tools::PublisherProcessOptions options;
+    options.program = ORVYN_PUBLISHER_PROGRAM;
     options.dataFolder = m_data.Root();
     if (checkBootPrograms) {
       const char* names[] = {"orvynboot.exe",       "orvynboot64.exe",  "orvynlauncher.exe",
@@ -96,14 +98,14 @@ class PublisherFixture : public ::testing::Test {
       options.bootProgramsFolder = m_programs.Root();
       options.bootVersion = kBootVersion;
     }
-    m_publisher = std::make_unique<tools::PublisherServer>(options);
+    m_publisher = std::make_unique<tools::PublisherProcess>(options);
     std::string error;
     ASSERT_TRUE(m_publisher->Start(error)) << error;
   }
 
   void InitClient(const char* repositoryWord, const char* baseVersion, int expansions = 0) {
     PatchClient::SetSleeper(&m_sleeper);
-    PatchClient::SetCertificateAuthorityFile(tools::TestCaCertificate());
+    PatchClient::SetCertificateAuthorityFile(m_publisher->CaFile());
     PatchClient::SetProgramFolder(Utf8String(m_programs.Root().c_str()));
     PatchClient::CreateContext();
     PatchClient::InitSocketLayer();
@@ -144,7 +146,7 @@ class PublisherFixture : public ::testing::Test {
   TempFolder m_programs;
   std::string m_target;
   ShortSleeper m_sleeper;
-  std::unique_ptr<tools::PublisherServer> m_publisher;
+  std::unique_ptr<tools::PublisherProcess> m_publisher;
 };
 
 }  // namespace orvyn::patch::testing

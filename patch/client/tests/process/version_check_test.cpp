@@ -49,7 +49,9 @@ TEST_F(VersionCheckTest, BootCheckWithPatchesAndUpToDate) {
   const auto& list = PatchClient::GetBootVersionCheck().result.patchList;
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(PatchClient::GetBootVersionCheck().result.patchType, 0);
-  const auto& published = m_publisher->Data().Patches()[1];
+  const auto patches = m_publisher->Patches();
+  ASSERT_GT(patches.size(), 1u);
+  const auto& published = patches[1];
   EXPECT_EQ(list[1].patchSize, 7000u);
   EXPECT_EQ(list[1].hashBlockSize, 4096u);
   EXPECT_EQ(std::string(list[1].hashList.CStr()), published.hashList);

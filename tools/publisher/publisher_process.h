@@ -1,0 +1,92 @@
+#pragma once
+// The local publisher program run as a process for a test, driven through its control channel
+// (publisher_control.h). Tests on Linux and under Wine use it alike: a Windows test starts the
+// Linux program of the host build, which Wine runs detached, so the program is stopped through
+// the channel and ends by itself when the test's end closes it.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sockets/system_socket_api.h"
+#include "tools/publisher/publisher_data.h"
+#include "tools/publisher/publisher_faults.h"
+#include "tools/testserver/test_server.h"
+
+namespace orvyn::tools {
+
+class ControlStream;
+
+struct PublisherProcessOptions {
+  std::string program;     // the orvynpublisher program
+  std::string dataFolder;  // as this program names it
+  std::string bootProgramsFolder;
+  std::string bootVersion;
+};
+
+class PublisherProcess {
+ public:
+  explicit PublisherProcess(PublisherProcessOptions options);
+  // Stops the program.
+  ~PublisherProcess();
+  PublisherProcess(const PublisherProcess&) = delete;
+  PublisherProcess& operator=(const PublisherProcess&) = delete;
+
+  // Starts the program and waits (at most `limit`) until its servers and channel are up.
+  bool Start(std::string& error, std::chrono::seconds limit = std::chrono::seconds(60));
+  void Stop();
+
+  std::uint16_t HttpsPort() const { return m_httpsPort; }
+  std::uint16_t HttpPort() const { return m_httpPort; }
+  const std::string& FilesBaseUrl() const { return m_filesBaseUrl; }
+  // The test certificate authority's file, as this program names it.
+  const std::string& CaFile() const { return m_caFile; }
+
+  // Each returns whether the program took the fault.
+  bool SetCheckFault(CheckFault fault);
+  bool SetTokenStatus(int status);                       // 0: normal answers
+  bool SetTokenAnswerSuffix(const std::string& suffix);  // "" or "\r\n"
+  bool SetTokenDelay(std::chrono::milliseconds delay);
+  // The token answer's connection is reset right after its head.
+  bool SetTokenReset(bool reset);
+  bool SetDownloadFault(const std::string& relativePath, DownloadFault fault,
+                        std::uint64_t offset = 0);
+
+  std::vector<RecordedRequest> CheckRequests();
+  std::vector<RecordedRequest> FileRequests();
+  std::uint64_t CheckRequestCount();
+  std::uint64_t FileRequestCount();
+  std::vector<PublishedPatch> Patches();
+
+ private:
+  bool Fault(const std::string& text);
+  std::string Ask(const std::string& line);
+  bool ReadReadyFile(const std::string& path);
+
+  PublisherProcessOptions m_options;
+  platform::SystemSocketApi m_api;
+  std::unique_ptr<ControlStream> m_control;
+  std::string m_controlFolder;
+  std::int64_t m_process = -1;  // as the platform's launch gives it
+  std::uint16_t m_httpsPort = 0;
+  std::uint16_t m_httpPort = 0;
+  std::uint16_t m_controlPort = 0;
+  std::string m_filesBaseUrl;
+  std::string m_caFile;
+};
+
+// How the platform starts the program and, where it can, reaps or ends it; the path forms of the
+// host build's files as this program names them and the other way.
+namespace publisher_launch {
+// A process token (-1 when the program could not be started).
+std::int64_t Start(const std::vector<std::string>& argv);
+// Waits at most `limit` for the program to end by itself, then ends it where the platform can.
+void Finish(std::int64_t process, std::chrono::milliseconds limit);
+// A path of this program's file system as the host program names it, and back.
+std::string ToHostPath(const std::string& path);
+std::string FromHostPath(const std::string& path);
+}  // namespace publisher_launch
+
+}  // namespace orvyn::tools
