@@ -8,6 +8,7 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "platform/fs/faulty_file_system.h"
+#include "testsupport/death_test_child.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
 
@@ -158,6 +159,8 @@ TEST(VersionFilesTest, AKillAtAnyMomentOfAWriteLeavesNoStrayAfterTheNextWrite) {
       return !files.WriteBootVersion();
     };
 
+    if (!testsupport::DeathTestChildSharesState())
+      GTEST_SKIP() << "the killed writer's child runs in a folder of its own here";
     // The writer runs in a child process that the fault ends at the moment.
     ASSERT_EXIT(
         {

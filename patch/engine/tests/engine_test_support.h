@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,12 @@ inline bool MakeLink(const std::string& target, const std::string& link) {
   else
     std::filesystem::create_symlink(target, link, error);
   return !error;
+}
+
+// The path with the separators this module writes.
+inline std::string ForwardSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
 }
 
 inline constexpr const char* kNoLinksHere = "this system makes no symbolic links for this user";

@@ -26,7 +26,7 @@ struct FolderTree {
 FolderTree ReadTree(const std::string& root) {
   FolderTree tree;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string relative = std::filesystem::relative(entry.path(), root).string();
+    const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
     if (entry.is_directory()) {
       tree.folders.insert(relative);
     } else {

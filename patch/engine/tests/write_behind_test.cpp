@@ -37,7 +37,7 @@ struct Install {
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string relative = std::filesystem::relative(entry.path(), root).string();
+    const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
     files[relative] = entry.is_regular_file() ? testing::ReadText(entry.path().string()) : "/";
   }
   return files;
@@ -93,7 +93,7 @@ Install InstallPatch(const Bytes& patch, bool behind, bool replaceWhole,
     char message[foundation::ERROR_MESSAGE_SIZE];
     install.message = ecs::CopyMessage(message, sizeof message);
     // Paths in it below the run's own folder.
-    const std::string root = dir.Native("");
+    const std::string root = testing::ForwardSlashes(dir.Native(""));
     if (install.message.rfind(root, 0) == 0)
       install.message = "<run>/" + install.message.substr(root.size());
     ecs::Clear();

@@ -12,6 +12,7 @@
 #include "patch/engine/tests/engine_test_support.h"
 #include "patch/engine/zipatch_applier.h"
 #include "platform/fs/faulty_file_system.h"
+#include "testsupport/death_test_child.h"
 #include "tools/patchgen/arcpack_builder.h"
 #include "tools/patchgen/patch_description.h"
 
@@ -99,6 +100,8 @@ TEST_F(Applier, AKillAtAnyMomentOfWholeFileReplacementsLeavesEachFileOldOrNew) {
     SCOPED_TRACE(c.moment);
     for (const auto& [name, contents] : programs)
       testing::WriteBytes(dir.Native("game/" + name), contents.first);
+    if (!testsupport::DeathTestChildSharesState())
+      GTEST_SKIP() << "the killed installer's child runs in a folder of its own here";
     // The installer runs in a child process that the fault ends at the moment.
     ASSERT_EXIT(
         {
@@ -287,7 +290,7 @@ TEST_F(Applier, DeleteListNamesDeletedIndexAndItsDatabase) {
   ZiPatchBuilder b = Patch();
   b.FileDelete("arcpack/orvyn/0a0000.win32.index");
   ASSERT_TRUE(Apply(b, 0, dir.Path("deleted.xml")));
-  std::string game = dir.Native("game");
+  std::string game = testing::ForwardSlashes(dir.Native("game"));
   EXPECT_EQ(ReadText(dir.Native("deleted.xml")),
             "<DeleteList>\n\t<File>" + game + "/arcpack/orvyn/0a0000.win32.index</File>\n\t<File>" +
                 game + "/arcpack/orvyn/_0a0000.win32.ardb</File>\n</DeleteList>\n");
