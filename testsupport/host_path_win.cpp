@@ -1,9 +1,11 @@
 #include <windows.h>
 
+#include "platform/core/utf8_wide_win.h"
 #include "testsupport/host_path.h"
-#include "testsupport/wide_text_win.h"
 
 namespace orvyn::testsupport {
+
+using platform::WideFromUtf8;
 
 // Wine's kernel32 exports the conversion; Windows itself has none, and there the path stays.
 std::string HostPath(const std::string& path) {

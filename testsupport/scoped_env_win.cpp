@@ -1,9 +1,12 @@
 #include <stdlib.h>
 
+#include "platform/core/utf8_wide_win.h"
 #include "testsupport/scoped_env.h"
-#include "testsupport/wide_text_win.h"
 
 namespace orvyn::testsupport {
+
+using platform::Utf8FromWide;
+using platform::WideFromUtf8;
 namespace {
 
 // Through the C runtime, which keeps its own copy and the process's environment block (what

@@ -5,15 +5,18 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/core/utf8_wide_win.h"
 #include "testsupport/host_path.h"
 #include "testsupport/program_process.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
 #include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
-#include "testsupport/wide_text_win.h"
 
 namespace orvyn::testsupport {
+
+using platform::WideFromUtf8;
+
 namespace {
 
 struct HandleCloser {

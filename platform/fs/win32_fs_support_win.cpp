@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/core/utf8_wide_win.h"
+
 namespace orvyn::platform::fs::win32 {
 namespace {
 
@@ -66,13 +68,13 @@ int WidePath(const std::string& path, std::wstring& out) {
   out.clear();
   if (path.empty())
     return 0;
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
-                                           static_cast<int>(path.size()), nullptr, 0);
-  if (length <= 0)
+  out = WideFromUtf8(path);
+  // A name that is not UTF-8 is refused rather than opened under its replaced form: only text
+  // that is UTF-8 comes back unchanged from the wide form.
+  if (Utf8FromWide(out) != path) {
+    out.clear();
     return EINVAL;
-  out.resize(static_cast<size_t>(length));
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                        out.data(), length);
+  }
   for (wchar_t& c : out) {
     if (c == L'/')
       c = L'\\';
@@ -105,14 +107,7 @@ std::string Utf8Path(const std::wstring& path) {
   } else if (view.substr(0, kLongPrefix.size()) == kLongPrefix) {
     view.remove_prefix(kLongPrefix.size());
   }
-  if (view.empty())
-    return {};
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, view.data(), static_cast<int>(view.size()),
-                                           nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0)
-    ::WideCharToMultiByte(CP_UTF8, 0, view.data(), static_cast<int>(view.size()), out.data(),
-                          length, nullptr, nullptr);
+  std::string out = Utf8FromWide(view);
   for (char& c : out) {
     if (c == '\\')
       c = '/';

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/utf8_wide_win.h"
+#include "testsupport/host_path.h"
 #include "tools/testserver/test_server_backing.h"
 #include "tools/testserver/test_server_wire.h"
 
@@ -21,40 +23,6 @@ namespace orvyn::tools {
 namespace {
 
 constexpr DWORD kStartLimitMs = 60000;  // a loaded machine starts programs slowly under Wine
-
-std::wstring Widen(const std::string& text) {
-  std::wstring wide(text.size(), L'\0');
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         wide.data(), static_cast<int>(wide.size()));
-  wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-  return wide;
-}
-
-// The host's name for a path of ours: drive Z: is the host's root; any other drive is asked of
-// Wine itself, which knows where it keeps it.
-std::string HostPath(const std::string& path) {
-  if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') {
-    std::string host = path.substr(2);
-    for (char& c : host) {
-      if (c == '\\')
-        c = '/';
-    }
-    return host;
-  }
-  if (path.size() < 2 || path[1] != ':')
-    return path;
-  using UnixName = char*(CDECL*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (unixName == nullptr)
-    return path;
-  char* name = unixName(Widen(path).c_str());
-  if (name == nullptr)
-    return path;
-  std::string host = name;
-  HeapFree(GetProcessHeap(), 0, name);
-  return host;
-}
 
 void EnsureWinsock() {
   static const bool started = [] {
@@ -129,7 +97,7 @@ class RemoteTestServer final : public TestServerBacking {
   }
 
   void SetFileRoot(const std::string& root) override {
-    Command("fileroot " + EncodeWireText(HostPath(root)));
+    Command("fileroot " + EncodeWireText(testsupport::HostPath(root)));
   }
 
   void SetRequestHandler(RequestHandler) override {
@@ -202,13 +170,13 @@ class RemoteTestServer final : public TestServerBacking {
     if (m_options.tls)
       command += " --tls";
     if (!m_options.certificateFile.empty())
-      command += " --cert \"" + HostPath(m_options.certificateFile) + "\"";
+      command += " --cert \"" + testsupport::HostPath(m_options.certificateFile) + "\"";
     if (!m_options.keyFile.empty())
-      command += " --key \"" + HostPath(m_options.keyFile) + "\"";
+      command += " --key \"" + testsupport::HostPath(m_options.keyFile) + "\"";
     command += " --max-body " + std::to_string(m_options.maxRequestBody);
     if (m_options.closeOnTooLargeBody)
       command += " --close-on-too-large";
-    std::wstring wide = Widen(command);
+    std::wstring wide = platform::WideFromUtf8(command);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -234,9 +202,9 @@ class RemoteTestServer final : public TestServerBacking {
   // Paths in an answer become the host's (a body root's files stay relative to it).
   static TestResponse Hosted(TestResponse response) {
     if (!response.bodyRoot.empty())
-      response.bodyRoot = HostPath(response.bodyRoot);
+      response.bodyRoot = testsupport::HostPath(response.bodyRoot);
     else if (!response.bodyFile.empty())
-      response.bodyFile = HostPath(response.bodyFile);
+      response.bodyFile = testsupport::HostPath(response.bodyFile);
     return response;
   }
 

@@ -22,8 +22,8 @@ struct SuiteNumbers {
 
 #include <string>
 
+#include "platform/core/utf8_wide_win.h"
 #include "testsupport/temp_folder.h"
-#include "testsupport/wide_text_win.h"
 
 namespace orvyn::platform {
 namespace {
@@ -31,7 +31,7 @@ namespace {
 TEST(Win32Error, TheSystemsFailuresReportTheSuitesNumbers) {
   const SuiteNumbers suite;
   testsupport::TempFolder folder("orvyn-win32-error");
-  const std::wstring root = testsupport::WideFromUtf8(folder.Root());
+  const std::wstring root = WideFromUtf8(folder.Root());
   ASSERT_TRUE(CreateDirectoryW((root + L"\\full").c_str(), nullptr));
   folder.Write("full/file.txt", "x");
   const HANDLE held = CreateFileW((root + L"\\full\\file.txt").c_str(), GENERIC_READ, 0, nullptr,

@@ -9,17 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "platform/core/utf8_wide_win.h"
 
-std::string Utf8(const wchar_t* wide) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<size_t>(length > 0 ? length : 1), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), length, nullptr, nullptr);
-  text.resize(text.size() - 1);
-  return text;
-}
-
-}  // namespace
+using orvyn::platform::Utf8FromWide;
 
 int main() {
   int count = 0;
@@ -28,10 +20,10 @@ int main() {
     return 2;
   wchar_t folder[MAX_PATH] = {};
   ::GetCurrentDirectoryW(MAX_PATH, folder);
-  std::string report = Utf8(::GetCommandLineW()) + "\n" + Utf8(folder) + "\n";
+  std::string report = Utf8FromWide(::GetCommandLineW()) + "\n" + Utf8FromWide(folder) + "\n";
   const bool wait = count > 3 && std::wstring(argv[3]) == L"wait";
   for (int i = wait ? 4 : 3; i < count; ++i)
-    report += Utf8(argv[i]) + "\n";
+    report += Utf8FromWide(argv[i]) + "\n";
   const HANDLE file = ::CreateFileW(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
