@@ -1,7 +1,7 @@
 #pragma once
-// UTF-8 and the system's wide text, for the Windows side of the platform layer, where text from
-// the suite (UTF-8) meets the wide calls. Invalid input is never refused: what does not decode
-// becomes U+FFFD.
+// UTF-8 and UTF-16, whatever the system's code page: where text from the suite (UTF-8) meets the
+// wide calls of Windows, and wherever UTF-16 text of the suite is read as UTF-8. Invalid input is
+// never refused: what does not decode becomes U+FFFD.
 #include <string>
 #include <string_view>
 

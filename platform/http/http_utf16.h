@@ -1,6 +1,5 @@
 #pragma once
-// UTF-8 <-> UTF-16 for the texts that cross the HTTP seam: the code-page conversions of
-// platform/core in their lenient form (invalid sequences become U+FFFD).
+// UTF-8 <-> UTF-16 for the texts that cross the HTTP seam; invalid sequences become U+FFFD.
 
 #include <string>
 #include <string_view>
