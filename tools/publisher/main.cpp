@@ -1,13 +1,13 @@
 // orvynpublisher --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]
 //                [--boot-programs DIR --boot-version TEXT] [--fault NAME]...
 //                [--site DIR | --no-site] [--auto-act ACCOUNT] [--auto-act-pause MS]
-//                [--control FILE]
+//                [--control]
 // Plays the version-check, token and patch-file servers on 127.0.0.1 from DIR, and serves the
 // launcher's pages over https, until SIGINT or SIGTERM; prints its ports, the certificate
 // authority's file and the start page first, then every request.
-// With --control, it also writes those lines and "control <port>" to FILE (whole, once ready)
-// and takes one controller on that loopback port (publisher_control.h); it then ends when the
-// controller says stop or goes away, or when none came within a minute.
+// With --control, it also prints "control <port>" and takes one controller on that loopback port
+// (publisher_control.h); it then ends when the controller says stop or goes away, or when none
+// came within a minute.
 
 #include <signal.h>
 #include <unistd.h>
@@ -25,27 +25,11 @@
 #include "tools/testserver/request_follower.h"
 #include "tools/testserver/stop_signals.h"
 
-namespace {
-
-// Written beside and renamed into place, so a reader never sees half of it.
-bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string partial = path + ".part";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr)
-    return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written)
-    return false;
-  return std::rename(partial.c_str(), path.c_str()) == 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   orvyn::tools::PublisherOptions options;
   options.site.folder = ORVYN_PUBLISHER_SITE;
   std::vector<std::string> faults;
-  std::string controlFile;
+  bool controlled = false;
   auto port = [](const char* text) {
     return static_cast<std::uint16_t>(std::strtoul(text, nullptr, 10));
   };
@@ -70,8 +54,8 @@ int main(int argc, char** argv) {
       faults.emplace_back(argv[++i]);
     } else if (argument == "--site" && hasValue) {
       options.site.folder = argv[++i];
-    } else if (argument == "--control" && hasValue) {
-      controlFile = argv[++i];
+    } else if (argument == "--control") {
+      controlled = true;
     } else if (argument == "--no-site") {
       options.site.folder.clear();
     } else if (argument == "--auto-act" && hasValue) {
@@ -84,7 +68,7 @@ int main(int argc, char** argv) {
           "usage: %s --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]\n"
           "          [--boot-programs DIR --boot-version TEXT] [--fault NAME]...\n"
           "          [--site DIR | --no-site] [--auto-act ACCOUNT] [--auto-act-pause MS]\n"
-          "          [--control FILE]\n",
+          "          [--control]\n",
           argv[0]);
       return 2;
     }
@@ -107,19 +91,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  char ports[4096];
-  std::snprintf(ports, sizeof ports, "https %u\nhttp %u\nfiles %s\nca %s\n", server.HttpsPort(),
-                server.HttpPort(), server.FilesBaseUrl().c_str(),
-                orvyn::tools::TestCaCertificate().c_str());
-  std::fputs(ports, stdout);
+  std::printf("https %u\nhttp %u\nfiles %s\nca %s\n", server.HttpsPort(), server.HttpPort(),
+              server.FilesBaseUrl().c_str(), orvyn::tools::TestCaCertificate().c_str());
   std::unique_ptr<orvyn::tools::PublisherControl> control;
-  if (!controlFile.empty()) {
+  if (controlled) {
     control = std::make_unique<orvyn::tools::PublisherControl>(server);
-    if (!control->Listen(error) ||
-        !WriteWhole(controlFile, ports + ("control " + std::to_string(control->Port()) + "\n"))) {
+    if (!control->Listen(error)) {
       std::fprintf(stderr, "%s: no control channel: %s\n", argv[0], error.c_str());
       return 1;
     }
+    std::printf("control %u\n", control->Port());
   }
   if (!options.site.folder.empty()) {
     std::printf("page https://127.0.0.1:%u%sindex.html\n", server.HttpsPort(),

@@ -1,12 +1,10 @@
 #include "tools/publisher/publisher_process.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-#include <thread>
+#include <optional>
+#include <utility>
 
 #include "platform/sockets/winsock_errors.h"
-#include "testsupport/utf8_path.h"
+#include "testsupport/host_path.h"
 #include "tools/publisher/control_stream.h"
 
 namespace orvyn::tools {
@@ -14,7 +12,6 @@ namespace orvyn::tools {
 namespace {
 constexpr std::uint32_t kLoopback = 0x7F000001;
 constexpr std::uint32_t kAnswerLimitMs = 60'000;
-constexpr const char* kReadyFile = "publisher.ready";
 
 std::uint16_t PortOf(const std::string& text) {
   const auto number = ParseFaultNumber(text);
@@ -29,55 +26,40 @@ PublisherProcess::~PublisherProcess() {
   Stop();
 }
 
-bool PublisherProcess::ReadReadyFile(const std::string& path) {
-  std::ifstream in(testsupport::Utf8Path(path), std::ios::binary);
-  if (!in)
+bool PublisherProcess::Start(std::string& error, std::chrono::seconds limit) {
+  std::vector<std::string> argv = {m_options.program, "--data",
+                                   testsupport::HostPath(m_options.dataFolder), "--no-site",
+                                   "--control"};
+  if (!m_options.bootProgramsFolder.empty()) {
+    argv.insert(argv.end(), {"--boot-programs", testsupport::HostPath(m_options.bootProgramsFolder),
+                             "--boot-version", m_options.bootVersion});
+  }
+  m_program = std::make_unique<testsupport::StartedProgram>(argv);
+  if (!m_program->Started()) {
+    error = "cannot start " + m_options.program;
     return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto space = line.find(' ');
-    if (space == std::string::npos)
-      continue;
-    const std::string key = line.substr(0, space);
-    const std::string value = line.substr(space + 1);
+  }
+  // Its first lines name its ports; the control port comes last.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (m_controlPort == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const auto line = left.count() > 0 ? m_program->ReadLine(left) : std::nullopt;
+    if (!line) {
+      error = m_options.program + " did not come up: " + m_program->TakeOutput();
+      return false;
+    }
+    const auto space = line->find(' ');
+    const std::string key = line->substr(0, space);
+    const std::string value = space == std::string::npos ? std::string() : line->substr(space + 1);
     if (key == "https")
       m_httpsPort = PortOf(value);
     else if (key == "http")
       m_httpPort = PortOf(value);
     else if (key == "files")
       m_filesBaseUrl = value;
-    else if (key == "ca")
-      m_caFile = publisher_launch::FromHostPath(value);
     else if (key == "control")
       m_controlPort = PortOf(value);
-  }
-  return m_httpsPort != 0 && m_controlPort != 0;
-}
-
-bool PublisherProcess::Start(std::string& error, std::chrono::seconds limit) {
-  const std::string ready = m_options.dataFolder + "/" + kReadyFile;
-  std::error_code ignored;
-  std::filesystem::remove(testsupport::Utf8Path(ready), ignored);
-  std::vector<std::string> argv = {
-      m_options.program, "--data",    publisher_launch::ToHostPath(m_options.dataFolder),
-      "--no-site",       "--control", publisher_launch::ToHostPath(ready)};
-  if (!m_options.bootProgramsFolder.empty()) {
-    argv.insert(argv.end(),
-                {"--boot-programs", publisher_launch::ToHostPath(m_options.bootProgramsFolder),
-                 "--boot-version", m_options.bootVersion});
-  }
-  m_process = publisher_launch::Start(argv);
-  if (m_process < 0) {
-    error = "cannot start " + m_options.program;
-    return false;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!ReadReadyFile(ready)) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      error = m_options.program + " did not come up";
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const platform::SocketHandle socket = m_api.Open(0);
   if (socket == platform::INVALID_SOCKET_HANDLE)
@@ -99,9 +81,9 @@ void PublisherProcess::Stop() {
     Ask("stop");
     m_control.reset();
   }
-  if (m_process >= 0) {
-    publisher_launch::Finish(m_process, std::chrono::seconds(10));
-    m_process = -1;
+  if (m_program) {
+    m_program->Wait(std::chrono::seconds(10));
+    m_program.reset();
   }
 }
 

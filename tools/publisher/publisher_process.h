@@ -1,8 +1,8 @@
 #pragma once
 // The local publisher program run as a process for a test, driven through its control channel
 // (publisher_control.h). Tests on Linux and under Wine use it alike: a Windows test starts the
-// Linux program of the host build, which Wine runs detached, so the program is stopped through
-// the channel and ends by itself when the test's end closes it.
+// Linux program of the host build, which is stopped through the channel and also ends by itself
+// when the test's end closes it.
 
 #include <chrono>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/sockets/system_socket_api.h"
+#include "testsupport/started_program.h"
 #include "tools/publisher/publisher_data.h"
 #include "tools/publisher/publisher_faults.h"
 #include "tools/testserver/test_server.h"
@@ -41,8 +42,6 @@ class PublisherProcess {
   std::uint16_t HttpsPort() const { return m_httpsPort; }
   std::uint16_t HttpPort() const { return m_httpPort; }
   const std::string& FilesBaseUrl() const { return m_filesBaseUrl; }
-  // The test certificate authority's file, as this program names it.
-  const std::string& CaFile() const { return m_caFile; }
 
   // Each returns whether the program took the fault.
   bool SetCheckFault(CheckFault fault);
@@ -63,30 +62,15 @@ class PublisherProcess {
  private:
   bool Fault(const std::string& text);
   std::string Ask(const std::string& line);
-  bool ReadReadyFile(const std::string& path);
 
   PublisherProcessOptions m_options;
   platform::SystemSocketApi m_api;
+  std::unique_ptr<testsupport::StartedProgram> m_program;
   std::unique_ptr<ControlStream> m_control;
-  std::string m_controlFolder;
-  std::int64_t m_process = -1;  // as the platform's launch gives it
   std::uint16_t m_httpsPort = 0;
   std::uint16_t m_httpPort = 0;
   std::uint16_t m_controlPort = 0;
   std::string m_filesBaseUrl;
-  std::string m_caFile;
 };
-
-// How the platform starts the program and, where it can, reaps or ends it; the path forms of the
-// host build's files as this program names them and the other way.
-namespace publisher_launch {
-// A process token (-1 when the program could not be started).
-std::int64_t Start(const std::vector<std::string>& argv);
-// Waits at most `limit` for the program to end by itself, then ends it where the platform can.
-void Finish(std::int64_t process, std::chrono::milliseconds limit);
-// A path of this program's file system as the host program names it, and back.
-std::string ToHostPath(const std::string& path);
-std::string FromHostPath(const std::string& path);
-}  // namespace publisher_launch
 
 }  // namespace orvyn::tools

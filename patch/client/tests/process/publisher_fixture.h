@@ -105,7 +105,7 @@ class PublisherFixture : public ::testing::Test {
 
   void InitClient(const char* repositoryWord, const char* baseVersion, int expansions = 0) {
     PatchClient::SetSleeper(&m_sleeper);
-    PatchClient::SetCertificateAuthorityFile(m_publisher->CaFile());
+    PatchClient::SetCertificateAuthorityFile(tools::TestCaCertificate());
     PatchClient::SetProgramFolder(Utf8String(m_programs.Root().c_str()));
     PatchClient::CreateContext();
     PatchClient::InitSocketLayer();
