@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/sockets/errno_to_winsock.h"
+#include "platform/sockets/native_socket_address.h"
 #include "platform/sockets/winsock_errors.h"
 
 namespace orvyn::platform {
@@ -32,22 +33,6 @@ bool ToFd(SocketHandle h, int* fd) {
   }
   *fd = static_cast<int>(h);
   return true;
-}
-
-sockaddr_in ToSockaddr(const SocketAddress& a) {
-  sockaddr_in sin{};
-  sin.sin_family = AF_INET;
-  std::memcpy(&sin.sin_port, a.port, 2);
-  std::memcpy(&sin.sin_addr.s_addr, a.address, 4);
-  return sin;
-}
-
-SocketAddress FromSockaddr(const sockaddr_in& sin) {
-  SocketAddress a;
-  a.family = ADDRESS_FAMILY_IPV4;
-  std::memcpy(a.port, &sin.sin_port, 2);
-  std::memcpy(a.address, &sin.sin_addr.s_addr, 4);
-  return a;
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
-#include <cstring>
 #include <memory>
+
+#include "platform/sockets/native_socket_address.h"
 
 namespace orvyn::platform {
 
@@ -28,22 +29,6 @@ SOCKET ToSocket(SocketHandle h) {
 
 int ClampLength(std::size_t n) {
   return static_cast<int>(std::min<std::size_t>(n, INT_MAX));
-}
-
-sockaddr_in ToSockaddr(const SocketAddress& a) {
-  sockaddr_in sin{};
-  sin.sin_family = AF_INET;
-  std::memcpy(&sin.sin_port, a.port, 2);
-  std::memcpy(&sin.sin_addr.s_addr, a.address, 4);
-  return sin;
-}
-
-SocketAddress FromSockaddr(const sockaddr_in& sin) {
-  SocketAddress a;
-  a.family = ADDRESS_FAMILY_IPV4;
-  std::memcpy(a.port, &sin.sin_port, 2);
-  std::memcpy(a.address, &sin.sin_addr.s_addr, 4);
-  return a;
 }
 
 int SetBlockingMode(SOCKET s, bool nonBlocking) {

@@ -89,6 +89,15 @@ bool ControlStream::ReadCount(std::uint64_t& count) {
   return read.has_value();
 }
 
+bool ControlStream::ReadFields(char separator, std::size_t count,
+                               std::vector<std::string>& fields) {
+  std::string line;
+  if (!ReadLine(line))
+    return false;
+  fields = Split(line, separator);
+  return fields.size() == count;
+}
+
 bool ControlStream::WriteRequests(const std::vector<RecordedRequest>& requests) {
   std::string out = std::to_string(requests.size()) + "\n";
   for (const RecordedRequest& request : requests) {
@@ -107,10 +116,8 @@ bool ControlStream::ReadRequests(std::vector<RecordedRequest>& requests) {
     return false;
   std::string line;
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (!ReadLine(line))
-      return false;
-    const auto fields = Split(line, ' ');
-    if (fields.size() != 4)
+    std::vector<std::string> fields;
+    if (!ReadFields(' ', 4, fields))
       return false;
     const auto headers = CountOf(fields[2]);
     const auto bodyLength = CountOf(fields[3]);
@@ -152,12 +159,9 @@ bool ControlStream::ReadPatches(std::vector<PublishedPatch>& patches) {
   std::uint64_t count = 0;
   if (!ReadCount(count))
     return false;
-  std::string line;
   for (std::uint64_t i = 0; i < count; ++i) {
-    if (!ReadLine(line))
-      return false;
-    const auto fields = Split(line, '\t');
-    if (fields.size() != 6)
+    std::vector<std::string> fields;
+    if (!ReadFields('\t', 6, fields))
       return false;
     const auto blockSize = CountOf(fields[3]);
     const auto size = CountOf(fields[4]);

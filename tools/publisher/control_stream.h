@@ -35,6 +35,8 @@ class ControlStream {
   bool Fill();
   // The line that counts the items of a list.
   bool ReadCount(std::uint64_t& count);
+  // One line of `count` fields.
+  bool ReadFields(char separator, std::size_t count, std::vector<std::string>& fields);
 
   platform::SocketApi& m_api;
   platform::SocketHandle m_socket;
