@@ -63,6 +63,18 @@ std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window) {
   return record;
 }
 
+std::shared_ptr<WindowRecordBase> FindWindowRecordBase(WindowHandle window) {
+  return FindWindowRecord(window);
+}
+
+std::shared_ptr<WindowRecordBase> FindOwnWindowRecordBase(WindowHandle window) {
+  return FindOwnWindowRecord(window);
+}
+
+std::mutex& WindowTableMutex() {
+  return TheRegistry().mutex;
+}
+
 std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
                                            LParam lParam) {
   std::shared_ptr<const WindowProcedure> procedure;
@@ -215,50 +227,9 @@ bool DestroyWindow(WindowHandle window) {
   return true;
 }
 
-bool IsWindow(WindowHandle window) {
-  return FindWindowRecord(window) != nullptr;
-}
-
-std::string GetWindowClassName(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  return record ? record->className : std::string();
-}
-
 uint32_t GetWindowThreadId(WindowHandle window) {
   auto record = FindWindowRecord(window);
   return record ? record->queue->ThreadId() : 0;
-}
-
-WindowHandle GetParent(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  return record ? record->parent : NULL_WINDOW;
-}
-
-bool SetWindowUserData(WindowHandle window, intptr_t value) {
-  auto record = FindWindowRecord(window);
-  if (!record) {
-    return false;
-  }
-  record->userData.store(value);
-  return true;
-}
-
-intptr_t GetWindowUserData(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  return record ? record->userData.load() : 0;
-}
-
-WindowProcedure SetWindowProcedure(WindowHandle window, WindowProcedure procedure) {
-  auto record = FindOwnWindowRecord(window);
-  if (!record || !procedure) {
-    return {};
-  }
-  auto replacement = std::make_shared<const WindowProcedure>(std::move(procedure));
-  auto& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  WindowProcedure previous = *record->procedure;
-  record->procedure = std::move(replacement);
-  return previous;
 }
 
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

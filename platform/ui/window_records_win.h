@@ -12,21 +12,14 @@
 
 #include "platform/ui/hwnd.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_record.h"
 
 namespace orvyn::platform::detail {
 
-struct WindowRecord {
-  WindowHandle handle = NULL_WINDOW;
+struct WindowRecord : WindowRecordBase {
   HWND hwnd = nullptr;
-  std::string className;
-  ColorRef background = NO_BACKGROUND;
-  WindowHandle parent = NULL_WINDOW;
-  uint32_t style = 0;
   bool onScreen = false;  // not a message-only window
   DWORD threadId = 0;
-  std::atomic<intptr_t> userData{0};
-  // Swapped under the table's lock; a call holds its own reference.
-  std::shared_ptr<const WindowProcedure> procedure;
   // Owning thread only.
   const WindowCreation* creation = nullptr;  // while CreateWindow runs
   std::set<uint64_t> timers;

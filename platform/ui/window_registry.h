@@ -9,6 +9,7 @@
 
 #include "platform/ui/thread_queue.h"
 #include "platform/ui/window.h"
+#include "platform/ui/window_record.h"
 
 namespace orvyn::platform::detail {
 
@@ -18,16 +19,8 @@ struct NativeWindowDeleter {
   void operator()(NativeWindow* native) const { DeleteNativeWindow(native); }
 };
 
-struct WindowRecord {
-  WindowHandle handle = NULL_WINDOW;
-  std::string className;
-  ColorRef background = NO_BACKGROUND;
-  WindowHandle parent = NULL_WINDOW;
-  uint32_t style = 0;
+struct WindowRecord : WindowRecordBase {
   std::shared_ptr<ThreadQueue> queue;
-  std::atomic<intptr_t> userData{0};
-  // Swapped under the registry's lock; a dispatch holds its own reference.
-  std::shared_ptr<const WindowProcedure> procedure;
   // Owning thread only.
   bool destroying = false;
   std::map<uint64_t, GSource*> timers;
