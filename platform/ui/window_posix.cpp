@@ -10,15 +10,13 @@
 #include "platform/threads/thread_calls.h"
 #include "platform/ui/native_window_internal.h"
 #include "platform/ui/window_registry.h"
+#include "platform/ui/window_table.h"
 
 namespace orvyn::platform {
 namespace detail {
 namespace {
 
-struct Registry {
-  std::mutex mutex;
-  std::unordered_map<WindowHandle, std::shared_ptr<WindowRecord>> windows;
-  std::unordered_map<std::string, WindowClass> classes;
+struct Registry : WindowTable<WindowRecord> {
   uint32_t nextSerial = 1;
 };
 
@@ -49,18 +47,11 @@ WindowHandle AllocateHandleLocked(Registry& registry) {
 }  // namespace
 
 std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window) {
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  auto it = registry.windows.find(window);
-  return it == registry.windows.end() ? nullptr : it->second;
+  return TheRegistry().Find(window);
 }
 
 std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  if (record && record->queue->ThreadId() != CurrentThreadId()) {
-    return nullptr;
-  }
-  return record;
+  return TheRegistry().FindOwn(window);
 }
 
 std::shared_ptr<WindowRecordBase> FindWindowRecordBase(WindowHandle window) {
@@ -77,33 +68,11 @@ std::mutex& WindowTableMutex() {
 
 std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
                                            LParam lParam) {
-  std::shared_ptr<const WindowProcedure> procedure;
-  {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto it = registry.windows.find(window);
-    if (it == registry.windows.end() || it->second->queue->ThreadId() != CurrentThreadId()) {
-      return std::nullopt;
-    }
-    procedure = it->second->procedure;
-  }
-  return (*procedure)(window, message, wParam, lParam);
+  return TheRegistry().CallProcedure(window, message, wParam, lParam);
 }
 
 void ForgetThreadWindows(uint32_t threadId) {
-  std::vector<std::shared_ptr<WindowRecord>> left;
-  {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    for (auto it = registry.windows.begin(); it != registry.windows.end();) {
-      if (it->second->queue->ThreadId() == threadId) {
-        left.push_back(it->second);
-        it = registry.windows.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  const std::vector<std::shared_ptr<WindowRecord>> left = TheRegistry().TakeThreadWindows(threadId);
   for (auto& record : left) {
     for (auto& [id, source] : record->timers) {
       g_source_destroy(source);
@@ -160,6 +129,7 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
   record->parent = messageOnly ? NULL_WINDOW : creation.parent;
   record->style = creation.style;
   record->queue = detail::ThreadQueue::CurrentShared();
+  record->threadId = record->queue->ThreadId();
   record->queue->Context();
   {
     auto& registry = TheRegistry();

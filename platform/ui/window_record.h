@@ -17,6 +17,7 @@ struct WindowRecordBase {
   ColorRef background = NO_BACKGROUND;
   WindowHandle parent = NULL_WINDOW;
   uint32_t style = 0;
+  uint32_t threadId = 0;  // the owning thread
   std::atomic<intptr_t> userData{0};
   // Swapped under the table's lock; a call holds its own reference.
   std::shared_ptr<const WindowProcedure> procedure;

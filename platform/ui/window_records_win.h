@@ -19,7 +19,6 @@ namespace orvyn::platform::detail {
 struct WindowRecord : WindowRecordBase {
   HWND hwnd = nullptr;
   bool onScreen = false;  // not a message-only window
-  DWORD threadId = 0;
   // Owning thread only.
   const WindowCreation* creation = nullptr;  // while CreateWindow runs
   std::set<uint64_t> timers;

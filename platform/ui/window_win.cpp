@@ -10,16 +10,13 @@
 #include "platform/ui/native_window.h"
 #include "platform/ui/win32_api.h"
 #include "platform/ui/window_records_win.h"
+#include "platform/ui/window_table.h"
 
 namespace orvyn::platform {
 namespace detail {
 namespace {
 
-struct Registry {
-  std::mutex mutex;
-  std::unordered_map<WindowHandle, std::shared_ptr<WindowRecord>> windows;
-  std::unordered_map<std::string, WindowClass> classes;
-};
+using Registry = WindowTable<WindowRecord>;
 
 // Never destroyed: windows may be looked up from thread-exit and static destructors.
 Registry& TheRegistry() {
@@ -40,21 +37,8 @@ struct ThreadWindows {
   bool used = false;
   ~ThreadWindows() {
     const DWORD threadId = ::GetCurrentThreadId();
-    std::vector<WindowHandle> left;
-    {
-      Registry& registry = TheRegistry();
-      std::lock_guard<std::mutex> lock(registry.mutex);
-      for (auto it = registry.windows.begin(); it != registry.windows.end();) {
-        if (it->second->threadId == threadId) {
-          left.push_back(it->first);
-          it = registry.windows.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    for (WindowHandle window : left) {
-      FailPendingAsyncSends(window);
+    for (const auto& record : TheRegistry().TakeThreadWindows(threadId)) {
+      FailPendingAsyncSends(record->handle);
     }
   }
 };
@@ -222,18 +206,11 @@ LRESULT CALLBACK SharedWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
 }  // namespace
 
 std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window) {
-  Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  auto it = registry.windows.find(window);
-  return it == registry.windows.end() ? nullptr : it->second;
+  return TheRegistry().Find(window);
 }
 
 std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  if (record && record->threadId != ::GetCurrentThreadId()) {
-    return nullptr;
-  }
-  return record;
+  return TheRegistry().FindOwn(window);
 }
 
 std::shared_ptr<WindowRecordBase> FindWindowRecordBase(WindowHandle window) {
@@ -250,17 +227,7 @@ std::mutex& WindowTableMutex() {
 
 std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
                                            LParam lParam) {
-  std::shared_ptr<const WindowProcedure> procedure;
-  {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto it = registry.windows.find(window);
-    if (it == registry.windows.end() || it->second->threadId != ::GetCurrentThreadId()) {
-      return std::nullopt;
-    }
-    procedure = it->second->procedure;
-  }
-  return (*procedure)(window, message, wParam, lParam);
+  return TheRegistry().CallProcedure(window, message, wParam, lParam);
 }
 
 UINT SendCarrierMessage() {
