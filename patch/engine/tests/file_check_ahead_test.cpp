@@ -171,9 +171,15 @@ TEST(FileCheckAhead, AHelperHeldOnOneFileDoesNotHoldTheOthers) {
 }
 
 TEST(FileCheckAhead, NoHelpersOnASingleProcessor) {
+  // The one processor is one the process may use: a machine may hold it away from the first.
+  uint64_t process_mask = 0;
+  uint64_t system_mask = 0;
+  ASSERT_TRUE(platform::GetProcessAffinityMask(&process_mask, &system_mask));
+  ASSERT_NE(process_mask, 0u);
+  const uint64_t one = process_mask & (~process_mask + 1);
   unsigned helpers = 99;
   std::thread pinned([&] {
-    ASSERT_TRUE(platform::SetCurrentThreadAffinityMask(1));
+    ASSERT_TRUE(platform::SetCurrentThreadAffinityMask(one));
     helpers = FileCheckAhead::HelpersForCallingThread();
   });
   pinned.join();
