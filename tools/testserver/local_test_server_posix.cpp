@@ -23,7 +23,9 @@ namespace orvyn::tools {
 namespace {
 
 constexpr std::size_t kMaxRequestHead = 64 * 1024;
-constexpr auto kIoTimeout = std::chrono::seconds(10);
+// A client may be a program under Wine on a loaded machine, which can go quiet for many seconds
+// within one exchange; a stop ends the wait at once whatever this is.
+constexpr auto kIoTimeout = std::chrono::seconds(60);
 // How long what a refused client still sends is read and dropped before the connection closes.
 constexpr auto kLingerLimit = std::chrono::seconds(2);
 
