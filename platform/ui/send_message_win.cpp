@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/ui/sent_message.h"
 #include "platform/ui/win32_api.h"
 #include "platform/ui/window_records_win.h"
 
@@ -24,21 +25,12 @@ struct SendEnvelope {
   LResult result = 0;
 };
 
-struct AsyncSend {
-  WindowHandle window;
-  uint32_t message;
-  WParam wParam;
-  LParam lParam;
-  std::function<void()> started;
-  std::function<void(std::optional<LResult>)> done;
-};
-
 // What carrier messages may point at: a carrier from elsewhere (another process, a stale one)
 // that names nothing here is ignored.
 struct Carried {
   std::mutex mutex;
   std::set<SendEnvelope*> sends;
-  std::map<AsyncSend*, std::unique_ptr<AsyncSend>> asyncSends;
+  std::map<SentMessage*, std::unique_ptr<SentMessage>> asyncSends;
 };
 
 Carried& TheCarried() {
@@ -46,14 +38,14 @@ Carried& TheCarried() {
   return *carried;
 }
 
-std::unique_ptr<AsyncSend> TakeAsyncSend(AsyncSend* key, WindowHandle window) {
+std::unique_ptr<SentMessage> TakeAsyncSend(SentMessage* key, WindowHandle window) {
   Carried& carried = TheCarried();
   std::lock_guard<std::mutex> lock(carried.mutex);
   auto it = carried.asyncSends.find(key);
   if (it == carried.asyncSends.end() || it->second->window != window) {
     return nullptr;
   }
-  std::unique_ptr<AsyncSend> send = std::move(it->second);
+  std::unique_ptr<SentMessage> send = std::move(it->second);
   carried.asyncSends.erase(it);
   return send;
 }
@@ -78,8 +70,8 @@ void DeliverSend(WindowHandle window, WPARAM carriedParam) {
 }
 
 void DeliverAsyncSend(WindowHandle window, WPARAM carriedParam) {
-  std::unique_ptr<AsyncSend> send =
-      TakeAsyncSend(reinterpret_cast<AsyncSend*>(carriedParam), window);
+  std::unique_ptr<SentMessage> send =
+      TakeAsyncSend(reinterpret_cast<SentMessage*>(carriedParam), window);
   if (!send) {
     return;
   }
@@ -96,7 +88,7 @@ void DeliverAsyncSend(WindowHandle window, WPARAM carriedParam) {
 }
 
 void FailPendingAsyncSends(WindowHandle window) {
-  std::vector<std::unique_ptr<AsyncSend>> failed;
+  std::vector<std::unique_ptr<SentMessage>> failed;
   {
     Carried& carried = TheCarried();
     std::lock_guard<std::mutex> lock(carried.mutex);
@@ -158,9 +150,9 @@ bool SendMessageAsync(WindowHandle window, uint32_t message, WParam wParam, LPar
                       std::function<void()> started,
                       std::function<void(std::optional<LResult>)> done) {
   if (auto record = detail::FindWindowRecord(window)) {
-    auto send = std::make_unique<detail::AsyncSend>(
-        detail::AsyncSend{window, message, wParam, lParam, std::move(started), done});
-    detail::AsyncSend* key = send.get();
+    auto send = std::make_unique<detail::SentMessage>(
+        detail::SentMessage{window, message, wParam, lParam, std::move(started), done});
+    detail::SentMessage* key = send.get();
     {
       detail::Carried& carried = detail::TheCarried();
       std::lock_guard<std::mutex> lock(carried.mutex);

@@ -9,21 +9,12 @@
 #include <optional>
 
 #include "platform/ui/messages.h"
+#include "platform/ui/sent_message.h"
 
 typedef struct _GMainContext GMainContext;
 typedef struct _GSource GSource;
 
 namespace orvyn::platform::detail {
-
-struct SentMessage {
-  WindowHandle window;
-  uint32_t message;
-  WParam wParam;
-  LParam lParam;
-  std::function<void()> started;
-  // Runs exactly once: with the answer, or none when the message could not be handled.
-  std::function<void(std::optional<LResult>)> done;
-};
 
 struct PostedMessage {
   WindowHandle window;
