@@ -35,19 +35,19 @@ std::wstring ClassOf(HWND window) {
   return name;
 }
 
+BOOL CALLBACK AddShownDialog(HWND window, LPARAM list) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) &&
+      ClassOf(window) == L"#32770")
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 // The shown dialogs of this process, top first.
 std::vector<HWND> ShownDialogs() {
   std::vector<HWND> dialogs;
-  ::EnumWindows(
-      [](HWND window, LPARAM list) -> BOOL {
-        DWORD process = 0;
-        ::GetWindowThreadProcessId(window, &process);
-        if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) &&
-            ClassOf(window) == L"#32770")
-          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&dialogs));
+  ::EnumWindows(AddShownDialog, reinterpret_cast<LPARAM>(&dialogs));
   return dialogs;
 }
 
@@ -67,21 +67,22 @@ HWND FrontDialog(HWND goingAway) {
   return nullptr;
 }
 
+struct ClassSearch {
+  const wchar_t* className;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK AddChildOfClass(HWND child, LPARAM data) {
+  auto* search = reinterpret_cast<ClassSearch*>(data);
+  if (ClassOf(child) == search->className)
+    search->found.push_back(child);
+  return TRUE;
+}
+
 // The child windows of a class, in the order the system lists them.
 std::vector<HWND> ChildrenOfClass(HWND dialog, const wchar_t* className) {
-  struct Search {
-    const wchar_t* className;
-    std::vector<HWND> found;
-  } search{className, {}};
-  ::EnumChildWindows(
-      dialog,
-      [](HWND child, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        if (ClassOf(child) == s->className)
-          s->found.push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ClassSearch search{className, {}};
+  ::EnumChildWindows(dialog, AddChildOfClass, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
