@@ -42,8 +42,18 @@ TEST(SlowReader, KeepsTheHeldBodyBounded) {
   });
   ASSERT_TRUE(request->Open((server.BaseUrl() + "/slow").c_str(), "GET"));
   ASSERT_TRUE(request->Send(nullptr, nullptr, 0, 0, true));
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (request->IsInProgress() && std::chrono::steady_clock::now() < deadline) {
+  // The lagging reader makes the transfer long, and longer still on a loaded machine: the wait
+  // gives up only once nothing has arrived for a long while.
+  std::size_t arrived = 0;
+  auto lastArrival = std::chrono::steady_clock::now();
+  while (request->IsInProgress()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (body.size() != arrived) {
+      arrived = body.size();
+      lastArrival = now;
+    } else if (now - lastArrival > 60s) {
+      break;
+    }
     if (!session.Pump())
       std::this_thread::sleep_for(1ms);
   }
