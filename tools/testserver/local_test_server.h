@@ -1,6 +1,7 @@
 #pragma once
 // The scripted server itself: POSIX sockets, OpenSSL for TLS, one thread per connection.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -19,7 +20,7 @@ class LocalTestServer final : public TestServerBacking {
 
   bool Start(std::uint16_t port) override;
   void Stop() override;
-  std::uint16_t Port() const override { return m_port; }
+  std::uint16_t Port() const override { return m_port.load(std::memory_order_acquire); }
   std::string BaseUrl() const override;
   void SetResponse(const std::string& target, TestResponse response) override;
   void SetDefaultResponse(TestResponse response) override;
@@ -42,7 +43,9 @@ class LocalTestServer final : public TestServerBacking {
   void* m_tlsContext = nullptr;  // SSL_CTX
   int m_listenFd = -1;
   int m_wakePipe[2] = {-1, -1};
-  std::uint16_t m_port = 0;
+  // Other servers of the same program read it while they serve; what orders their reads after
+  // the start passes through other processes, which the thread checker cannot see.
+  std::atomic<std::uint16_t> m_port{0};
   std::thread m_acceptThread;
 
   mutable std::mutex m_mutex;

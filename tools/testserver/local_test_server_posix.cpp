@@ -250,7 +250,7 @@ bool LocalTestServer::Start(std::uint16_t port) {
     m_listenFd = -1;
     return false;
   }
-  m_port = ntohs(address.sin_port);
+  m_port.store(ntohs(address.sin_port), std::memory_order_release);
   {
     std::lock_guard lock(m_mutex);
     m_stopping = false;
@@ -291,7 +291,7 @@ void LocalTestServer::Stop() {
 }
 
 std::string LocalTestServer::BaseUrl() const {
-  return std::string(m_options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_port);
+  return std::string(m_options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(Port());
 }
 
 void LocalTestServer::SetResponse(const std::string& target, TestResponse response) {
