@@ -1,0 +1,98 @@
+# The resources a Windows program carries for the system's own use (Explorer, the task bar):
+#
+#   orvyn_windows_version(<target> FILE_NAME <file name> DESCRIPTION <text> [ICON <png>])
+#
+# A version resource naming the program's file and, with ICON, the program's icon: the PNG is
+# wrapped in an icon file as it is, which Windows reads since Vista. The PNG may be one that
+# another rule of the build generates. Nothing on Linux.
+#
+# When this file runs as a script (cmake -P), it wraps ORVYN_ICON_PNG into ORVYN_ICON_OUTPUT.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(READ "${ORVYN_ICON_PNG}" hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  # The PNG header's width and height (big-endian, from byte 16); 256 is written as 0.
+  string(SUBSTRING "${hex}" 32 8 width_hex)
+  string(SUBSTRING "${hex}" 40 8 height_hex)
+  math(EXPR width "0x${width_hex} % 256")
+  math(EXPR height "0x${height_hex} % 256")
+  # Little-endian bytes as printf's octal escapes: one directory of one entry, the data at 22.
+  function(octal_bytes out value count)
+    set(text "")
+    foreach(i RANGE 1 ${count})
+      math(EXPR byte "${value} % 256")
+      math(EXPR value "${value} / 256")
+      math(EXPR d2 "${byte} / 64")
+      math(EXPR d1 "(${byte} / 8) % 8")
+      math(EXPR d0 "${byte} % 8")
+      string(APPEND text "\\${d2}${d1}${d0}")
+    endforeach()
+    set(${out} "${text}" PARENT_SCOPE)
+  endfunction()
+  set(head "")
+  foreach(field "0;2" "1;2" "1;2" "${width};1" "${height};1" "0;1" "0;1" "1;2" "32;2" "${size};4"
+                "22;4")
+    list(GET field 0 value)
+    list(GET field 1 count)
+    octal_bytes(bytes ${value} ${count})
+    string(APPEND head "${bytes}")
+  endforeach()
+  execute_process(COMMAND sh -c "printf '${head}' > \"$1\" && cat \"$2\" >> \"$1\"" sh
+                          "${ORVYN_ICON_OUTPUT}" "${ORVYN_ICON_PNG}"
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "could not write ${ORVYN_ICON_OUTPUT}")
+  endif()
+  return()
+endif()
+
+set(ORVYN_WINDOWS_PROGRAM_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+function(orvyn_windows_version target)
+  if(NOT ORVYN_WINDOWS)
+    return()
+  endif()
+  cmake_parse_arguments(V "" "FILE_NAME;DESCRIPTION;ICON" "" ${ARGN})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_program.rc)
+  set(icon_line "")
+  if(V_ICON)
+    get_filename_component(png ${V_ICON} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set(ico ${CMAKE_CURRENT_BINARY_DIR}/${target}.ico)
+    add_custom_command(OUTPUT ${ico}
+                       COMMAND ${CMAKE_COMMAND} -DORVYN_ICON_PNG=${png} -DORVYN_ICON_OUTPUT=${ico}
+                               -P ${ORVYN_WINDOWS_PROGRAM_SCRIPT}
+                       DEPENDS ${png} ${ORVYN_WINDOWS_PROGRAM_SCRIPT} VERBATIM)
+    # The first icon of a program is the one the system shows for its file.
+    set(icon_line "1 ICON \"${ico}\"")
+    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ico})
+  endif()
+  file(WRITE ${rc}.in
+"${icon_line}
+1 VERSIONINFO
+FILEVERSION 1,0,0,0
+PRODUCTVERSION 1,0,0,0
+FILEOS 0x40004
+FILETYPE 1
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"040904B0\"
+    BEGIN
+      VALUE \"FileDescription\", \"${V_DESCRIPTION}\"
+      VALUE \"FileVersion\", \"1.0.0.0\"
+      VALUE \"InternalName\", \"${V_FILE_NAME}\"
+      VALUE \"OriginalFilename\", \"${V_FILE_NAME}\"
+      VALUE \"ProductName\", \"HALCYON\"
+      VALUE \"ProductVersion\", \"1.0.0.0\"
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x409, 1200
+  END
+END
+")
+  configure_file(${rc}.in ${rc} COPYONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
