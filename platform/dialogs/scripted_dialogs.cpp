@@ -5,6 +5,7 @@
 
 #include "platform/dialogs/box_styles.h"
 #include "platform/dialogs/log_file.h"
+#include "platform/fs/whole_append.h"
 
 namespace orvyn::platform {
 namespace {
@@ -83,7 +84,7 @@ void ScriptedDialogs::Record(const std::string& line) {
   m_shown += line;
   if (m_logPath.empty())
     return;
-  detail::AppendLogLine(m_logPath, line);
+  AppendWhole(m_logPath, line);
 }
 
 int ScriptedDialogs::ShowBox(const BoxContent& box) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/local_time.h"
+
 namespace orvyn::suite {
 namespace {
 
@@ -87,7 +89,7 @@ std::optional<std::tm> LocalTimeNow() {
   if (now == static_cast<std::time_t>(-1))
     return std::nullopt;
   std::tm local{};
-  if (localtime_r(&now, &local) == nullptr)
+  if (!platform::ToLocalTime(now, local))
     return std::nullopt;
   return local;
 }

@@ -1,13 +1,13 @@
 #include "suite/timeline/timeline.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+
+#include "platform/core/environment.h"
+#include "platform/fs/whole_append.h"
 
 namespace orvyn::suite {
 namespace {
@@ -53,25 +53,17 @@ bool AppendTimelineLine(const std::string& path, int64_t wallMs, std::string_vie
   if (line.size() >= MAX_LINE_BYTES)
     line.resize(MAX_LINE_BYTES - 1);
   line += '\n';
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return false;
-  ssize_t wrote;
-  do {
-    wrote = ::write(fd, line.data(), line.size());
-  } while (wrote < 0 && errno == EINTR);
-  ::close(fd);
-  return wrote == static_cast<ssize_t>(line.size());
+  return platform::AppendWhole(path, line);
 }
 
 void RecordTimelineEvent(std::string_view program, std::string_view event,
                          std::string_view details) {
-  const char* path = std::getenv(TIMELINE_VARIABLE);
-  if (path == nullptr || *path == '\0')
+  const auto path = platform::GetEnvironmentValue(TIMELINE_VARIABLE);
+  if (!path || path->empty())
     return;
   // Errors stay here: the timeline watches the chain and must not change what it does.
   const int saved = errno;
-  AppendTimelineLine(path, TimelineNowMs(), program, event, details);
+  AppendTimelineLine(*path, TimelineNowMs(), program, event, details);
   errno = saved;
 }
 
@@ -97,7 +89,8 @@ std::optional<TimelineEvent> ParseTimelineLine(std::string_view line) {
 
 std::vector<TimelineEvent> ReadTimeline(const std::string& path) {
   std::vector<TimelineEvent> events;
-  std::ifstream in(path);
+  // A narrow path would be read in the ANSI code page on Windows.
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())));
   std::string line;
   // A last line without its line end is still being written.
   while (std::getline(in, line) && !in.eof()) {
@@ -135,12 +128,12 @@ std::string TimelineDetail(std::string_view key, uint64_t value) {
 namespace orvyn::suite {
 
 std::string TimelineFileDetails(const std::string& path) {
-  struct stat status {};
-  const uint64_t size =
-      ::stat(path.c_str(), &status) == 0 ? static_cast<uint64_t>(status.st_size) : 0;
-  const size_t slash = path.find_last_of('/');
-  return TimelineDetail("file", slash == std::string::npos ? path : path.substr(slash + 1)) + " " +
-         TimelineDetail("bytes", size);
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(file, error);
+  const std::u8string name = file.filename().u8string();
+  return TimelineDetail("file", std::string(name.begin(), name.end())) + " " +
+         TimelineDetail("bytes", error ? 0 : static_cast<uint64_t>(size));
 }
 
 }  // namespace orvyn::suite

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/ansi_code_page.h"
 #include "platform/mutex/lock_folder.h"
 #include "platform/mutex/named_mutex.h"
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
@@ -146,28 +147,33 @@ TEST_F(SuiteStartupTest, TheBootCommonMutexIsHeldForTheRestOfTheProcess) {
 // The boot program and the launcher both read their user folder through this one rule, so that
 // a folder one of them takes the other never replaces by the default one.
 TEST(UserPathArgument, AFolderFitsInUtf16UnitsNotBytes) {
-  const std::string e = "\xC3\xA9";             // one unit, two bytes
-  const std::string clef = "\xF0\x9D\x84\x9E";  // two units, four bytes
-  auto repeated = [](const std::string& text, size_t times) {
-    std::string out;
+  // The argument comes in the ANSI code page: the cases are written in UTF-16 and given in the
+  // one that runs (several bytes a character in UTF-8 on Linux, one in Windows' western pages).
+  const std::u16string e = u"\u00E9";         // one unit
+  const std::u16string clef = u"\U0001D11E";  // two units
+  auto repeated = [](const std::u16string& text, size_t times) {
+    std::u16string out;
     for (size_t i = 0; i < times; ++i)
       out += text;
     return out;
   };
   const struct {
     const char* name;
-    std::string text;
+    std::u16string text;
     std::optional<size_t> units;  // nothing: refused
   } cases[] = {
-      {"259 units", "/" + std::string(258, 'x'), 259},
-      {"260 units", "/" + std::string(259, 'x'), std::nullopt},
-      {"259 units in 517 bytes", "/" + repeated(e, 258), 259},
+      {"259 units", u"/" + std::u16string(258, u'x'), 259},
+      {"260 units", u"/" + std::u16string(259, u'x'), std::nullopt},
+      {"259 units of one or more bytes", u"/" + repeated(e, 258), 259},
       {"260 units in pairs", repeated(clef, 130), std::nullopt},
-      {"empty", "", 0},
+      {"empty", u"", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<std::u16string> path = ReadUserPathArgument(c.text);
+    std::string ansi;
+    if (!platform::Utf16ToAnsi(c.text, true, ansi))
+      continue;  // a character this code page lacks cannot be given
+    const std::optional<std::u16string> path = ReadUserPathArgument(ansi);
     ASSERT_EQ(path.has_value(), c.units.has_value());
     if (path) {
       EXPECT_EQ(path->size(), *c.units);

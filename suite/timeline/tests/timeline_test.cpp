@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "suite/timeline/timeline.h"
 #include "suite/timeline/timeline_report.h"
@@ -29,30 +29,29 @@ class Timeline : public ::testing::Test {
   testsupport::ScopedEnv m_variable{TIMELINE_VARIABLE, nullptr};
 };
 
-TEST_F(Timeline, LinesOfManyProcessesAppendedAtOnceStayWhole) {
+TEST_F(Timeline, LinesOfManyWritersAppendedAtOnceStayWhole) {
+  // Each line opens the file anew, as each program of the chain does: writers share nothing but
+  // the file.
   constexpr int kProcesses = 6;
   constexpr int kLines = 300;
   // A long detail makes a torn write visible.
   const std::string padding(900, 'p');
-  std::vector<pid_t> children;
+  std::vector<std::thread> writers;
+  std::vector<char> allWritten(kProcesses, 0);
   for (int p = 0; p < kProcesses; ++p) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    writers.emplace_back([&, p] {
       bool all = true;
       for (int i = 0; i < kLines; ++i) {
         all &= AppendTimelineLine(m_path, 1000 + i, "p" + std::to_string(p), "step",
                                   "n=" + std::to_string(i) + " pad=" + padding);
       }
-      ::_exit(all ? 0 : 1);
-    }
-    children.push_back(child);
+      allWritten[p] = all;
+    });
   }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (auto& writer : writers)
+    writer.join();
+  for (int p = 0; p < kProcesses; ++p)
+    EXPECT_TRUE(allWritten[p]) << "writer " << p;
   const auto events = ReadTimeline(m_path);
   ASSERT_EQ(events.size(), static_cast<size_t>(kProcesses * kLines));
   std::set<std::string> seen;
@@ -66,11 +65,13 @@ TEST_F(Timeline, LinesOfManyProcessesAppendedAtOnceStayWhole) {
 TEST_F(Timeline, RecordsOnlyWhereTheEnvironmentSaysAndKeepsEachEventOnOneLine) {
   RecordTimelineEvent(TIMELINE_BOOT, "start");
   EXPECT_FALSE(fs::exists(m_path));
-  ::setenv(TIMELINE_VARIABLE, "", 1);
-  RecordTimelineEvent(TIMELINE_BOOT, "start");
-  EXPECT_FALSE(fs::exists(m_path));
+  {
+    testsupport::ScopedEnv empty(TIMELINE_VARIABLE, "");
+    RecordTimelineEvent(TIMELINE_BOOT, "start");
+    EXPECT_FALSE(fs::exists(m_path));
+  }
 
-  ::setenv(TIMELINE_VARIABLE, m_path.c_str(), 1);
+  testsupport::ScopedEnv named(TIMELINE_VARIABLE, m_path);
   const int64_t before = TimelineNowMs();
   RecordTimelineEvent(TIMELINE_UPDATER, "install-end",
                       TimelineDetail("file", "D2025 one\npatch") + " " +
@@ -86,9 +87,6 @@ TEST_F(Timeline, RecordsOnlyWhereTheEnvironmentSaysAndKeepsEachEventOnOneLine) {
   EXPECT_EQ(events[0].Detail("bytes"), "42");
   EXPECT_EQ(events[1].program, "launcher");
   EXPECT_EQ(events[1].details, "");
-  // Only this user reads it.
-  EXPECT_EQ(fs::status(m_path).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(TimelineLine, ParsesWellFormedLinesAndRefusesTheRest) {

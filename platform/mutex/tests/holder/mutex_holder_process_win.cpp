@@ -10,14 +10,9 @@ namespace {
 // Wine can take seconds to start a program on a loaded machine.
 constexpr DWORD kAnswerWaitMs = 30'000;
 
-// The helper is built beside the test program; the build names it by its Linux path.
+// The build names the helper by its Linux path, which Wine takes as it is.
 std::wstring HolderPath() {
-  std::wstring self(MAX_PATH, L'\0');
-  const DWORD length = ::GetModuleFileNameW(nullptr, self.data(), MAX_PATH);
-  self.resize(length);
-  const std::string built = MUTEX_TEST_HOLDER;
-  return self.substr(0, self.find_last_of(L"\\/") + 1) +
-         WideFromUtf8(built.substr(built.find_last_of('/') + 1));
+  return WideFromUtf8(MUTEX_TEST_HOLDER);
 }
 
 void CloseIfOpen(HANDLE& handle) {
