@@ -6,8 +6,6 @@
 // apply_bench readhash <file>...       reads each file in the check's pieces and hashes it, and
 //                                      prints the seconds: the most one processor can do of it
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/apply/peak_memory.h"
 #include "foundation/codec/sha1_context.h"
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/win32_file.h"
@@ -27,16 +26,11 @@
 
 namespace {
 
+using orvyn::bench::PeakKiB;
 using orvyn::tools::Bytes;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-long PeakKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 Bytes RandomBytes(size_t length, uint64_t seed) {
