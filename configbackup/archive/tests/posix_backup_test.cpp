@@ -2,9 +2,8 @@
 // real disk.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -23,6 +22,16 @@ namespace pfs = platform::fs;
 using testsupport::NamesIn;
 using testsupport::ReadText;
 using testsupport::WriteText;
+
+// A symbolic link at `link`, or the test is left out on a system that makes none (Wine reports
+// success and makes nothing).
+#define LINK_OR_SKIP(target, link)                                                          \
+  do {                                                                                      \
+    const int linkResult = pfs::RealFileSystem().CreateSymlink((target), (link));           \
+    if (linkResult == ENOSYS || (linkResult == 0 && !std::filesystem::is_symlink(link)))    \
+      GTEST_SKIP() << "this system makes no symbolic links";                                \
+    ASSERT_EQ(linkResult, 0);                                                               \
+  } while (0)
 
 class PosixBackupTest : public ::testing::Test {
  protected:
@@ -75,12 +84,10 @@ TEST_F(PosixBackupTest, FilesAndTheirTimesComeBackAndAnEqualTimeKeepsTheLocalFil
 
 TEST_F(PosixBackupTest, LinksAreNeitherBackedUpNorFollowed) {
   WriteText(m_root + "/outside.dat", "outside");
-  ASSERT_EQ(::symlink((m_root + "/outside.dat").c_str(), (m_folder + "/LINK.DAT").c_str()), 0);
+  LINK_OR_SKIP(m_root + "/outside.dat", m_folder + "/LINK.DAT");
   std::filesystem::create_directories(m_root + "/elsewhere");
   WriteText(m_root + "/elsewhere/X.DAT", "x");
-  ASSERT_EQ(
-      ::symlink((m_root + "/elsewhere").c_str(), (m_user + "/ORVYN_CHR00000000000000B2").c_str()),
-      0);
+  LINK_OR_SKIP(m_root + "/elsewhere", m_user + "/ORVYN_CHR00000000000000B2");
   WriteText(m_folder + "/REAL.DAT", "real");
   ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
 
@@ -169,7 +176,7 @@ TEST_F(PosixBackupTest, ARestoreNeverWritesThroughALinkedCharacterFolder) {
     SCOPED_TRACE(overwriteAll);
     std::filesystem::remove_all(m_folder);
     std::filesystem::remove_all(linked);
-    ASSERT_EQ(::symlink(elsewhere.c_str(), linked.c_str()), 0);
+    LINK_OR_SKIP(elsewhere, linked);
     ASSERT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, overwriteAll), BACKUP_OK);
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(linked)));
     EXPECT_EQ(ReadText(linked + "/HOTBAR.DAT"), "backed up");
