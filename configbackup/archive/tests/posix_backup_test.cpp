@@ -40,6 +40,19 @@ class PosixBackupTest : public ::testing::Test {
     std::filesystem::create_directories(m_root + "/backup");
   }
 
+  // Whether the system keeps a creation time that a program sets (Windows does; Linux and Wine
+  // do not).
+  bool KeepsSetCreationTimes() const {
+    const std::string probe = m_root + "/probe";
+    WriteText(probe, "");
+    const pfs::TimePoint creation{1600000000, 0};
+    pfs::FileTimes times;
+    const bool kept = pfs::SetFileTimes(probe, {creation, creation, {1650000000, 0}}) == 0 &&
+                      pfs::GetFileTimes(probe, false, times) == 0 && times.creation == creation;
+    std::filesystem::remove(probe);
+    return kept;
+  }
+
   static pfs::FileTimes TimesOf(const std::string& path) {
     pfs::FileTimes times;
     EXPECT_EQ(pfs::GetFileTimes(path, false, times), 0) << path;
@@ -60,6 +73,7 @@ TEST_F(PosixBackupTest, FilesAndTheirTimesComeBackAndAnEqualTimeKeepsTheLocalFil
   const pfs::TimePoint access{1690000000, 111111100};
   const pfs::TimePoint written{1700000000, 123456700};
   ASSERT_EQ(pfs::SetFileTimes(m_folder + "/hotbar.dat", access, written), 0);
+  const pfs::TimePoint created = TimesOf(m_folder + "/hotbar.dat").creation;
   ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
   EXPECT_EQ(NamesIn(m_root + "/backup"), std::vector<std::string>{"ORVYNconf.fea"});
 
@@ -70,6 +84,9 @@ TEST_F(PosixBackupTest, FilesAndTheirTimesComeBackAndAnEqualTimeKeepsTheLocalFil
   // Before the file is read again, which moves its access time.
   EXPECT_EQ(TimesOf(restored).lastWrite, written);
   EXPECT_EQ(TimesOf(restored).lastAccess, access);
+  if (KeepsSetCreationTimes()) {
+    EXPECT_EQ(TimesOf(restored).creation, created);
+  }
   EXPECT_EQ(ReadText(restored), std::string(50000, 'h'));
   EXPECT_EQ(ReadText(m_user + "/ORVYN.cfg").back(), '\0');
 

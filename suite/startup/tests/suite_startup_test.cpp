@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/ansi_code_page.h"
 #include "platform/mutex/lock_folder.h"
 #include "platform/mutex/named_mutex.h"
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
@@ -144,30 +145,35 @@ TEST_F(SuiteStartupTest, TheBootCommonMutexIsHeldForTheRestOfTheProcess) {
 }
 
 // The boot program and the launcher both read their user folder through this one rule, so that
-// a folder one of them takes the other never replaces by the default one.
+// a folder one of them takes the other never replaces by the default one. The text comes in the
+// ANSI code page (UTF-8 on Linux, where a unit may take several bytes); each case is written in
+// UTF-16 and turned into it, and one whose letters the code page lacks is passed over.
 TEST(UserPathArgument, AFolderFitsInUtf16UnitsNotBytes) {
-  const std::string e = "\xC3\xA9";             // one unit, two bytes
-  const std::string clef = "\xF0\x9D\x84\x9E";  // two units, four bytes
-  auto repeated = [](const std::string& text, size_t times) {
-    std::string out;
+  const std::u16string e = u"\u00E9";      // one unit, two bytes in UTF-8
+  const std::u16string clef = u"\U0001D11E";  // two units, four bytes in UTF-8
+  auto repeated = [](const std::u16string& text, size_t times) {
+    std::u16string out;
     for (size_t i = 0; i < times; ++i)
       out += text;
     return out;
   };
   const struct {
     const char* name;
-    std::string text;
+    std::u16string text;
     std::optional<size_t> units;  // nothing: refused
   } cases[] = {
-      {"259 units", "/" + std::string(258, 'x'), 259},
-      {"260 units", "/" + std::string(259, 'x'), std::nullopt},
-      {"259 units in 517 bytes", "/" + repeated(e, 258), 259},
+      {"259 units", u"/" + std::u16string(258, u'x'), 259},
+      {"260 units", u"/" + std::u16string(259, u'x'), std::nullopt},
+      {"259 units of two bytes each in UTF-8", u"/" + repeated(e, 258), 259},
       {"260 units in pairs", repeated(clef, 130), std::nullopt},
-      {"empty", "", 0},
+      {"empty", u"", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<std::u16string> path = ReadUserPathArgument(c.text);
+    std::string text;
+    if (!platform::Utf16ToAnsi(c.text, true, text))
+      continue;
+    const std::optional<std::u16string> path = ReadUserPathArgument(text);
     ASSERT_EQ(path.has_value(), c.units.has_value());
     if (path) {
       EXPECT_EQ(path->size(), *c.units);

@@ -10,14 +10,18 @@ namespace {
 // Wine can take seconds to start a program on a loaded machine.
 constexpr DWORD kAnswerWaitMs = 30'000;
 
-// The helper is built beside the test program; the build names it by its Linux path.
+// The build names the helper by its path, which the test programs of other folders start it by;
+// where that path does not reach it, it is the one beside the test program.
 std::wstring HolderPath() {
+  const std::wstring built = WideFromUtf8(MUTEX_TEST_HOLDER);
+  if (::GetFileAttributesW(built.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return built;
   std::wstring self(MAX_PATH, L'\0');
   const DWORD length = ::GetModuleFileNameW(nullptr, self.data(), MAX_PATH);
   self.resize(length);
-  const std::string built = MUTEX_TEST_HOLDER;
+  const std::string path = MUTEX_TEST_HOLDER;
   return self.substr(0, self.find_last_of(L"\\/") + 1) +
-         WideFromUtf8(built.substr(built.find_last_of('/') + 1));
+         WideFromUtf8(path.substr(path.find_last_of('/') + 1));
 }
 
 void CloseIfOpen(HANDLE& handle) {
