@@ -37,8 +37,7 @@ class Win32BackupDialog final : public BackupDialogView {
   OwnerWindow Window() override;
 
  private:
-  friend INT_PTR CALLBACK BackupDialogProc(HWND window, UINT message, WPARAM wParam,
-                                           LPARAM lParam);
+  friend INT_PTR CALLBACK BackupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   BackupDialog* m_logic = nullptr;
   HWND m_window = nullptr;

@@ -120,8 +120,7 @@ bool Win32BackupDialog::Create(BackupDialog& logic) {
   const DialogTemplate dialog = BuildTemplate();
   // No owner: the dialog belongs to the desktop.
   return ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), nullptr,
-                                      BackupDialogProc,
-                                      reinterpret_cast<LPARAM>(this)) != nullptr;
+                                      BackupDialogProc, reinterpret_cast<LPARAM>(this)) != nullptr;
 }
 
 void Win32BackupDialog::Show() {

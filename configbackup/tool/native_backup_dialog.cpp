@@ -1,7 +1,7 @@
 #include "configbackup/tool/native_backup_dialog.h"
 
-#include "configbackup/tool/tool_strings.h"
 #include "configbackup/archive/exact_utf8.h"
+#include "configbackup/tool/tool_strings.h"
 #include "sysinfo/commons/native_dialog_loop.h"
 
 namespace orvyn::configbackup {

@@ -16,9 +16,9 @@
 #include "configbackup/tool/backup_dialog.h"
 #include "configbackup/tool/config_backup_tool.h"
 #include "platform/core/utf8_wide_win.h"
-#include "platform/ui/messages.h"
 #include "platform/dialogs/dialog_log.h"
 #include "platform/process/process.h"
+#include "platform/ui/messages.h"
 #include "sysinfo/testing/fixture_tree.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
@@ -52,10 +52,9 @@ class ScopedDocumentsFolder {
                                       &size) == ERROR_SUCCESS;
     }
     const std::wstring path = platform::WideFromUtf8(folder);
-    m_set = ::RegSetValueExW(m_key, kDocuments, 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(path.c_str()),
-                             static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))) ==
-            ERROR_SUCCESS;
+    m_set =
+        ::RegSetValueExW(m_key, kDocuments, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                         static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
   }
   ~ScopedDocumentsFolder() {
     if (m_key == nullptr)

@@ -25,12 +25,12 @@ using testsupport::WriteText;
 
 // A symbolic link at `link`, or the test is left out on a system that makes none (Wine reports
 // success and makes nothing).
-#define LINK_OR_SKIP(target, link)                                                          \
-  do {                                                                                      \
-    const int linkResult = pfs::RealFileSystem().CreateSymlink((target), (link));           \
-    if (linkResult == ENOSYS || (linkResult == 0 && !std::filesystem::is_symlink(link)))    \
-      GTEST_SKIP() << "this system makes no symbolic links";                                \
-    ASSERT_EQ(linkResult, 0);                                                               \
+#define LINK_OR_SKIP(target, link)                                                       \
+  do {                                                                                   \
+    const int linkResult = pfs::RealFileSystem().CreateSymlink((target), (link));        \
+    if (linkResult == ENOSYS || (linkResult == 0 && !std::filesystem::is_symlink(link))) \
+      GTEST_SKIP() << "this system makes no symbolic links";                             \
+    ASSERT_EQ(linkResult, 0);                                                            \
   } while (0)
 
 class PosixBackupTest : public ::testing::Test {

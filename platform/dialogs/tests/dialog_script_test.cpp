@@ -85,7 +85,9 @@ TEST(ScriptedDialogs, WideTextsReachTheBoxAsUtf8) {
   MessageBox(0, Utf16View(u"Backup-Datei ist beschädigt. [5]"), Utf16View(u"エラー"), MB_OK);
   const std::vector<DialogLogEntry> shown = script.Shown();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, "Backup-Datei ist besch\xC3\xA4" "digt. [5]");
+  EXPECT_EQ(shown[0].text,
+            "Backup-Datei ist besch\xC3\xA4"
+            "digt. [5]");
   EXPECT_EQ(shown[0].caption, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");
 }
 

@@ -149,7 +149,7 @@ TEST_F(SuiteStartupTest, TheBootCommonMutexIsHeldForTheRestOfTheProcess) {
 // ANSI code page (UTF-8 on Linux, where a unit may take several bytes); each case is written in
 // UTF-16 and turned into it, and one whose letters the code page lacks is passed over.
 TEST(UserPathArgument, AFolderFitsInUtf16UnitsNotBytes) {
-  const std::u16string e = u"\u00E9";      // one unit, two bytes in UTF-8
+  const std::u16string e = u"\u00E9";         // one unit, two bytes in UTF-8
   const std::u16string clef = u"\U0001D11E";  // two units, four bytes in UTF-8
   auto repeated = [](const std::u16string& text, size_t times) {
     std::u16string out;
