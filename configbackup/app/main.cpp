@@ -1,6 +1,6 @@
 // orvynconfig: backs up the player's game settings into one archive and puts them back from it.
-#include "configbackup/app/gtk_backup_dialog.h"
 #include "configbackup/app/platform_tool_seams.h"
+#include "configbackup/app/screen_backup_dialog.h"
 #include "configbackup/tool/config_backup_tool.h"
 #include "configbackup/tool/game_archive_operations.h"
 #include "configbackup/tool/native_backup_dialog.h"
@@ -9,6 +9,7 @@
 
 using namespace orvyn;
 
+// Also the Windows program's entry point: its runtime calls main for a windowed program too.
 int main() {
   configbackup::GameArchiveOperations archive;
   configbackup::PlatformToolBoxes boxes;
@@ -18,11 +19,8 @@ int main() {
   seams.showBackupDialog = [&] {
     configbackup::ScreenArchivePicker picker;
     configbackup::BackupActions actions({picker, boxes, waitCursor, archive});
-    configbackup::GtkBackupDialog window;
-    configbackup::BackupDialog dialog(window, actions);
     // Without a display there is nothing to show the dialog on.
-    if (window.Create(dialog))
-      window.Run();
+    configbackup::RunScreenBackupDialog(actions);
   };
   seams.runNativeBackupDialog = [&] {
     platform::WrapperEntryPoints& wrapper = platform::CurrentWrapper();

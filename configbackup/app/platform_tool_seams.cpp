@@ -1,6 +1,8 @@
 #include "configbackup/app/platform_tool_seams.h"
 
-#include "platform/core/ansi_code_page.h"
+#include <filesystem>
+
+#include "platform/core/wide_text.h"
 #include "platform/dialogs/file_picker.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/fs/file_system.h"
@@ -10,9 +12,7 @@ namespace orvyn::configbackup {
 namespace {
 
 std::string ToUtf8(const std::u16string& text) {
-  std::string utf8;
-  platform::Utf16ToAnsi(text, false, utf8);
-  return utf8;
+  return platform::Utf16ToUtf8(text);
 }
 
 platform::BoxTextIds PlatformIds(BoxTextIds ids) {
@@ -25,9 +25,11 @@ bool IsFolder(const std::string& path) {
          status.kind == platform::fs::EntryKind::Directory;
 }
 
+// The folder of a chosen path, with the system's own separators ('\\' too on Windows).
 std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+  const std::u8string folder =
+      std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path().u8string();
+  return std::string(folder.begin(), folder.end());
 }
 
 std::string StartFolder(const std::string& lastFolder) {

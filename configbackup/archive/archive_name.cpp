@@ -1,7 +1,7 @@
 #include "configbackup/archive/archive_name.h"
 
 #include "configbackup/archive/archive_format.h"
-#include "platform/core/ansi_code_page.h"
+#include "configbackup/archive/exact_utf8.h"
 
 namespace orvyn::configbackup {
 namespace {
@@ -33,11 +33,10 @@ bool IsSafeSettingsFileName(std::u16string_view name) {
 }
 
 std::optional<std::string> EncodeArchiveName(std::string_view utf8Name) {
-  platform::Utf16String name;
-  if (!platform::AnsiToUtf16(utf8Name.data(), utf8Name.size(), true, name) ||
-      !IsSafeSettingsFileName(name)) {
+  const std::optional<std::u16string> wide = ExactUtf16FromUtf8(utf8Name);
+  if (!wide || !IsSafeSettingsFileName(*wide))
     return std::nullopt;
-  }
+  const std::u16string& name = *wide;
   std::string bytes;
   bytes.reserve((name.size() + 1) * 2);
   for (char16_t unit : name) {
@@ -59,10 +58,9 @@ std::optional<std::string> DecodeArchiveName(const uint8_t* bytes, uint32_t size
   if (name.back() != 0)
     return std::nullopt;
   name.pop_back();
-  std::string utf8;
-  if (!IsSafeSettingsFileName(name) || !platform::Utf16ToAnsi(name, true, utf8))
+  if (!IsSafeSettingsFileName(name))
     return std::nullopt;
-  return utf8;
+  return ExactUtf8FromUtf16(name);
 }
 
 }  // namespace orvyn::configbackup

@@ -124,8 +124,9 @@ int PosixBackupFileSystem::MakeFolders(const std::string& path) {
 }
 
 int PosixBackupFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
-  return pfs::SetFileTimes(path, TimePointFromFileTime(times.lastAccess),
-                           TimePointFromFileTime(times.lastWrite));
+  return pfs::SetFileTimes(path, pfs::FileTimes{TimePointFromFileTime(times.creation),
+                                                TimePointFromFileTime(times.lastAccess),
+                                                TimePointFromFileTime(times.lastWrite)});
 }
 
 int PosixBackupFileSystem::Rename(const std::string& from, const std::string& to) {

@@ -1,7 +1,7 @@
 #include "configbackup/tool/backup_actions.h"
 
 #include "configbackup/tool/tool_strings.h"
-#include "platform/core/ansi_code_page.h"
+#include "platform/core/wide_text.h"
 
 namespace orvyn::configbackup {
 namespace {
@@ -36,8 +36,8 @@ uint32_t ErrorTextBaseId(int code) {
 }  // namespace
 
 std::u16string FormatWithPath(const std::u16string& text, const std::string& path) {
-  std::u16string widePath;
-  platform::AnsiToUtf16(path.data(), path.size(), false, widePath);
+  // The path is UTF-8 on both systems; what does not decode is shown as a replacement.
+  const std::u16string widePath = platform::Utf8ToUtf16(path);
   std::u16string formatted = text;
   const size_t at = formatted.find(u"%s");
   if (at != std::u16string::npos)

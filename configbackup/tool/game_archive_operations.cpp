@@ -1,7 +1,7 @@
 #include "configbackup/tool/game_archive_operations.h"
 
 #include "configbackup/archive/backup_archive.h"
-#include "platform/core/ansi_code_page.h"
+#include "configbackup/archive/exact_utf8.h"
 #include "sysinfo/commons/game_user_folder.h"
 
 namespace orvyn::configbackup {
@@ -9,10 +9,9 @@ namespace orvyn::configbackup {
 std::optional<std::string> GameUserFolderPath() {
   std::u16string folder;
   sysinfo::GetGameUserFolder(folder);
-  std::string path;
-  if (folder.empty() || !platform::Utf16ToAnsi(folder, true, path))
+  if (folder.empty())
     return std::nullopt;
-  return path;
+  return ExactUtf8FromUtf16(folder);
 }
 
 int GameArchiveOperations::WriteBackupArchive(const std::string& path) {

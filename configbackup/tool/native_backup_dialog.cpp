@@ -1,7 +1,7 @@
 #include "configbackup/tool/native_backup_dialog.h"
 
+#include "configbackup/archive/exact_utf8.h"
 #include "configbackup/tool/tool_strings.h"
-#include "platform/core/ansi_code_page.h"
 #include "sysinfo/commons/native_dialog_loop.h"
 
 namespace orvyn::configbackup {
@@ -27,10 +27,9 @@ std::optional<std::string> WrapperArchivePicker::PickArchive(OwnerWindow, Picker
   const int32_t answer =
       m_wrapper.TGShowFilePickerDialogW(title, mode == PickerMode::Save ? kPickerSave : kPickerOpen,
                                         u"*.fea", u"ORVYNconf.fea", 0, path);
-  std::string utf8;
-  if (answer != kPickerChose || path.empty() || !platform::Utf16ToAnsi(path, true, utf8))
+  if (answer != kPickerChose || path.empty())
     return std::nullopt;
-  return utf8;
+  return ExactUtf8FromUtf16(path);
 }
 
 void NativeBackupDialog::BuildNativeBackupDialog() {

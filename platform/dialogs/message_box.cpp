@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/core/ansi_code_page.h"
+#include "platform/core/wide_text.h"
 #include "platform/dialogs/screen_dialogs.h"
 
 namespace orvyn::platform {
@@ -24,10 +24,9 @@ int MessageBox(WindowHandle owner, std::string_view text, std::string_view capti
 
 int MessageBox(WindowHandle owner, Utf16View text, Utf16View caption, uint32_t style,
                BoxTextIds ids) {
-  std::string utf8Text;
-  std::string utf8Caption;
-  Utf16ToAnsi(text, false, utf8Text);
-  Utf16ToAnsi(caption, false, utf8Caption);
+  // Boxes carry UTF-8 on both systems, whatever the ANSI code page.
+  const std::string utf8Text = Utf16ToUtf8(text);
+  const std::string utf8Caption = Utf16ToUtf8(caption);
   return MessageBox(owner, std::string_view(utf8Text), std::string_view(utf8Caption), style, ids);
 }
 

@@ -26,5 +26,8 @@ int GetFileTimes(const std::string& path, bool followLinks, FileTimes& out);
 // Sets the last-access and last-write times; the creation time cannot be set here. A link's own
 // times are set, never those of what it points to.
 int SetFileTimes(const std::string& path, const TimePoint& lastAccess, const TimePoint& lastWrite);
+// Sets the three times as far as the system lets a program: Windows sets the creation time too,
+// Linux keeps its own.
+int SetFileTimes(const std::string& path, const FileTimes& times);
 
 }  // namespace orvyn::platform::fs

@@ -40,4 +40,8 @@ int SetFileTimes(const std::string& path, const TimePoint& lastAccess, const Tim
   return 0;
 }
 
+int SetFileTimes(const std::string& path, const FileTimes& times) {
+  return SetFileTimes(path, times.lastAccess, times.lastWrite);
+}
+
 }  // namespace orvyn::platform::fs

@@ -36,4 +36,17 @@ int SetFileTimes(const std::string& path, const TimePoint& lastAccess, const Tim
   return ::SetFileTime(handle.Get(), nullptr, &access, &write) ? 0 : win32::LastErrno();
 }
 
+int SetFileTimes(const std::string& path, const FileTimes& times) {
+  win32::UniqueHandle handle;
+  if (int rc = win32::OpenForAttributes(path, FILE_WRITE_ATTRIBUTES, false, handle))
+    return rc;
+  const FILETIME creation =
+      win32::FileTimeFromUnix(times.creation.seconds, times.creation.nanoseconds);
+  const FILETIME access =
+      win32::FileTimeFromUnix(times.lastAccess.seconds, times.lastAccess.nanoseconds);
+  const FILETIME write =
+      win32::FileTimeFromUnix(times.lastWrite.seconds, times.lastWrite.nanoseconds);
+  return ::SetFileTime(handle.Get(), &creation, &access, &write) ? 0 : win32::LastErrno();
+}
+
 }  // namespace orvyn::platform::fs

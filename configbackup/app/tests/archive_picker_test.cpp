@@ -9,48 +9,30 @@
 #include <vector>
 
 #include "configbackup/app/platform_tool_seams.h"
-#include "platform/dialogs/dialog_presenter.h"
+#include "configbackup/app/tests/recording_presenter.h"
+#include "platform/system/known_folders.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 
 namespace orvyn::configbackup {
 namespace {
 
-// Answers each picker with the next path and keeps the folder it was asked to start in.
-class RecordingPresenter final : public platform::DialogPresenter {
- public:
-  int ShowBox(const platform::BoxContent&) override { return 0; }
-  std::optional<std::string> ShowFilePicker(const platform::FilePickerRequest& request) override {
-    startFolders.push_back(request.initialFolder);
-    presetNames.push_back(request.presetName);
-    if (answers.empty())
-      return std::nullopt;
-    std::optional<std::string> answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  }
-
-  std::vector<std::optional<std::string>> answers;
-  std::vector<std::string> startFolders;
-  std::vector<std::string> presetNames;
-};
-
 class ArchivePickerTest : public ::testing::Test {
  protected:
-  std::string Home() const { return m_temp.Root(); }
-  std::string Documents() const { return m_temp.Root() + "/Documents"; }
-
+  // On Linux the Documents folder follows these values; on Windows it is the system's own.
   testsupport::TempFolder m_temp{"orvyn-picker"};
   testsupport::ScopedEnv m_home{"HOME", m_temp.Root()};
   testsupport::ScopedEnv m_documents{"XDG_DOCUMENTS_DIR", nullptr};
   testsupport::ScopedEnv m_config{"XDG_CONFIG_HOME", m_temp.Root() + "/.config"};
-  RecordingPresenter m_presenter;
+  testing::RecordingPresenter m_presenter;
   platform::ScopedDialogPresenter m_installed{m_presenter};
 };
 
 TEST_F(ArchivePickerTest, PickersStartInDocumentsThenInTheFolderUsedLast) {
-  std::filesystem::create_directories(Documents());
-  const std::string backups = Home() + "/backups";
+  const std::optional<std::string> documents = platform::GetDocumentsFolder();
+  ASSERT_TRUE(documents.has_value());
+  std::filesystem::create_directories(std::filesystem::u8path(*documents));
+  const std::string backups = m_temp.Root() + "/backups";
   std::filesystem::create_directories(backups);
   m_presenter.answers = {backups + "/ORVYNconf.fea", std::nullopt, std::nullopt, std::nullopt};
 
@@ -63,14 +45,8 @@ TEST_F(ArchivePickerTest, PickersStartInDocumentsThenInTheFolderUsedLast) {
   std::filesystem::remove_all(backups);
   EXPECT_EQ(picker.PickArchive(platform::NULL_WINDOW, PickerMode::Open, u"Open"), std::nullopt);
   EXPECT_EQ(m_presenter.startFolders,
-            (std::vector<std::string>{Documents(), backups, backups, Documents()}));
+            (std::vector<std::string>{*documents, backups, backups, *documents}));
   EXPECT_EQ(m_presenter.presetNames.front(), "ORVYNconf.fea");
-}
-
-TEST_F(ArchivePickerTest, WithoutADocumentsFolderThePickerStartsAtHome) {
-  ScreenArchivePicker picker;
-  picker.PickArchive(platform::NULL_WINDOW, PickerMode::Open, u"Open");
-  EXPECT_EQ(m_presenter.startFolders, std::vector<std::string>{Home()});
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 // real disk.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -24,11 +23,34 @@ using testsupport::NamesIn;
 using testsupport::ReadText;
 using testsupport::WriteText;
 
+// A symbolic link at `link`, or the test is left out on a system that makes none (Wine reports
+// success and makes nothing).
+#define LINK_OR_SKIP(target, link)                                                       \
+  do {                                                                                   \
+    const int linkResult = pfs::RealFileSystem().CreateSymlink((target), (link));        \
+    if (linkResult == ENOSYS || (linkResult == 0 && !std::filesystem::is_symlink(link))) \
+      GTEST_SKIP() << "this system makes no symbolic links";                             \
+    ASSERT_EQ(linkResult, 0);                                                            \
+  } while (0)
+
 class PosixBackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(m_folder);
     std::filesystem::create_directories(m_root + "/backup");
+  }
+
+  // Whether the system keeps a creation time that a program sets (Windows does; Linux and Wine
+  // do not).
+  bool KeepsSetCreationTimes() const {
+    const std::string probe = m_root + "/probe";
+    WriteText(probe, "");
+    const pfs::TimePoint creation{1600000000, 0};
+    pfs::FileTimes times;
+    const bool kept = pfs::SetFileTimes(probe, {creation, creation, {1650000000, 0}}) == 0 &&
+                      pfs::GetFileTimes(probe, false, times) == 0 && times.creation == creation;
+    std::filesystem::remove(probe);
+    return kept;
   }
 
   static pfs::FileTimes TimesOf(const std::string& path) {
@@ -51,6 +73,7 @@ TEST_F(PosixBackupTest, FilesAndTheirTimesComeBackAndAnEqualTimeKeepsTheLocalFil
   const pfs::TimePoint access{1690000000, 111111100};
   const pfs::TimePoint written{1700000000, 123456700};
   ASSERT_EQ(pfs::SetFileTimes(m_folder + "/hotbar.dat", access, written), 0);
+  const pfs::TimePoint created = TimesOf(m_folder + "/hotbar.dat").creation;
   ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
   EXPECT_EQ(NamesIn(m_root + "/backup"), std::vector<std::string>{"ORVYNconf.fea"});
 
@@ -61,6 +84,9 @@ TEST_F(PosixBackupTest, FilesAndTheirTimesComeBackAndAnEqualTimeKeepsTheLocalFil
   // Before the file is read again, which moves its access time.
   EXPECT_EQ(TimesOf(restored).lastWrite, written);
   EXPECT_EQ(TimesOf(restored).lastAccess, access);
+  if (KeepsSetCreationTimes()) {
+    EXPECT_EQ(TimesOf(restored).creation, created);
+  }
   EXPECT_EQ(ReadText(restored), std::string(50000, 'h'));
   EXPECT_EQ(ReadText(m_user + "/ORVYN.cfg").back(), '\0');
 
@@ -75,12 +101,10 @@ TEST_F(PosixBackupTest, FilesAndTheirTimesComeBackAndAnEqualTimeKeepsTheLocalFil
 
 TEST_F(PosixBackupTest, LinksAreNeitherBackedUpNorFollowed) {
   WriteText(m_root + "/outside.dat", "outside");
-  ASSERT_EQ(::symlink((m_root + "/outside.dat").c_str(), (m_folder + "/LINK.DAT").c_str()), 0);
+  LINK_OR_SKIP(m_root + "/outside.dat", m_folder + "/LINK.DAT");
   std::filesystem::create_directories(m_root + "/elsewhere");
   WriteText(m_root + "/elsewhere/X.DAT", "x");
-  ASSERT_EQ(
-      ::symlink((m_root + "/elsewhere").c_str(), (m_user + "/ORVYN_CHR00000000000000B2").c_str()),
-      0);
+  LINK_OR_SKIP(m_root + "/elsewhere", m_user + "/ORVYN_CHR00000000000000B2");
   WriteText(m_folder + "/REAL.DAT", "real");
   ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
 
@@ -169,7 +193,7 @@ TEST_F(PosixBackupTest, ARestoreNeverWritesThroughALinkedCharacterFolder) {
     SCOPED_TRACE(overwriteAll);
     std::filesystem::remove_all(m_folder);
     std::filesystem::remove_all(linked);
-    ASSERT_EQ(::symlink(elsewhere.c_str(), linked.c_str()), 0);
+    LINK_OR_SKIP(elsewhere, linked);
     ASSERT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, overwriteAll), BACKUP_OK);
     EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(linked)));
     EXPECT_EQ(ReadText(linked + "/HOTBAR.DAT"), "backed up");

@@ -78,6 +78,19 @@ TEST(ScriptedDialogs, ABoxScriptAnswersAndTheLogShowsEachDialog) {
   EXPECT_EQ(shown[4].chosenPath, "");
 }
 
+// Wide texts reach the presenter as UTF-8 on both systems, never in the ANSI code page.
+TEST(ScriptedDialogs, WideTextsReachTheBoxAsUtf8) {
+  ScriptedDialogs script({});
+  ScopedDialogPresenter installed(script);
+  MessageBox(0, Utf16View(u"Backup-Datei ist beschädigt. [5]"), Utf16View(u"エラー"), MB_OK);
+  const std::vector<DialogLogEntry> shown = script.Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text,
+            "Backup-Datei ist besch\xC3\xA4"
+            "digt. [5]");
+  EXPECT_EQ(shown[0].caption, "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC");
+}
+
 TEST(ScriptedDialogs, AnAnswerOfTheWrongKindGivesTheDefault) {
   ScriptedDialogs script({"file /x", "yes", "7"});
   EXPECT_EQ(script.ShowBox({0, "a", "b", MB_YESNO | MB_DEFBUTTON2, {}}), IDNO);
