@@ -578,9 +578,9 @@ class WinHttpBackend final : public HttpBackend {
 
  private:
   bool ApplySessionOptions(HINTERNET session) const {
-    const int connect = static_cast<int>(m_timeouts.connectMs);
-    const int silence = static_cast<int>(
-        std::min<long>(m_timeouts.lowSpeedSeconds * 1000L, std::numeric_limits<int>::max()));
+    const HttpTimeoutsMs ms = HttpTimeoutsInMs(m_timeouts);
+    const int connect = ms.connect;
+    const int silence = ms.silence;
     DWORD responseWait = static_cast<DWORD>(silence);
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     return WinHttpSetTimeouts(session, connect, connect, silence, silence) &&
