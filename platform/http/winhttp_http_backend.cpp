@@ -18,6 +18,7 @@
 #include "platform/core/time_scale.h"
 #include "platform/http/held_body_peak.h"
 #include "platform/http/http_handle_table.h"
+#include "platform/http/http_operation_gate.h"
 #include "platform/http/http_token.h"
 #include "platform/http/http_utf16.h"
 #include "platform/http/winhttp_authority_file.h"
@@ -123,7 +124,7 @@ struct Request : std::enable_shared_from_this<Request> {
   std::optional<std::uint64_t> announced;
   std::uint64_t bodyRead = 0;
   // An operation was started and its completion has not come yet.
-  std::atomic<bool> busy{false};
+  HttpOperationGate operation;
   std::atomic<bool> winHttpClosed{false};
   std::shared_ptr<Request> self;  // held until WinHTTP reports the handle closing
 
@@ -148,7 +149,7 @@ struct Request : std::enable_shared_from_this<Request> {
       if (told)
         prepare(info, infoLength);
       if (ends)
-        busy = false;
+        operation.Release();
       if (!told)
         return;
       call = callback;
@@ -200,7 +201,7 @@ struct Request : std::enable_shared_from_this<Request> {
     }
     if (call != nullptr && (callMask & HTTP_CALLBACK_STATUS_HANDLE_CLOSING) != 0)
       call(handle, callContext, HTTP_CALLBACK_STATUS_HANDLE_CLOSING, &handle, sizeof(handle));
-    if (!busy.load()) {
+    if (!operation.Busy()) {
       CloseWinHttp();
       return;
     }
@@ -209,37 +210,17 @@ struct Request : std::enable_shared_from_this<Request> {
     std::thread([keep = shared_from_this()] { keep->CloseWinHttp(); }).detach();
   }
 
-  // Starts an asynchronous operation unless one is still in flight: `prepare` readies the
-  // buffers the system is to use, only once they are no other operation's. False, with the last
-  // error set, when the request is busy or WinHTTP refuses the operation.
+  // Starts an asynchronous operation unless one is still in flight (HttpOperationGate::Start).
   template <typename Prepare, typename Start>
   bool Begin(Prepare prepare, Start start) {
-    if (!Claim())
-      return false;
-    prepare();
-    if (start())
-      return true;
-    const DWORD error = GetLastError();
-    busy = false;
-    {
-      // The server's chain can fail the check from inside the call (a send over a connection
-      // that is already open): that failure has been reported, and is the request's only one.
-      std::lock_guard lock(mutex);
-      if (rejected)
-        return true;
-    }
-    HttpSetLastError(WinHttpError(error));
-    return false;
-  }
-
-  // Takes the request for one operation; false, with the last error set, while another is in
-  // flight. Whoever takes it releases it, or the operation's completion does.
-  bool Claim() {
-    bool idle = false;
-    if (busy.compare_exchange_strong(idle, true))
-      return true;
-    HttpSetLastError(HTTP_ERROR_INCORRECT_HANDLE_STATE);
-    return false;
+    return operation.Start(
+        prepare, [&]() -> std::uint32_t { return start() ? 0 : WinHttpError(GetLastError()); },
+        [&] {
+          // The server's chain can fail the check from inside the call (a send over a connection
+          // that is already open): that failure has been reported, and is the request's only one.
+          std::lock_guard lock(mutex);
+          return rejected;
+        });
   }
 
   // The request whose callback this thread runs, and how deeply.
@@ -354,7 +335,7 @@ void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status
       if (result != nullptr)
         request->DeliverError(result->dwResult, result->dwError, true);
       else
-        request->busy = false;
+        request->operation.Release();
       return;
     }
     default:
@@ -583,14 +564,14 @@ class WinHttpBackend final : public HttpBackend {
       return false;
     }
     // The head is read only between operations: one in flight may still be filling it in.
-    if (!request->Claim())
+    if (!request->operation.Claim())
       return false;
     DWORD length = buffer == nullptr ? 0 : *lengthInBytes;
     const bool read =
         WinHttpQueryHeaders(request->winHttp, WINHTTP_QUERY_RAW_HEADERS_CRLF,
                             WINHTTP_HEADER_NAME_BY_INDEX, buffer, &length, WINHTTP_NO_HEADER_INDEX);
     const DWORD error = GetLastError();
-    request->busy = false;
+    request->operation.Release();
     if (!read) {
       *lengthInBytes = length;
       HttpSetLastError(error == ERROR_WINHTTP_INCORRECT_HANDLE_STATE ||
