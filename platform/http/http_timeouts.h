@@ -17,4 +17,13 @@ struct HttpTimeouts {
 // (libcurl counts it so) and never below one.
 HttpTimeouts ScaleHttpTimeouts(const HttpTimeouts& timeouts, std::uint32_t scale);
 
+// The same time-outs in the signed 32-bit milliseconds a system service takes: a longer one is
+// cut to the longest it can be given, never wrapped into a negative or a short one; 0 and below
+// stay 0.
+struct HttpTimeoutsMs {
+  std::int32_t connect = 0;
+  std::int32_t silence = 0;
+};
+HttpTimeoutsMs HttpTimeoutsInMs(const HttpTimeouts& timeouts);
+
 }  // namespace orvyn::platform

@@ -1,14 +1,13 @@
 #include "platform/http/winhttp_authority_file.h"
 
-#include <array>
 #include <cstring>
-#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string_view>
 #include <vector>
+
+#include "platform/http/certificate_host_name.h"
 
 namespace orvyn::platform {
 
@@ -65,55 +64,6 @@ struct ChainCloser {
 };
 using ChainHolder = std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainCloser>;
 
-bool SameAsciiText(std::u16string_view a, const wchar_t* b) {
-  const std::size_t length = std::wcslen(b);
-  if (a.size() != length)
-    return false;
-  for (std::size_t i = 0; i < length; ++i) {
-    char16_t x = a[i], y = static_cast<char16_t>(b[i]);
-    if (x >= u'A' && x <= u'Z')
-      x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z')
-      y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y)
-      return false;
-  }
-  return true;
-}
-
-// A DNS name of the certificate names the host exactly, or as "*.rest" for one first label.
-bool DnsNameMatches(const wchar_t* pattern, std::u16string_view host) {
-  if (pattern[0] == L'*' && pattern[1] == L'.') {
-    const std::size_t dot = host.find(u'.');
-    return dot != std::u16string_view::npos && dot > 0 &&
-           SameAsciiText(host.substr(dot + 1), pattern + 2);
-  }
-  return SameAsciiText(host, pattern);
-}
-
-// The dotted IPv4 form of a host, or nothing for a name.
-std::optional<std::array<BYTE, 4>> Ipv4Address(std::u16string_view host) {
-  std::array<BYTE, 4> address{};
-  std::size_t part = 0, digits = 0;
-  unsigned value = 0;
-  for (char16_t c : host) {
-    if (c >= u'0' && c <= u'9' && digits < 3) {
-      value = value * 10 + (c - u'0');
-      ++digits;
-    } else if (c == u'.' && digits > 0 && part < 3 && value <= 255) {
-      address[part++] = static_cast<BYTE>(value);
-      value = 0;
-      digits = 0;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (part != 3 || digits == 0 || value > 255)
-    return std::nullopt;
-  address[3] = static_cast<BYTE>(value);
-  return address;
-}
-
 bool NamesHost(PCCERT_CONTEXT certificate, const std::u16string& host) {
   const CERT_INFO* info = certificate->pCertInfo;
   const CERT_EXTENSION* extension =
@@ -127,15 +77,16 @@ bool NamesHost(PCCERT_CONTEXT certificate, const std::u16string& host) {
                            &size)) {
     return false;
   }
-  const auto address = Ipv4Address(host);
+  const auto address = CertificateHostAddress(host);
   bool named = false;
   for (DWORD i = 0; i < names->cAltEntry && !named; ++i) {
     const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
     if (address && entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS) {
-      named = entry.IPAddress.cbData == 4 &&
-              std::memcmp(entry.IPAddress.pbData, address->data(), 4) == 0;
-    } else if (!address && entry.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME) {
-      named = DnsNameMatches(entry.pwszDNSName, host);
+      named = entry.IPAddress.cbData == address->size() &&
+              std::memcmp(entry.IPAddress.pbData, address->data(), address->size()) == 0;
+    } else if (!address && entry.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME &&
+               entry.pwszDNSName != nullptr) {
+      named = CertificateDnsNameMatches(reinterpret_cast<const char16_t*>(entry.pwszDNSName), host);
     }
   }
   LocalFree(names);

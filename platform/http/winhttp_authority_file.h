@@ -21,7 +21,7 @@ class AuthorityFile {
 
   // True when the server's certificate, with the intermediates it sent, is valid now, chains for
   // server use to a root the system trusts or to one of the file's certificates, and names
-  // `host` (a DNS name, wildcards for one label, or an IPv4 address) among its alternative names.
+  // `host` among its alternative names (certificate_host_name.h).
   bool Accepts(PCCERT_CONTEXT serverCertificate, const std::u16string& host) const;
 
  private:

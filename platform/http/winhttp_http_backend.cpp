@@ -18,6 +18,7 @@
 #include "platform/core/time_scale.h"
 #include "platform/http/held_body_peak.h"
 #include "platform/http/http_handle_table.h"
+#include "platform/http/http_operation_gate.h"
 #include "platform/http/http_token.h"
 #include "platform/http/http_utf16.h"
 #include "platform/http/winhttp_authority_file.h"
@@ -123,7 +124,7 @@ struct Request : std::enable_shared_from_this<Request> {
   std::optional<std::uint64_t> announced;
   std::uint64_t bodyRead = 0;
   // An operation was started and its completion has not come yet.
-  std::atomic<bool> busy{false};
+  HttpOperationGate operation;
   std::atomic<bool> winHttpClosed{false};
   std::shared_ptr<Request> self;  // held until WinHTTP reports the handle closing
 
@@ -133,18 +134,24 @@ struct Request : std::enable_shared_from_this<Request> {
   }
 
   // Runs the caller's callback unless the caller has closed its handle. `prepare`, under the
-  // lock, readies what the notification carries.
+  // lock, readies what the notification carries. A notification that `ends` the operation in
+  // flight frees the request for the next one once `prepare` is done with the operation's buffers
+  // and before the callback, which usually starts that next one.
   template <typename Prepare>
-  void Deliver(std::uint32_t status, Prepare prepare) {
+  void Deliver(std::uint32_t status, bool ends, Prepare prepare) {
     HttpStatusCallback call;
     void* callContext;
     const void* info = nullptr;
     std::uint32_t infoLength = 0;
     {
       std::lock_guard lock(mutex);
-      if (closed || rejected || callback == nullptr || (mask & status) == 0)
+      const bool told = !closed && !rejected && callback != nullptr && (mask & status) != 0;
+      if (told)
+        prepare(info, infoLength);
+      if (ends)
+        operation.Release();
+      if (!told)
         return;
-      prepare(info, infoLength);
       call = callback;
       callContext = context;
       ++callbacksRunning;
@@ -164,14 +171,15 @@ struct Request : std::enable_shared_from_this<Request> {
     calm.notify_all();
   }
 
-  void DeliverError(std::uint64_t api, std::uint32_t error) {
+  void DeliverError(std::uint64_t api, std::uint32_t error, bool ends) {
     HttpAsyncResult result;
     result.api = api;
     result.error = WinHttpError(error);
-    Deliver(HTTP_CALLBACK_STATUS_REQUEST_ERROR, [&](const void*& info, std::uint32_t& length) {
-      info = &result;
-      length = sizeof(result);
-    });
+    Deliver(HTTP_CALLBACK_STATUS_REQUEST_ERROR, ends,
+            [&](const void*& info, std::uint32_t& length) {
+              info = &result;
+              length = sizeof(result);
+            });
   }
 
   // The caller gives its handle back: its callbacks end here, with the closing notification.
@@ -193,7 +201,7 @@ struct Request : std::enable_shared_from_this<Request> {
     }
     if (call != nullptr && (callMask & HTTP_CALLBACK_STATUS_HANDLE_CLOSING) != 0)
       call(handle, callContext, HTTP_CALLBACK_STATUS_HANDLE_CLOSING, &handle, sizeof(handle));
-    if (!busy.load()) {
+    if (!operation.Busy()) {
       CloseWinHttp();
       return;
     }
@@ -202,15 +210,17 @@ struct Request : std::enable_shared_from_this<Request> {
     std::thread([keep = shared_from_this()] { keep->CloseWinHttp(); }).detach();
   }
 
-  // Starts an asynchronous operation; false, with the last error set, when WinHTTP refuses it.
-  template <typename Start>
-  bool Begin(Start start) {
-    busy = true;
-    if (start())
-      return true;
-    busy = false;
-    HttpSetLastError(WinHttpError(GetLastError()));
-    return false;
+  // Starts an asynchronous operation unless one is still in flight (HttpOperationGate::Start).
+  template <typename Prepare, typename Start>
+  bool Begin(Prepare prepare, Start start) {
+    return operation.Start(
+        prepare, [&]() -> std::uint32_t { return start() ? 0 : WinHttpError(GetLastError()); },
+        [&] {
+          // The server's chain can fail the check from inside the call (a send over a connection
+          // that is already open): that failure has been reported, and is the request's only one.
+          std::lock_guard lock(mutex);
+          return rejected;
+        });
   }
 
   // The request whose callback this thread runs, and how deeply.
@@ -257,7 +267,8 @@ void CheckServerChain(Request& request, HINTERNET winHttp, const AuthorityFile& 
     CertFreeCertificateContext(certificate);
   if (accepted)
     return;
-  request.DeliverError(HTTP_API_SEND_REQUEST, HTTP_ERROR_SECURE_FAILURE);
+  // The send is still the operation in flight: its own end comes from WinHTTP.
+  request.DeliverError(HTTP_API_SEND_REQUEST, HTTP_ERROR_SECURE_FAILURE, false);
   {
     std::lock_guard lock(request.mutex);
     request.rejected = true;
@@ -285,37 +296,34 @@ void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status
       return;
     }
     case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-      request->busy = false;
       request->announced = request->head ? std::nullopt : AnnouncedLength(winHttp);
       request->bodyRead = 0;
-      request->Deliver(status, [](const void*&, std::uint32_t&) {});
+      request->Deliver(status, true, [](const void*&, std::uint32_t&) {});
       return;
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
     case WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE:
-      request->busy = false;
-      request->Deliver(status, [](const void*&, std::uint32_t&) {});
+      request->Deliver(status, true, [](const void*&, std::uint32_t&) {});
       return;
     case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: {
-      request->busy = false;
       std::uint32_t count = 0;
       if (info != nullptr && infoLength >= sizeof(DWORD))
         count = *static_cast<const DWORD*>(info);
       // A connection that ends before the announced length is a broken transfer, not the end of
       // the body (WinHTTP under Wine reports it as the end).
       if (count == 0 && request->announced && request->bodyRead < *request->announced)
-        return request->DeliverError(HTTP_API_QUERY_DATA_AVAILABLE, HTTP_ERROR_CONNECTION_ERROR);
-      request->Deliver(status, [&](const void*& data, std::uint32_t& length) {
+        return request->DeliverError(HTTP_API_QUERY_DATA_AVAILABLE, HTTP_ERROR_CONNECTION_ERROR,
+                                     true);
+      request->Deliver(status, true, [&](const void*& data, std::uint32_t& length) {
         data = &count;
         length = sizeof(count);
       });
       return;
     }
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: {
-      request->busy = false;
       const std::uint32_t count =
           std::min<std::uint32_t>(infoLength, static_cast<std::uint32_t>(request->readBody.size()));
       request->bodyRead += count;
-      request->Deliver(status, [&](const void*& data, std::uint32_t& length) {
+      request->Deliver(status, true, [&](const void*& data, std::uint32_t& length) {
         std::memcpy(request->readTarget, request->readBody.data(), count);
         data = request->readTarget;
         length = count;
@@ -323,10 +331,11 @@ void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status
       return;
     }
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: {
-      request->busy = false;
       const auto* result = static_cast<const WINHTTP_ASYNC_RESULT*>(info);
       if (result != nullptr)
-        request->DeliverError(result->dwResult, result->dwError);
+        request->DeliverError(result->dwResult, result->dwError, true);
+      else
+        request->operation.Release();
       return;
     }
     default:
@@ -474,20 +483,21 @@ class WinHttpBackend final : public HttpBackend {
     }
     if (request->secure && request->connection->session->authoritiesUnreadable) {
       // Fails as a request that went out fails, with nothing sent.
-      request->DeliverError(HTTP_API_SEND_REQUEST, HTTP_ERROR_SECURE_FAILURE);
+      request->DeliverError(HTTP_API_SEND_REQUEST, HTTP_ERROR_SECURE_FAILURE, false);
       return true;
     }
-    // WinHTTP reads the optional bytes until the send completes: they are ours until then.
     const auto* bytes = static_cast<const char*>(optional);
-    request->sendBody.assign(bytes, bytes + optionalLength);
-    return request->Begin([&] {
-      return WinHttpSendRequest(
-          request->winHttp, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : Wide(headers),
-          static_cast<DWORD>(headers.size()),
-          request->sendBody.empty() ? WINHTTP_NO_REQUEST_DATA : request->sendBody.data(),
-          optionalLength, static_cast<DWORD>(totalLength),
-          reinterpret_cast<DWORD_PTR>(request.get()));
-    });
+    return request->Begin(
+        // WinHTTP reads the optional bytes until the send completes: they are ours until then.
+        [&] { request->sendBody.assign(bytes, bytes + optionalLength); },
+        [&] {
+          return WinHttpSendRequest(
+              request->winHttp, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : Wide(headers),
+              static_cast<DWORD>(headers.size()),
+              request->sendBody.empty() ? WINHTTP_NO_REQUEST_DATA : request->sendBody.data(),
+              optionalLength, static_cast<DWORD>(totalLength),
+              reinterpret_cast<DWORD_PTR>(request.get()));
+        });
   }
 
   bool WriteData(HttpHandle handle, const void* data, std::uint32_t length) override {
@@ -499,24 +509,26 @@ class WinHttpBackend final : public HttpBackend {
       return false;
     }
     const auto* bytes = static_cast<const char*>(data);
-    request->writeBody.assign(bytes, bytes + length);
-    return request->Begin([&] {
-      return WinHttpWriteData(request->winHttp, request->writeBody.data(), length, nullptr);
-    });
+    return request->Begin([&] { request->writeBody.assign(bytes, bytes + length); },
+                          [&] {
+                            return WinHttpWriteData(request->winHttp, request->writeBody.data(),
+                                                    length, nullptr);
+                          });
   }
 
   bool ReceiveResponse(HttpHandle handle) override {
     auto request = FindSent(handle);
     if (!request)
       return false;
-    return request->Begin([&] { return WinHttpReceiveResponse(request->winHttp, nullptr); });
+    return request->Begin([] {}, [&] { return WinHttpReceiveResponse(request->winHttp, nullptr); });
   }
 
   bool QueryDataAvailable(HttpHandle handle) override {
     auto request = FindSent(handle);
     if (!request)
       return false;
-    return request->Begin([&] { return WinHttpQueryDataAvailable(request->winHttp, nullptr); });
+    return request->Begin([] {},
+                          [&] { return WinHttpQueryDataAvailable(request->winHttp, nullptr); });
   }
 
   bool ReadData(HttpHandle handle, void* buffer, std::uint32_t length) override {
@@ -527,17 +539,20 @@ class WinHttpBackend final : public HttpBackend {
       HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
       return false;
     }
-    {
-      std::lock_guard lock(request->mutex);
-      request->readTarget = static_cast<char*>(buffer);
-    }
-    if (request->readBody.size() < length) {
-      request->readBody.resize(length);
-      m_heldPeak.Record(request->readBody.size());
-    }
-    return request->Begin([&] {
-      return WinHttpReadData(request->winHttp, request->readBody.data(), length, nullptr);
-    });
+    return request->Begin(
+        [&] {
+          {
+            std::lock_guard lock(request->mutex);
+            request->readTarget = static_cast<char*>(buffer);
+          }
+          if (request->readBody.size() < length) {
+            request->readBody.resize(length);
+            m_heldPeak.Record(request->readBody.size());
+          }
+        },
+        [&] {
+          return WinHttpReadData(request->winHttp, request->readBody.data(), length, nullptr);
+        });
   }
 
   bool QueryRawHeaders(HttpHandle handle, char16_t* buffer, std::uint32_t* lengthInBytes) override {
@@ -548,16 +563,21 @@ class WinHttpBackend final : public HttpBackend {
       HttpSetLastError(HTTP_ERROR_INVALID_PARAMETER);
       return false;
     }
+    // The head is read only between operations: one in flight may still be filling it in.
+    if (!request->operation.Claim())
+      return false;
     DWORD length = buffer == nullptr ? 0 : *lengthInBytes;
-    if (!WinHttpQueryHeaders(request->winHttp, WINHTTP_QUERY_RAW_HEADERS_CRLF,
-                             WINHTTP_HEADER_NAME_BY_INDEX, buffer, &length,
-                             WINHTTP_NO_HEADER_INDEX)) {
-      const DWORD error = GetLastError();
+    const bool read =
+        WinHttpQueryHeaders(request->winHttp, WINHTTP_QUERY_RAW_HEADERS_CRLF,
+                            WINHTTP_HEADER_NAME_BY_INDEX, buffer, &length, WINHTTP_NO_HEADER_INDEX);
+    const DWORD error = GetLastError();
+    request->operation.Release();
+    if (!read) {
       *lengthInBytes = length;
       HttpSetLastError(error == ERROR_WINHTTP_INCORRECT_HANDLE_STATE ||
                                error == ERROR_WINHTTP_HEADER_NOT_FOUND
                            ? HTTP_ERROR_INCORRECT_HANDLE_STATE
-                           : error);
+                           : WinHttpError(error));
       return false;
     }
     *lengthInBytes = length;
@@ -578,9 +598,9 @@ class WinHttpBackend final : public HttpBackend {
 
  private:
   bool ApplySessionOptions(HINTERNET session) const {
-    const int connect = static_cast<int>(m_timeouts.connectMs);
-    const int silence = static_cast<int>(
-        std::min<long>(m_timeouts.lowSpeedSeconds * 1000L, std::numeric_limits<int>::max()));
+    const HttpTimeoutsMs ms = HttpTimeoutsInMs(m_timeouts);
+    const int connect = ms.connect;
+    const int silence = ms.silence;
     DWORD responseWait = static_cast<DWORD>(silence);
     DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
     return WinHttpSetTimeouts(session, connect, connect, silence, silence) &&

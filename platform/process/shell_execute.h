@@ -14,7 +14,9 @@ namespace orvyn::platform {
 // by OpenLink (on Linux the result then carries the xdg-open process). Otherwise the file is a
 // program, started with the parameters (on Linux split by the argument rules, command_line.h) in
 // the working folder (empty: the caller's). Any other verb fails with ERROR_NO_ASSOCIATION, a
-// refused link with ERROR_ACCESS_DENIED.
+// refused link with ERROR_ACCESS_DENIED, and a file named by another scheme ("mailto:", "file:",
+// a registered handler's) or by a network or device path with ERROR_FILE_NOT_FOUND: it is no
+// program on either system, and nothing else is handed to the system's shell.
 ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
                           std::string_view workingFolder = {});
 

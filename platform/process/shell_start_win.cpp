@@ -9,6 +9,24 @@
 namespace orvyn::platform {
 namespace {
 
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// A program's own path: on a drive ("C:\dir\x.exe"), from the drive's root, or relative. The
+// shell would also take a scheme ("file:", "mailto:", a registered handler's), a network, long or
+// device path ("\\server\share", "\\?\C:", "//server") or a shell namespace ("::{...}") and
+// pick itself what runs: Linux finds no program by such a name, and neither does this side.
+bool IsProgramPath(std::string_view file) {
+  if (file.size() >= 2 && IsSeparator(file[0]) && IsSeparator(file[1]))
+    return false;
+  const std::size_t colon = file.find(':');
+  if (colon == std::string_view::npos)
+    return true;
+  const char drive = static_cast<char>(file[0] | 0x20);
+  return colon == 1 && drive >= 'a' && drive <= 'z' && file.find(':', 2) == std::string_view::npos;
+}
+
 ProcessStart Execute(std::string_view verb, std::string_view file, std::string_view parameters,
                      std::string_view workingFolder) {
   const std::wstring wideVerb = WideFromUtf8(verb);
@@ -40,6 +58,11 @@ ProcessStart Execute(std::string_view verb, std::string_view file, std::string_v
 
 ProcessStart StartShellProgram(std::string_view verb, std::string_view file,
                                std::string_view parameters, std::string_view workingFolder) {
+  if (!IsProgramPath(file)) {
+    ProcessStart start;
+    start.error = ERROR_FILE_NOT_FOUND;
+    return start;
+  }
   return Execute(verb, file, parameters, workingFolder);
 }
 

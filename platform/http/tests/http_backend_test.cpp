@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/http/default_http_backend.h"
 
 namespace orvyn::platform {
@@ -59,6 +61,22 @@ TEST(HttpBackend, RefusesBadHandlesAndArguments) {
   EXPECT_EQ(HttpGetLastError(), HTTP_ERROR_INVALID_HANDLE);
   EXPECT_TRUE(backend->CloseHandle(connection));
   EXPECT_TRUE(backend->CloseHandle(session));
+}
+
+// A bound longer than the system can count is cut to the longest it takes; it never wraps into a
+// negative value that would make every session fail to open.
+TEST(HttpBackend, LongTimeOutsStillOpenASession) {
+  const HttpTimeouts cases[] = {
+      {60000, 3000000},
+      {std::numeric_limits<long>::max(), std::numeric_limits<long>::max()},
+  };
+  for (const auto& timeouts : cases) {
+    auto backend = CreateDefaultHttpBackend(timeouts);
+    const HttpHandle session = backend->Open(HttpOpenParams{});
+    EXPECT_NE(session, kNullHttpHandle)
+        << timeouts.connectMs << " " << timeouts.lowSpeedSeconds << ": " << HttpGetLastError();
+    backend->CloseHandle(session);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,26 @@ TEST_F(ProcessTest, RefusedLinksNeverReachTheShell) {
     EXPECT_FALSE(start.Started()) << url;
     EXPECT_EQ(start.error, ERROR_ACCESS_DENIED) << url;
   }
+}
+
+// The shell would start the program behind a file link, a long-path or network path, or a
+// registered handler's scheme; a shell start takes only a program's own path, as on Linux, and
+// the program never runs.
+TEST_F(ProcessTest, ProgramsNamedThroughAnotherSchemeNeverStart) {
+  std::string forward = m_child;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  const std::string parameters = Quoted(m_report) + " 0";
+  for (const std::string& file : {"file:///" + forward, "FILE:" + m_child, "\\\\?\\" + m_child,
+                                  "//?/" + forward, "\\\\.\\" + m_child}) {
+    for (const char* verb : {"open", "runas"}) {
+      ProcessStart start = ShellExecute(verb, file, parameters, m_folder);
+      EXPECT_FALSE(start.Started()) << verb << " " << file;
+      EXPECT_EQ(start.error, ERROR_FILE_NOT_FOUND) << verb << " " << file;
+      if (start.Started())
+        start.process.Wait(kRunMs);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_report));
 }
 
 }  // namespace
