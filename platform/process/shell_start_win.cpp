@@ -13,13 +13,16 @@ bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-// A program's own path: on a drive ("C:\dir\x.exe"), from the drive's root, or relative. The
-// shell would also take a scheme ("file:", "mailto:", a registered handler's), a network, long or
-// device path ("\\server\share", "\\?\C:", "//server") or a shell namespace ("::{...}") and
-// pick itself what runs: Linux finds no program by such a name, and neither does this side.
+// A program's own path: on a drive ("C:\dir\x.exe"), on a network share
+// ("\\server\share\x.exe", where a game may be installed), from the drive's root, or
+// relative. The shell would also take a scheme ("file:", "mailto:", a registered handler's), a
+// long or device path ("\\?\C:", "\\.\x") or a shell namespace ("::{...}") and pick itself
+// what runs: Linux finds no program by such a name, and neither does this side.
 bool IsProgramPath(std::string_view file) {
-  if (file.size() >= 2 && IsSeparator(file[0]) && IsSeparator(file[1]))
-    return false;
+  if (file.size() >= 2 && IsSeparator(file[0]) && IsSeparator(file[1])) {
+    return file.size() > 3 && file[2] != '?' && file[2] != '.' && !IsSeparator(file[2]) &&
+           file.find(':') == std::string_view::npos;
+  }
   const std::size_t colon = file.find(':');
   if (colon == std::string_view::npos)
     return true;

@@ -8,9 +8,9 @@ namespace orvyn::platform {
 namespace {
 
 // A shell start opens http and https links and starts programs by their path, nothing else: a
-// file named by another scheme, a network or device path or a shell namespace is no program on
+// file named by another scheme, a long or device path or a shell namespace is no program on
 // either system, whatever handler the machine has for it.
-TEST(ShellExecute, OtherSchemesAndNetworkPathsStartNothing) {
+TEST(ShellExecute, OtherSchemesAndDevicePathsStartNothing) {
   const char* const files[] = {
       "mailto:someone@halcyon.invalid",
       "MAILTO:someone@halcyon.invalid",
@@ -22,8 +22,6 @@ TEST(ShellExecute, OtherSchemesAndNetworkPathsStartNothing) {
       "ms-settings:",
       "shell:startup",
       "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}",
-      "\\\\127.0.0.1\\share\\setup.exe",
-      "//127.0.0.1/share/setup.exe",
       "\\\\?\\C:\\orvyn-no-such-folder\\setup.exe",
       "\\\\.\\C:\\orvyn-no-such-folder\\setup.exe",
       "C:\\orvyn-no-such-folder\\setup.exe:stream",
