@@ -33,7 +33,6 @@ bool WinReportDialog::Create(SystemInfoDialog& logic) {
 
 void WinReportDialog::Show() {
   ::ShowWindow(m_dialog, platform::SW_SHOW);
-  ::SetFocus(::GetDlgItem(m_dialog, IDOK));
 }
 
 int32_t WinReportDialog::Run() {
@@ -58,7 +57,9 @@ INT_PTR CALLBACK WinReportDialog::SystemInfoDialogProc(HWND dialog, UINT message
     self->SetSmallIcon();
     // The report is complete before the dialog appears.
     self->m_logic->OnInitDialog();
-    return TRUE;
+    // OK takes the focus, so the box shows its report from the top with nothing selected.
+    ::SetFocus(::GetDlgItem(dialog, IDOK));
+    return FALSE;
   }
   auto* self = reinterpret_cast<WinReportDialog*>(::GetWindowLongPtrW(dialog, DWLP_USER));
   if (!self)

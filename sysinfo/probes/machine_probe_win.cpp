@@ -163,6 +163,9 @@ std::vector<RunningProcess> ListRunningProcesses() {
       continue;
     wchar_t path[kModulePathUnits] = {};
     const DWORD length = ::GetModuleFileNameExW(process.Get(), module, path, kModulePathUnits);
+    // A process that ended meanwhile has no name to show.
+    if (length == 0)
+      continue;
     processes.push_back({ToUtf8String(std::wstring_view(path, length)), ids[i]});
   }
   return processes;

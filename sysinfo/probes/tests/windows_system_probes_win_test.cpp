@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,13 +76,15 @@ TEST(WindowsSystemProbes, ThisMachinesReportIsWholeAndNamesWhatTheTestKnows) {
                       0) == 0;
   })) << report;
 
-  // This program, with its own id.
+  // This program. Copies of it running beside this one share its line, which shows the id of the
+  // copy the system listed last.
   wchar_t own[MAX_PATH] = {};
   const DWORD length = ::GetModuleFileNameW(nullptr, own, MAX_PATH);
-  char id[16];
-  std::snprintf(id, sizeof(id), "%08lX", static_cast<unsigned long>(::GetCurrentProcessId()));
-  EXPECT_TRUE(Contains(shape.sections.at("Proccess Information"),
-                       platform::Utf8FromWide(std::wstring_view(own, length)) + "\t" + id))
+  const std::string ownLine = platform::Utf8FromWide(std::wstring_view(own, length)) + "\t";
+  const auto& processes = shape.sections.at("Proccess Information");
+  EXPECT_EQ(std::count_if(processes.begin(), processes.end(),
+                          [&](const std::string& line) { return line.rfind(ownLine, 0) == 0; }),
+            1)
       << report;
 
   if (window.Shown()) {
