@@ -66,6 +66,10 @@ TEST(WindowsSystemProbes, ThisMachinesReportIsWholeAndNamesWhatTheTestKnows) {
     ADD_FAILURE() << fault;
   ASSERT_TRUE(shape.faults.empty()) << report;
 
+  // The version call names the system even where the diagnostics would not.
+  EXPECT_EQ(Text(state.Facts().osNameFallback).rfind("Microsoft ", 0), 0u)
+      << Text(state.Facts().osNameFallback);
+
   const auto& product = shape.sections.at("ORVYN Information");
   EXPECT_EQ(product.front(), "MyDocument\t" + platform::GetDocumentsFolder().value_or(""));
 
