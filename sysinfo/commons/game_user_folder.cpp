@@ -7,10 +7,13 @@
 namespace orvyn::sysinfo {
 
 std::u16string GameUserFolderUnder(std::u16string_view documents) {
+  const char16_t separator = PathSeparator();
   std::u16string path(documents);
   if (path.empty() || (path.back() != u'/' && path.back() != u'\\'))
-    path += u'/';
-  path += u"My Games/HALCYON - Tidewake";
+    path += separator;
+  path += u"My Games";
+  path += separator;
+  path += u"HALCYON - Tidewake";
   return path;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
-// The game user folder: the Documents folder, then "My Games/HALCYON - Tidewake".
+// The game user folder: the Documents folder, then "My Games/HALCYON - Tidewake" (with the
+// system's own separator).
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvyn::sysinfo {
 
-// The game user folder under a given Documents folder (one '/' between them).
+// The separator of this system's paths: '/' on Linux, '\\' on Windows.
+char16_t PathSeparator();
+
+// The game user folder under a given Documents folder (one separator between them, none added
+// after a Documents folder that ends in '/' or '\\').
 std::u16string GameUserFolderUnder(std::u16string_view documents);
 
 // Writes the game user folder when the Documents folder is known; true only when it is an existing

@@ -14,16 +14,11 @@
 #include "sysinfo/probes/os_probe.h"
 #include "sysinfo/probes/probe_files.h"
 #include "sysinfo/probes/processor_probe.h"
+#include "sysinfo/probes/window_titles.h"
+#include "sysinfo/probes/wrapper_probe.h"
 #include "sysinfo/report/report_state.h"
 
 namespace orvyn::sysinfo {
-
-// The titles the application section lists: visible, enabled, unowned windows with a title that
-// are not the taskbar or the desktop, each cut to 259 UTF-16 units.
-std::vector<Utf8String> VisibleWindowTitles(const std::vector<platform::TopLevelWindow>& windows);
-
-// The wrapper's texts, when it is there.
-std::optional<MacFacts> QueryWrapperFacts(platform::WrapperEntryPoints& wrapper);
 
 struct ProbeSources {
   std::string root = "/";

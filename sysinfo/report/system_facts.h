@@ -79,6 +79,9 @@ struct ProductKeyFacts {
   std::optional<uint32_t> region;
 };
 
+// The processes listed at most, as many as the process list holds.
+inline constexpr size_t MAX_LISTED_PROCESSES = 1024;
+
 struct RunningProcess {
   Utf8String modulePath;
   uint32_t processId = 0;

@@ -7,8 +7,16 @@
 
 namespace orvyn::sysinfo {
 
-bool LaunchSibling64() {
-  return false;
+std::u16string SiblingPath64(std::u16string_view ownPath) {
+  constexpr size_t kPathUnits = 262;
+  const size_t dot = ownPath.rfind(u'.');
+  if (dot == std::u16string_view::npos)
+    return std::u16string();
+  std::u16string path(ownPath.substr(0, dot));
+  path += u"64.exe";
+  if (path.size() + 1 > kPathUnits)
+    return std::u16string();
+  return path;
 }
 
 int RunSystemInfoTool(const SystemInfoToolSeams& seams) {

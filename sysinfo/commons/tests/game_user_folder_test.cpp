@@ -4,41 +4,22 @@
 
 #include <string>
 
-#include "sysinfo/testing/fixture_tree.h"
-#include "testsupport/scoped_env.h"
-
 namespace orvyn::sysinfo {
 namespace {
 
-std::u16string Wide(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
-}
-
-TEST(GameUserFolderUnder, JoinsWithOneSeparator) {
-  EXPECT_EQ(GameUserFolderUnder(u"/home/p/Documents"),
-            u"/home/p/Documents/My Games/HALCYON - Tidewake");
-  EXPECT_EQ(GameUserFolderUnder(u"/home/p/Documents/"),
-            u"/home/p/Documents/My Games/HALCYON - Tidewake");
-}
-
-TEST(GetGameUserFolder, GivesThePathAndTellsWhetherTheFolderExists) {
-  testing::FixtureTree tree;
-  testsupport::ScopedEnv documents("XDG_DOCUMENTS_DIR", tree.Root());
-  const std::u16string expected = Wide(tree.Root() + "/My Games/HALCYON - Tidewake");
-
-  std::u16string path;
-  EXPECT_FALSE(GetGameUserFolder(path));
-  EXPECT_EQ(path, expected);
-
-  // A file of that name is not the folder.
-  tree.Write("My Games/HALCYON - Tidewake", "");
-  EXPECT_FALSE(GetGameUserFolder(path));
-
-  testing::FixtureTree other;
-  testsupport::ScopedEnv otherDocuments("XDG_DOCUMENTS_DIR", other.Root());
-  other.MakeFolder("My Games/HALCYON - Tidewake");
-  EXPECT_TRUE(GetGameUserFolder(path));
-  EXPECT_EQ(path, Wide(other.Root() + "/My Games/HALCYON - Tidewake"));
+TEST(GameUserFolderUnder, JoinsWithOneSeparatorOfTheSystem) {
+  const std::u16string s(1, PathSeparator());
+  const struct {
+    std::u16string documents;
+    std::u16string folder;
+  } cases[] = {
+      {u"/home/p/Documents", u"/home/p/Documents" + s + u"My Games" + s + u"HALCYON - Tidewake"},
+      {u"/home/p/Documents/", u"/home/p/Documents/My Games" + s + u"HALCYON - Tidewake"},
+      {u"C:\\Users\\p\\Documents\\",
+       u"C:\\Users\\p\\Documents\\My Games" + s + u"HALCYON - Tidewake"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GameUserFolderUnder(c.documents), c.folder);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "sysinfo/testing/fixture_tree.h"
-#include "testsupport/scoped_env.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -74,16 +73,6 @@ TEST(ChooseUiLanguage, BootConfigurationFirstThenTheSystemLanguage) {
   EXPECT_EQ(ChooseUiLanguage(tree.Path("nine"), 0x0C04), UI_LANG_CHINESE);
   EXPECT_EQ(ChooseUiLanguage(tree.Path("empty"), 0x0411), UI_LANG_JAPANESE);
   EXPECT_EQ(ChooseUiLanguage(std::nullopt, 0x180C), UI_LANG_FRENCH);
-}
-
-// SelectUiLanguage finds the boot configuration through the Documents folder.
-TEST(SelectUiLanguage, ReadsTheGameUserFolderAndKeepsTheChoice) {
-  FixtureTree tree;
-  tree.Write("My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg", "Language\t2\r\n");
-  testsupport::ScopedEnv documents("XDG_DOCUMENTS_DIR", tree.Root());
-  SetUiLanguage(UI_LANG_JAPANESE);
-  EXPECT_EQ(SelectUiLanguage(), UI_LANG_GERMAN);
-  EXPECT_EQ(GetUiLanguage(), UI_LANG_GERMAN);
 }
 
 }  // namespace

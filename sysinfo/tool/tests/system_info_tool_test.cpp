@@ -77,6 +77,24 @@ TEST_F(SystemInfoToolTest, UnderWow64TheSiblingTakesOverWhenItStarts) {
   EXPECT_EQ(shown, 1);
 }
 
+TEST(SiblingPath64, TheSixtyFourBitFileBesideThisOne) {
+  const std::u16string longFolder(252, u'f');
+  const struct {
+    std::u16string own;
+    std::u16string sibling;
+  } cases[] = {
+      {u"C:\\Games\\orvynsysinfo.exe", u"C:\\Games\\orvynsysinfo64.exe"},
+      // The last '.' counts, wherever it is.
+      {u"C:\\v1.2\\tool", u"C:\\v164.exe"},
+      {u"C:\\Games\\tool", u""},
+      // 255 units before the '.' fit with "64.exe" and the terminator in 262; one more does not.
+      {u"C:\\" + longFolder + u".exe", u"C:\\" + longFolder + u"64.exe"},
+      {u"C:\\" + longFolder + u"x.exe", u""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SiblingPath64(c.own), c.sibling) << c.own.size();
+}
+
 TEST_F(SystemInfoToolTest, UnderTheWrapperItsOwnDialogShows) {
   struct PresentWrapper : platform::WrapperEntryPoints {
     int32_t IsTransgaming() override { return 1; }

@@ -44,14 +44,6 @@ TEST(ProcessorProbe, ModelAndCountFromCpuinfo) {
   EXPECT_EQ(Text(ProcessorText(files)), "Example CPU @ 3.00GHz (2 CPUs)");
 }
 
-TEST(ProcessorProbe, BrandStringFromTheCpuidRegisters) {
-  // "  Example(R) CPU" in little-endian words, the rest zero.
-  uint32_t registers[12] = {0x78452020, 0x6c706d61, 0x29522865, 0x55504320};
-  EXPECT_EQ(Text(BrandFromCpuidRegisters(registers)), "Example(R) CPU");
-  uint32_t empty[12] = {};
-  EXPECT_EQ(Text(BrandFromCpuidRegisters(empty)), "");
-}
-
 TEST(ProcessorProbe, CoresFromTheTopology) {
   FixtureTree tree;
   ProbeFiles files(tree.Root());

@@ -6,48 +6,6 @@
 #include "sysinfo/probes/settings_probe.h"
 
 namespace orvyn::sysinfo {
-namespace {
-
-constexpr size_t kTitleUnits = 259;
-
-}  // namespace
-
-std::vector<Utf8String> VisibleWindowTitles(const std::vector<platform::TopLevelWindow>& windows) {
-  std::vector<Utf8String> titles;
-  for (const auto& window : windows) {
-    if (!window.visible || !window.enabled || window.hasOwner || window.title.empty() ||
-        window.className == platform::TASKBAR_WINDOW_CLASS ||
-        window.className == platform::DESKTOP_WINDOW_CLASS)
-      continue;
-    std::u16string wide;
-    Utf8String(window.title.c_str()).ToWideString(wide);
-    if (wide.size() > kTitleUnits) {
-      size_t cut = kTitleUnits;
-      // Never split a surrogate pair.
-      if (wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF)
-        --cut;
-      wide.resize(cut);
-    }
-    titles.push_back(Utf8String(wide));
-  }
-  return titles;
-}
-
-std::optional<MacFacts> QueryWrapperFacts(platform::WrapperEntryPoints& wrapper) {
-  if (wrapper.IsTransgaming() == 0)
-    return std::nullopt;
-  MacFacts mac;
-  if (auto info = wrapper.TGGetSystemInfo()) {
-    mac.systemInfo = MacSystemInfo{info->model.c_str(),   info->major,         info->minor,
-                                   info->release.c_str(), info->build.c_str(), info->bits};
-  }
-  if (auto version = wrapper.TGGetVersion())
-    mac.version = Utf8String(version->c_str());
-  mac.mtgl = wrapper.TGGetMTGL() != 0;
-  if (auto report = wrapper.TGGenerateSystemStatusReport())
-    mac.statusReport = Utf8String(report->data(), report->size());
-  return mac;
-}
 
 LinuxSystemProbes::LinuxSystemProbes(ProbeSources sources)
     : m_sources(std::move(sources)), m_files(m_sources.root) {

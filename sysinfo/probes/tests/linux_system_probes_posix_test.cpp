@@ -15,47 +15,6 @@ std::string Text(const Utf8String& text) {
   return std::string(text.CStr(), text.ByteLength());
 }
 
-TEST(VisibleWindowTitles, OnlyVisibleUnownedTitledApplicationWindows) {
-  using platform::TopLevelWindow;
-  std::string longTitle(300, 'a');
-  std::vector<TopLevelWindow> windows = {
-      {"Editor", "Editor", true, true, false},
-      {"Hidden", "Editor", false, true, false},
-      {"Disabled", "Editor", true, false, false},
-      {"Owned dialog", "Editor", true, true, true},
-      {"", "Untitled", true, true, false},
-      {"Panel", platform::TASKBAR_WINDOW_CLASS, true, true, false},
-      {"Desktop", platform::DESKTOP_WINDOW_CLASS, true, true, false},
-      {longTitle, "Long", true, true, false},
-  };
-  auto titles = VisibleWindowTitles(windows);
-  ASSERT_EQ(titles.size(), 2u);
-  EXPECT_EQ(Text(titles[0]), "Editor");
-  EXPECT_EQ(Text(titles[1]), std::string(259, 'a'));
-}
-
-class PresentWrapper : public platform::WrapperEntryPoints {
- public:
-  int32_t IsTransgaming() override { return 1; }
-  std::optional<platform::WrapperSystemInfo> TGGetSystemInfo() override {
-    return platform::WrapperSystemInfo{"Model1,1", 10, 9, "5", "(13F34)", 64};
-  }
-  int32_t TGGetMTGL() override { return 1; }
-};
-
-TEST(QueryWrapperFacts, OnlyWhenTheWrapperIsThere) {
-  platform::WrapperEntryPoints absent;
-  EXPECT_FALSE(QueryWrapperFacts(absent));
-  PresentWrapper present;
-  auto mac = QueryWrapperFacts(present);
-  ASSERT_TRUE(mac);
-  ASSERT_TRUE(mac->systemInfo);
-  EXPECT_EQ(Text(mac->systemInfo->model), "Model1,1");
-  EXPECT_FALSE(mac->version);
-  EXPECT_TRUE(mac->mtgl);
-  EXPECT_FALSE(mac->statusReport);
-}
-
 // A whole machine in a fixture tree: what the probes find reaches the report.
 TEST(LinuxSystemProbes, FixtureMachineReport) {
   testing::FixtureTree tree;
