@@ -39,7 +39,7 @@ void SaveScreen(const std::string& name) {
   const auto folder = platform::GetEnvironmentValue("ORVYN_SCREENSHOT_DIR");
   if (!folder)
     return;
-  testsupport::RunProgram({ORVYN_SCREENSHOT_PROGRAM, *folder + "/" + name});
+  testsupport::RunProgram({ORVYN_SCREENSHOT_PROGRAM, testsupport::HostPath(*folder) + "/" + name});
 }
 
 // A plain top-level window for the box to be shown over.
