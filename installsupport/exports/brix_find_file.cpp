@@ -9,6 +9,7 @@
 
 #include "installsupport/boxwindow/message_box_run.h"
 #include "installsupport/brixkey/brix_registry.h"
+#include "installsupport/exports/debug_box.h"
 #include "installsupport/findfile/find_file_walker.h"
 #include "installsupport/findfile/folder_entry_count.h"
 #include "installsupport/findfile/target_space.h"
@@ -106,7 +107,7 @@ int32_t DeleteBrixRegistry(const char16_t* name) {
 int32_t FindFile_Debug(void) {
   std::u16string text = Walker().DebugText();
   if (!text.empty())
-    ShowBox(nullptr, u"Error", text.c_str(), {u"OK", nullptr, nullptr}, 1, 0, 0);
+    is::ShowDebugBox(text);
   return 0;
 }
 

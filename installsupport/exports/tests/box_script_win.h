@@ -18,8 +18,11 @@ class BoxScript {
 
   static constexpr const wchar_t* BOX_CLASS = L"WinComponent_MyMessageBox_H";
 
-  BoxScript(std::wstring title, std::vector<Step> steps)
-      : m_title(std::move(title)), m_steps(std::move(steps)) {
+  // The system's own message boxes are of this class.
+  static constexpr const wchar_t* SYSTEM_BOX_CLASS = L"#32770";
+
+  BoxScript(std::wstring title, std::vector<Step> steps, const wchar_t* boxClass = BOX_CLASS)
+      : m_title(std::move(title)), m_steps(std::move(steps)), m_boxClass(boxClass) {
     s_current = this;
     m_tick = ::SetTimer(nullptr, 0, 40, &BoxScript::OnTick);
     m_watchdog = ::SetTimer(nullptr, 0, 10'000, &BoxScript::OnWatchdog);
@@ -37,8 +40,8 @@ class BoxScript {
 
   // The box of this thread with that title, once it shows: another test program's boxes on the
   // same desktop are not this one's.
-  static HWND FindBox(const std::wstring& title) {
-    BoxSearch search{title, nullptr};
+  static HWND FindBox(const std::wstring& title, const wchar_t* boxClass = BOX_CLASS) {
+    BoxSearch search{title, boxClass, nullptr};
     ::EnumThreadWindows(::GetCurrentThreadId(), &BoxScript::OnThreadWindow,
                         reinterpret_cast<LPARAM>(&search));
     return search.found;
@@ -83,13 +86,14 @@ class BoxScript {
  private:
   struct BoxSearch {
     const std::wstring& title;
+    const wchar_t* boxClass;
     HWND found;
   };
   static BOOL CALLBACK OnThreadWindow(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<BoxSearch*>(data);
     wchar_t name[64] = {};
     ::GetClassNameW(window, name, 64);
-    if (::lstrcmpW(name, BOX_CLASS) != 0 || !::IsWindowVisible(window) ||
+    if (::lstrcmpW(name, search->boxClass) != 0 || !::IsWindowVisible(window) ||
         Text(window) != search->title)
       return TRUE;
     search->found = window;
@@ -108,17 +112,21 @@ class BoxScript {
       search->found.push_back(child);
     return TRUE;
   }
+
+ public:
+  // The box's child windows of a class, in the order they were placed.
   static std::vector<HWND> Children(HWND box, const wchar_t* className) {
     ChildSearch search{className, {}};
     ::EnumChildWindows(box, &BoxScript::OnChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
 
+ private:
   static void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
     BoxScript* script = s_current;
     if (script == nullptr || script->Finished())
       return;
-    HWND box = FindBox(script->m_title);
+    HWND box = FindBox(script->m_title, script->m_boxClass);
     if (box == nullptr)
       return;
     script->m_steps[script->m_next++](box);
@@ -129,13 +137,18 @@ class BoxScript {
       return;
     ::KillTimer(nullptr, script->m_watchdog);
     script->m_watchdog = 0;
-    if (HWND box = FindBox(script->m_title))
-      ::DestroyWindow(box);
+    if (HWND box = FindBox(script->m_title, script->m_boxClass)) {
+      if (script->m_boxClass == SYSTEM_BOX_CLASS)
+        ::EndDialog(box, 0);
+      else
+        ::DestroyWindow(box);
+    }
   }
 
   static inline BoxScript* s_current = nullptr;
   std::wstring m_title;
   std::vector<Step> m_steps;
+  const wchar_t* m_boxClass;
   size_t m_next = 0;
   UINT_PTR m_tick = 0;
   UINT_PTR m_watchdog = 0;

@@ -8,7 +8,9 @@
 
 #include "installsupport/exports/tests/box_script_win.h"
 #include "installsupport/exports/tests/brix_library.h"
+#include "installsupport/findfile/tests/temp_tree.h"
 #include "platform/core/environment.h"
+#include "platform/core/wide_text.h"
 #include "platform/ui/messages.h"
 #include "testsupport/host_path.h"
 #include "testsupport/run_program.h"
@@ -172,6 +174,7 @@ TEST_F(BrixBoxTest, ASmallBoxIsCentredOnItsDisabledOwner) {
                        std::vector<HWND> buttons = BoxScript::Buttons(window);
                        ASSERT_EQ(buttons.size(), 1u);
                        button = BoxScript::PlaceInParent(buttons[0]);
+                       SaveScreen("brix-box-on-owner-win.png");
                        BoxScript::SendKey(window, VK_RETURN);
                      }});
     EXPECT_EQ(m_brix.FindFile_DoModal_With_1Button(owner.Get(), u"Notice", u"Done.", u"OK", 0, 0),
@@ -284,21 +287,40 @@ TEST_F(BrixBoxTest, AVeryLongMessageFitsTheScreen) {
     EXPECT_TRUE(inside(button, box));
 }
 
-TEST_F(BrixBoxTest, DebugShowsTheWalkError) {
+// The walk's first error in the system's own box, without an owner.
+TEST_F(BrixBoxTest, DebugShowsTheWalkErrorInTheSystemsBox) {
   ASSERT_EQ(m_brix.FindFile_Init(u"C:\\nonexistent\\halcyon"), 0);
   const int error = m_brix.FindFile_GetErrorStatus();
-  std::wstring shown;
+  std::vector<std::wstring> texts;
+  HWND owner = reinterpret_cast<HWND>(1);
   {
     BoxScript script(L"Error", {[&](HWND box) {
-                       shown = BoxScript::Text(BoxScript::TextArea(box));
+                       owner = ::GetWindow(box, GW_OWNER);
+                       for (HWND text : BoxScript::Children(box, L"Static"))
+                         texts.push_back(BoxScript::Text(text));
                        SaveScreen("brix-debug-box-win.png");
-                       BoxScript::SendKey(box, VK_RETURN);
-                     }});
+                       std::vector<HWND> buttons = BoxScript::Buttons(box);
+                       ASSERT_EQ(buttons.size(), 1u);
+                       ::SendMessageW(buttons[0], BM_CLICK, 0, 0);
+                     }},
+                     BoxScript::SYSTEM_BOX_CLASS);
     EXPECT_EQ(m_brix.FindFile_Debug(), 0);
     EXPECT_TRUE(script.Finished());
   }
   EXPECT_NE(error, 0);
-  EXPECT_EQ(shown, L"error=" + std::to_wstring(error) + L" C:\\nonexistent\\halcyon\\*");
+  EXPECT_EQ(owner, nullptr);
+  const std::wstring expected =
+      L"error=" + std::to_wstring(error) + L" C:\\nonexistent\\halcyon\\*";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end());
+}
+
+// Without a recorded error there is nothing to show.
+TEST_F(BrixBoxTest, DebugWithoutAnErrorShowsNothing) {
+  TempTree tree;
+  const std::u16string root = platform::Utf8ToUtf16(tree.Root().string());
+  ASSERT_EQ(m_brix.FindFile_Init(root.c_str()), 1);
+  ASSERT_EQ(m_brix.FindFile_GetErrorStatus(), 0);
+  EXPECT_EQ(m_brix.FindFile_Debug(), 0);
 }
 
 }  // namespace
