@@ -3,7 +3,6 @@
 #include <string>
 
 #include "installsupport/boxwindow/message_box_run.h"
-#include "installsupport/boxwindow/my_message_box.h"
 
 namespace orvyn::installsupport::WinComponent {
 

@@ -7,16 +7,13 @@
 #include <array>
 #include <string>
 
+#include "installsupport/boxwindow/message_box_run.h"
 #include "installsupport/boxwindow/modal_window.h"
 #include "installsupport/boxwindow/my_btn.h"
 #include "installsupport/boxwindow/my_text_box.h"
 #include "installsupport/wincomponent/message_box_controller.h"
 
 namespace orvyn::installsupport::WinComponent {
-
-inline constexpr int ICON_WARNING = 1;
-inline constexpr int ICON_ERROR = 2;
-inline constexpr int ICON_INFORMATION = 3;
 
 // The classic dialog frame's parts: the layout adds them to the content, which gives the text its
 // right margin and the buttons their bottom margin. The window manager draws the caption outside

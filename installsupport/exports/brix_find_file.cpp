@@ -9,12 +9,13 @@
 
 #include "installsupport/boxwindow/message_box_run.h"
 #include "installsupport/brixkey/brix_registry.h"
+#include "installsupport/exports/debug_box.h"
 #include "installsupport/findfile/find_file_walker.h"
 #include "installsupport/findfile/folder_entry_count.h"
 #include "installsupport/findfile/target_space.h"
 #include "installsupport/findfile/wide_path.h"
 #include "installsupport/mutexes/installer_mutexes.h"
-#include "platform/core/ansi_code_page.h"
+#include "platform/core/wide_text.h"
 #include "platform/core/win32_error.h"
 #include "platform/fs/file_system.h"
 #include "platform/system/registry.h"
@@ -37,12 +38,10 @@ is::NamedMutex& InstallerMutex() {
 }
 
 std::string NameFromWide(const char16_t* name) {
-  std::string native;
-  orvyn::platform::Utf16ToAnsi(std::u16string_view(name), false, native);
-  return native;
+  return orvyn::platform::Utf16ToUtf8(std::u16string_view(name));
 }
 
-int32_t ShowBox(GtkWindow* owner, const char16_t* caption, const char16_t* message,
+int32_t ShowBox(BrixWindow owner, const char16_t* caption, const char16_t* message,
                 const std::array<const char16_t*, 3>& buttons, int32_t count, int32_t defaultIndex,
                 int32_t iconKind) {
   return wc::RunMessageBox(owner, caption, message, buttons, count, defaultIndex, iconKind);
@@ -108,31 +107,31 @@ int32_t DeleteBrixRegistry(const char16_t* name) {
 int32_t FindFile_Debug(void) {
   std::u16string text = Walker().DebugText();
   if (!text.empty())
-    ShowBox(nullptr, u"Error", text.c_str(), {u"OK", nullptr, nullptr}, 1, 0, 0);
+    is::ShowDebugBox(text);
   return 0;
 }
 
-int32_t FindFile_DoModal_With_1Button(GtkWindow* owner, const char16_t* caption,
+int32_t FindFile_DoModal_With_1Button(BrixWindow owner, const char16_t* caption,
                                       const char16_t* message, const char16_t* button1,
                                       int32_t defaultIndex, int32_t iconKind) {
   return ShowBox(owner, caption, message, {button1, nullptr, nullptr}, 1, defaultIndex, iconKind);
 }
 
-int32_t FindFile_DoModal_With_2Buttons(GtkWindow* owner, const char16_t* caption,
+int32_t FindFile_DoModal_With_2Buttons(BrixWindow owner, const char16_t* caption,
                                        const char16_t* message, const char16_t* button1,
                                        const char16_t* button2, int32_t defaultIndex,
                                        int32_t iconKind) {
   return ShowBox(owner, caption, message, {button1, button2, nullptr}, 2, defaultIndex, iconKind);
 }
 
-int32_t FindFile_DoModal_With_3Buttons(GtkWindow* owner, const char16_t* caption,
+int32_t FindFile_DoModal_With_3Buttons(BrixWindow owner, const char16_t* caption,
                                        const char16_t* message, const char16_t* button1,
                                        const char16_t* button2, const char16_t* button3,
                                        int32_t defaultIndex, int32_t iconKind) {
   return ShowBox(owner, caption, message, {button1, button2, button3}, 3, defaultIndex, iconKind);
 }
 
-int32_t FindFile_ForegroundWindow(GtkWindow* window) {
+int32_t FindFile_ForegroundWindow(BrixWindow window) {
   return wc::BringWindowToForeground(window);
 }
 

@@ -1,6 +1,8 @@
-/* The installer support library's exports, for the installer that loads libBrixFindFile.so.
- * Texts are NUL-terminated UTF-16, results 32-bit integers with errors in Win32 numbering, and a
- * window is a GtkWindow* or null. All calls belong on one thread of the installer. */
+/* The installer support library's exports, for the installer that loads BrixFindFile.dll on
+ * Windows or libBrixFindFile.so on Linux. Texts are NUL-terminated UTF-16, results 32-bit integers
+ * with errors in Win32 numbering, and a window is the system's window handle on Windows, a
+ * GtkWindow* on Linux, or null. The calls use the C calling convention and belong on one thread
+ * of the installer. */
 #ifndef ORVYN_INSTALLSUPPORT_BRIX_FIND_FILE_H
 #define ORVYN_INSTALLSUPPORT_BRIX_FIND_FILE_H
 
@@ -9,7 +11,7 @@
 #include <uchar.h>
 #endif
 
-typedef struct _GtkWindow GtkWindow;
+#include "installsupport/boxwindow/box_owner.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,7 +28,8 @@ int32_t CreateInstaller_Inst_Mutex(void);
 int32_t CreateInstaller_Uninst_Mutex(void);
 /* 0 when the installer's single-instance mutex was made here and is held, -4 when it existed. */
 int32_t CreateZenithMutex(void);
-/* Creates HKLM\SOFTWARE\Kestrel\<name> in the registry store: 1, or -1 on failure. */
+/* Creates HKLM\SOFTWARE\Kestrel\<name> in the registry (on Linux its file-backed store): 1, or -1
+ * on failure. */
 int32_t CreateBrixRegistry(const char16_t* name);
 /* Gives up the mutex CreateZenithMutex holds; non-zero. */
 int32_t DeleteZenithMutex(void);
@@ -38,25 +41,26 @@ int32_t FindFile_Debug(void);
 /* Modal message boxes: the pressed button's index + 1, or 0 (closed, or no display). Icon kinds:
  * 1 warning, 2 error, 3 information, anything else none. "(&Y)" in a button text makes Y its
  * access key. */
-int32_t FindFile_DoModal_With_1Button(GtkWindow* owner, const char16_t* caption,
+int32_t FindFile_DoModal_With_1Button(BrixWindow owner, const char16_t* caption,
                                       const char16_t* message, const char16_t* button1,
                                       int32_t defaultIndex, int32_t iconKind);
-int32_t FindFile_DoModal_With_2Buttons(GtkWindow* owner, const char16_t* caption,
+int32_t FindFile_DoModal_With_2Buttons(BrixWindow owner, const char16_t* caption,
                                        const char16_t* message, const char16_t* button1,
                                        const char16_t* button2, int32_t defaultIndex,
                                        int32_t iconKind);
-int32_t FindFile_DoModal_With_3Buttons(GtkWindow* owner, const char16_t* caption,
+int32_t FindFile_DoModal_With_3Buttons(BrixWindow owner, const char16_t* caption,
                                        const char16_t* message, const char16_t* button1,
                                        const char16_t* button2, const char16_t* button3,
                                        int32_t defaultIndex, int32_t iconKind);
 /* Shows the window and brings it to the front: non-zero when it did. */
-int32_t FindFile_ForegroundWindow(GtkWindow* window);
+int32_t FindFile_ForegroundWindow(BrixWindow window);
 /* The first Win32 error since FindFile_Init, 0 when none. */
 int32_t FindFile_GetErrorStatus(void);
 /* Starts a walk of the folder: 1, or 0 when it cannot be listed (the error is recorded). */
 int32_t FindFile_Init(const char16_t* root);
 /* 1 a file, 2 a finished folder (the root last, as an empty path), 0 the end; the path relative
- * to the root, starting with '/', goes into out (1,024 units with the terminator). */
+ * to the root, starting with the system's separator, goes into out (1,024 units with the
+ * terminator). */
 int32_t FindFile_Next(char16_t* out);
 /* 0 list only, 1 delete what is reported; other values change nothing. Returns mode. */
 int32_t FindFile_SetMode(int32_t mode);

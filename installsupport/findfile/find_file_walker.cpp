@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "installsupport/findfile/system_error.h"
 #include "installsupport/findfile/wide_path.h"
 #include "platform/core/win32_error.h"
 
@@ -25,7 +26,7 @@ int FindFileWalker::Init(const std::string& root) {
     m_state = WalkState::Ended;
     if (m_error == 0) {
       m_errorPath = root + "/*";
-      m_error = platform::Win32ErrorFromErrno(errnoValue);
+      m_error = SearchStartError(root, errnoValue);
     }
     return 0;
   }
@@ -123,6 +124,8 @@ void FindFileWalker::FinishTopFrame() {
   FindFrame finished = std::move(m_frames.back());
   m_frames.pop_back();
   m_pendingDirectory = finished.path;
+  // The folder's own handle goes first: Windows does not remove a folder that is held open.
+  finished.folder.reset();
   if (m_mode != MODE_DELETE)
     return;
   // The root is the caller's own path; every other folder is removed from the folder it was

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/core/win32_error.h"
+#include "installsupport/findfile/system_error.h"
 
 namespace orvyn::installsupport {
 namespace fs = platform::fs;
@@ -30,7 +30,7 @@ int CheckTargetSpaceMb(fs::FileSystem& fileSystem, std::string path, int32_t meg
 
   fs::VolumeInfo volume;
   if (int errnoValue = fileSystem.QueryVolume(path, volume); errnoValue != 0)
-    return platform::Win32ErrorFromErrno(errnoValue);
+    return FreeSpaceError(path, errnoValue);
 
   int64_t needed = static_cast<int64_t>(megabytes) * 1000 * 1000;
   if (needed > 0 && volume.available < static_cast<uint64_t>(needed))

@@ -2,23 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/core/ansi_code_page.h"
+#include "platform/core/wide_text.h"
 
 namespace orvyn::installsupport {
 
 std::string NativePathFromWide(const char16_t* path) {
-  std::string native;
   if (path == nullptr)
-    return native;
-  platform::Utf16ToAnsi(std::u16string_view(path), false, native);
+    return {};
+  std::string native = platform::Utf16ToUtf8(std::u16string_view(path));
   std::replace(native.begin(), native.end(), '\\', '/');
   return native;
-}
-
-std::u16string WideFromNative(std::string_view path) {
-  std::u16string wide;
-  platform::AnsiToUtf16(path.data(), path.size(), false, wide);
-  return wide;
 }
 
 }  // namespace orvyn::installsupport

@@ -8,6 +8,7 @@ namespace orvyn::installsupport {
 
 // A null pointer gives an empty path; '\' becomes '/'.
 std::string NativePathFromWide(const char16_t* path);
+// With the system's separator: '/' on Linux, '\' on Windows.
 std::u16string WideFromNative(std::string_view path);
 
 }  // namespace orvyn::installsupport

@@ -31,12 +31,14 @@ bool IsSuiteMutexPresent(suite::SuiteMutexId id) {
 
 bool CreateSuiteMutex(suite::SuiteMutexId id) {
   static std::mutex lock;
-  static std::vector<platform::NamedMutex> kept;
+  // Never destroyed: the handles outlive even an unloading of the library (Windows runs the
+  // library's destructors when the installer frees it), so the mutexes last as long as the process.
+  static auto* kept = new std::vector<platform::NamedMutex>;
   platform::NamedMutex handle;
   if (!handle.Create(suite::SuiteMutexTable::Name(id)))
     return false;
   std::lock_guard guard(lock);
-  kept.push_back(std::move(handle));
+  kept->push_back(std::move(handle));
   return true;
 }
 

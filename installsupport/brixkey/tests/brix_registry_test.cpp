@@ -1,34 +1,15 @@
 #include "installsupport/brixkey/brix_registry.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
+#include "installsupport/brixkey/tests/brix_registry_fixture.h"
 #include "platform/core/win32_error.h"
-#include "testsupport/temp_folder.h"
 
 namespace orvyn::installsupport {
 namespace {
-
-using platform::Registry;
-using platform::RegistryRoot;
-
-class BrixRegistryTest : public ::testing::Test {
- protected:
-  void SetUp() override { m_registry.emplace(m_base); }
-  bool Exists(const std::string& key) {
-    return m_registry->KeyExists(RegistryRoot::LocalMachine, key);
-  }
-
-  testsupport::TempFolder m_folder{"brix-registry-test"};
-  std::filesystem::path m_base{m_folder.Root()};
-  std::optional<Registry> m_registry;
-};
-
-const std::string kProduct = "SOFTWARE\\Kestrel\\HALCYON - Tidewake";
 
 TEST_F(BrixRegistryTest, CreateThenDeleteRemovesTheMakerKey) {
   Registry& registry = *m_registry;
@@ -60,7 +41,7 @@ TEST_F(BrixRegistryTest, MakerKeyStaysWhileSomethingElseIsInIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deleted);
-    std::filesystem::remove_all(m_base / "HKLM");
+    RemoveKeyTree("SOFTWARE\\Kestrel");
     Registry& registry = *m_registry;
     if (c.name) {
       ASSERT_EQ(CreateBrixRegistry(registry, c.name), 1);
@@ -83,25 +64,6 @@ TEST_F(BrixRegistryTest, KeyThatCannotBeRemovedIsAnError) {
   ASSERT_EQ(CreateBrixRegistry(registry, "HALCYON - Tidewake\\Nested"), 1);
   EXPECT_EQ(DeleteBrixRegistry(registry, "HALCYON - Tidewake"), -platform::ERROR_ACCESS_DENIED);
   EXPECT_TRUE(Exists(kProduct + "\\Nested"));
-}
-
-TEST_F(BrixRegistryTest, MakerKeyThatCannotBeRemovedIsAnError) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "the root user removes folders whatever their modes";
-  Registry& registry = *m_registry;
-  ASSERT_EQ(CreateBrixRegistry(registry, "HALCYON - Tidewake"), 1);
-  // The maker key's folder may no longer be changed: its subkey cannot go.
-  std::filesystem::permissions(
-      m_base / "HKLM" / "SOFTWARE" / "Kestrel",
-      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_LT(DeleteBrixRegistry(registry, "HALCYON - Tidewake"), 0);
-  EXPECT_TRUE(Exists("SOFTWARE\\Kestrel"));
-}
-
-TEST_F(BrixRegistryTest, NamesThatWouldLeaveTheStoreAreRefused) {
-  Registry& registry = *m_registry;
-  EXPECT_EQ(CreateBrixRegistry(registry, "..\\..\\escape"), -1);
-  EXPECT_FALSE(std::filesystem::exists(m_base / "HKLM" / "escape"));
 }
 
 }  // namespace

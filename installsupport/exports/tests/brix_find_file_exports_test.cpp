@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "installsupport/exports/tests/brix_library.h"
+#include "installsupport/exports/tests/brix_test_system.h"
 #include "installsupport/findfile/tests/temp_tree.h"
+#include "platform/core/wide_text.h"
 #include "platform/mutex/lock_folder.h"
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
 #include "suite/startup/suite_mutex_table.h"
@@ -21,15 +21,18 @@ namespace {
 
 using Holder = platform::test_support::MutexHolderProcess;
 
-std::u16string Wide(const std::string& ascii) {
-  return std::u16string(ascii.begin(), ascii.end());
+std::u16string Wide(const std::string& utf8) {
+  return platform::Utf8ToUtf16(utf8);
 }
 
 std::string Narrow(const char16_t* wide) {
-  std::string ascii;
-  for (; *wide != 0; ++wide)
-    ascii += static_cast<char>(*wide);
-  return ascii;
+  return platform::Utf16ToUtf8(wide);
+}
+
+// A relative path as the walk reports it: '/' stands for the system's separator.
+std::string Reported(std::string path) {
+  std::replace(path.begin(), path.end(), '/', static_cast<char>(WalkSeparator()));
+  return path;
 }
 
 std::string MutexName(suite::SuiteMutexId id) {
@@ -47,18 +50,9 @@ class BrixExportsTest : public ::testing::Test {
 };
 
 TEST_F(BrixExportsTest, ExactlyTheTwentyNamesAreExported) {
-  FILE* pipe = ::popen("nm -D --defined-only " BRIX_FIND_FILE_LIBRARY, "r");
-  ASSERT_NE(pipe, nullptr);
-  std::set<std::string> defined;
-  char line[512];
-  while (::fgets(line, sizeof(line), pipe) != nullptr) {
-    std::istringstream fields(line);
-    std::string address, kind, name;
-    if (fields >> address >> kind >> name)
-      defined.insert(name);
-  }
-  EXPECT_EQ(::pclose(pipe), 0);
-  EXPECT_EQ(defined, std::set<std::string>(kBrixExports.begin(), kBrixExports.end()));
+  const std::vector<std::string> exported = m_brix.File().ExportedNames();
+  EXPECT_EQ(std::multiset<std::string>(exported.begin(), exported.end()),
+            std::multiset<std::string>(kBrixExports.begin(), kBrixExports.end()));
 }
 
 TEST_F(BrixExportsTest, DeleteWalkEmptiesTheFolderThroughTheExports) {
@@ -76,9 +70,11 @@ TEST_F(BrixExportsTest, DeleteWalkEmptiesTheFolderThroughTheExports) {
   char16_t out[1024];
   for (int result; (result = m_brix.FindFile_Next(out)) != 0 && reports.size() < 100;)
     reports.emplace_back(result, Narrow(out));
-  EXPECT_EQ(reports,
-            (std::vector<std::pair<int, std::string>>{
-                {1, "/bin/game.exe"}, {2, "/bin"}, {2, "/logs"}, {1, "/readme.txt"}, {2, ""}}));
+  EXPECT_EQ(reports, (std::vector<std::pair<int, std::string>>{{1, Reported("/bin/game.exe")},
+                                                               {2, Reported("/bin")},
+                                                               {2, Reported("/logs")},
+                                                               {1, Reported("/readme.txt")},
+                                                               {2, ""}}));
   EXPECT_EQ(m_brix.FindFile_GetErrorStatus(), 0);
   EXPECT_FALSE(std::filesystem::exists(m_tree.Root()));
   out[0] = u'x';
@@ -87,17 +83,19 @@ TEST_F(BrixExportsTest, DeleteWalkEmptiesTheFolderThroughTheExports) {
   EXPECT_EQ(m_brix.FindFile_SetMode(0), 0);
 }
 
-TEST_F(BrixExportsTest, WalkOfAMissingFolderRecordsItsError) {
-  std::u16string missing = Wide(m_tree.Root().string() + "/missing");
-  EXPECT_EQ(m_brix.FindFile_Init(missing.c_str()), 0);
-  EXPECT_EQ(m_brix.FindFile_GetErrorStatus(), 2);
+TEST_F(BrixExportsTest, WalkOfAMissingFolderRecordsTheSystemsError) {
+  const std::string missing = m_tree.Root().string() + "/missing";
+  const int systemError = SearchErrorOf(missing);
+  ASSERT_NE(systemError, 0);
+  EXPECT_EQ(m_brix.FindFile_Init(Wide(missing).c_str()), 0);
+  EXPECT_EQ(m_brix.FindFile_GetErrorStatus(), systemError);
   EXPECT_EQ(m_brix.FindFile_Next(nullptr), 0);
   EXPECT_EQ(m_brix.FindFile_Init(nullptr), 0);
   EXPECT_EQ(m_brix.FindFile_SetVersion(0x0102), 0x0102);
 }
 
 TEST_F(BrixExportsTest, FolderCountAndFreeSpace) {
-  std::u16string root = Wide(m_tree.Root().string());
+  const std::u16string root = Wide(m_tree.Root().string());
   EXPECT_EQ(m_brix.GetNumberOfFileAndDir(root.c_str()), 0);
   m_tree.File("a.txt");
   m_tree.Folder("b");
@@ -108,28 +106,32 @@ TEST_F(BrixExportsTest, FolderCountAndFreeSpace) {
   // The maker's folder does not exist yet: its parent is measured.
   EXPECT_EQ(m_brix.CheckTargetSpace_MB((root + u"\\Kestrel\\").c_str(), 1), 0);
   EXPECT_EQ(m_brix.CheckTargetSpace_MB(root.c_str(), 0x7FFFFFFF), -1);
-  EXPECT_EQ(m_brix.CheckTargetSpace_MB((root + u"/missing/deeper").c_str(), 1), 2);
+  const std::string deeper = m_tree.Root().string() + "/missing/deeper";
+  const int systemError = FreeSpaceErrorOf(deeper);
+  ASSERT_NE(systemError, 0);
+  EXPECT_EQ(m_brix.CheckTargetSpace_MB(Wide(deeper).c_str(), 1), systemError);
 }
 
 TEST_F(BrixExportsTest, RegistryKeyComesAndGoes) {
-  ScopedEnv config("XDG_CONFIG_HOME", m_tree.Root().c_str());
-  auto product = m_tree.Path("halcyon-registry/HKLM/SOFTWARE/Kestrel/HALCYON - Tidewake");
+  ScopedEnv config("XDG_CONFIG_HOME", m_tree.Root().string().c_str());
+  ASSERT_FALSE(MakerKeyExists()) << "left over from an earlier run";
   EXPECT_EQ(m_brix.CreateBrixRegistry(u"HALCYON - Tidewake"), 1);
-  EXPECT_TRUE(std::filesystem::is_directory(product));
+  EXPECT_TRUE(MakerKeyExists("HALCYON - Tidewake"));
   EXPECT_EQ(m_brix.DeleteBrixRegistry(u"halcyon - tidewake"), 0);
-  EXPECT_TRUE(std::filesystem::is_directory(product));
+  EXPECT_TRUE(MakerKeyExists("HALCYON - Tidewake"));
   EXPECT_EQ(m_brix.DeleteBrixRegistry(u"HALCYON - Tidewake"), 1);
-  EXPECT_FALSE(std::filesystem::exists(product.parent_path()));
+  EXPECT_FALSE(MakerKeyExists());
   EXPECT_EQ(m_brix.CreateBrixRegistry(nullptr), -1);
   EXPECT_EQ(m_brix.CreateBrixRegistry(u"..\\..\\..\\outside"), -1);
   EXPECT_LT(m_brix.DeleteBrixRegistry(nullptr), 0);
+  EXPECT_FALSE(MakerKeyExists());
 }
 
 class BrixMutexExportsTest : public BrixExportsTest {
  protected:
   void SetUp() override {
     BrixExportsTest::SetUp();
-    m_lockDir.emplace(platform::LOCK_DIR_VARIABLE, m_tree.Root().c_str());
+    m_lockDir.emplace(platform::LOCK_DIR_VARIABLE, m_tree.Root().string().c_str());
   }
   void TearDown() override { m_brix.DeleteZenithMutex(); }
 
@@ -184,18 +186,6 @@ TEST_F(BrixMutexExportsTest, InstallerMutexesStayForTheProcess) {
     ASSERT_TRUE(other.Ready());
     EXPECT_FALSE(other.SawItNew());
   }
-}
-
-TEST_F(BrixExportsTest, WithoutADisplayBoxesAnswerZero) {
-  ScopedEnv display("DISPLAY", nullptr);
-  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  EXPECT_EQ(m_brix.FindFile_DoModal_With_1Button(nullptr, u"Caption", u"Message", u"OK", 0, 1), 0);
-  EXPECT_EQ(m_brix.FindFile_DoModal_With_3Buttons(nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, 7, 9),
-            0);
-  EXPECT_EQ(m_brix.FindFile_ForegroundWindow(nullptr), 0);
-  ASSERT_EQ(m_brix.FindFile_Init(u"/nonexistent/folder"), 0);
-  EXPECT_EQ(m_brix.FindFile_Debug(), 0);
 }
 
 }  // namespace

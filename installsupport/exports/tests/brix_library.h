@@ -1,14 +1,11 @@
 #pragma once
-// The built libBrixFindFile.so, loaded the way the installer loads it, with its exports looked up
-// by name.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-
+// The built library (BrixFindFile.dll, libBrixFindFile.so), loaded the way the installer loads it,
+// with its exports looked up by name.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-typedef struct _GtkWindow GtkWindow;
+#include "installsupport/boxwindow/box_owner.h"
 
 namespace orvyn::installsupport {
 
@@ -35,20 +32,41 @@ inline const std::vector<std::string> kBrixExports = {
     "GetNumberOfFileAndDir",
 };
 
+// The library file, loaded by the system's loader (dlopen, LoadLibraryW).
+class LoadedLibrary {
+ public:
+  LoadedLibrary();
+  // The library may stay loaded for the rest of the process however often it is closed.
+  ~LoadedLibrary();
+  LoadedLibrary(const LoadedLibrary&) = delete;
+  LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+  bool Loaded() const { return m_handle != nullptr; }
+  // Why it did not load.
+  const std::string& Problem() const { return m_problem; }
+  // The exported function of that name, or null.
+  void* Symbol(const char* name) const;
+  // Every name the loaded library exports, as the system's loader sees them.
+  std::vector<std::string> ExportedNames() const;
+
+ private:
+  void* m_handle = nullptr;
+  std::string m_problem;
+};
+
 struct BrixLibrary {
   using NoArgs = int32_t (*)();
   using Text = int32_t (*)(const char16_t*);
   using Number = int32_t (*)(int32_t);
-  using Box1 = int32_t (*)(GtkWindow*, const char16_t*, const char16_t*, const char16_t*, int32_t,
+  using Box1 = int32_t (*)(BrixWindow, const char16_t*, const char16_t*, const char16_t*, int32_t,
                            int32_t);
-  using Box2 = int32_t (*)(GtkWindow*, const char16_t*, const char16_t*, const char16_t*,
+  using Box2 = int32_t (*)(BrixWindow, const char16_t*, const char16_t*, const char16_t*,
                            const char16_t*, int32_t, int32_t);
-  using Box3 = int32_t (*)(GtkWindow*, const char16_t*, const char16_t*, const char16_t*,
+  using Box3 = int32_t (*)(BrixWindow, const char16_t*, const char16_t*, const char16_t*,
                            const char16_t*, const char16_t*, int32_t, int32_t);
 
   BrixLibrary() {
-    m_handle = ::dlopen(BRIX_FIND_FILE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (m_handle == nullptr)
+    if (!m_file.Loaded())
       return;
     Find(CheckZenithMutex, "CheckZenithMutex");
     Find(CheckTargetSpace_MB, "CheckTargetSpace_MB");
@@ -71,18 +89,14 @@ struct BrixLibrary {
     Find(FindFile_SetVersion, "FindFile_SetVersion");
     Find(GetNumberOfFileAndDir, "GetNumberOfFileAndDir");
   }
-  // The library stays loaded for the rest of the process however often it is closed.
-  ~BrixLibrary() {
-    if (m_handle != nullptr)
-      ::dlclose(m_handle);
-  }
   BrixLibrary(const BrixLibrary&) = delete;
   BrixLibrary& operator=(const BrixLibrary&) = delete;
 
-  bool Loaded() const { return m_handle != nullptr && m_missing.empty(); }
+  bool Loaded() const { return m_file.Loaded() && m_missing.empty(); }
   std::string Problem() const {
-    return m_handle == nullptr ? std::string(::dlerror()) : "missing: " + m_missing;
+    return !m_file.Loaded() ? m_file.Problem() : "missing: " + m_missing;
   }
+  const LoadedLibrary& File() const { return m_file; }
 
   NoArgs CheckZenithMutex = nullptr;
   int32_t (*CheckTargetSpace_MB)(const char16_t*, int32_t) = nullptr;
@@ -97,7 +111,7 @@ struct BrixLibrary {
   Box1 FindFile_DoModal_With_1Button = nullptr;
   Box2 FindFile_DoModal_With_2Buttons = nullptr;
   Box3 FindFile_DoModal_With_3Buttons = nullptr;
-  int32_t (*FindFile_ForegroundWindow)(GtkWindow*) = nullptr;
+  int32_t (*FindFile_ForegroundWindow)(BrixWindow) = nullptr;
   NoArgs FindFile_GetErrorStatus = nullptr;
   Text FindFile_Init = nullptr;
   int32_t (*FindFile_Next)(char16_t*) = nullptr;
@@ -108,12 +122,12 @@ struct BrixLibrary {
  private:
   template <typename F>
   void Find(F& function, const char* name) {
-    function = reinterpret_cast<F>(::dlsym(m_handle, name));
+    function = reinterpret_cast<F>(m_file.Symbol(name));
     if (function == nullptr)
       m_missing += std::string(name) + " ";
   }
 
-  void* m_handle = nullptr;
+  LoadedLibrary m_file;
   std::string m_missing;
 };
 

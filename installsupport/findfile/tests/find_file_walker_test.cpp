@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "installsupport/findfile/tests/system_facts.h"
 #include "installsupport/findfile/tests/temp_tree.h"
 #include "installsupport/findfile/wide_path.h"
 #include "platform/core/win32_error.h"
 #include "platform/fs/faulty_file_system.h"
+#include "testsupport/wine.h"
 
 namespace orvyn::installsupport {
 namespace {
@@ -27,8 +29,11 @@ struct Report {
   }
 };
 
+// The test trees use ASCII names; the system's separator is read as '/'.
 std::string Narrow(const std::u16string& wide) {
-  return std::string(wide.begin(), wide.end());  // the test trees use ASCII names
+  std::string narrow(wide.begin(), wide.end());
+  std::replace(narrow.begin(), narrow.end(), static_cast<char>(SystemSeparator()), '/');
+  return narrow;
 }
 
 std::vector<Report> WalkToEnd(FindFileWalker& walker) {
@@ -131,6 +136,8 @@ TEST_F(FindFileWalkerTest, ModeOtherThanListOrDeleteIsIgnored) {
 }
 
 TEST_F(FindFileWalkerTest, LinkToAnOutsideFolderIsRemovedAsALink) {
+  if (testsupport::RunningUnderWine())
+    GTEST_SKIP() << "Wine makes no symbolic links";
   TempTree outside;
   outside.File("keep/precious.txt");
   std::filesystem::create_directory_symlink(outside.Path("keep"), m_tree.Path("sub/link"));
@@ -157,6 +164,8 @@ TEST_F(FindFileWalkerTest, LinkToAnOutsideFolderIsRemovedAsALink) {
 // outside tree put in its place (a classic race against an installer with more rights than the
 // player): the walk goes on in the folder it had opened and removes nothing outside.
 TEST(FindFileWalkerRace, AFolderSwappedForALinkMidWalkLeavesTheOutsideTreeIntact) {
+  if (testsupport::RunningUnderWine())
+    GTEST_SKIP() << "Wine makes no symbolic links";
   const struct {
     const char* what;
     std::string swapped;  // the folder replaced by a link, relative to the root
@@ -182,7 +191,7 @@ TEST(FindFileWalkerRace, AFolderSwappedForALinkMidWalkLeavesTheOutsideTreeIntact
     ASSERT_EQ(walker.Init(tree.Root().string()), 1);
     std::u16string path;
     ASSERT_EQ(walker.Next(path), FindFileWalker::NEXT_FILE);
-    ASSERT_EQ(path, u"/top/sub/a.txt");
+    ASSERT_EQ(Narrow(path), "/top/sub/a.txt");
     std::filesystem::rename(tree.Path(c.swapped), elsewhere.Path("moved"));
     std::filesystem::create_directory_symlink(outside.Root(), tree.Path(c.swapped));
 
@@ -198,9 +207,10 @@ TEST_F(FindFileWalkerTest, MissingRootRecordsTheErrorAndTheSearch) {
   FindFileWalker walker(m_fs);
   std::string missing = Root() + "/missing";
   EXPECT_EQ(walker.Init(missing), 0);
-  EXPECT_EQ(walker.ErrorStatus(), platform::ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(walker.ErrorStatus(), MissingFolderSearchError());
   EXPECT_EQ(walker.ErrorPath(), missing + "/*");
-  EXPECT_EQ(walker.DebugText(), WideFromNative("error=2 " + missing + "/*"));
+  EXPECT_EQ(Narrow(walker.DebugText()), "error=" + std::to_string(MissingFolderSearchError()) +
+                                            " " + Narrow(WideFromNative(missing)) + "/*");
   std::u16string path;
   EXPECT_EQ(walker.Next(path), FindFileWalker::NEXT_END);
   // A new walk starts clean.
@@ -218,7 +228,7 @@ TEST_F(FindFileWalkerTest, InitDropsAnAbandonedWalk) {
   ASSERT_EQ(walker.Init(Root()), 1);
   std::u16string path;
   ASSERT_EQ(walker.Next(path), FindFileWalker::NEXT_FILE);
-  EXPECT_EQ(path, u"/a.txt");
+  EXPECT_EQ(Narrow(path), "/a.txt");
 
   ASSERT_EQ(walker.Init(other.Root().string()), 1);
   EXPECT_EQ(WalkToEnd(walker), (std::vector<Report>{{1, "/only.txt"}, {2, ""}}));
@@ -287,7 +297,8 @@ TEST_F(FindFileWalkerTest, FolderThatCannotBeListedIsNotReported) {
 TEST(WidePathTest, SeparatorsAndNull) {
   EXPECT_EQ(NativePathFromWide(nullptr), "");
   EXPECT_EQ(NativePathFromWide(u"C:\\Games\\Hal\u00e9"), "C:/Games/Hal\xc3\xa9");
-  EXPECT_EQ(WideFromNative("/x/\xc3\xa9"), u"/x/\u00e9");
+  const std::u16string separator(1, SystemSeparator());
+  EXPECT_EQ(WideFromNative("/x/\xc3\xa9"), separator + u"x" + separator + u"\u00e9");
 }
 
 }  // namespace

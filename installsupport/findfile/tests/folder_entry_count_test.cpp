@@ -6,6 +6,7 @@
 
 #include "installsupport/findfile/tests/temp_tree.h"
 #include "platform/fs/faulty_file_system.h"
+#include "testsupport/wine.h"
 
 namespace orvyn::installsupport {
 namespace {
@@ -18,8 +19,12 @@ TEST(GetNumberOfFileAndDirTest, CountsDirectEntriesOnly) {
   tree.File("a.txt");
   tree.File("sub/b.txt");
   tree.File("sub/c/d.txt");
-  std::filesystem::create_symlink("/nonexistent", tree.Path("dangling"));
-  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string()), 3);
+  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string()), 2);
+  // A link counts as an entry, whatever it points to (Wine makes none).
+  if (!testsupport::RunningUnderWine()) {
+    std::filesystem::create_symlink("/nonexistent", tree.Path("dangling"));
+    EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string()), 3);
+  }
   EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Path("a.txt").string()), -1);
 }
 

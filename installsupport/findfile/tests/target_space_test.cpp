@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "installsupport/findfile/tests/system_facts.h"
 #include "installsupport/findfile/tests/temp_tree.h"
 #include "platform/core/win32_error.h"
 #include "platform/fs/faulty_file_system.h"
@@ -70,16 +71,18 @@ TEST(CheckTargetSpaceTest, MissingMakerFolderIsMeasuredAtItsParent) {
 TEST(CheckTargetSpaceTest, FailedQueryAnswersTheWin32Error) {
   TempTree tree;
   EXPECT_EQ(CheckTargetSpaceMb(fs::RealFileSystem(), tree.Root().string() + "/nowhere/deeper", 1),
-            platform::ERROR_FILE_NOT_FOUND);
+            MissingPathSpaceError());
   fs::FaultyFileSystem faulty;
   faulty.AddRule(fs::FaultRule::Fail(fs::FsOp::QueryVolume, EACCES));
   EXPECT_EQ(CheckTargetSpaceMb(faulty, tree.Root().string(), 1), platform::ERROR_ACCESS_DENIED);
 }
 
 TEST(CheckTargetSpaceTest, TheFileSystemRootKeepsItsSeparator) {
-  EXPECT_EQ(CheckTargetSpaceMb(fs::RealFileSystem(), "/", 0), TARGET_SPACE_ENOUGH);
-  EXPECT_EQ(CheckTargetSpaceMb(fs::RealFileSystem(), "///", 0), TARGET_SPACE_ENOUGH);
-  EXPECT_EQ(CheckTargetSpaceMb(fs::RealFileSystem(), "", 0), platform::ERROR_FILE_NOT_FOUND);
+  for (const std::string& root : FileSystemRoots()) {
+    SCOPED_TRACE(root);
+    EXPECT_EQ(CheckTargetSpaceMb(fs::RealFileSystem(), root, 0), TARGET_SPACE_ENOUGH);
+  }
+  EXPECT_NE(CheckTargetSpaceMb(fs::RealFileSystem(), "", 0), TARGET_SPACE_ENOUGH);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ std::u16string TextOrEmpty(const char16_t* text) {
 
 }  // namespace
 
-int RunMessageBox(GtkWindow* owner, const char16_t* caption, const char16_t* message,
+int RunMessageBox(BrixWindow owner, const char16_t* caption, const char16_t* message,
                   const std::array<const char16_t*, 3>& buttonTexts, int buttonCount,
                   int defaultIndex, int iconKind) {
   if (!OpenBoxDisplay())
@@ -32,7 +32,7 @@ int RunMessageBox(GtkWindow* owner, const char16_t* caption, const char16_t* mes
   return result;
 }
 
-int BringWindowToForeground(GtkWindow* window) {
+int BringWindowToForeground(BrixWindow window) {
   window = AsOwnerWindow(window);
   if (window == nullptr)
     return 0;
