@@ -2,7 +2,7 @@
 #
 #   orvyn_windows_version(<target> FILE_NAME <file name> DESCRIPTION <text> [ICON <png>])
 #
-# A version resource naming the program's file and, with ICON, the program's icon: the PNG is
+# A version resource naming the program's (or library's) file and, with ICON, the program's icon: the PNG is
 # wrapped in an icon file as it is, which Windows reads since Vista. The PNG may be one that
 # another rule of the build generates. Nothing on Linux.
 #
@@ -55,6 +55,12 @@ function(orvyn_windows_version target)
   endif()
   cmake_parse_arguments(V "" "FILE_NAME;DESCRIPTION;ICON" "" ${ARGN})
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_program.rc)
+  # A program (1) or a library (2), as Explorer shows it.
+  get_target_property(target_type ${target} TYPE)
+  set(file_type 1)
+  if(target_type STREQUAL "SHARED_LIBRARY" OR target_type STREQUAL "MODULE_LIBRARY")
+    set(file_type 2)
+  endif()
   set(icon_line "")
   if(V_ICON)
     get_filename_component(png ${V_ICON} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -73,7 +79,7 @@ function(orvyn_windows_version target)
 FILEVERSION 1,0,0,0
 PRODUCTVERSION 1,0,0,0
 FILEOS 0x40004
-FILETYPE 1
+FILETYPE ${file_type}
 BEGIN
   BLOCK \"StringFileInfo\"
   BEGIN
