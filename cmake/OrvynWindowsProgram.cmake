@@ -1,8 +1,10 @@
 # The resources a Windows program carries for the system's own use (Explorer, the task bar):
 #
-#   orvyn_windows_version(<target> FILE_NAME <file name> DESCRIPTION <text> [ICON <png>])
+#   orvyn_windows_version(<target> FILE_NAME <file name> DESCRIPTION <text>
+#                         [ICON <png> [ICON_ID <id>]])
 #
-# A version resource naming the program's (or library's) file and, with ICON, the program's icon: the PNG is
+# A version resource naming the program's (or library's) file and, with ICON, the program's icon
+# (resource ICON_ID, 1 unless given; the system shows a file's lowest-numbered icon): the PNG is
 # wrapped in an icon file as it is, which Windows reads since Vista. The PNG may be one that
 # another rule of the build generates. Nothing on Linux.
 #
@@ -53,7 +55,10 @@ function(orvyn_windows_version target)
   if(NOT ORVYN_WINDOWS)
     return()
   endif()
-  cmake_parse_arguments(V "" "FILE_NAME;DESCRIPTION;ICON" "" ${ARGN})
+  cmake_parse_arguments(V "" "FILE_NAME;DESCRIPTION;ICON;ICON_ID" "" ${ARGN})
+  if(NOT V_ICON_ID)
+    set(V_ICON_ID 1)
+  endif()
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_program.rc)
   # A program (1) or a library (2), as Explorer shows it.
   get_target_property(target_type ${target} TYPE)
@@ -69,8 +74,7 @@ function(orvyn_windows_version target)
                        COMMAND ${CMAKE_COMMAND} -DORVYN_ICON_PNG=${png} -DORVYN_ICON_OUTPUT=${ico}
                                -P ${ORVYN_WINDOWS_PROGRAM_SCRIPT}
                        DEPENDS ${png} ${ORVYN_WINDOWS_PROGRAM_SCRIPT} VERBATIM)
-    # The first icon of a program is the one the system shows for its file.
-    set(icon_line "1 ICON \"${ico}\"")
+    set(icon_line "${V_ICON_ID} ICON \"${ico}\"")
     set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ico})
   endif()
   file(WRITE ${rc}.in

@@ -5,8 +5,8 @@
 namespace orvyn::sysinfo {
 namespace {
 
-// The program's icon is the first of its file, which its small window icon shows too.
-constexpr WORD kProgramIconId = 1;
+// The program's icon, which its small window icon shows too.
+constexpr WORD kProgramIconId = 103;
 
 const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
