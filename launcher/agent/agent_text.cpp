@@ -1,7 +1,5 @@
 #include "launcher/agent/agent_text.h"
 
-#include <sys/utsname.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -103,18 +101,6 @@ std::optional<std::u16string> DescrambleStringByIndex(int textNumber) {
 const char* GetLocaleName(int index) {
   static const char* const names[] = {"ja-jp", "en-us", "en-gb", "fr-fr", "de-de"};
   return index >= 0 && index < 5 ? names[index] : names[0];
-}
-
-SystemVersion ReadSystemVersion() {
-  SystemVersion version;
-  struct utsname name {};
-  if (::uname(&name) == 0) {
-    char* end = nullptr;
-    version.major = static_cast<uint32_t>(std::strtoul(name.release, &end, 10));
-    if (end != nullptr && *end == '.')
-      version.minor = static_cast<uint32_t>(std::strtoul(end + 1, nullptr, 10));
-  }
-  return version;
 }
 
 uint32_t AgentRollingValue(const MachineId& id) {

@@ -25,7 +25,7 @@ struct SystemVersion {
   uint32_t major = 0;
   uint32_t minor = 0;
 };
-// This machine's: no Windows, so an "other" platform with the kernel's major and minor numbers.
+// This machine's (on Linux an "other" platform with the kernel's major and minor numbers).
 SystemVersion ReadSystemVersion();
 
 // The rolling value r and the check byte k of an identifier.

@@ -22,9 +22,6 @@ bool AllDigits(std::string_view text) {
   return true;
 }
 
-// Keysyms of the keys the rule names (the toolkit's values; Latin letters are their ASCII codes).
-constexpr unsigned KEY_F5 = 0xFFC2;
-
 // The failure numbers a Windows browser reports for a navigation that failed below HTTP.
 constexpr uint32_t INET_E_CANNOT_CONNECT = 0x800C0004u;
 constexpr uint32_t INET_E_RESOURCE_NOT_FOUND = 0x800C0005u;
@@ -125,7 +122,7 @@ std::string OriginPattern(std::string_view origin) {
 }
 
 bool IsSwallowedKey(unsigned keyval, bool control, bool alt) {
-  if (keyval == KEY_F5)
+  if (keyval == KEY_SYMBOL_F5)
     return true;
   if (!control || alt)
     return false;

@@ -25,7 +25,9 @@ bool IsPublisherDocument(std::string_view url, const std::vector<std::string>& a
 std::string OriginPattern(std::string_view origin);
 
 // Keys the page never sees: with Ctrl held and Alt not, every key but C, V and X; and F5.
-// keyval is the key's symbol as the toolkit reports it.
+// keyval is the key's symbol as the GTK toolkit reports it (Latin letters are their ASCII codes,
+// as Windows' virtual keys of the letters are).
+inline constexpr unsigned KEY_SYMBOL_F5 = 0xFFC2;
 bool IsSwallowedKey(unsigned keyval, bool control, bool alt);
 // The context menu is shown only over an edit field.
 inline bool ShowsContextMenu(bool overEditableField) {

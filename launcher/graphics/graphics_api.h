@@ -38,21 +38,23 @@ class GraphicsApi {
   virtual void ReleaseOutput(uint32_t adapter, uint32_t output) = 0;
 };
 
-// This machine's graphics: there is no Direct3D on Linux, so neither library loads and the check
-// answers not available (the game then runs its DirectX 9 client).
+// This machine's graphics, each system's in its own file beside this one. Linux has no Direct3D:
+// neither library loads and the check answers not available (the game then runs its DirectX 9
+// client). On Windows each thread holds its own libraries, factory, adapters and outputs, so
+// checks on several threads do not meet.
 class SystemGraphicsApi final : public GraphicsApi {
  public:
-  bool LoadLibrary(const char*) override { return false; }
-  void FreeLibrary(const char*) override {}
-  bool CreateFactory() override { return false; }
-  void ReleaseFactory() override {}
-  int32_t EnumAdapter(uint32_t) override { return DXGI_ERROR_NOT_FOUND; }
-  bool GetAdapterDescription(uint32_t) override { return false; }
-  void ReleaseAdapter(uint32_t) override {}
-  int32_t CreateDevice(uint32_t, uint32_t, uint32_t*) override { return -1; }
-  int32_t EnumOutput(uint32_t, uint32_t) override { return DXGI_ERROR_NOT_FOUND; }
-  bool GetOutputDescription(uint32_t, uint32_t) override { return false; }
-  void ReleaseOutput(uint32_t, uint32_t) override {}
+  bool LoadLibrary(const char* name) override;
+  void FreeLibrary(const char* name) override;
+  bool CreateFactory() override;
+  void ReleaseFactory() override;
+  int32_t EnumAdapter(uint32_t adapter) override;
+  bool GetAdapterDescription(uint32_t adapter) override;
+  void ReleaseAdapter(uint32_t adapter) override;
+  int32_t CreateDevice(uint32_t adapter, uint32_t requestedLevel, uint32_t* obtainedLevel) override;
+  int32_t EnumOutput(uint32_t adapter, uint32_t output) override;
+  bool GetOutputDescription(uint32_t adapter, uint32_t output) override;
+  void ReleaseOutput(uint32_t adapter, uint32_t output) override;
 };
 
 // The graphics the process's checks use: the system's unless a test installed another (which

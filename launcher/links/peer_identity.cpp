@@ -1,17 +1,12 @@
 #include "launcher/links/peer_identity.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include "launcher/links/program_path.h"
 
 namespace orvyn::launcher {
 namespace {
 
 std::string Resolved(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (path.empty() || ::realpath(path.c_str(), resolved) == nullptr)
-    return {};
-  return resolved;
+  return path.empty() ? std::string() : ResolvedProgramPath(path);
 }
 
 // Whether the process is the one started or runs one of the programs (resolved paths; empty ones
@@ -40,12 +35,7 @@ ProcessPeerCheck::ProcessPeerCheck(PeerLinkState& links, std::vector<std::string
 std::string ProcessPeerCheck::ProgramOfProcess(pid_t process) {
   if (process <= 0)
     return {};
-  char target[PATH_MAX];
-  const std::string link = "/proc/" + std::to_string(process) + "/exe";
-  const ssize_t length = ::readlink(link.c_str(), target, sizeof(target) - 1);
-  if (length <= 0)
-    return {};
-  return std::string(target, static_cast<size_t>(length));
+  return ProgramOfRunningProcess(process);
 }
 
 bool ProcessPeerCheck::IsExpectedPeer(const std::optional<platform::PeerCredentials>& sender,

@@ -99,7 +99,7 @@ void FrameButtonSet::Refresh() {
     platform::InvalidateRect(m_parent, nullptr);
 }
 
-void FrameButtonSet::Paint(cairo_t* cr) const {
+void FrameButtonSet::Paint(platform::PaintContext cr) const {
   if (const TextLabel* label = TextLabel::Instance())
     label->Draw(cr);
 }

@@ -7,8 +7,7 @@
 
 #include "launcher/skin/skin_button.h"
 #include "platform/ui/messages.h"
-
-typedef struct _cairo cairo_t;
+#include "platform/ui/paint_context.h"
 
 namespace orvyn::launcher {
 
@@ -35,7 +34,7 @@ class FrameButtonSet {
   bool Create(platform::WindowHandle parent, LabelTextSource labelText);
   // The label again, in the language of now, and the whole parent repainted.
   void Refresh();
-  void Paint(cairo_t* cr) const;
+  void Paint(platform::PaintContext cr) const;
 
   const std::u16string& LabelText() const { return m_labelText; }
   // emblem, minimise, close (those that were made).

@@ -1,7 +1,6 @@
 #include "launcher/skin/skin_button.h"
 
-#include <cairo.h>
-
+#include "launcher/skin/skin_drawing.h"
 #include "platform/ui/native_window.h"
 
 namespace orvyn::launcher {
@@ -56,19 +55,12 @@ const platform::Image* SkinButton::CurrentImage() const {
 
 void SkinButton::Paint(platform::WindowHandle window) {
   const platform::PaintScope paint(window);
-  cairo_t* cr = paint.context();
   const platform::Image* image = CurrentImage();
-  if (cr == nullptr || image == nullptr)
+  if (paint.context() == nullptr || image == nullptr)
     return;
   // The mask clears the button's pixels and the picture is laid into them: inside the mask's
   // shape that is the picture alone, outside it nothing is touched.
-  cairo_save(cr);
-  for (const platform::Rect& r : m_region)
-    cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  platform::DrawImage(cr, *image, 0, 0);
-  cairo_restore(cr);
+  CopyImageInto(paint.context(), *image, m_region);
 }
 
 platform::LResult SkinButton::WindowProc(platform::WindowHandle window, uint32_t message,

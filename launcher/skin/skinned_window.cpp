@@ -1,30 +1,12 @@
 #include "launcher/skin/skinned_window.h"
 
-#include <gtk/gtk.h>
-
+#include "launcher/skin/skin_drawing.h"
 #include "launcher/skin/skin_resources.h"
 #include "platform/ui/image_region.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/window.h"
 
 namespace orvyn::launcher {
-namespace {
-
-void SetWindowIcon(platform::WindowHandle window) {
-  GtkWindow* gtkWindow = platform::GetGtkWindow(window);
-  auto icon = platform::Image::FromResource(SKIN_RESOURCE_TYPE, LAUNCHER_ICON);
-  if (gtkWindow == nullptr || !icon)
-    return;
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_get_from_surface(icon->Surface(), 0, 0, icon->Width(), icon->Height());
-  if (pixbuf == nullptr)
-    return;
-  gtk_window_set_icon(gtkWindow, pixbuf);
-  g_object_unref(pixbuf);
-}
-
-}  // namespace
-
 platform::Rect SkinnedWindow::CentredPlacement(int screenWidth, int screenHeight, int width,
                                                int height) {
   const int x = (screenWidth - width) / 2;
@@ -58,7 +40,8 @@ bool SkinnedWindow::Create(const std::string& className, const std::string& titl
     platform::DestroyWindow(window);
     return false;
   }
-  SetWindowIcon(window);
+  if (auto icon = platform::Image::FromResource(SKIN_RESOURCE_TYPE, LAUNCHER_ICON))
+    SetWindowIcon(window, *icon);
   FrameButtonSet::Instance().Create(window, std::move(labelText));
   m_skin = std::move(skin);
   m_hwnd = window;
@@ -70,16 +53,10 @@ bool SkinnedWindow::Paint() const {
   if (m_hwnd == platform::NULL_WINDOW || !m_skin || !platform::GetClientRect(m_hwnd, &area))
     return false;
   const platform::PaintScope paint(m_hwnd);
-  cairo_t* cr = paint.context();
-  if (cr == nullptr)
+  if (paint.context() == nullptr)
     return false;
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, area.Width(), area.Height());
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  platform::DrawImage(cr, *m_skin, 0, 0);
-  cairo_restore(cr);
-  FrameButtonSet::Instance().Paint(cr);
+  CopyImageInto(paint.context(), *m_skin, {{0, 0, area.Width(), area.Height()}});
+  FrameButtonSet::Instance().Paint(paint.context());
   return true;
 }
 

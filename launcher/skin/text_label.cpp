@@ -52,7 +52,7 @@ platform::TextStyle TextLabel::Style() const {
   return style;
 }
 
-void TextLabel::Draw(cairo_t* cr) const {
+void TextLabel::Draw(platform::PaintContext cr) const {
   if (cr == nullptr)
     return;
   platform::TextOut(cr, m_x, m_y, m_text, Style());

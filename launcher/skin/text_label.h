@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/paint_context.h"
 #include "platform/ui/text_drawing.h"
-
-typedef struct _cairo cairo_t;
 
 namespace orvyn::launcher {
 
@@ -48,7 +47,7 @@ class TextLabel {
   // At most 259 characters are kept.
   void SetText(std::u16string_view text);
   void SetBackgroundMode(int mode) { m_backgroundMode = mode; }
-  void Draw(cairo_t* cr) const;
+  void Draw(platform::PaintContext cr) const;
 
   const std::u16string& Text() const { return m_text; }
   platform::ColorRef Colour() const { return m_colour; }

@@ -1,5 +1,8 @@
 #include "launcher/window/start_page_address.h"
 
+#include <chrono>
+#include <cstdio>
+
 namespace orvyn::launcher {
 
 const char* StartPageLanguage(int32_t region, int32_t language) {
@@ -32,12 +35,18 @@ const char* StartPageLanguage(int32_t region, int32_t language) {
 }
 
 std::string UtcHourText(std::time_t now) {
-  std::tm utc{};
-  if (gmtime_r(&now, &utc) == nullptr)
-    return {};
+  // The calendar of the library, the same on every system (Windows' runtime refuses times
+  // before 1970).
+  const std::chrono::sys_seconds at{std::chrono::seconds(now)};
+  const std::chrono::sys_days day = std::chrono::floor<std::chrono::days>(at);
+  const std::chrono::year_month_day date(day);
+  const auto hour = std::chrono::duration_cast<std::chrono::hours>(at - day).count();
   char text[80];
-  const size_t length = std::strftime(text, sizeof(text), "%Y-%m-%d-%H", &utc);
-  return std::string(text, length);
+  const int length =
+      std::snprintf(text, sizeof(text), "%04d-%02u-%02u-%02d", static_cast<int>(date.year()),
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                    static_cast<int>(hour));
+  return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
 }
 
 std::string StartPageAddress(const std::string& base, int32_t region, int32_t language,

@@ -135,9 +135,5 @@ TEST(D3D11Check, AnEnumerationFailureEndsTheWalk) {
   EXPECT_TRUE(IsDx11Available(graphics));
 }
 
-TEST(D3D11Check, ThisSystemHasNoDirect3D) {
-  EXPECT_FALSE(IsDx11Available());
-}
-
 }  // namespace
 }  // namespace orvyn::launcher

@@ -1,13 +1,16 @@
 // The launcher's receiver of the updater's and the character-creation client's messages, the
 // notices it sends the client, and who may send what.
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <filesystem>
 
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/clientlink/client_link_records.h"
+#include "launcher/core/tests/temp_folder.h"
 #include "launcher/links/copy_data_link.h"
 #include "launcher/links/tests/link_fakes.h"
 #include "platform/dialogs/scripted_dialogs.h"
+#include "platform/process/process.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -302,13 +305,20 @@ TEST_F(CopyDataLinkTest, ErrorBoxesGoToTheClientOnlyWhileItsSessionIsActive) {
 }
 
 TEST(ProcessPeerCheck, ThePeerIsTheStartedProcessOrOneRunningAnExpectedProgram) {
-  const platform::PeerCredentials self{::getpid(), ::getuid(), ::getgid()};
-  const std::string me = ProcessPeerCheck::ProgramOfProcess(::getpid());
+  const pid_t id = platform::CurrentProcessId();
+  const platform::PeerCredentials self{id};
+  const std::string me = ProcessPeerCheck::ProgramOfProcess(id);
   ASSERT_FALSE(me.empty());
-  EXPECT_TRUE(ProcessPeerCheck::IsExpectedPeer(self, ::getpid(), {}));
+  EXPECT_TRUE(ProcessPeerCheck::IsExpectedPeer(self, id, {}));
   EXPECT_TRUE(ProcessPeerCheck::IsExpectedPeer(self, 0, {"/nonexistent/orvyn.exe", me}));
-  EXPECT_FALSE(ProcessPeerCheck::IsExpectedPeer(self, ::getpid() + 1, {"/bin/sh"}));
-  EXPECT_FALSE(ProcessPeerCheck::IsExpectedPeer(std::nullopt, ::getpid(), {me}));
+  // Another spelling of the same program is the same program.
+  const std::filesystem::path spelled =
+      std::filesystem::path(me).parent_path() / "." / std::filesystem::path(me).filename();
+  EXPECT_TRUE(ProcessPeerCheck::IsExpectedPeer(self, 0, {spelled.string()}));
+  testing::TempFolder folder;
+  folder.Write("other.exe", "another program");
+  EXPECT_FALSE(ProcessPeerCheck::IsExpectedPeer(self, id + 1, {folder / "other.exe"}));
+  EXPECT_FALSE(ProcessPeerCheck::IsExpectedPeer(std::nullopt, id, {me}));
 }
 
 }  // namespace

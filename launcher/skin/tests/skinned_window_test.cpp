@@ -1,7 +1,9 @@
 // The skinned main window on a display: its place, its controls and what they do.
 #include <gtest/gtest.h>
 
+#include "launcher/skin/skin_resources.h"
 #include "launcher/skin/skinned_window.h"
+#include "launcher/skin/tests/window_icon.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/send_message.h"
@@ -68,6 +70,12 @@ TEST_F(SkinnedWindowTest, IsCentredWithItsThreeButtonsAndTheLabel) {
     EXPECT_EQ(platform::GetParent(buttons[i]->Handle()), window);
   }
   EXPECT_EQ(FrameButtonSet::Instance().LabelText(), u"HALCYON Launcher 2012.01.01(7)");
+  // The launcher's own icon, whole.
+  const auto icon = platform::Image::FromResource(SKIN_RESOURCE_TYPE, LAUNCHER_ICON);
+  ASSERT_TRUE(icon);
+  const testing::IconSize shown = testing::WindowIconSize(window);
+  EXPECT_EQ(shown.width, icon->Width());
+  EXPECT_EQ(shown.height, icon->Height());
 
   platform::ShowWindow(window, platform::SW_SHOW);
   Pump();

@@ -5,6 +5,7 @@
 
 #include "foundation/args/encoded_arguments.h"
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/system/path_helper.h"
 #include "launcher/core/tests/temp_folder.h"
 #include "launcher/startup/launch_arguments.h"
 #include "launcher/startup/launch_mode.h"
@@ -12,6 +13,7 @@
 #include "launcher/startup/launcher_startup.h"
 #include "sheets/messages/boot_messages.h"
 #include "suite/timeline/timeline.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -19,6 +21,13 @@ namespace {
 std::u16string Wide(const std::string& text) {
   std::u16string wide;
   foundation::Utf8String(text.c_str()).ToWideString(wide);
+  return wide;
+}
+
+// Paths below the program's folder, as the launcher spells them: with forward slashes.
+std::u16string Forward(const std::string& text) {
+  std::u16string wide = Wide(text);
+  foundation::PathHelper::ToForwardSlashes(wide);
   return wide;
 }
 
@@ -213,8 +222,8 @@ TEST_F(StartupTest, AFirstRunWritesTheDetectedLanguageAndRegionAndRunsTheWindow)
   EXPECT_EQ(m_shell.created.launchMode, "demo");
   EXPECT_EQ(m_shell.created.className, "ORVYNLauncher");
   EXPECT_FALSE(m_shell.created.browserTypeAbove1);
-  EXPECT_EQ(m_context.Paths().updaterSourcePath, Wide(m_root / "boot/orvynupdater64.exe"));
-  EXPECT_EQ(m_context.Paths().trialExecutable, Wide(m_root / "trial/orvyn.exe"));
+  EXPECT_EQ(m_context.Paths().updaterSourcePath, Forward(m_root / "boot/orvynupdater64.exe"));
+  EXPECT_EQ(m_context.Paths().trialExecutable, Forward(m_root / "trial/orvyn.exe"));
   const std::string saved = m_root.Read("docs/My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg");
   EXPECT_NE(saved.find("Language\t3"), std::string::npos) << saved;
   EXPECT_NE(saved.find("Region\t3"), std::string::npos) << saved;
@@ -246,7 +255,7 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
       {"no updater anywhere", false, 0, true, true, true, false, -1, 0, {}, "paths"},
   };
   const std::string timeline = m_root / "timeline";
-  ::setenv(suite::TIMELINE_VARIABLE, timeline.c_str(), 1);
+  const testsupport::ScopedEnv timelineFile(suite::TIMELINE_VARIABLE, timeline);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(timeline);
@@ -290,7 +299,6 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
     EXPECT_EQ(ended, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
     m_root.Write("boot/orvynupdater64.exe", "updater");
   }
-  ::unsetenv(suite::TIMELINE_VARIABLE);
 }
 
 // The boot program refuses the same folder with the same box: the two never settle on two

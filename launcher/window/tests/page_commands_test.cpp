@@ -1,10 +1,13 @@
 // The page's commands and what each one does.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "launcher/core/launcher_messages.h"
 #include "launcher/core/peer_link_state.h"
 #include "launcher/window/page_message_box.h"
 #include "launcher/window/tests/window_fakes.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -288,9 +291,12 @@ TEST_F(PageCommandsTest, NothingRunsWhileTheLauncherCloses) {
 }
 
 TEST(PageCommandsSteam, TheAccountPageOpensInItsSteamForm) {
-  setenv("IS_ORVYN_LAUNCH_FROM_STEAM", "1", 1);
-  WindowFixture fixture;
-  unsetenv("IS_ORVYN_LAUNCH_FROM_STEAM");
+  std::optional<WindowFixture> made;
+  {
+    const testsupport::ScopedEnv launchedFrom("IS_ORVYN_LAUNCH_FROM_STEAM", "1");
+    made.emplace();
+  }
+  WindowFixture& fixture = *made;
   ASSERT_TRUE(fixture.window->IsSteam());
   const auto publisher = suite::PublisherAddresses::FromText("127.0.0.1:4443");
   const std::string page = publisher.AccountManagementPage();

@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "foundation/args/encoded_arguments.h"
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/worker/tests/worker_fakes.h"
 #include "launcher/worker/worker_codes.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -23,7 +25,8 @@ class GameStartTest : public testing::WorkerFixture {
     m_worker->SetRegion(3);
     m_context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 2);
   }
-  ~GameStartTest() override { unsetenv("IS_ORVYN_LAUNCH_FROM_STEAM"); }
+  // Set or removed for each case, and as before the test once it ends.
+  std::optional<testsupport::ScopedEnv> m_launchedFrom;
 
   // The page asks for the character-creation client; the idle worker serves the request.
   bool AskCharacterCreation() {
@@ -94,10 +97,8 @@ TEST_F(GameStartTest, GameClientArgumentsByColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.steam)
-      setenv("IS_ORVYN_LAUNCH_FROM_STEAM", "1", 1);
-    else
-      unsetenv("IS_ORVYN_LAUNCH_FROM_STEAM");
+    m_launchedFrom.reset();
+    m_launchedFrom.emplace("IS_ORVYN_LAUNCH_FROM_STEAM", c.steam ? "1" : nullptr);
     if (c.characterCreation) {
       m_worker->SetSessionPhase(CLIENT_AVAILABLE);
       EXPECT_TRUE(AskCharacterCreation());

@@ -353,7 +353,8 @@ TEST_F(PatchRunTest, WithoutAnUpdaterOneIsCopiedAndStartedForTheDownloads) {
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
   ASSERT_EQ(m_processes.shellStarts.size(), 1u);
   EXPECT_EQ(m_processes.shellStarts[0].verb, "runas");
-  EXPECT_EQ(m_processes.shellStarts[0].file, m_root / "user/downloads/orvynupdater.exe");
+  EXPECT_EQ(m_processes.shellStarts[0].file,
+            testing::Forward(m_root / "user/downloads/orvynupdater.exe"));
   EXPECT_EQ(m_root.Read("user/downloads/orvynupdater.exe"), "#!/bin/sh\nexit 0\n");
   EXPECT_EQ(m_links.updaterProcessId.load(), 4343);
 
@@ -430,7 +431,7 @@ TEST_F(PatchRunTest, AnUpdaterThatCannotBeCopiedEndsTheRunWithItsCodes) {
   EXPECT_EQ(boxes[0].codes, (std::vector<int>{2, foundation::ERR_WIN32_ERROR,
                                               ERR_LAUNCHER_UPDATER_COPY, ERR_LAUNCHER_NO_UPDATER}));
   EXPECT_EQ(boxes[0].detail, (m_root / "boot/orvynupdater64.exe") + "," +
-                                 (m_root / "user/downloads/orvynupdater.exe"));
+                                 testing::Forward(m_root / "user/downloads/orvynupdater.exe"));
   EXPECT_TRUE(m_processes.shellStarts.empty());
   // Eleven retries a second apart.
   EXPECT_GE(m_clock.TickCount() - 100000u, 11000u);
@@ -592,13 +593,13 @@ TEST_F(PatchRunTest, EntitledExpansionsWithoutVersionFilesAreWrittenThroughTheUp
   ASSERT_TRUE(request);
   EXPECT_EQ(request->expansion, 2u);
   EXPECT_EQ(request->version, "2012.01.01.0000.0000");
-  EXPECT_EQ(request->folder, m_root / "game");
+  EXPECT_EQ(request->folder, testing::Forward(m_root / "game"));
   EXPECT_EQ(m_patchClient.initFields.size(), 9u);
   EXPECT_EQ(m_patchClient.initFields[1], "game");
   EXPECT_EQ(m_patchClient.initFields[4], "zavidazo_vuzozov");
   EXPECT_EQ(m_patchClient.initFields[5], "2020.01.01.0000.0000");
   EXPECT_EQ(m_patchClient.initFields[6], m_root / "user/downloads");
-  EXPECT_EQ(m_patchClient.initFields[7], m_root / "game");
+  EXPECT_EQ(m_patchClient.initFields[7], testing::Forward(m_root / "game"));
 }
 
 TEST_F(PatchRunTest, AnExpansionBeyondTheEntitlementEndsTheTable) {

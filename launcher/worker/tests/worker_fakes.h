@@ -4,6 +4,7 @@
 // to a worker over a temporary install (<root>/boot, <root>/game, <root>/trial) and user folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -451,6 +452,12 @@ class FakePriority final : public PriorityControl {
   std::vector<uint32_t> classes;
   std::vector<int> threadPriorities;
 };
+
+// A path as the launcher spells the ones it builds: with forward slashes.
+inline std::string Forward(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
 
 inline patch::PatchListEntry Entry(const std::string& url, const std::string& version,
                                    uint64_t size) {

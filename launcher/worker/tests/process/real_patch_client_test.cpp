@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "launcher/worker/tests/worker_fakes.h"
 #include "patch/client/tests/process/publisher_fixture.h"
@@ -12,6 +13,7 @@
 #include "sheets/messages/boot_messages.h"
 #include "suite/messaging/error_box_text.h"
 #include "suite/timeline/timeline.h"
+#include "testsupport/scoped_env.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -23,10 +25,10 @@ class RealPatchRunTest : public patch::testing::PublisherFixture {
  protected:
   void SetUp() override {
     // Read once per process, before anything waits: a silent server is given up on in 3 s.
-    setenv(platform::kTimeScaleVariable, "10", 1);
+    m_timeScale.emplace(platform::kTimeScaleVariable, "10");
     StartPublisher({{kGameRepository, "2013.06.01.0000.0000", kPatch, 200000, 65536}}, true);
     const std::string publisher = "127.0.0.1:" + std::to_string(m_publisher->HttpsPort());
-    setenv("ORVYN_PUBLISHER", publisher.c_str(), 1);
+    m_publisherAddress.emplace("ORVYN_PUBLISHER", publisher);
     patch::PatchClient::SetSleeper(&m_sleeper);
     patch::PatchClient::SetCertificateAuthorityFile(tools::TestCaCertificate());
     patch::PatchClient::SetProgramFolder(foundation::Utf8String(m_programs.Root().c_str()));
@@ -63,8 +65,8 @@ class RealPatchRunTest : public patch::testing::PublisherFixture {
 
   void TearDown() override {
     m_worker.reset();
-    unsetenv("ORVYN_PUBLISHER");
-    unsetenv(platform::kTimeScaleVariable);
+    m_publisherAddress.reset();
+    m_timeScale.reset();
     PublisherFixture::TearDown();
   }
 
@@ -97,13 +99,16 @@ class RealPatchRunTest : public patch::testing::PublisherFixture {
   LauncherSheets m_sheets;
   std::unique_ptr<LauncherWorker> m_worker;
   LauncherWorker* m_active = nullptr;  // the one the updater's answer wakes
+  std::optional<testsupport::ScopedEnv> m_timeScale;
+  std::optional<testsupport::ScopedEnv> m_publisherAddress;
 };
 
 TEST_F(RealPatchRunTest, APublishedPatchIsDownloadedAndListedForTheUpdater) {
   const std::string timeline = m_install / "timeline.txt";
-  setenv(suite::TIMELINE_VARIABLE, timeline.c_str(), 1);
-  EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
-  unsetenv(suite::TIMELINE_VARIABLE);
+  {
+    const testsupport::ScopedEnv timelineFile(suite::TIMELINE_VARIABLE, timeline);
+    EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+  }
   std::vector<std::string> events;
   for (const auto& event : suite::ReadTimeline(timeline))
     events.push_back(event.event + " " + event.details);
