@@ -46,7 +46,10 @@ TEST_F(GameMode, HelloComesFirstThenReadyWithTheSameWindow) {
   EXPECT_EQ(reports[0].wParam, 0u);
   EXPECT_EQ(reports[1].type, UPDATER_LINK_READY);
   EXPECT_EQ(reports[1].wParam, window);
-  EXPECT_EQ(reports[0].sender, run.Id());
+  EXPECT_EQ(reports[1].sender, run.Id());
+  if (CallerWindow::KnowsSendersWithoutWindow()) {
+    EXPECT_EQ(reports[0].sender, run.Id());
+  }
   ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_STOP));
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
