@@ -14,8 +14,10 @@
 #include "suite/publisher/publisher_addresses.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
+#include "tools/patchgen/patch_description.h"
 #include "tools/publisher/publisher_process.h"
 #include "updater/harness/updater_run.h"
 
@@ -30,6 +32,7 @@ using updater::harness::UpdaterProcess;
 using updater::harness::UpdaterSandbox;
 
 inline constexpr uint32_t RUN_BOUND_MS = 30000;
+inline constexpr const char* PATCH_VERSION = "2019.03.12.0000.0001";
 
 struct WindowPixels {
   double whiteShare = 0;
@@ -110,10 +113,43 @@ class BootScreen : public ::testing::Test {
     m_caFile.emplace("ORVYN_CA_FILE", tools::TestCaCertificate());
   }
 
-  UpdaterProcess& StartBoot() {
-    m_runs.push_back(UpdaterProcess::StartWithArguments(
-        {m_sandbox.BootFolder() + "/orvynboot.exe", "-userpath=" + m_sandbox.UserFolder() + "/"}));
+  UpdaterProcess& StartBoot(std::vector<std::string> extra = {}) {
+    std::vector<std::string> argv = {m_sandbox.BootFolder() + "/orvynboot.exe"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back("-userpath=" + m_sandbox.UserFolder() + "/");
+    m_runs.push_back(UpdaterProcess::StartWithArguments(argv));
     return m_runs.back();
+  }
+
+  // A boot patch that writes one file of `size` bytes into the boot folder, published for the
+  // boot repository; its path below the data folder.
+  std::string PublishBootPatch(const std::string& fileName, size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+      bytes[i] = static_cast<char>((i * 131) ^ (i >> 11));
+    UpdaterSandbox::WriteFile(m_sandbox.Root() + "/patch-source.bin", bytes);
+    tools::GeneratedPatch patch;
+    std::string error;
+    EXPECT_TRUE(
+        tools::BuildFromDescription("header 3 0\nstored\nfile " + fileName + " patch-source.bin\n",
+                                    m_sandbox.Root(), patch, error))
+        << error;
+    const std::string path = std::string("boot/D") + PATCH_VERSION + ".patch";
+    EXPECT_TRUE(patch.patch.WriteTo(DataFolder() + "/" + path));
+    UpdaterSandbox::WriteFile(
+        DataFolder() + "/patches.list",
+        std::string("zavidazo_vuzozov_boot\t") + PATCH_VERSION + "\t" + path + "\t1048576\n");
+    return path;
+  }
+
+  // True once no boot program runs any more: the boot program's own mutex is free.
+  static bool WaitUntilNoBootProgram(uint32_t boundMs) {
+    return testsupport::WaitUntil(
+        [] {
+          suite::MutexHolder probe;
+          return probe.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT));
+        },
+        std::chrono::milliseconds(boundMs), std::chrono::milliseconds(50));
   }
 
   UpdaterSandbox m_sandbox;
@@ -168,6 +204,72 @@ TEST_F(BootScreen, ASecondBootProgramSaysItIsRunning) {
   EXPECT_EQ(boxes[0].textId, 403);
   EXPECT_EQ(boxes[0].captionId, 411);
   EXPECT_EQ(boxes[0].text, "The HALCYON Updater/Launcher is already running.");
+}
+
+// On real time: the restarted boot program waits ten seconds for the first to end, which under
+// Wine takes about two after the updater's window came, more than a faster clock leaves it.
+class StartChain : public BootScreen {
+ protected:
+  StartChain() : BootScreen(1) {}
+};
+
+TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsTheLauncher) {
+  const std::string patch = PublishBootPatch("orvynboot_data.bin", 1 << 20);
+  StartPublisher();
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  std::optional<testsupport::ScopedEnv> timelineValue;
+  timelineValue.emplace(suite::TIMELINE_VARIABLE, timeline);
+  UpdaterProcess& boot = StartBoot({"-issteam"});
+  timelineValue.reset();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  // The boot program the updater started again is no child of this process.
+  const auto launcherStarted = [&] {
+    for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
+      if (event.program == "boot" && event.event == "launcher-started")
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(testsupport::WaitUntil(launcherStarted, std::chrono::milliseconds(RUN_BOUND_MS),
+                                     std::chrono::milliseconds(20)))
+      << "boxes: " << m_sandbox.ShownBoxes().size() << "\n"
+      << UpdaterSandbox::ReadFile(timeline);
+  EXPECT_TRUE(WaitUntilNoBootProgram(RUN_BOUND_MS));
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+
+  // The updater installed the patch into the boot folder and wrote the boot version.
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.BootFolder() + "/orvynboot.ver"), PATCH_VERSION);
+  EXPECT_EQ(fs::file_size(m_sandbox.BootFolder() + "/orvynboot_data.bin"), 1u << 20);
+  EXPECT_FALSE(fs::exists(m_sandbox.Downloads() + "/LauncherPatchInstall.list"));
+  EXPECT_TRUE(fs::exists(m_sandbox.Downloads() + "/orvynupdater.exe"));
+  // Two checks: the old version, then the new one, which is current.
+  std::vector<std::string> checks;
+  for (const auto& request : m_publisher->CheckRequests())
+    checks.push_back(request.target);
+  ASSERT_EQ(checks.size(), 2u);
+  EXPECT_NE(checks[0].find("/2019.01.01.0000.0000/?time="), std::string::npos);
+  EXPECT_NE(checks[1].find(std::string("/") + PATCH_VERSION + "/?time="), std::string::npos);
+
+  // The steps in the order the programs took them, each from its own clock.
+  std::vector<std::string> steps;
+  for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
+    if (event.event != "started" && event.event != "window-shown" &&
+        event.event != "install-begin" && event.event != "download-begin")
+      steps.push_back(event.program + " " + event.event + " " + event.details);
+  }
+  const std::string patchBytes = std::to_string(fs::file_size(DataFolder() + "/" + patch));
+  const std::vector<std::string> expected = {
+      "boot check-begin ",
+      "boot check-end result=1 current=0",
+      "boot download-end file=D2019.03.12.0000.0001.patch bytes=" + patchBytes,
+      "boot updater-started file=orvynupdater.exe",
+      "updater install-end file=D2019.03.12.0000.0001.patch bytes=" + patchBytes,
+      "updater next-started program=orvynboot.exe",
+      "boot check-begin ",
+      "boot check-end result=1 current=1",
+      "boot launcher-started file=orvynlauncher.exe",
+  };
+  EXPECT_EQ(steps, expected);
 }
 
 }  // namespace
