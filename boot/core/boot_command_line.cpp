@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "foundation/args/encoded_arguments.h"
+#include "platform/core/environment.h"
 #include "suite/startup/user_path_argument.h"
 
 namespace orvyn::boot {
@@ -74,9 +75,9 @@ BootCommandLine ParseBootCommandLine(const std::vector<std::string>& arguments,
 
 void ApplyBootEnvironment(const BootCommandLine& commandLine) {
   if (commandLine.steamFlag)
-    ::setenv(STEAM_VARIABLE, commandLine.steamFlag->c_str(), 1);
+    platform::SetEnvironmentValue(STEAM_VARIABLE, *commandLine.steamFlag);
   if (commandLine.launchMode)
-    ::setenv(LAUNCH_MODE_VARIABLE, commandLine.launchMode->c_str(), 1);
+    platform::SetEnvironmentValue(LAUNCH_MODE_VARIABLE, *commandLine.launchMode);
 }
 
 }  // namespace orvyn::boot

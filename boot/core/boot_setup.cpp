@@ -1,7 +1,5 @@
 #include "boot/core/boot_setup.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -11,6 +9,7 @@
 #include "foundation/files/file_util.h"
 #include "foundation/system/path_helper.h"
 #include "patch/client/version_files.h"
+#include "platform/fs/file_system.h"
 
 namespace orvyn::boot {
 namespace {
@@ -86,7 +85,8 @@ BootConfigs::BootConfigs() : m_game(std::make_unique<foundation::GameConfig>()) 
 }
 
 bool RemoveFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+  const int result = platform::fs::RealFileSystem().Unlink(path);
+  return result == 0 || result == ENOENT;
 }
 
 bool ApplyLanguageHandoff(foundation::BootConfig& config, const BootPaths& paths, int32_t& language,

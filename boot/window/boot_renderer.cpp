@@ -83,7 +83,7 @@ void BootRenderer::ShowProgressPage(bool show) {
   platform::CurrentWrapper().TGDlgDisplay(m_progressDialog, show ? WRAPPER_SHOW : WRAPPER_HIDE);
 }
 
-void BootRenderer::Paint(cairo_t* target) {
+void BootRenderer::Paint(platform::PaintContext target) {
   if (target == nullptr)
     return;
   platform::Rect client;
@@ -91,7 +91,7 @@ void BootRenderer::Paint(cairo_t* target) {
     client = {0, 0, updater::DoubleBufferSurface::FALLBACK_WIDTH,
               updater::DoubleBufferSurface::FALLBACK_HEIGHT};
   }
-  cairo_t* back = m_backBuffer.Begin(target, client.Width(), client.Height());
+  platform::PaintContext back = m_backBuffer.Begin(target, client.Width(), client.Height());
   if (back == nullptr)
     return;
   platform::WrapperEntryPoints& wrapper = platform::CurrentWrapper();

@@ -19,8 +19,6 @@
 #include "updater/status/progress_bar.h"
 #include "updater/status/status_label.h"
 
-typedef struct _cairo cairo_t;
-
 namespace orvyn::boot {
 
 class BootRenderer {
@@ -37,7 +35,7 @@ class BootRenderer {
   void Bind(platform::WindowHandle window, const std::string& title);
   void ShowStatusPage(bool show);
   void ShowProgressPage(bool show);
-  void Paint(cairo_t* target);
+  void Paint(platform::PaintContext target);
 
   updater::StatusLabel& Label(BootLabel label) { return m_labels[Index(label)]; }
   updater::ProgressBar& Progress() { return m_progress; }

@@ -9,5 +9,8 @@ namespace orvyn::platform {
 
 // Nothing when the name is not set.
 std::optional<std::string> GetEnvironmentValue(const char* name);
+// Sets the value for this process and the programs it starts afterwards. On Windows an empty
+// value removes the name, as the system's own environment cannot hold an empty one.
+bool SetEnvironmentValue(const char* name, const std::string& value);
 
 }  // namespace orvyn::platform

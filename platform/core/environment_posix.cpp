@@ -11,4 +11,8 @@ std::optional<std::string> GetEnvironmentValue(const char* name) {
   return std::string(value);
 }
 
+bool SetEnvironmentValue(const char* name, const std::string& value) {
+  return ::setenv(name, value.c_str(), 1) == 0;
+}
+
 }  // namespace orvyn::platform

@@ -15,4 +15,10 @@ std::optional<std::string> GetEnvironmentValue(const char* name) {
   return Utf16ToUtf8(FromWide(value));
 }
 
+// Through the runtime, which keeps its wide copy and the process's own block (what a started
+// program inherits) in step.
+bool SetEnvironmentValue(const char* name, const std::string& value) {
+  return _wputenv_s(AsWide(Utf8ToUtf16(name)), AsWide(Utf8ToUtf16(value))) == 0;
+}
+
 }  // namespace orvyn::platform

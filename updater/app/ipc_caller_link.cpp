@@ -10,6 +10,7 @@ IpcCallerLink::IpcCallerLink(platform::WindowHandle callerWindow) : m_callerWind
 }
 
 bool IpcCallerLink::Listen(platform::WindowHandle updaterWindow) {
+  m_updaterWindow.store(updaterWindow);
   m_endpoint = platform::CopyDataEndpoint::Open(updaterWindow, UPDATER_WINDOW_CLASS);
   if (!m_endpoint)
     return false;
@@ -38,7 +39,8 @@ bool IpcCallerLink::Send(CallerLinkType type, platform::WParam wParam, const Rec
   const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
                                       record.empty() ? nullptr : record.data()};
   // Bounded: a caller whose window thread does not take the frame in time is given up.
-  return platform::SendCopyData(m_callerWindow, wParam, data).has_value();
+  return platform::SendCopyData(m_callerWindow, SentWParam(wParam, m_updaterWindow.load()), data)
+      .has_value();
 }
 
 bool IpcCallerLink::IsFromCaller() {

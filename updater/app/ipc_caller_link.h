@@ -27,6 +27,10 @@ class IpcCallerLink final : public CallerLinkChannel {
   bool HasCallerEnded() override;
 
  private:
+  // The wParam a frame goes out with: as given on Linux, which tells every frame's sender. On
+  // Windows a receiver knows the sender only through the window that wParam names, so a frame
+  // given none names the updater's own window.
+  static platform::WParam SentWParam(platform::WParam given, platform::WindowHandle updaterWindow);
   std::optional<pid_t> CallerProcess();
 
   platform::WindowHandle m_callerWindow;
@@ -35,6 +39,7 @@ class IpcCallerLink final : public CallerLinkChannel {
   // The same for the endpoint's listener, once learnt (0 before).
   std::atomic<pid_t> m_knownCaller{0};
   std::unique_ptr<platform::CopyDataEndpoint> m_endpoint;
+  std::atomic<platform::WindowHandle> m_updaterWindow{platform::NULL_WINDOW};
 };
 
 }  // namespace orvyn::updater

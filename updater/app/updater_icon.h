@@ -7,9 +7,15 @@ typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace orvyn::updater {
 
-// A new square picture of the icon at `size` pixels; the caller owns the reference.
+// The embedded PNG resources of the Windows program's window icons.
+inline constexpr int UPDATER_SMALL_ICON = 9016;
+inline constexpr int UPDATER_LARGE_ICON = 9048;
+
+// A new square picture of the icon at `size` pixels; the caller owns the reference. Linux only:
+// the Windows build carries it as the program's icon resource, drawn by the Linux build.
 GdkPixbuf* DrawUpdaterIcon(int size);
-// Gives the top-level window both sizes of the icon; a window without a GTK window keeps none.
+// Gives the top-level window both sizes of the icon; a window without an on-screen part keeps
+// none.
 void SetUpdaterWindowIcon(platform::WindowHandle window);
 
 }  // namespace orvyn::updater

@@ -35,17 +35,18 @@ void UpdaterView::Show(bool show) {
   m_visible.store(show);
 }
 
-cairo_t* UpdaterView::EnsureBackBuffer(cairo_t* paint, platform::WindowHandle window) {
+platform::PaintContext UpdaterView::EnsureBackBuffer(platform::PaintContext paint,
+                                                     platform::WindowHandle window) {
   platform::Rect client;
   if (!platform::GetClientRect(window, &client))
     client = {0, 0, DoubleBufferSurface::FALLBACK_WIDTH, DoubleBufferSurface::FALLBACK_HEIGHT};
   return m_backBuffer.Begin(paint, client.Width(), client.Height());
 }
 
-void UpdaterView::Paint(cairo_t* paint) {
+void UpdaterView::Paint(platform::PaintContext paint) {
   if (!m_visible.load() || !paint)
     return;
-  cairo_t* back = EnsureBackBuffer(paint, m_window);
+  platform::PaintContext back = EnsureBackBuffer(paint, m_window);
   if (!back)
     return;
   m_firstRow.Draw(back);

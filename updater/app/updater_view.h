@@ -10,8 +10,6 @@
 #include "updater/status/progress_bar.h"
 #include "updater/status/status_label.h"
 
-typedef struct _cairo cairo_t;
-
 namespace orvyn::updater {
 
 class UpdaterView {
@@ -23,9 +21,10 @@ class UpdaterView {
   // The progress bar's visibility and the visible flag: nothing is painted while it is clear.
   void Show(bool show);
   // Paints both rows into the back buffer and copies it to the window.
-  void Paint(cairo_t* paint);
+  void Paint(platform::PaintContext paint);
   // The back buffer for the window's client size (640 x 480 when it cannot be had).
-  cairo_t* EnsureBackBuffer(cairo_t* paint, platform::WindowHandle window);
+  platform::PaintContext EnsureBackBuffer(platform::PaintContext paint,
+                                          platform::WindowHandle window);
 
   StatusLabel& FirstRow() { return m_firstRow; }
   StatusLabel& SecondRow() { return m_secondRow; }

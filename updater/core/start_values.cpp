@@ -21,7 +21,8 @@ constexpr int KEY_COUNT = 7;
 }  // namespace
 
 uint32_t ParseArgumentNumber(const std::string& text) {
-  return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 0));
+  // Read at 64 bits and cut, so a longer number keeps its low 32 bits on every system.
+  return static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 0));
 }
 
 std::string TargetFolderOf(const std::string& nextExePath) {

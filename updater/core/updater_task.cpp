@@ -11,6 +11,7 @@
 #include "platform/core/ansi_code_page.h"
 #include "platform/threads/native_thread.h"
 #include "suite/timeline/timeline.h"
+#include "updater/core/last_patch.h"
 #include "updater/core/pending_errors.h"
 #include "updater/core/updater_codes.h"
 
@@ -32,16 +33,6 @@ UpdaterTask* g_task = nullptr;
 
 void DeleteQuietly(const Utf8String& path) {
   foundation::ScopedErrorSuppression quiet;
-  FileUtil::Delete(path, false, 0, DELETE_INTERVAL_MS);
-}
-
-// Deletes a patch while keeping it open in `held`. Its name goes at once, but the kernel gives its
-// cached pages and its blocks back only as the last handle closes, which for a patch of a
-// gigabyte takes a good part of a second: closing `held` after the caller has its report spares
-// the caller that wait.
-void DeleteKeepingOpen(const Utf8String& path, foundation::Win32File& held) {
-  foundation::ScopedErrorSuppression quiet;
-  held.Open(path, "rb", 0);
   FileUtil::Delete(path, false, 0, DELETE_INTERVAL_MS);
 }
 
@@ -557,7 +548,7 @@ int32_t UpdaterTask::InstallGamePatches() {
         DeleteQuietly(entry.patch_file);
         m_sleeper.SleepMs(AFTER_PATCH_PAUSE_MS);
       } else {
-        DeleteKeepingOpen(entry.patch_file, lastPatch);
+        DeleteLastPatch(entry.patch_file, lastPatch, DELETE_INTERVAL_MS);
       }
       continue;
     }

@@ -8,13 +8,11 @@
 //   orvyn_updater_caller hold <record file>
 //     opens a caller window and writes its handle into the record file, then the file
 //     <record file>.hello once an updater's hello came; sends nothing and runs until it is killed.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "updater/harness/caller_window.h"
 #include "updater/harness/updater_run.h"
@@ -106,7 +104,7 @@ int Hold(const std::string& record) {
   }
   harness::UpdaterSandbox::WriteFile(record + ".hello", "");
   for (;;)
-    pause();
+    std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 }  // namespace
@@ -115,8 +113,8 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   // The updater reads the list's paths against its own folder: both folders go absolute.
   if (mode == "install" && argc == 6)
-    return Install(argv[2], std::filesystem::absolute(argv[3]).lexically_normal(), argv[4],
-                   std::filesystem::absolute(argv[5]).lexically_normal());
+    return Install(argv[2], std::filesystem::absolute(argv[3]).lexically_normal().generic_string(),
+                   argv[4], std::filesystem::absolute(argv[5]).lexically_normal().generic_string());
   if (mode == "send" && (argc == 4 || argc == 5))
     return SendOne(argv[2], argv[3], argc == 5 ? argv[4] : "");
   if (mode == "hold" && argc == 3)

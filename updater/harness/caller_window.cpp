@@ -65,7 +65,7 @@ void CallerWindow::Serve(std::string className) {
   const platform::WindowHandle window = platform::CreateWindow(creation);
   std::unique_ptr<platform::CopyDataEndpoint> endpoint;
   if (window != platform::NULL_WINDOW) {
-    endpoint = platform::CopyDataEndpoint::Open(window, className);
+    endpoint = platform::CopyDataEndpoint::Open(window, registered);
     if (endpoint) {
       for (uint64_t type : UPDATER_REPORT_TYPES) {
         const RecordSizeRange sizes = *UpdaterReportSizes(type);
@@ -88,10 +88,16 @@ void CallerWindow::Serve(std::string className) {
   platform::UnregisterWindowClass(registered);
 }
 
+platform::WParam CallerWindow::HeartbeatWParam() const {
+  // The updater hears heartbeats from its caller only. Windows names a frame's sender only
+  // through the window its wParam names, so there the heartbeat names the caller's window.
+  return KnowsSendersWithoutWindow() ? 0 : m_window;
+}
+
 std::optional<int64_t> CallerWindow::Send(platform::WindowHandle updater, CallerLinkType type,
                                           const RecordBytes& record) {
-  const platform::WParam wParam = type == UPDATER_LINK_HEARTBEAT ? 0 : m_window;
-  return SendRaw(updater, type, wParam, record);
+  return SendRaw(updater, type, type == UPDATER_LINK_HEARTBEAT ? HeartbeatWParam() : m_window,
+                 record);
 }
 
 std::optional<int64_t> CallerWindow::SendRaw(platform::WindowHandle updater, uint64_t type,
@@ -116,7 +122,7 @@ void CallerWindow::KeepAlive(platform::WindowHandle updater, uint32_t periodMs) 
       {
         std::lock_guard<std::mutex> sending(m_sendLock);
         m_keepAliveOut.store(true);
-        platform::SendCopyData(updater, 0, heartbeat);
+        platform::SendCopyData(updater, HeartbeatWParam(), heartbeat);
         m_keepAliveOut.store(false);
       }
       lock.lock();

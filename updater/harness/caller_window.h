@@ -4,8 +4,6 @@
 // reports (each answered 0, as the callers answer them) and keeps them in arrival order, and
 // bounded sends of the caller's commands.
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process/process.h"
 #include "platform/ui/messages.h"
 #include "updater/link/caller_link_records.h"
 
@@ -26,16 +25,21 @@ struct CallerReport {
   uint64_t type = 0;
   platform::WParam wParam = 0;
   RecordBytes record;
-  pid_t sender = 0;
+  platform::ProcessId sender = 0;
 };
 
 class CallerWindow {
  public:
-  // Opens the window and its door under the class name; IsOpen tells whether that worked.
+  // Opens the window and its door under a class name made from this one (each window of the
+  // process has its own); IsOpen tells whether that worked.
   explicit CallerWindow(std::string className = "ORVYNCallerHarness");
   ~CallerWindow();
   CallerWindow(const CallerWindow&) = delete;
   CallerWindow& operator=(const CallerWindow&) = delete;
+
+  // Whether a report's sender is known when its wParam names no window: Linux tells every
+  // frame's sender, Windows only that of a frame whose wParam names the sender's window.
+  static bool KnowsSendersWithoutWindow();
 
   bool IsOpen() const { return m_window != platform::NULL_WINDOW; }
   platform::WindowHandle Handle() const { return m_window; }
@@ -62,6 +66,8 @@ class CallerWindow {
   size_t CountOf(uint64_t type) const;
 
  private:
+  // 0 as the launcher sends it, where the system tells the updater the sender without it.
+  platform::WParam HeartbeatWParam() const;
   void Serve(std::string className);
 
   mutable std::mutex m_lock;

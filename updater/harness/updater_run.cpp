@@ -1,10 +1,5 @@
 #include "updater/harness/updater_run.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,26 +11,16 @@
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/ipc/runtime_directory.h"
 #include "platform/mutex/lock_folder.h"
-#include "testsupport/processes.h"
+#include "updater/harness/process_readings.h"
 
 namespace orvyn::updater::harness {
-namespace {
-
-uint64_t ReadMicroseconds(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-}
-
-}  // namespace
-
 uint32_t ScaledProcessClock::TickCount() const {
-  const int64_t ms = static_cast<int64_t>(ReadMicroseconds(CLOCK_BOOTTIME) / 1000u * m_scale);
+  const int64_t ms = static_cast<int64_t>(ReadPlainTickMs() * m_scale);
   return static_cast<uint32_t>(ms + m_offsetMs);
 }
 
 uint64_t ScaledProcessClock::MicrosecondCounter() const {
-  return ReadMicroseconds(CLOCK_MONOTONIC) * m_scale;
+  return ReadPlainMicroseconds() * m_scale;
 }
 
 std::string EncodeUpdaterArguments(const UpdaterKeys& keys, const platform::Clock& clock) {
@@ -56,12 +41,13 @@ std::string EncodeUpdaterArguments(const UpdaterKeys& keys, const platform::Cloc
   return arguments.Encode();
 }
 
-UpdaterSandbox::UpdaterSandbox(uint32_t timeScale) : m_timeScale(timeScale), m_clock(timeScale) {
+UpdaterSandbox::UpdaterSandbox(uint32_t timeScale)
+    : m_timeScale(timeScale),
+      m_clock(timeScale),
+      m_folder("orvyn-updater"),
+      m_root(std::filesystem::path(m_folder.Root()).generic_string()) {
   // This process keeps the scale it started with: its own waits stay real.
   platform::TimeScale();
-  char pattern[] = "/tmp/orvyn-updater-XXXXXX";
-  if (::mkdtemp(pattern))
-    m_root = pattern;
   for (const char* folder :
        {"/runtime", "/locks", "/config", "/user/downloads", "/install/boot", "/install/game"})
     std::filesystem::create_directories(m_root + folder);
@@ -75,26 +61,13 @@ UpdaterSandbox::UpdaterSandbox(uint32_t timeScale) : m_timeScale(timeScale), m_c
       {platform::BOX_SCRIPT_VARIABLE, m_root + "/boxes.script"},
       {platform::BOX_LOG_VARIABLE, BoxLogPath()},
   };
-  for (const auto& [name, value] : values) {
-    const char* before = ::getenv(name);
-    m_savedEnvironment.emplace_back(name,
-                                    before ? std::optional<std::string>(before) : std::nullopt);
-    ::setenv(name, value.c_str(), 1);
-  }
+  for (const auto& [name, value] : values)
+    m_environment.push_back(std::make_unique<testsupport::ScopedEnv>(name, value));
   WriteFile(m_root + "/boxes.script", "");
 }
 
-UpdaterSandbox::~UpdaterSandbox() {
-  for (const auto& [name, value] : m_savedEnvironment) {
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  std::error_code ignored;
-  if (!m_root.empty())
-    std::filesystem::remove_all(m_root, ignored);
-}
+// The environment is put back before the folder goes, by the members' order.
+UpdaterSandbox::~UpdaterSandbox() = default;
 
 std::string UpdaterSandbox::PlaceUpdater(const std::string& program, const std::string& name) {
   const std::string path = Downloads() + "/" + name;
@@ -148,6 +121,9 @@ std::optional<int> UpdaterProcess::Wait(uint32_t timeoutMs) {
     platform::SystemClock realClock;
     platform::SystemSleeper realSleeper;
     m_exitCode = m_process.Wait(timeoutMs, realClock, realSleeper);
+    // Its low byte, which is all Linux keeps; Windows gives the whole code.
+    if (m_exitCode)
+      *m_exitCode &= 0xFF;
   }
   return m_exitCode;
 }
@@ -157,7 +133,7 @@ bool UpdaterProcess::StaysRunningFor(uint32_t milliseconds) {
 }
 
 uint64_t UpdaterProcess::PeakResidentKiB() const {
-  return testsupport::PeakResidentKiB(m_process.Id());
+  return PeakResidentKiBOf(m_process.Id());
 }
 
 void UpdaterProcess::Kill() {

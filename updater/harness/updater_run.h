@@ -3,9 +3,8 @@
 // program: the seven keys of its encoded command line, a sandbox of folders and environment
 // values for one run, and the running process, reaped whatever happens.
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "platform/core/clock.h"
 #include "platform/dialogs/dialog_log.h"
 #include "platform/process/process.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 
 namespace orvyn::updater::harness {
 
@@ -82,8 +83,9 @@ class UpdaterSandbox {
  private:
   uint32_t m_timeScale;
   ScaledProcessClock m_clock;
-  std::string m_root;
-  std::vector<std::pair<std::string, std::optional<std::string>>> m_savedEnvironment;
+  testsupport::TempFolder m_folder;
+  std::string m_root;  // the folder's path with forward slashes
+  std::vector<std::unique_ptr<testsupport::ScopedEnv>> m_environment;
 };
 
 // One run of the updater. Killed and reaped if it still runs when the object goes.
@@ -99,8 +101,9 @@ class UpdaterProcess {
   static UpdaterProcess StartWithArguments(const std::vector<std::string>& argv);
 
   bool IsRunning() const { return m_process.IsValid() && !m_exitCode; }
-  pid_t Id() const { return m_process.Id(); }
-  // The exit code (-1 arrives as 255) once it has ended within the real time; none meanwhile.
+  platform::ProcessId Id() const { return m_process.Id(); }
+  // The exit code's low byte (-1 arrives as 255, on every system) once it has ended within the
+  // real time; none meanwhile.
   std::optional<int> Wait(uint32_t timeoutMs);
   // Whether it is still running after the real time.
   bool StaysRunningFor(uint32_t milliseconds);

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
+#include "platform/ui/paint_context.h"
 
 namespace orvyn::updater {
 
@@ -21,11 +20,11 @@ class DoubleBufferSurface {
   DoubleBufferSurface& operator=(const DoubleBufferSurface&) = delete;
 
   // Makes the buffer fit the size (a size of 0 or less takes 640 x 480) and the target's colour
-  // depth, then clears it to white with a one-pixel black outline. Returns the cairo context that
-  // draws into the buffer, valid until the next call; null when no buffer could be made.
-  cairo_t* Begin(cairo_t* target, int width, int height);
+  // depth, then clears it to white with a one-pixel black outline. Returns the context that draws
+  // into the buffer, valid until the next call; null when no buffer could be made.
+  platform::PaintContext Begin(platform::PaintContext target, int width, int height);
   // Copies the whole buffer to the target at (0, 0).
-  void CopyTo(cairo_t* target) const;
+  void CopyTo(platform::PaintContext target) const;
   void Release();
 
   int Width() const { return m_width; }
@@ -33,14 +32,14 @@ class DoubleBufferSurface {
   int Depth() const { return m_depth; }  // bits per pixel; -1 before the first paint
   // How often the buffer was made (a new size or depth makes it again).
   int BuildCount() const { return m_builds; }
-  cairo_surface_t* Surface() const { return m_surface; }
+  platform::ImageSurface Surface() const { return m_surface; }
 
   // The bits per pixel of the surface a context draws on.
-  static int DepthOf(cairo_t* target);
+  static int DepthOf(platform::PaintContext target);
 
  private:
-  cairo_surface_t* m_surface = nullptr;
-  cairo_t* m_context = nullptr;
+  platform::ImageSurface m_surface = nullptr;
+  platform::PaintContext m_context = nullptr;
   int m_width = 0;
   int m_height = 0;
   int m_depth = -1;

@@ -7,12 +7,12 @@
 #include <mutex>
 #include <string>
 
+#include "platform/ui/paint_context.h"
 #include "updater/status/text_format.h"
 
-typedef struct _cairo cairo_t;
-typedef struct _PangoFontDescription PangoFontDescription;
-
 namespace orvyn::updater {
+
+struct LabelFont;
 
 class StatusLabel {
  public:
@@ -36,16 +36,16 @@ class StatusLabel {
   LabelRect GetRect() const;
 
   // Draws the text in its rectangle (clipped to it) with the format, colour and background mode.
-  void Draw(cairo_t* cairo) const;
-  // Draws a given narrow (UTF-8) text at a point, without the rectangle.
-  void DrawAnsi(cairo_t* cairo, const std::string& text, int x, int y, Colour colour,
-                int mode) const;
+  void Draw(platform::PaintContext context) const;
+  // Draws a given narrow text (in the ANSI code page) at a point, without the rectangle.
+  void DrawAnsi(platform::PaintContext context, const std::string& text, int x, int y,
+                Colour colour, int mode) const;
   // Releases the font; drawing afterwards does nothing.
   void Destroy();
 
  private:
   mutable std::mutex m_lock;
-  PangoFontDescription* m_font = nullptr;
+  LabelFont* m_font = nullptr;
   std::u16string m_text;
   Colour m_colour = COLOUR_BLACK;
   int m_bkMode = BK_OPAQUE;

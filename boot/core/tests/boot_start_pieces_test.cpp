@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include "boot/core/download_progress.h"
 #include "foundation/args/encoded_arguments.h"
 #include "patch/client/version_files.h"
+#include "platform/core/environment.h"
+#include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
 
@@ -85,13 +86,11 @@ TEST(BootCommandLine, EncodedEntriesCountAsOptionsWhileFresh) {
 }
 
 TEST(BootCommandLine, TheEnvironmentCarriesTheFlagsToStartedPrograms) {
-  ::unsetenv(STEAM_VARIABLE);
-  ::unsetenv(LAUNCH_MODE_VARIABLE);
+  const testsupport::ScopedEnv steam(STEAM_VARIABLE, nullptr);
+  const testsupport::ScopedEnv launchMode(LAUNCH_MODE_VARIABLE, nullptr);
   ApplyBootEnvironment(ParseBootCommandLine({"boot", "-issteamtrial"}));
-  EXPECT_STREQ(std::getenv(STEAM_VARIABLE), "1");
-  EXPECT_STREQ(std::getenv(LAUNCH_MODE_VARIABLE), "trial");
-  ::unsetenv(STEAM_VARIABLE);
-  ::unsetenv(LAUNCH_MODE_VARIABLE);
+  EXPECT_EQ(platform::GetEnvironmentValue(STEAM_VARIABLE), "1");
+  EXPECT_EQ(platform::GetEnvironmentValue(LAUNCH_MODE_VARIABLE), "trial");
 }
 
 TEST(BootPatchSettings, TwoArgumentsAtMostTakeOwnSettingsEightRawOnesAnythingElseNone) {
@@ -224,7 +223,8 @@ class BootFolders : public ::testing::Test, public foundation::PathProviderBase 
   }
 
   testsupport::TempFolder m_folder{"orvyn-boot"};
-  std::string m_root = m_folder.Root();
+  // Spelled with forward slashes, as the boot program spells the paths it makes.
+  std::string m_root = std::filesystem::path(m_folder.Root()).generic_string();
   BootPaths m_paths;
   BootConfigs m_configs;
   platform::ManualClock m_clock;

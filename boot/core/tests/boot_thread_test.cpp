@@ -10,6 +10,7 @@
 #include "boot/core/tests/boot_fakes.h"
 #include "foundation/args/encoded_arguments.h"
 #include "suite/starttoken/start_token.h"
+#include "testsupport/scoped_env.h"
 
 namespace orvyn::boot {
 namespace {
@@ -144,9 +145,11 @@ TEST_F(BootThreadRun, AnAnnouncedPatchIsDownloadedListedAndHandedToAnUpdaterCopy
   AnnounceOnePatch();
   m_client.list.push_back(Entry("D2019.03.13.0000.0001", 50 * MiB));
   m_client.steps = {{3, 0, 10 * MiB}, {3, 5 * MiB, 10 * MiB}, {5, 10 * MiB, 10 * MiB}};
-  ::setenv(STEAM_VARIABLE, "1", 1);
-  const int32_t state = RunThread();
-  ::unsetenv(STEAM_VARIABLE);
+  int32_t state = 0;
+  {
+    const testsupport::ScopedEnv steam(STEAM_VARIABLE, "1");
+    state = RunThread();
+  }
   ASSERT_EQ(state, BOOT_DONE);
   EXPECT_TRUE(m_host.boxes.empty());
   EXPECT_TRUE(m_host.progressShown);

@@ -168,7 +168,9 @@ TEST_F(GamePatchListTest, AVersionLineAloneIsNoError) {
 }
 
 TEST_F(GamePatchListTest, ALinkOnTheWayLeavesTheFolder) {
-  std::filesystem::create_directory_symlink("/tmp", m_root / "downloads/link");
+  std::filesystem::create_directories(m_root / "outside");
+  if (!ScratchFolder::MakeFolderLink(m_root / "outside", m_root / "downloads/link"))
+    GTEST_SKIP() << "this system makes no symbolic links";
   EXPECT_EQ(ReadGamePatchList(Download("link/p.patch") + "\n", m_rules).errorCode,
             ERR_UPDATER_LIST_FIELD);
 }

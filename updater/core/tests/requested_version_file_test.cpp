@@ -36,8 +36,8 @@ TEST(RequestedVersionFile, RefusesWhatIsNotAVersionFileOfThisInstall) {
   ScratchFolder root;
   const std::string game = root / "game";
   std::filesystem::create_directories(game);
-  std::filesystem::create_directory_symlink(root.Path(), game + "/arcpack");
-  const std::vector<RefusedCase> cases = {
+  const bool linked = ScratchFolder::MakeFolderLink(root.Path(), game + "/arcpack");
+  std::vector<RefusedCase> cases = {
       {"another folder", 0, root / "other", "1.0"},
       {"the folder above", 0, root.Path(), "1.0"},
       {"a folder below", 0, game + "/sub", "1.0"},
@@ -46,8 +46,10 @@ TEST(RequestedVersionFile, RefusesWhatIsNotAVersionFileOfThisInstall) {
       {"a blank in the version", 0, game, "1 0"},
       {"an empty version", 0, game, ""},
       {"32 characters", 0, game, std::string(32, '1')},
-      {"a link below the folder", 2, game, "1.0"},
   };
+  // A system that makes no symbolic links has no such case.
+  if (linked)
+    cases.push_back({"a link below the folder", 2, game, "1.0"});
   for (const RefusedCase& c : cases)
     EXPECT_EQ(WriteRequestedVersionFile(c.expansion, c.folder, c.version, game),
               VERSION_WRITE_REFUSED)

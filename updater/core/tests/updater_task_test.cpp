@@ -13,6 +13,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "platform/fs/faulty_file_system.h"
 #include "updater/core/pending_errors.h"
+#include "updater/core/tests/open_files.h"
 #include "updater/core/tests/scratch_folder.h"
 #include "updater/core/tests/task_fakes.h"
 #include "updater/core/updater_codes.h"
@@ -21,6 +22,7 @@ namespace orvyn::updater {
 namespace {
 
 using testing::FakeInstallBackend;
+using testing::OpenFilesIn;
 using testing::RecordingHost;
 using testing::ScratchFolder;
 using Codes = foundation::ErrorCodeList;
@@ -177,8 +179,8 @@ class UserFolderSpellingTest : public UpdaterTaskTest {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(User() + "/downloads");
-    std::filesystem::create_directory_symlink(m_root / "store", m_root / "linked");
-    m_listFolder = std::filesystem::canonical(User() + "/downloads");
+    m_linked = ScratchFolder::MakeFolderLink(m_root / "store", m_root / "linked");
+    m_listFolder = std::filesystem::canonical(User() + "/downloads").generic_string();
   }
   std::string User() { return m_root / "store/user"; }
 
@@ -187,14 +189,21 @@ class UserFolderSpellingTest : public UpdaterTaskTest {
     std::string userFolder;
   };
   std::vector<Spelling> Spellings() {
-    return {
-        {"resolved", std::filesystem::canonical(User())},
-        {"through a link", m_root / "linked/user"},
+    std::vector<Spelling> spellings = {
+        {"resolved", std::filesystem::canonical(User()).generic_string()},
         {"doubled separators", m_root.Path() + "//store//user"},
         {"trailing separator", User() + "/"},
         {"trailing dot", User() + "/."},
-        {"relative", std::filesystem::relative(User(), std::filesystem::current_path())},
     };
+    // A folder on another drive than the working folder has no relative spelling.
+    const std::string relative =
+        std::filesystem::relative(User(), std::filesystem::current_path()).generic_string();
+    if (!relative.empty())
+      spellings.push_back({"relative", relative});
+    // A system that makes no symbolic links has no such spelling.
+    if (m_linked)
+      spellings.push_back({"through a link", m_root / "linked/user"});
+    return spellings;
   }
 
   // Installs one boot patch and one game patch whose lists name them under the spelling: how the
@@ -222,6 +231,7 @@ class UserFolderSpellingTest : public UpdaterTaskTest {
   }
 
   std::string m_listFolder;
+  bool m_linked = false;
 };
 
 TEST_F(UserFolderSpellingTest, PatchesInstallHoweverTheUserFolderIsSpelled) {
@@ -243,8 +253,9 @@ TEST_F(UserFolderSpellingTest, PatchesInstallHoweverTheUserFolderIsSpelled) {
 TEST_F(UserFolderSpellingTest, ALinkPlantedBelowTheDownloadsFolderIsStillRefused) {
   std::filesystem::create_directories(m_root / "elsewhere/game");
   std::filesystem::create_directories(m_root / "elsewhere/boot");
-  std::filesystem::create_directory_symlink(m_root / "elsewhere/boot", User() + "/downloads/boot");
-  std::filesystem::create_directory_symlink(m_root / "elsewhere/game", User() + "/downloads/game");
+  if (!ScratchFolder::MakeFolderLink(m_root / "elsewhere/boot", User() + "/downloads/boot"))
+    GTEST_SKIP() << "this system makes no symbolic links";
+  ASSERT_TRUE(ScratchFolder::MakeFolderLink(m_root / "elsewhere/game", User() + "/downloads/game"));
   for (const Spelling& spelling : Spellings()) {
     SCOPED_TRACE(spelling.name);
     m_host.boxes.clear();
@@ -346,19 +357,6 @@ TEST_F(UpdaterTaskTest, AnInstallAskedForBeforeTheTaskWaitsStartsAtItsNextStep) 
   ASSERT_TRUE(firstPoll.has_value());
   EXPECT_EQ(*firstPoll - asked, 0u);  // the command had its pause: the one after ready
   EXPECT_EQ(m_host.ReportTypes().back(), UPDATER_LINK_DONE);
-}
-
-// Sorted: the folder's file names that some descriptor of this process still opens.
-std::vector<std::string> OpenFilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-    if (!error && target.rfind(folder + "/", 0) == 0)
-      names.push_back(target.substr(folder.size() + 1));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST_F(UpdaterTaskTest, TheLastPatchIsGoneByTheDoneReportAndNoHandleOutlivesTheInstall) {

@@ -43,10 +43,12 @@ TEST_F(GameMode, HelloComesFirstThenReadyWithTheSameWindow) {
   ASSERT_GE(reports.size(), 2u);
   EXPECT_EQ(reports[0].type, UPDATER_LINK_HELLO);
   EXPECT_EQ(UpdaterHelloRecord::Decode(reports[0].record)->updaterWindow, window);
-  EXPECT_EQ(reports[0].wParam, 0u);
+  // Windows names the sender's window, the only way there to tell who sent it.
+  EXPECT_EQ(reports[0].wParam, CallerWindow::KnowsSendersWithoutWindow() ? 0u : window);
   EXPECT_EQ(reports[1].type, UPDATER_LINK_READY);
   EXPECT_EQ(reports[1].wParam, window);
   EXPECT_EQ(reports[0].sender, run.Id());
+  EXPECT_EQ(reports[1].sender, run.Id());
   ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_STOP));
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());

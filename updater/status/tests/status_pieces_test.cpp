@@ -1,57 +1,15 @@
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "updater/status/double_buffer_surface.h"
 #include "updater/status/status_label.h"
+#include "updater/status/tests/canvas.h"
 
 namespace orvyn::updater {
 namespace {
 
-// A white image to draw on, and where on it the ink went.
-class Canvas {
- public:
-  Canvas(int width, int height)
-      : m_surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
-        m_cairo(cairo_create(m_surface)) {
-    cairo_set_source_rgb(m_cairo, 1, 1, 1);
-    cairo_paint(m_cairo);
-  }
-  ~Canvas() {
-    cairo_destroy(m_cairo);
-    cairo_surface_destroy(m_surface);
-  }
-  cairo_t* Context() { return m_cairo; }
-  uint32_t Pixel(int x, int y) {
-    cairo_surface_flush(m_surface);
-    const unsigned char* data = cairo_image_surface_get_data(m_surface);
-    const int stride = cairo_image_surface_get_stride(m_surface);
-    return *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
-  }
-  // The box around every pixel that is not white; empty (right < left) when there is none.
-  struct Ink {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  };
-  Ink FindInk() {
-    Ink ink;
-    for (int y = 0; y < cairo_image_surface_get_height(m_surface); ++y) {
-      for (int x = 0; x < cairo_image_surface_get_width(m_surface); ++x) {
-        if (Pixel(x, y) != 0xFFFFFF) {
-          ink.left = std::min(ink.left, x);
-          ink.top = std::min(ink.top, y);
-          ink.right = std::max(ink.right, x);
-          ink.bottom = std::max(ink.bottom, y);
-        }
-      }
-    }
-    return ink;
-  }
-
- private:
-  cairo_surface_t* m_surface;
-  cairo_t* m_cairo;
-};
+using testing::Canvas;
 
 TEST(StatusLabel, DrawsOnlyInsideItsRectangle) {
   Canvas canvas(640, 100);
@@ -119,7 +77,7 @@ TEST(StatusLabel, AnEmptyOrDestroyedLabelDrawsNothing) {
 TEST(DoubleBufferSurface, ClearsToWhiteInsideABlackOutlineAndCopies) {
   Canvas target(640, 148);
   DoubleBufferSurface buffer;
-  cairo_t* back = buffer.Begin(target.Context(), 640, 148);
+  platform::PaintContext back = buffer.Begin(target.Context(), 640, 148);
   ASSERT_NE(back, nullptr);
   buffer.CopyTo(target.Context());
   EXPECT_EQ(target.Pixel(0, 0), 0x000000u);
@@ -139,13 +97,12 @@ TEST(DoubleBufferSurface, IsMadeAgainOnlyForANewSizeOrDepth) {
   EXPECT_EQ(buffer.Depth(), 24);
   buffer.Begin(target.Context(), 700, 148);
   EXPECT_EQ(buffer.BuildCount(), 2);
-  cairo_surface_t* deeper = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 700, 148);
-  cairo_t* deeperContext = cairo_create(deeper);
-  buffer.Begin(deeperContext, 700, 148);
-  EXPECT_EQ(buffer.BuildCount(), 3);
-  EXPECT_EQ(buffer.Depth(), 32);
-  cairo_destroy(deeperContext);
-  cairo_surface_destroy(deeper);
+  {
+    Canvas deeper(700, 148, 32);
+    buffer.Begin(deeper.Context(), 700, 148);
+    EXPECT_EQ(buffer.BuildCount(), 3);
+    EXPECT_EQ(buffer.Depth(), 32);
+  }
   buffer.Begin(target.Context(), 0, 0);
   EXPECT_EQ(buffer.Width(), 640);
   EXPECT_EQ(buffer.Height(), 480);

@@ -17,7 +17,7 @@ void DoubleBufferSurface::Release() {
   m_surface = nullptr;
 }
 
-int DoubleBufferSurface::DepthOf(cairo_t* target) {
+int DoubleBufferSurface::DepthOf(platform::PaintContext target) {
   cairo_surface_t* surface = cairo_get_target(target);
   if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
     switch (cairo_image_surface_get_format(surface)) {
@@ -36,7 +36,8 @@ int DoubleBufferSurface::DepthOf(cairo_t* target) {
   return cairo_surface_get_content(surface) == CAIRO_CONTENT_COLOR ? 24 : 32;
 }
 
-cairo_t* DoubleBufferSurface::Begin(cairo_t* target, int width, int height) {
+platform::PaintContext DoubleBufferSurface::Begin(platform::PaintContext target, int width,
+                                                  int height) {
   if (width <= 0 || height <= 0) {
     width = FALLBACK_WIDTH;
     height = FALLBACK_HEIGHT;
@@ -67,7 +68,7 @@ cairo_t* DoubleBufferSurface::Begin(cairo_t* target, int width, int height) {
   return m_context;
 }
 
-void DoubleBufferSurface::CopyTo(cairo_t* target) const {
+void DoubleBufferSurface::CopyTo(platform::PaintContext target) const {
   if (!target || !m_surface)
     return;
   cairo_save(target);
