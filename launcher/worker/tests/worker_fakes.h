@@ -19,6 +19,7 @@
 #include "launcher/core/launcher_messages.h"
 #include "launcher/core/launcher_sheets.h"
 #include "launcher/core/tests/temp_folder.h"
+#include "launcher/graphics/graphics_api.h"
 #include "launcher/worker/launcher_worker.h"
 #include "launcher/worker/worker_texts.h"
 #include "patch/client/version_files.h"
@@ -471,6 +472,28 @@ inline patch::PatchListEntry Entry(const std::string& url, const std::string& ve
 inline constexpr platform::WindowHandle LAUNCHER_WINDOW = 0x1001;
 inline constexpr platform::WindowHandle UPDATER_WINDOW = 0x2002;
 
+// A machine without Direct3D, as Linux is: the worker's tests see the same machine on both
+// systems, whatever graphics a Windows test machine has.
+class NoDirect3D final : public GraphicsApi {
+ public:
+  NoDirect3D() { SetCurrentGraphicsApi(this); }
+  ~NoDirect3D() override { SetCurrentGraphicsApi(nullptr); }
+  NoDirect3D(const NoDirect3D&) = delete;
+  NoDirect3D& operator=(const NoDirect3D&) = delete;
+
+  bool LoadLibrary(const char*) override { return false; }
+  void FreeLibrary(const char*) override {}
+  bool CreateFactory() override { return false; }
+  void ReleaseFactory() override {}
+  int32_t EnumAdapter(uint32_t) override { return DXGI_ERROR_NOT_FOUND; }
+  bool GetAdapterDescription(uint32_t) override { return false; }
+  void ReleaseAdapter(uint32_t) override {}
+  int32_t CreateDevice(uint32_t, uint32_t, uint32_t*) override { return DXGI_ERROR_NOT_FOUND; }
+  int32_t EnumOutput(uint32_t, uint32_t) override { return DXGI_ERROR_NOT_FOUND; }
+  bool GetOutputDescription(uint32_t, uint32_t) override { return false; }
+  void ReleaseOutput(uint32_t, uint32_t) override {}
+};
+
 class WorkerFixture : public ::testing::Test {
  protected:
   WorkerFixture() {
@@ -507,6 +530,7 @@ class WorkerFixture : public ::testing::Test {
             m_priority,  m_clock, m_clock, m_context, m_links,     m_estimator};
   }
 
+  NoDirect3D m_graphics;
   TempFolder m_root;
   FakeMessenger m_messenger;
   FakePage m_page;
