@@ -18,6 +18,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
 #include "tools/patchgen/patch_description.h"
+#include "tools/publisher/publisher_faults.h"
 #include "tools/publisher/publisher_process.h"
 #include "updater/harness/updater_run.h"
 
@@ -191,6 +192,47 @@ TEST_F(BootScreen, AMissingLauncherAsksForAReinstallAndEnds) {
   EXPECT_EQ(boxes[1].textId, 11018);
   // Each box lists its own failure only.
   EXPECT_EQ(boxes[1].text.find("11028"), std::string::npos) << boxes[1].text;
+}
+
+TEST_F(BootScreen, AServerErrorShowsItsOwnRowNotTheGenericText) {
+  StartPublisher();
+  ASSERT_TRUE(m_publisher->SetCheckFault(tools::CheckFault::NotFound));
+  UpdaterProcess& boot = StartBoot();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11001);
+  EXPECT_EQ(boxes[0].captionId, 405);
+  EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+  EXPECT_EQ(boxes[0].text.rfind("Unable to connect to the version check server.", 0), 0u)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("[404]"), std::string::npos);
+}
+
+// An installed updater that is empty or cut (what a rewrite in place left when it was killed)
+// cannot run: the boot program says so, with what to do, rather than ending with nothing shown.
+TEST_F(BootScreen, ADamagedUpdaterIsSaidSoWithWhatToDo) {
+  PublishBootPatch("orvynboot_data.bin", 1 << 16);
+  StartPublisher();
+  const std::string updater = m_sandbox.BootFolder() + "/orvynupdater.exe";
+  for (const uintmax_t size : {uintmax_t{0}, uintmax_t{65536}}) {
+    SCOPED_TRACE(size);
+    fs::remove(updater);
+    fs::copy_file(ORVYNUPDATER_PATH, updater);
+    fs::resize_file(updater, size);
+    fs::remove(m_sandbox.BoxLogPath());
+    UpdaterProcess& boot = StartBoot();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textId, 11041);
+    EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+    EXPECT_NE(boxes[0].text.find("Please reinstall the latest version of HALCYON."),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("[11035]"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(fs::exists(m_sandbox.BootFolder() + "/orvynboot_data.bin"));
+  }
 }
 
 TEST_F(BootScreen, ASecondBootProgramSaysItIsRunning) {
