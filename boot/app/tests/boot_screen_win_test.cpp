@@ -2,6 +2,7 @@
 // local publisher: its window while it checks, and the boxes it ends with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
 #include "tools/patchgen/patch_description.h"
+#include "tools/publisher/publisher_faults.h"
 #include "tools/publisher/publisher_process.h"
 #include "updater/harness/updater_run.h"
 
@@ -37,6 +39,8 @@ inline constexpr const char* PATCH_VERSION = "2019.03.12.0000.0001";
 struct WindowPixels {
   double whiteShare = 0;
   int darkPixels = 0;
+  // Pixels of the progress bar's colour (neither white nor black nor grey).
+  int barPixels = 0;
 };
 
 // What the window's client area shows, read back from the screen.
@@ -70,6 +74,9 @@ WindowPixels LookAtTheWindow(HWND window) {
     const uint32_t blue = pixels[i] & 0xFF;
     white += red > 240 && green > 240 && blue > 240;
     seen.darkPixels += red < 80 && green < 80 && blue < 80;
+    const uint32_t high = std::max({red, green, blue});
+    const uint32_t low = std::min({red, green, blue});
+    seen.barPixels += high - low > 60;
   }
   seen.whiteShare = static_cast<double>(white) / (width * height);
   ::SelectObject(memory, previous);
@@ -191,6 +198,71 @@ TEST_F(BootScreen, AMissingLauncherAsksForAReinstallAndEnds) {
   EXPECT_EQ(boxes[1].textId, 11018);
   // Each box lists its own failure only.
   EXPECT_EQ(boxes[1].text.find("11028"), std::string::npos) << boxes[1].text;
+}
+
+TEST_F(BootScreen, TheProgressPageShowsTheDownload) {
+  const std::string patch = PublishBootPatch("orvynboot_data.bin", 4 << 20);
+  StartPublisher();
+  // The patch file stops coming halfway, so the page can be looked at.
+  ASSERT_TRUE(m_publisher->SetDownloadFault(patch, tools::DownloadFault::Stall, 2 << 20));
+  UpdaterProcess& boot = StartBoot();
+  // Looked at until the page is up, however busy the machine: the download stands still at its
+  // stall, so the page stays.
+  WindowPixels seen;
+  testsupport::WaitUntil(
+      [&] {
+        const HWND window = ::FindWindowW(L"ORVYNBoot", nullptr);
+        if (window != nullptr && ::IsWindowVisible(window))
+          seen = LookAtTheWindow(window);
+        return seen.barPixels > 200;
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
+  EXPECT_GT(seen.whiteShare, 0.5);
+  EXPECT_GT(seen.darkPixels, 60);  // title, file, sizes and time lines
+  EXPECT_GT(seen.barPixels, 200);  // the bar, half full
+  EXPECT_TRUE(boot.StaysRunningFor(100));
+  boot.Kill();
+}
+
+TEST_F(BootScreen, AServerErrorShowsItsOwnRowNotTheGenericText) {
+  StartPublisher();
+  ASSERT_TRUE(m_publisher->SetCheckFault(tools::CheckFault::NotFound));
+  UpdaterProcess& boot = StartBoot();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 11001);
+  EXPECT_EQ(boxes[0].captionId, 405);
+  EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+  EXPECT_EQ(boxes[0].text.rfind("Unable to connect to the version check server.", 0), 0u)
+      << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find("[404]"), std::string::npos);
+}
+
+// An installed updater that is empty or cut (what a rewrite in place left when it was killed)
+// cannot run: the boot program says so, with what to do, rather than ending with nothing shown.
+TEST_F(BootScreen, ADamagedUpdaterIsSaidSoWithWhatToDo) {
+  PublishBootPatch("orvynboot_data.bin", 1 << 16);
+  StartPublisher();
+  const std::string updater = m_sandbox.BootFolder() + "/orvynupdater.exe";
+  for (const uintmax_t size : {uintmax_t{0}, uintmax_t{65536}}) {
+    SCOPED_TRACE(size);
+    fs::remove(updater);
+    fs::copy_file(ORVYNUPDATER_PATH, updater);
+    fs::resize_file(updater, size);
+    fs::remove(m_sandbox.BoxLogPath());
+    UpdaterProcess& boot = StartBoot();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textId, 11041);
+    EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+    EXPECT_NE(boxes[0].text.find("Please reinstall the latest version of HALCYON."),
+              std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("[11035]"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(fs::exists(m_sandbox.BootFolder() + "/orvynboot_data.bin"));
+  }
 }
 
 TEST_F(BootScreen, ASecondBootProgramSaysItIsRunning) {
