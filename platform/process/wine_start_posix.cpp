@@ -43,14 +43,18 @@ std::optional<std::string> FoundOnPath(const std::string& name, const std::strin
 }  // namespace
 
 bool IsWindowsProgram(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Never waits on a pipe or a device that the path might name: only a file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0)
     return false;
+  struct stat info {};
   char magic[2] = {};
   ssize_t got = 0;
-  do {
-    got = ::pread(fd, magic, sizeof(magic), 0);
-  } while (got < 0 && errno == EINTR);
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    do {
+      got = ::pread(fd, magic, sizeof(magic), 0);
+    } while (got < 0 && errno == EINTR);
+  }
   ::close(fd);
   return got == 2 && magic[0] == 'M' && magic[1] == 'Z';
 }

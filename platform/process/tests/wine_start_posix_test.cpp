@@ -177,6 +177,10 @@ TEST(IsWindowsProgram, LooksAtTheFirstTwoBytes) {
     EXPECT_EQ(IsWindowsProgram(folder.Path(c.name)), c.windows) << c.name;
   }
   EXPECT_FALSE(IsWindowsProgram(folder.Root())) << "a folder";
+  // A pipe without a writer would hold an open that waits for one.
+  const std::string pipe = folder.Path("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(IsWindowsProgram(pipe)) << "a pipe";
 }
 
 }  // namespace
