@@ -19,6 +19,9 @@ namespace orvyn::platform {
 using ProcessId = int32_t;
 // This process's id.
 ProcessId CurrentProcessId() noexcept;
+// The id of the process that started this one (on Linux, once that one has ended, whichever
+// process took this one over); 0 when it cannot be told.
+ProcessId ParentProcessId() noexcept;
 // The system's handle of a process where it has one (Windows), else null.
 using NativeProcessHandle = void*;
 
@@ -71,7 +74,9 @@ struct ProcessStart {
 
 // Starts argv[0] (a path, or a bare name looked up on PATH) with the arguments (on Windows joined
 // into a command line that the program splits back into them, JoinCommandLine). The start fails,
-// with its reason, when the program cannot be run at all (missing, not executable).
+// with its reason, when the program cannot be run at all (missing, not executable). On Linux a
+// Windows program runs through Wine (wine_start_posix.h), and the process is Wine's; without a
+// Wine to run it the start fails as a missing program's does.
 ProcessStart StartProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 // Starts a Windows command line. On Windows the system takes the line as it is; on Linux it is
 // split as the program would split it (command_line.h), the first argument being the program.

@@ -11,6 +11,7 @@
 
 #include "platform/core/win32_error.h"
 #include "platform/process/command_line.h"
+#include "platform/process/wine_start_posix.h"
 
 extern char** environ;
 
@@ -68,6 +69,10 @@ static_assert(sizeof(pid_t) == sizeof(ProcessId), "process ids are the system's 
 
 ProcessId CurrentProcessId() noexcept {
   return ::getpid();
+}
+
+ProcessId ParentProcessId() noexcept {
+  return ::getppid();
 }
 
 std::optional<int> Process::Wait(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper) {
@@ -151,13 +156,15 @@ ProcessStart StartProcess(const std::vector<std::string>& argv, const ProcessOpt
   posix_spawnattr_setsigdefault(attributes.Get(), &all);
   posix_spawnattr_setflags(attributes.Get(), flags);
 
+  // A Windows program is started through Wine.
+  const std::vector<std::string> started = StartArguments(argv, options.workingFolder);
   std::vector<char*> arguments;
-  arguments.reserve(argv.size() + 1);
-  for (const std::string& argument : argv)
+  arguments.reserve(started.size() + 1);
+  for (const std::string& argument : started)
     arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
 
-  const std::string& program = argv.front();
+  const std::string& program = started.front();
   pid_t id = 0;
   const bool searchPath = program.find('/') == std::string::npos;
   const int result = searchPath ? posix_spawnp(&id, program.c_str(), actions.Get(),

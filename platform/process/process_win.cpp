@@ -5,6 +5,8 @@
 #include "platform/process/command_line.h"
 
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
 
 namespace orvyn::platform {
 namespace {
@@ -41,6 +43,26 @@ ProcessStart Start(std::wstring line, const ProcessOptions& options) {
 
 ProcessId CurrentProcessId() noexcept {
   return static_cast<ProcessId>(::GetCurrentProcessId());
+}
+
+// The system keeps each process's parent only in its list of processes.
+ProcessId ParentProcessId() noexcept {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE)
+    return 0;
+  const DWORD self = ::GetCurrentProcessId();
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  ProcessId parent = 0;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+       more = ::Process32NextW(snapshot, &entry)) {
+    if (entry.th32ProcessID == self) {
+      parent = static_cast<ProcessId>(entry.th32ParentProcessID);
+      break;
+    }
+  }
+  ::CloseHandle(snapshot);
+  return parent;
 }
 
 std::optional<int> Process::Wait(uint32_t timeoutMs, Clock& clock, Sleeper& sleeper) {

@@ -1,10 +1,11 @@
 #include "tools/gameclient/client_arguments.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
 #include <map>
+
+#include "foundation/files/file_util.h"
+#include "tools/gameclient/client_paths.h"
 
 namespace orvyn::tools {
 namespace {
@@ -34,9 +35,8 @@ bool IsSessionId(const std::string& text) {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat info {};
-  return !path.empty() && path[0] == '/' && ::stat(path.c_str(), &info) == 0 &&
-         S_ISDIR(info.st_mode);
+  return IsAbsolutePath(path) && path.find('\0') == std::string::npos &&
+         foundation::FileUtil::IsDirectory(foundation::Utf8String(path.c_str()));
 }
 
 struct KeyRule {

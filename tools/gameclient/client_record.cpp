@@ -1,11 +1,9 @@
 #include "tools/gameclient/client_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "foundation/codec/sha1_context.h"
+#include "tools/gameclient/record_file.h"
 
 namespace orvyn::tools {
 namespace {
@@ -18,17 +16,6 @@ std::string OneLine(const std::string& text) {
       c = ' ';
   }
   return out;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote <= 0)
-      return false;
-    done += static_cast<std::size_t>(wrote);
-  }
-  return true;
 }
 
 }  // namespace
@@ -61,29 +48,13 @@ bool ClientRecord::WriteStart(ClientMode mode, bool dx11, const ArgumentCheck& c
     text += "arg." + OneLine(key) + "=" +
             (key == SESSION_ID_KEY ? SessionIdDigest(value) : OneLine(value)) + "\n";
   }
-  // Written beside the target and renamed over it, so a reader never sees half a record.
-  const std::string temporary = m_path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return false;
-  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), m_path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceRecordFile(m_path, text);
 }
 
 bool ClientRecord::Append(const std::string& event) {
   if (m_path.empty())
     return true;
-  const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  const bool written = WriteAll(fd, "event=" + OneLine(event) + "\n");
-  ::close(fd);
-  return written;
+  return AppendToRecordFile(m_path, "event=" + OneLine(event) + "\n");
 }
 
 }  // namespace orvyn::tools

@@ -1,11 +1,10 @@
 #include "tools/gameclient/game_client.h"
 
-#include <cairo.h>
-
 #include <cstdio>
 
 #include "platform/dialogs/message_box.h"
 #include "platform/ipc/send_copy_data.h"
+#include "platform/process/process.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/progress_bar.h"
@@ -125,7 +124,7 @@ void GameClient::Register() {
     return;
   }
   // Only the launcher that started this client may talk to it.
-  m_endpoint->AcceptOnlyProcess(::getppid());
+  m_endpoint->AcceptOnlyProcess(ParentProcessId());
   for (uint64_t type : {link::DOWNLOAD_STARTED, link::DOWNLOAD_PROGRESS, link::INSTALL_STARTED,
                         link::INSTALL_PROGRESS, link::MAY_PLAY, link::ERROR_BOX}) {
     m_endpoint->SetFrameRule(type, FrameRule::Exact(*link::RecordSize(type)));
@@ -252,7 +251,7 @@ std::vector<std::string> GameClient::Lines() const {
 
 void GameClient::Paint() {
   PaintScope paint(m_window);
-  cairo_t* cr = paint.context();
+  const PaintContext cr = paint.context();
   if (cr == nullptr)
     return;
   TextStyle title;

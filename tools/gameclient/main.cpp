@@ -3,48 +3,24 @@
 // whether it is the game (game/) or the character-creation client (trial/), its name whether it
 // stands for the DirectX 11 build. Exit code 0 after valid arguments, 2 after refused ones.
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "foundation/args/encoded_arguments.h"
+#include "platform/core/environment.h"
+#include "platform/system/known_folders.h"
 #include "platform/ui/native_window.h"
-#include "suite/timeline/timeline.h"
+#include "tools/gameclient/client_paths.h"
 #include "tools/gameclient/game_client.h"
-
-namespace {
-
-std::filesystem::path OwnPath(const char* argv0) {
-  std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path(argv0) : path;
-}
-
-// What the client received, for the suite's timeline: every value but the session id.
-void RecordStartOnTimeline(const orvyn::tools::GameClientStart& start) {
-  using orvyn::suite::TimelineDetail;
-  std::string details =
-      TimelineDetail("program", start.mode == orvyn::tools::ClientMode::Trial ? "trial" : "game") +
-      " " + TimelineDetail("client", start.dx11 ? "dx11" : "dx9") + " " +
-      TimelineDetail("valid", start.check.valid ? "1" : "0");
-  for (const auto& [key, value] : start.check.values) {
-    if (key != orvyn::tools::SESSION_ID_KEY)
-      details += " " + TimelineDetail(key, value);
-  }
-  orvyn::suite::RecordTimelineEvent(orvyn::suite::TIMELINE_GAME_CLIENT, "start", details);
-}
-
-}  // namespace
+#include "tools/gameclient/start_timeline.h"
 
 int main(int argc, char** argv) {
   using namespace orvyn::tools;
-  const std::filesystem::path self = OwnPath(argv[0]);
+  using orvyn::platform::GetEnvironmentValue;
+  const std::string self = orvyn::platform::GetModuleFileName().value_or(argv[0]);
   GameClientStart start;
-  start.mode = self.parent_path().filename() == "trial" ? ClientMode::Trial : ClientMode::Game;
-  start.dx11 = self.filename().string().find("_dx11") != std::string::npos;
+  start.mode = ParentFolderName(self) == "trial" ? ClientMode::Trial : ClientMode::Game;
+  start.dx11 = FileName(self).find("_dx11") != std::string::npos;
 
   orvyn::foundation::EncodedArguments arguments;
   const std::string text = orvyn::foundation::GatherEncodedArguments(argc, argv);
@@ -52,10 +28,9 @@ int main(int argc, char** argv) {
   start.check = CheckClientArguments(arguments, decoded, start.mode);
   RecordStartOnTimeline(start);
 
-  if (const char* record = std::getenv(RECORD_VARIABLE))
-    start.recordPath = record;
-  if (const char* script = std::getenv(SCRIPT_VARIABLE)) {
-    const auto steps = ParseClientScript(script);
+  start.recordPath = GetEnvironmentValue(RECORD_VARIABLE).value_or("");
+  if (const auto script = GetEnvironmentValue(SCRIPT_VARIABLE)) {
+    const auto steps = ParseClientScript(*script);
     if (!steps) {
       std::fprintf(stderr, "%s: %s is malformed\n", argv[0], SCRIPT_VARIABLE);
       return 2;

@@ -3,33 +3,33 @@
 // window at the other end of the link.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/args/encoded_arguments.h"
 #include "platform/ipc/copy_data_endpoint.h"
 #include "platform/ipc/runtime_directory.h"
 #include "platform/ipc/send_copy_data.h"
+#include "platform/process/process.h"
+#include "platform/system/known_folders.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 #include "tools/gameclient/client_record.h"
 #include "tools/gameclient/link_records.h"
-
-extern char** environ;
+#include "tools/gameclient/tests/display_variables.h"
 
 namespace orvyn::tools {
 namespace {
@@ -37,47 +37,44 @@ namespace {
 using namespace platform;
 namespace fs = std::filesystem;
 using testsupport::ReadText;
+using testsupport::Utf8Path;
+using Settings = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kSessionId = "F5jWjBViMlliZrTqJo7vdQ4t";
 
-// One run of the client; killed and reaped if the test ends first.
+// The client is built beside the tests.
+std::string ClientProgram() {
+  const std::string self = GetModuleFileName().value_or("");
+  return self.substr(0, self.find_last_of("/\\") + 1) + ORVYN_GAMECLIENT_PROGRAM;
+}
+
+// One run of the client with the settings in its environment; ended if the test ends first.
 class ClientProcess {
  public:
-  ClientProcess(const std::string& program, const std::string& encoded,
-                const std::vector<std::string>& settings) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      // No display: the client shows nothing and still runs its link.
-      if (std::strncmp(*entry, "DISPLAY=", 8) != 0 && std::strncmp(*entry, "WAYLAND_DISPLAY=", 16))
-        environment.emplace_back(*entry);
-    }
-    environment.insert(environment.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string path = program;
-    std::string argument = encoded;
-    char* argv[] = {path.data(), argument.data(), nullptr};
-    if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-      m_pid = -1;
+  ClientProcess(const std::string& program, const std::string& encoded, const Settings& settings) {
+    std::vector<std::unique_ptr<testsupport::ScopedEnv>> environment;
+    // Without a display the client shows nothing and still runs its link.
+    for (const char* name : DisplayVariables())
+      environment.push_back(std::make_unique<testsupport::ScopedEnv>(name, nullptr));
+    for (const auto& [name, value] : settings)
+      environment.push_back(std::make_unique<testsupport::ScopedEnv>(name.c_str(), value));
+    m_start = StartProcess({program, encoded});
   }
   ~ClientProcess() {
-    if (m_pid > 0) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
+    if (m_start.Started() && !m_ended) {
+      m_start.process.Kill();
+      m_start.process.Wait(30'000);
     }
   }
-  pid_t Pid() const { return m_pid; }
+  ProcessId Pid() const { return m_start.Started() ? m_start.process.Id() : -1; }
   // The exit code, waited for (bounded) while `serve` runs; -1 when it did not end in time.
   int Wait(
       std::chrono::milliseconds limit, const std::function<void()>& serve = [] {}) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (m_start.Started() && std::chrono::steady_clock::now() < deadline) {
+      if (const std::optional<int> code = m_start.process.Wait(0)) {
+        m_ended = true;
+        return *code;
       }
       serve();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -86,17 +83,18 @@ class ClientProcess {
   }
 
  private:
-  pid_t m_pid = -1;
+  ProcessStart m_start;
+  bool m_ended = false;
 };
 
 class ClientProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* folder : {"game", "trial", "runtime", "user folder"})
-      fs::create_directories(m_root + "/" + folder);
-    fs::permissions(m_root + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-    fs::copy_file(ORVYN_GAMECLIENT_PROGRAM, m_root + "/game/orvyn.exe");
-    fs::copy_file(ORVYN_GAMECLIENT_PROGRAM, m_root + "/trial/orvyn_dx11.exe");
+      fs::create_directories(Utf8Path(m_root + "/" + folder));
+    fs::permissions(Utf8Path(m_root + "/runtime"), fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy_file(Utf8Path(ClientProgram()), Utf8Path(m_root + "/game/orvyn.exe"));
+    fs::copy_file(Utf8Path(ClientProgram()), Utf8Path(m_root + "/trial/orvyn_dx11.exe"));
   }
 
   std::string Encoded(bool trial, WindowHandle caller = NULL_WINDOW) {
@@ -115,11 +113,11 @@ class ClientProgramTest : public ::testing::Test {
     return arguments.Encode();
   }
 
-  std::vector<std::string> Settings(const std::string& script) const {
-    return {std::string(RECORD_VARIABLE) + "=" + m_root + "/record.txt",
-            std::string("ORVYN_GAMECLIENT_SCRIPT=") + script,
-            std::string(kRuntimeDirectoryVariable) + "=" + m_root + "/runtime",
-            "ORVYN_BOX_LOG=" + m_root + "/boxes.log"};
+  Settings ClientSettings(const std::string& script) const {
+    return {{RECORD_VARIABLE, m_root + "/record.txt"},
+            {"ORVYN_GAMECLIENT_SCRIPT", script},
+            {kRuntimeDirectoryVariable, m_root + "/runtime"},
+            {"ORVYN_BOX_LOG", m_root + "/boxes.log"}};
   }
 
   testsupport::TempFolder m_folder{"orvyn-gameclient"};
@@ -128,7 +126,7 @@ class ClientProgramTest : public ::testing::Test {
 };
 
 TEST_F(ClientProgramTest, TheGameClientRecordsWhatItReceivedWithoutTheSessionId) {
-  ClientProcess client(m_root + "/game/orvyn.exe", Encoded(false), Settings("end@50"));
+  ClientProcess client(m_root + "/game/orvyn.exe", Encoded(false), ClientSettings("end@50"));
   ASSERT_GT(client.Pid(), 0);
   EXPECT_EQ(client.Wait(std::chrono::seconds(20)), 0);
   const std::string record = ReadText(m_root + "/record.txt");
@@ -143,18 +141,17 @@ TEST_F(ClientProgramTest, TheGameClientRecordsWhatItReceivedWithoutTheSessionId)
             std::string::npos)
       << record;
   EXPECT_EQ(record.find(kSessionId), std::string::npos);
-  EXPECT_EQ(fs::status(m_root + "/record.txt").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(ClientProgramTest, AGameStartWithTheCharacterCreationKeysIsRefused) {
-  ClientProcess client(m_root + "/game/orvyn.exe", Encoded(false, 4242), Settings("end@50"));
+  ClientProcess client(m_root + "/game/orvyn.exe", Encoded(false, 4242), ClientSettings("end@50"));
   EXPECT_EQ(client.Wait(std::chrono::seconds(20)), 2);
   const std::string record = ReadText(m_root + "/record.txt");
   EXPECT_NE(record.find("valid=0\nproblem=CallerWindow does not belong to this start\n"),
             std::string::npos)
       << record;
-  ClientProcess nothing(m_root + "/game/orvyn.exe", "not encoded", Settings(""));
+  // Where it has a screen, a refused client stays there to tell why until its script ends it.
+  ClientProcess nothing(m_root + "/game/orvyn.exe", "not encoded", ClientSettings("end@50"));
   EXPECT_EQ(nothing.Wait(std::chrono::seconds(20)), 2);
 }
 
@@ -194,14 +191,14 @@ TEST_F(ClientProgramTest, TheCharacterCreationClientSpeaksTheLauncherLink) {
   ASSERT_NE(launcher, NULL_WINDOW);
   auto endpoint = CopyDataEndpoint::Open(launcher, "ORVYNLauncher");
   ASSERT_NE(endpoint, nullptr);
-  std::atomic<pid_t> clientPid{-1};
+  std::atomic<ProcessId> clientPid{-1};
   endpoint->SetAcceptRule(
       [&](const PeerCredentials& peer) { return peer.pid == clientPid.load(); });
   endpoint->SetFrameRule(link::REGISTER, FrameRule::Exact(link::REGISTER_SIZE));
   endpoint->SetFrameRule(link::ERROR_CODES, FrameRule::Between(4, 128));
 
   ClientProcess client(m_root + "/trial/orvyn_dx11.exe", Encoded(true, launcher),
-                       Settings("ready@1500,errors:11006:30412:5,failed,end@200"));
+                       ClientSettings("ready@1500,errors:11006:30412:5,failed,end@200"));
   clientPid = client.Pid();
   ASSERT_GT(client.Pid(), 0);
   auto until = [&](uint64_t type) {

@@ -1,0 +1,9 @@
+#include "tools/gameclient/tests/display_variables.h"
+
+namespace orvyn::tools {
+
+std::vector<const char*> DisplayVariables() {
+  return {"DISPLAY", "WAYLAND_DISPLAY"};
+}
+
+}  // namespace orvyn::tools
