@@ -1,5 +1,5 @@
 #pragma once
-// The client's start on the suite's timeline (suite/timeline), where the build has one.
+// The client's start on the suite's timeline (suite/timeline).
 #include "tools/gameclient/game_client.h"
 
 namespace orvyn::tools {
