@@ -144,5 +144,25 @@ TEST_F(LauncherWindows, TheSkinnedWindowAndItsPageHostComeUpAndAStartPageThatCan
   }
 }
 
+// The program file as Explorer and the task bar read it: the skin's icon under the number the
+// launcher's window class names, and a version resource naming the installed file.
+TEST(LauncherProgramFile, CarriesTheSkinsIconAndNamesItsInstalledFile) {
+  const std::wstring path = fs::path(ORVYNLAUNCHER_PATH).wstring();
+  const HMODULE file = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(::FindResourceW(file, MAKEINTRESOURCEW(186), MAKEINTRESOURCEW(14)), nullptr);
+  ::FreeLibrary(file);
+
+  std::vector<char> version(::GetFileVersionInfoSizeW(path.c_str(), nullptr));
+  ASSERT_FALSE(version.empty());
+  ASSERT_TRUE(
+      ::GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
+  wchar_t* name = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\OriginalFilename",
+                               reinterpret_cast<void**>(&name), &length));
+  EXPECT_EQ(std::wstring(name), L"orvynlauncher64.exe");
+}
+
 }  // namespace
 }  // namespace orvyn::launcher::testing
