@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/errors/error_code_stack.h"
+#include "launcher/app/system_browser_host.h"
 #include "launcher/core/peer_link_state.h"
 #include "launcher/estimator/progress_estimator.h"
 #include "launcher/procedure/launcher_procedure.h"
@@ -41,7 +42,7 @@ PlatformLauncherShell::PlatformLauncherShell(LauncherContext& context, LauncherS
     : m_context(context),
       m_sheets(sheets),
       m_boxes(boxes),
-      m_browser(browser ? std::move(browser) : std::make_unique<WebKitBrowserHost>()),
+      m_browser(browser ? std::move(browser) : MakeSystemBrowserHost()),
       m_environment(context) {}
 
 PlatformLauncherShell::~PlatformLauncherShell() {
@@ -108,6 +109,7 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
           set->Tick();
       },
       [this](platform::WindowHandle window) {
+        m_peers.SetOwnWindow(window);
         auto endpoint = platform::CopyDataEndpoint::Open(window, m_className);
         // Frames of other programs are refused before they reach the window's thread, so that a
         // flood of them cannot hold up the peers'.

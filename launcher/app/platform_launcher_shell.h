@@ -7,7 +7,7 @@
 #include "launcher/app/pause_work_sleeper.h"
 #include "launcher/app/process_page_environment.h"
 #include "launcher/boxes/launcher_boxes.h"
-#include "launcher/browser/webkit_browser_host.h"
+#include "launcher/browser/browser_host.h"
 #include "launcher/core/launcher_context.h"
 #include "launcher/core/launcher_sheets.h"
 #include "launcher/core/launcher_shell.h"
@@ -23,7 +23,7 @@ namespace orvyn::launcher {
 
 class PlatformLauncherShell final : public LauncherShell {
  public:
-  // The browser is WebKitGTK's unless one is given.
+  // The browser is the system's page host unless one is given.
   PlatformLauncherShell(LauncherContext& context, LauncherSheets& sheets, LauncherBoxes& boxes,
                         std::unique_ptr<BrowserHost> browser = nullptr);
   ~PlatformLauncherShell() override;

@@ -4,6 +4,7 @@
 // tests answer in place of a peer.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,12 +33,22 @@ class PlatformPeerSender final : public PeerSender {
   // that class in another program is never a peer. Set before any thread looks.
   void SetWindowOwner(const std::string& className, std::function<bool(pid_t)> owner);
 
+  // The launcher's window, once it has one: frames given no wParam name it where receivers need
+  // that.
+  void SetOwnWindow(platform::WindowHandle window) { m_ownWindow.store(window); }
+
   platform::WindowHandle FindWindow(const std::string& className) override;
   std::optional<int64_t> SendCopyData(platform::WindowHandle target, platform::WParam wParam,
                                       uint64_t type, std::span<const uint8_t> record) override;
 
+  // The wParam a frame goes out with: as given on Linux, which tells every frame's sender. On
+  // Windows a receiver knows the sender only through the window that wParam names, so a frame
+  // given none names the launcher's own window.
+  static platform::WParam SentWParam(platform::WParam given, platform::WindowHandle ownWindow);
+
  private:
   std::map<std::string, std::function<bool(pid_t)>> m_owners;
+  std::atomic<platform::WindowHandle> m_ownWindow{platform::NULL_WINDOW};
 };
 
 }  // namespace orvyn::launcher

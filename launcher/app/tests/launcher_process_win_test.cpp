@@ -1,0 +1,168 @@
+// The Windows launcher as the boot program starts it, on the desktop, against the host build's
+// local publisher: its skinned window and the page host in it come up. The system's page control
+// here has no page engine, so the start page cannot show: the launcher says so and ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/args/encoded_arguments.h"
+#include "suite/publisher/publisher_addresses.h"
+#include "suite/starttoken/start_token.h"
+#include "suite/timeline/timeline.h"
+#include "testsupport/scoped_env.h"
+#include "testsupport/wait_until.h"
+#include "tools/publisher/publisher_process.h"
+#include "updater/harness/updater_run.h"
+
+// Last: the system's header names macros that other headers' names are.
+#include "platform/ui/win32_api.h"
+
+namespace orvyn::launcher::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using updater::harness::UpdaterProcess;
+using updater::harness::UpdaterSandbox;
+
+inline constexpr uint32_t RUN_BOUND_MS = 60000;
+inline constexpr const wchar_t* LAUNCHER_CLASS = L"ORVYNLauncher";
+
+class LauncherWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string boot = m_sandbox.BootFolder();
+    fs::create_directories(boot);
+    fs::create_directories(m_sandbox.GameFolder());
+    fs::create_directories(m_sandbox.UserFolder());
+    fs::copy_file(ORVYNLAUNCHER_PATH, boot + "/orvynlauncher64.exe");
+    fs::copy_file(ORVYNUPDATER_PATH, boot + "/orvynupdater64.exe");
+    for (const char* name :
+         {"orvynboot.exe", "orvynboot64.exe", "orvynlauncher.exe", "orvynupdater.exe"}) {
+      UpdaterSandbox::WriteFile(boot + "/" + name, std::string("stand-in ") + name);
+    }
+    UpdaterSandbox::WriteFile(boot + "/orvynboot.ver", "2019.01.01.0000.0000");
+    UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/orvyngame.ver", "2012.01.01.0000.0000");
+    fs::create_directories(DataFolder());
+    UpdaterSandbox::WriteFile(DataFolder() + "/patches.list", "");
+    m_environment.emplace_back(suite::TIMELINE_VARIABLE, TimelinePath());
+
+    tools::PublisherProcessOptions options;
+    options.program = ORVYN_PUBLISHER_PROGRAM;
+    options.dataFolder = DataFolder();
+    m_publisher = std::make_unique<tools::PublisherProcess>(options);
+    std::string error;
+    ASSERT_TRUE(m_publisher->Start(error)) << error;
+    m_environment.emplace_back(suite::PUBLISHER_VARIABLE,
+                               "127.0.0.1:" + std::to_string(m_publisher->HttpsPort()));
+    m_environment.emplace_back("ORVYN_CA_FILE", tools::TestCaCertificate());
+  }
+  void TearDown() override {
+    for (UpdaterProcess& run : m_runs)
+      run.Kill();
+  }
+
+  std::string DataFolder() const { return m_sandbox.Root() + "/data"; }
+  std::string TimelinePath() const { return m_sandbox.Root() + "/timeline.txt"; }
+
+  // The start token of this minute and the user folder in its encoded argument.
+  UpdaterProcess& StartLauncher() {
+    foundation::EncodedArguments arguments;
+    const auto now = suite::LocalTimeNow();
+    arguments.SetNumber("ExecuteArg", static_cast<uint32_t>(suite::MakeStartToken(*now)));
+    arguments.SetText("UserPath", m_sandbox.UserFolder());
+    m_runs.push_back(UpdaterProcess::StartWithArguments(
+        {m_sandbox.BootFolder() + "/orvynlauncher64.exe", arguments.Encode()}));
+    return m_runs.back();
+  }
+
+  std::vector<std::string> LauncherSteps() const {
+    std::vector<std::string> steps;
+    for (const auto& event : suite::ReadTimeline(TimelinePath())) {
+      if (event.program == suite::TIMELINE_LAUNCHER)
+        steps.push_back(event.event);
+    }
+    return steps;
+  }
+
+  UpdaterSandbox m_sandbox{1};
+  std::unique_ptr<tools::PublisherProcess> m_publisher;
+  std::deque<testsupport::ScopedEnv> m_environment;
+  std::vector<UpdaterProcess> m_runs;
+};
+
+// The launcher's own window of this run: the top window of its class that the process owns.
+HWND LauncherWindowOf(platform::ProcessId process) {
+  for (HWND window = ::FindWindowExW(nullptr, nullptr, LAUNCHER_CLASS, nullptr); window != nullptr;
+       window = ::FindWindowExW(nullptr, window, LAUNCHER_CLASS, nullptr)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == static_cast<DWORD>(process))
+      return window;
+  }
+  return nullptr;
+}
+
+TEST_F(LauncherWindows, TheSkinnedWindowAndItsPageHostComeUpAndAStartPageThatCannotShowEndsIt) {
+  UpdaterProcess& launcher = StartLauncher();
+  HWND window = nullptr;
+  HWND host = nullptr;
+  RECT frame{};
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        window = LauncherWindowOf(launcher.Id());
+        host = window != nullptr ? ::GetWindow(window, GW_CHILD) : nullptr;
+        if (host != nullptr)
+          ::GetWindowRect(window, &frame);
+        return host != nullptr || !launcher.StaysRunningFor(0);
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(20)));
+  // The page host is a child of the main window, which keeps the skin's size.
+  ASSERT_NE(host, nullptr) << ::testing::PrintToString(LauncherSteps());
+  EXPECT_EQ(frame.right - frame.left, 1024);
+  EXPECT_EQ(frame.bottom - frame.top, 604);
+
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value()) << ::testing::PrintToString(LauncherSteps());
+  EXPECT_EQ(*exitCode, 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 414);
+  EXPECT_EQ(boxes[0].captionId, 413);
+  const std::vector<std::string> steps = LauncherSteps();
+  const std::vector<std::string> expected = {"start", "window-created", "closing"};
+  auto next = steps.begin();
+  for (const std::string& step : expected) {
+    next = std::find(next, steps.end(), step);
+    ASSERT_NE(next, steps.end()) << step << " in " << ::testing::PrintToString(steps);
+  }
+}
+
+// The program file as Explorer and the task bar read it: the skin's icon under the number the
+// launcher's window class names, and a version resource naming the installed file.
+TEST(LauncherProgramFile, CarriesTheSkinsIconAndNamesItsInstalledFile) {
+  const std::wstring path = fs::path(ORVYNLAUNCHER_PATH).wstring();
+  const HMODULE file = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(file, nullptr);
+  EXPECT_NE(::FindResourceW(file, MAKEINTRESOURCEW(186), MAKEINTRESOURCEW(14)), nullptr);
+  ::FreeLibrary(file);
+
+  std::vector<char> version(::GetFileVersionInfoSizeW(path.c_str(), nullptr));
+  ASSERT_FALSE(version.empty());
+  ASSERT_TRUE(
+      ::GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
+  wchar_t* name = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(::VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\OriginalFilename",
+                               reinterpret_cast<void**>(&name), &length));
+  EXPECT_EQ(std::wstring(name), L"orvynlauncher64.exe");
+}
+
+}  // namespace
+}  // namespace orvyn::launcher::testing
