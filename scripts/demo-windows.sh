@@ -46,11 +46,29 @@ stop_all() {
   # Every Windows process of the demo's own prefix, Wine's services with them.
   [[ ! -d "$WINEPREFIX" ]] || wineserver -k 2>/dev/null || true
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  pids=()
+  for pid in "${pids[@]}" ${boot:-}; do wait "$pid" 2>/dev/null || true; done
+  pids=() boot=""
 }
 trap 'stop_all' EXIT
 trap 'echo; echo "== stopped"; exit 130' INT TERM
+
+# The demo's Windows programs that run: the processes of its prefix that run a program of their
+# own (Wine names them by the program's path), not one of Wine's system programs.
+chain_processes() {
+  local environ pid program
+  for environ in /proc/[0-9]*/environ; do
+    grep -qzx "WINEPREFIX=$WINEPREFIX" "$environ" 2>/dev/null || continue
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [[ " ${pids[*]} " != *" $pid "* ]] || continue
+    program=$(tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null)
+    case "${program,,}" in
+      c:\\windows\\*) ;;
+      *.exe*) echo "$pid" ;;
+    esac
+  done
+  return 0
+}
 
 # A path of this system as the Windows programs name it (Wine's Z: drive is the root).
 windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
@@ -58,6 +76,7 @@ windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 # The prefix is made the way the Windows tests' is, with a program of Wine's own.
 echo "== making the demo's Wine prefix"
 ORVYN_WINEPREFIX=$WINEPREFIX cmake/wine-run hostname.exe >/dev/null
+rm -rf "$demo/screenshots" "$demo/boxes.log"
 mkdir -p "$demo/screenshots"
 timeline=$demo/timeline.txt
 : > "$timeline"
@@ -75,10 +94,10 @@ demo_follow_screenshots "$timeline"
 
 echo "== starting the boot program under Wine; the user folder is below $WINEPREFIX/drive_c/users"
 wine "$demo/install/boot/orvynboot64.exe" > "$demo/wine.log" 2>&1 &
-pids+=($!)
+boot=$!
 
 # Done when the boot program started the launcher after the updater installed the boot patch;
-# failed when a box came up or nothing moved within the bound.
+# failed when a box came up, when the chain ended short of it or at the bound.
 reached=0
 for ((tick = 0; tick < bound_s * 10; tick++)); do
   if grep -q ' updater install-end ' "$timeline" && grep -q ' boot launcher-started' "$timeline"; then
@@ -86,6 +105,10 @@ for ((tick = 0; tick < bound_s * 10; tick++)); do
     break
   fi
   [[ ! -s "$demo/boxes.log" ]] || break
+  # Wine takes a few seconds to start the first program of a prefix.
+  if ((tick > 100 && tick % 10 == 0)) && [[ -z "$(chain_processes)" ]]; then
+    break
+  fi
   sleep 0.1
 done
 # The last stage's screenshot is taken a little after its event.
@@ -98,7 +121,8 @@ status=0
 if ((reached)); then
   echo "== the boot patch was installed by the updater and the boot program started the launcher"
 else
-  echo "== the chain did not reach the launcher's start"
+  echo "== the chain did not go from the boot check through the boot patch's install to the" \
+    "launcher's start"
   status=1
 fi
 if [[ -s "$demo/launcher-stand-in" ]]; then
