@@ -37,10 +37,11 @@ demo_start_publisher() { # headless
   echo "== local publisher on $ORVYN_PUBLISHER (pages: $(awk '$1 == "page" {print $2}' "$demo/publisher.log"))"
 }
 
-# A screenshot a little after each event of the timeline file, into $demo/screenshots.
-demo_follow_screenshots() { # timeline file
+# A screenshot a little after each event of the timeline file (2 s unless told: long enough for
+# the browser to paint a page), into $demo/screenshots.
+demo_follow_screenshots() { # timeline file [delay ms]
   "$build/tools/screenshot/orvynscreenshot" --follow "$1" --out "$demo/screenshots" \
-    --delay 2000 &
+    --delay "${2:-2000}" &
   pids+=($!)
 }
 

@@ -90,7 +90,8 @@ ORVYN_BOX_LOG=$(windows_path "$demo/boxes.log")
 
 demo_start_publisher 1
 ORVYN_CA_FILE=$(windows_path "$ORVYN_CA_FILE")
-demo_follow_screenshots "$timeline"
+# The boot program's and the updater's windows paint at once; their stages come quickly.
+demo_follow_screenshots "$timeline" 400
 
 echo "== starting the boot program under Wine; the user folder is below $WINEPREFIX/drive_c/users"
 wine "$demo/install/boot/orvynboot64.exe" > "$demo/wine.log" 2>&1 &
@@ -112,7 +113,7 @@ for ((tick = 0; tick < bound_s * 10; tick++)); do
   sleep 0.1
 done
 # The last stage's screenshot is taken a little after its event.
-((reached)) && sleep 3
+((reached)) && sleep 1
 stop_all
 
 demo_print_timeline "$timeline"
