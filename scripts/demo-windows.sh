@@ -112,6 +112,10 @@ for ((tick = 0; tick < bound_s * 10; tick++)); do
   fi
   sleep 0.1
 done
+# The boxes up to the launcher's start are the chain's; a launcher's own, under Wine without its
+# page, are shown but do not count against the run.
+chain_boxes=0
+[[ ! -f "$demo/boxes.log" ]] || chain_boxes=$(wc -l < "$demo/boxes.log")
 # The last stage's screenshot is taken a little after its event.
 ((reached)) && sleep 1
 stop_all
@@ -136,7 +140,7 @@ fi
 if [[ -s "$demo/boxes.log" ]]; then
   echo "== boxes shown:"
   cat "$demo/boxes.log"
-  status=1
+  ((chain_boxes == 0)) || status=1
 fi
 echo "== screenshots: $demo/screenshots ($(ls "$demo/screenshots" | wc -l) stages)"
 exit $status
