@@ -1,0 +1,146 @@
+# scripts/demo --windows, sourced by scripts/demo: the Windows builds of the programs, installed into
+# build/demo-windows/install, run under Wine on a virtual display against the Linux publisher on
+# this machine, in a Wine prefix of the demo's own (build/demo-windows/wine-prefix).
+#
+# The chain goes as far as the launcher's start: the boot program checks its version, downloads
+# the boot patch, the updater installs it and starts the boot program again, which starts the
+# launcher. It stops there: the launcher's page needs an HTML engine that Wine lacks here, and
+# while the Windows build has no launcher program a stand-in that starts and ends at once takes
+# its place. Exits 0 when the boot program started the launcher after the boot patch was
+# installed.
+win64=$root/build/win64
+demo=$root/build/demo-windows
+
+if ((chain == 0)); then
+  bash scripts/setup
+  cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+  cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
+    -DORVYN_HOST_TOOLS="$build" >/dev/null
+  cmake --build "$win64" -j "$(nproc)"
+
+  echo "== installing the Windows programs into $demo/install"
+  rm -rf "$demo"
+  mkdir -p "$demo"
+  cmake --install "$win64" --prefix "$demo/install" >/dev/null
+  for name in orvynlauncher.exe orvynlauncher64.exe; do
+    if [[ ! -f "$demo/install/boot/$name" ]]; then
+      # A Windows program that starts and ends at once, so that the boot patch carries a launcher
+      # and the boot program has one to start.
+      cp "$win64/updater/harness/orvyn_updater_caller.exe" "$demo/install/boot/$name"
+      echo "$name" >> "$demo/launcher-stand-in"
+    fi
+  done
+  demo_generate_data
+  echo "== running the chain under Wine and Xvfb"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" --windows --chain
+fi
+
+# ---- the chain under Wine -----------------------------------------------------------------------
+bound_s=${ORVYN_DEMO_BOUND_S:-300}
+pids=()
+export WINEPREFIX=$demo/wine-prefix WINEDEBUG=-all
+
+stop_all() {
+  local pid
+  # Every Windows process of the demo's own prefix, Wine's services with them.
+  [[ ! -d "$WINEPREFIX" ]] || wineserver -k 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}" ${boot:-}; do wait "$pid" 2>/dev/null || true; done
+  pids=() boot=""
+}
+trap 'stop_all' EXIT
+trap 'echo; echo "== stopped"; exit 130' INT TERM
+
+# The demo's Windows programs that run: the processes of its prefix that run a program of their
+# own (Wine names them by the program's path), not one of Wine's system programs.
+chain_processes() {
+  local environ pid program
+  for environ in /proc/[0-9]*/environ; do
+    grep -qzx "WINEPREFIX=$WINEPREFIX" "$environ" 2>/dev/null || continue
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    [[ " ${pids[*]} " != *" $pid "* ]] || continue
+    program=$(tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null)
+    case "${program,,}" in
+      c:\\windows\\*) ;;
+      *.exe*) echo "$pid" ;;
+    esac
+  done
+  return 0
+}
+
+# A path of this system as the Windows programs name it (Wine's Z: drive is the root).
+windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
+
+# The prefix is made the way the Windows tests' is, with a program of Wine's own.
+echo "== making the demo's Wine prefix"
+ORVYN_WINEPREFIX=$WINEPREFIX cmake/wine-run hostname.exe >/dev/null
+rm -rf "$demo/screenshots" "$demo/boxes.log"
+mkdir -p "$demo/screenshots"
+timeline=$demo/timeline.txt
+: > "$timeline"
+export ORVYN_TIMELINE
+ORVYN_TIMELINE=$(windows_path "$timeline")
+# Boxes are answered and logged rather than shown.
+: > "$demo/boxes.script"
+export ORVYN_BOX_SCRIPT ORVYN_BOX_LOG
+ORVYN_BOX_SCRIPT=$(windows_path "$demo/boxes.script")
+ORVYN_BOX_LOG=$(windows_path "$demo/boxes.log")
+
+demo_start_publisher 1
+ORVYN_CA_FILE=$(windows_path "$ORVYN_CA_FILE")
+# The boot program's and the updater's windows paint at once; their stages come quickly.
+demo_follow_screenshots "$timeline" 400
+
+echo "== starting the boot program under Wine; the user folder is below $WINEPREFIX/drive_c/users"
+wine "$demo/install/boot/orvynboot64.exe" > "$demo/wine.log" 2>&1 &
+boot=$!
+
+# Done when the boot program started the launcher after the updater installed the boot patch;
+# failed when a box came up, when the chain ended short of it or at the bound.
+reached=0
+for ((tick = 0; tick < bound_s * 10; tick++)); do
+  if grep -q ' updater install-end ' "$timeline" && grep -q ' boot launcher-started' "$timeline"; then
+    reached=1
+    break
+  fi
+  [[ ! -s "$demo/boxes.log" ]] || break
+  # Wine takes a few seconds to start the first program of a prefix.
+  if ((tick > 100 && tick % 10 == 0)) && [[ -z "$(chain_processes)" ]]; then
+    break
+  fi
+  sleep 0.1
+done
+# The boxes up to the launcher's start are the chain's; a launcher's own, under Wine without its
+# page, are shown but do not count against the run.
+chain_boxes=0
+[[ ! -f "$demo/boxes.log" ]] || chain_boxes=$(wc -l < "$demo/boxes.log")
+# The last stage's screenshot is taken a little after its event.
+((reached)) && sleep 1
+stop_all
+
+demo_print_timeline "$timeline"
+echo
+status=0
+if ((reached)); then
+  echo "== the boot patch was installed by the updater and the boot program started the launcher"
+else
+  echo "== the chain did not go from the boot check through the boot patch's install to the" \
+    "launcher's start"
+  status=1
+fi
+if [[ -s "$demo/launcher-stand-in" ]]; then
+  echo "== the chain stops at the launcher's start: the Windows build has no launcher program yet," \
+    "so a stand-in that starts and ends at once took the place of $(paste -sd' ' "$demo/launcher-stand-in")"
+else
+  echo "== the chain stops at the launcher's start: its page cannot be shown under Wine, which has" \
+    "no HTML engine here"
+fi
+if [[ -s "$demo/boxes.log" ]]; then
+  echo "== boxes shown:"
+  cat "$demo/boxes.log"
+  ((chain_boxes == 0)) || status=1
+fi
+echo "== screenshots: $demo/screenshots ($(ls "$demo/screenshots" | wc -l) stages)"
+exit $status
