@@ -106,3 +106,22 @@ END
   configure_file(${rc}.in ${rc} COPYONLY)
   target_sources(${target} PRIVATE ${rc})
 endfunction()
+
+# orvyn_icon_pictures(<prefix> <maker> <maker source> <library>): a program's icon drawn at 16, 48
+# and 256 pixels into <prefix>_icon_<size>.png of the current build folder, by a small Linux
+# program (<maker>, from <maker source> over <library>) that the Windows build runs from
+# ORVYN_HOST_TOOLS: the 256-pixel picture is the program file's icon, the others its window's.
+function(orvyn_icon_pictures prefix maker source library)
+  if(ORVYN_WINDOWS)
+    file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set(program ${ORVYN_HOST_TOOLS}/${folder}/${maker})
+  else()
+    add_executable(${maker} ${source})
+    target_link_libraries(${maker} PRIVATE ${library})
+    set(program ${maker})
+  endif()
+  foreach(size 16 48 256)
+    set(picture ${CMAKE_CURRENT_BINARY_DIR}/${prefix}_icon_${size}.png)
+    add_custom_command(OUTPUT ${picture} COMMAND ${program} ${picture} ${size} DEPENDS ${program})
+  endforeach()
+endfunction()

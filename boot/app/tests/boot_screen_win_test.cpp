@@ -18,6 +18,7 @@
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
+#include "testsupport/window_pixels_win.h"
 #include "tools/patchgen/patch_description.h"
 #include "tools/publisher/publisher_faults.h"
 #include "tools/publisher/publisher_process.h"
@@ -30,60 +31,13 @@ namespace orvyn::boot::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::LookAtTheWindow;
+using testsupport::WindowPixels;
 using updater::harness::UpdaterProcess;
 using updater::harness::UpdaterSandbox;
 
 inline constexpr uint32_t RUN_BOUND_MS = 30000;
 inline constexpr const char* PATCH_VERSION = "2019.03.12.0000.0001";
-
-struct WindowPixels {
-  double whiteShare = 0;
-  int darkPixels = 0;
-  // Pixels of the progress bar's colour (neither white nor black nor grey).
-  int barPixels = 0;
-};
-
-// What the window's client area shows, read back from the screen.
-WindowPixels LookAtTheWindow(HWND window) {
-  WindowPixels seen;
-  RECT client{};
-  if (!::GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
-    return seen;
-  const int width = client.right;
-  const int height = client.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HDC memory = ::CreateCompatibleDC(nullptr);
-  const HGDIOBJ previous = ::SelectObject(memory, section);
-  const HDC screen = ::GetDC(window);
-  ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  ::ReleaseDC(window, screen);
-  ::GdiFlush();
-  const auto* pixels = static_cast<const uint32_t*>(bits);
-  int white = 0;
-  for (int i = 0; i < width * height; ++i) {
-    const uint32_t red = pixels[i] >> 16 & 0xFF;
-    const uint32_t green = pixels[i] >> 8 & 0xFF;
-    const uint32_t blue = pixels[i] & 0xFF;
-    white += red > 240 && green > 240 && blue > 240;
-    seen.darkPixels += red < 80 && green < 80 && blue < 80;
-    const uint32_t high = std::max({red, green, blue});
-    const uint32_t low = std::min({red, green, blue});
-    seen.barPixels += high - low > 60;
-  }
-  seen.whiteShare = static_cast<double>(white) / (width * height);
-  ::SelectObject(memory, previous);
-  ::DeleteDC(memory);
-  ::DeleteObject(section);
-  return seen;
-}
 
 // An install of the boot program and the updater in a sandbox, checked against a publisher that
 // has nothing newer. Its waits run `timeScale` times faster.
@@ -214,12 +168,12 @@ TEST_F(BootScreen, TheProgressPageShowsTheDownload) {
         const HWND window = ::FindWindowW(L"ORVYNBoot", nullptr);
         if (window != nullptr && ::IsWindowVisible(window))
           seen = LookAtTheWindow(window);
-        return seen.barPixels > 200;
+        return seen.colouredPixels > 200;
       },
       std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
   EXPECT_GT(seen.whiteShare, 0.5);
-  EXPECT_GT(seen.darkPixels, 60);  // title, file, sizes and time lines
-  EXPECT_GT(seen.barPixels, 200);  // the bar, half full
+  EXPECT_GT(seen.darkPixels, 60);       // title, file, sizes and time lines
+  EXPECT_GT(seen.colouredPixels, 200);  // the bar, half full
   EXPECT_TRUE(boot.StaysRunningFor(100));
   boot.Kill();
 }
