@@ -146,13 +146,18 @@ struct WebBrowserHost::Engine {
 
   HRESULT Query(REFIID riid, void** out);
 
-  struct ClientSite final : IOleClientSite {
+  // A face of the engine: its identity and its lifetime are the engine's.
+  template <class Interface>
+  struct Face : Interface {
     Engine* engine = nullptr;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
       return engine->Query(riid, out);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  };
+
+  struct ClientSite final : Face<IOleClientSite> {
     HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer** container) override {
@@ -165,13 +170,7 @@ struct WebBrowserHost::Engine {
     HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
   };
 
-  struct InPlaceFrame final : IOleInPlaceFrame {
-    Engine* engine = nullptr;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-      return engine->Query(riid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  struct InPlaceFrame final : Face<IOleInPlaceFrame> {
     HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
       if (window == nullptr)
         return E_POINTER;
@@ -195,13 +194,7 @@ struct WebBrowserHost::Engine {
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
   };
 
-  struct InPlaceSite final : IOleInPlaceSite {
-    Engine* engine = nullptr;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-      return engine->Query(riid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  struct InPlaceSite final : Face<IOleInPlaceSite> {
     HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
       if (window == nullptr)
         return E_POINTER;
@@ -237,13 +230,7 @@ struct WebBrowserHost::Engine {
     HRESULT STDMETHODCALLTYPE OnPosRectChange(LPCRECT) override { return S_OK; }
   };
 
-  struct UiHandler final : IDocHostUIHandler {
-    Engine* engine = nullptr;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-      return engine->Query(riid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  struct UiHandler final : Face<IDocHostUIHandler> {
     HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD id, POINT*, IUnknown*, IDispatch*) override {
       // S_FALSE lets the control show its own menu: only over an edit field.
       return ShowsContextMenu(id == CONTEXT_MENU_CONTROL) ? S_FALSE : S_OK;
@@ -313,13 +300,7 @@ struct WebBrowserHost::Engine {
   };
 
   // The page's window.external: one method, user.
-  struct External final : IDispatch {
-    Engine* engine = nullptr;
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-      return engine->Query(riid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  struct External final : Face<IDispatch> {
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
       if (count != nullptr)
         *count = 0;
@@ -357,8 +338,7 @@ struct WebBrowserHost::Engine {
   };
 
   // The control's DWebBrowserEvents2.
-  struct EventSink final : IDispatch {
-    Engine* engine = nullptr;
+  struct EventSink final : Face<IDispatch> {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
       if (out == nullptr)
         return E_POINTER;
@@ -369,8 +349,6 @@ struct WebBrowserHost::Engine {
       *out = nullptr;
       return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
       if (count != nullptr)
         *count = 0;
