@@ -1,9 +1,10 @@
 # The resources a Windows program carries for the system's own use (Explorer, the task bar):
 #
-#   orvyn_windows_version(<target> FILE_NAME <file name> DESCRIPTION <text>
+#   orvyn_windows_version(<target> FILE_NAME <file name> [<64-bit file name>] DESCRIPTION <text>
 #                         [ICON <png> [ICON_ID <id>]])
 #
-# A version resource naming the program's (or library's) file and, with ICON, the program's icon
+# A version resource naming the program's (or library's) file (with two names, the one of this
+# build's word size) and, with ICON, the program's icon
 # (resource ICON_ID, 1 unless given; the system shows a file's lowest-numbered icon): the PNG is
 # wrapped in an icon file as it is, which Windows reads since Vista. The PNG may be one that
 # another rule of the build generates. Nothing on Linux.
@@ -51,11 +52,48 @@ endif()
 
 set(ORVYN_WINDOWS_PROGRAM_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
+# Of a program's 32-bit and 64-bit file names, the one of this build's word size.
+function(orvyn_own_file_name out name)
+  set(own ${name})
+  if(ARGC GREATER 2 AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(own ${ARGV2})
+  endif()
+  set(${out} ${own} PARENT_SCOPE)
+endfunction()
+
+# A program installed under the names of its 32-bit and its 64-bit build:
+#
+#   orvyn_install_program(<target> DESTINATION <folder> NAMES <32-bit name> [<64-bit name>])
+#
+# One Linux build answers to every name. A Windows build installs the name of its word size, so
+# the 64-bit build and the 32-bit one installed into one folder make the whole set (a program with
+# one name is a 32-bit program only); with ORVYN_64BIT_ONLY the 64-bit build answers to every name,
+# for a Wine that runs no 32-bit program. The program targets are listed in program_targets.txt,
+# which scripts/test builds for 32 bits.
+function(orvyn_install_program target)
+  cmake_parse_arguments(P "" "DESTINATION" "NAMES" ${ARGN})
+  set(names ${P_NAMES})
+  if(ORVYN_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(GET P_NAMES 0 names)
+  elseif(ORVYN_WINDOWS AND NOT ORVYN_64BIT_ONLY)
+    set(names "")
+    list(LENGTH P_NAMES count)
+    if(count EQUAL 2)
+      list(GET P_NAMES 1 names)
+    endif()
+  endif()
+  foreach(name ${names})
+    install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${P_DESTINATION} RENAME ${name})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ORVYN_PROGRAM_TARGETS ${target})
+endfunction()
+
 function(orvyn_windows_version target)
   if(NOT ORVYN_WINDOWS)
     return()
   endif()
-  cmake_parse_arguments(V "" "FILE_NAME;DESCRIPTION;ICON;ICON_ID" "" ${ARGN})
+  cmake_parse_arguments(V "" "DESCRIPTION;ICON;ICON_ID" "FILE_NAME" ${ARGN})
+  orvyn_own_file_name(V_FILE_NAME ${V_FILE_NAME})
   if(NOT V_ICON_ID)
     set(V_ICON_ID 1)
   endif()

@@ -4,10 +4,9 @@
 #
 # The chain goes as far as the launcher's start: the boot program checks its version, downloads
 # the boot patch, the updater installs it and starts the boot program again, which starts the
-# launcher. It stops there: the launcher's page needs an HTML engine that Wine lacks here, and
-# while the Windows build has no launcher program a stand-in that starts and ends at once takes
-# its place. Exits 0 when the boot program started the launcher after the boot patch was
-# installed.
+# launcher. It stops there: the launcher's page needs an HTML engine that Wine lacks here. This
+# Wine runs no 32-bit program, so the 64-bit build is installed under the 32-bit programs' names
+# too. Exits 0 when the boot program started the launcher after the boot patch was installed.
 win64=$root/build/win64
 demo=$root/build/demo-windows
 
@@ -16,21 +15,13 @@ if ((chain == 0)); then
   cmake -S . -B "$build" -G Ninja >/dev/null
   cmake --build "$build" -j "$(nproc)"
   cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-    -DORVYN_HOST_TOOLS="$build" >/dev/null
+    -DORVYN_HOST_TOOLS="$build" -DORVYN_64BIT_ONLY=ON >/dev/null
   cmake --build "$win64" -j "$(nproc)"
 
   echo "== installing the Windows programs into $demo/install"
   rm -rf "$demo"
   mkdir -p "$demo"
   cmake --install "$win64" --prefix "$demo/install" >/dev/null
-  for name in orvynlauncher.exe orvynlauncher64.exe; do
-    if [[ ! -f "$demo/install/boot/$name" ]]; then
-      # A Windows program that starts and ends at once, so that the boot patch carries a launcher
-      # and the boot program has one to start.
-      cp "$win64/updater/harness/orvyn_updater_caller.exe" "$demo/install/boot/$name"
-      echo "$name" >> "$demo/launcher-stand-in"
-    fi
-  done
   demo_generate_data
   echo "== running the chain under Wine and Xvfb"
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" --windows --chain
@@ -130,13 +121,8 @@ else
     "launcher's start"
   status=1
 fi
-if [[ -s "$demo/launcher-stand-in" ]]; then
-  echo "== the chain stops at the launcher's start: the Windows build has no launcher program yet," \
-    "so a stand-in that starts and ends at once took the place of $(paste -sd' ' "$demo/launcher-stand-in")"
-else
-  echo "== the chain stops at the launcher's start: its page cannot be shown under Wine, which has" \
-    "no HTML engine here"
-fi
+echo "== the chain stops at the launcher's start: its page cannot be shown under Wine, which has" \
+  "no HTML engine here"
 if [[ -s "$demo/boxes.log" ]]; then
   echo "== boxes shown:"
   cat "$demo/boxes.log"

@@ -16,6 +16,31 @@ int32_t Truncated(double value) {
   return static_cast<int32_t>(value);
 }
 
+// part * scale / whole for part < whole, exact without a wider type (32-bit builds have none):
+// part is multiplied bit by bit of scale, the remainder kept below whole so nothing overflows.
+uint32_t ScaledBelow(uint64_t part, uint64_t whole, uint32_t scale) {
+  uint32_t quotient = 0;
+  uint64_t remainder = 0;
+  for (int bit = 31; bit >= 0; --bit) {
+    quotient *= 2;
+    if (remainder >= whole - remainder) {
+      remainder -= whole - remainder;
+      ++quotient;
+    } else {
+      remainder *= 2;
+    }
+    if ((scale >> bit) & 1u) {
+      if (remainder >= whole - part) {
+        remainder -= whole - part;
+        ++quotient;
+      } else {
+        remainder += part;
+      }
+    }
+  }
+  return quotient;
+}
+
 }  // namespace
 
 void DownloadSpeedWindow::AddSample(uint32_t nowMs, uint64_t downloadedBytes) {
@@ -49,9 +74,7 @@ DownloadDisplay ComputeDownloadDisplay(uint64_t done, uint64_t total, float spee
     display.minutesLeft = Truncated(1.0 + std::floor(left / (speed * MEBIBYTE * 60.0)));
   }
   if (total != 0) {
-    // done * 100 / total without the product overflowing.
-    const unsigned __int128 position = static_cast<unsigned __int128>(done) * 100u / total;
-    display.barPosition = position > 100 ? 100 : static_cast<int32_t>(position);
+    display.barPosition = done >= total ? 100 : static_cast<int32_t>(ScaledBelow(done, total, 100));
   }
   return display;
 }

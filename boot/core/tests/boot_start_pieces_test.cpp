@@ -169,6 +169,10 @@ TEST(DownloadDisplay, SizesInHundredthsMinutesAndThePosition) {
       // Servers' numbers: more done than announced, and a total near the top of 64 bits.
       {20, 10, 1.0f, {0, 0, 100, 1, 100}},
       {~0ull, ~0ull, 1.0f, {INT32_MAX, INT32_MAX, 100, 1, 100}},
+      {~0ull - 1, ~0ull, 1.0f, {INT32_MAX, INT32_MAX, 100, 1, 99}},
+      {~0ull / 2, ~0ull, 1.0f, {INT32_MAX, INT32_MAX, 100, INT32_MAX, 49}},
+      {~0ull / 100 * 37 + 5, ~0ull, 1.0f, {INT32_MAX, INT32_MAX, 100, INT32_MAX, 36}},
+      {~0ull / 100 * 37 + 100, ~0ull, 1.0f, {INT32_MAX, INT32_MAX, 100, INT32_MAX, 37}},
   };
   for (const Case& c : cases) {
     const DownloadDisplay d = ComputeDownloadDisplay(c.done, c.total, c.speed);
