@@ -124,9 +124,10 @@ class Loopback : public ::testing::Test {
     SetStateTraceObserver(nullptr);
     NetManager::Shutdown();
   }
-  // Pumps the manager and the relay until done, for at most 30 seconds.
+  // Pumps the manager and the relay until done, for at most 50 seconds: a mebibyte through the
+  // faulty relay takes a few seconds, many times that on a machine loaded with Wine's programs.
   bool PumpUntil(FaultyRelay& relay, const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline)
         return false;
