@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/ui/dib_section_win.h"
+
 namespace orvyn::testsupport {
 
 WindowPixels LookAtTheWindow(HWND window) {
@@ -12,15 +14,10 @@ WindowPixels LookAtTheWindow(HWND window) {
     return seen;
   const int width = client.right;
   const int height = client.bottom;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HBITMAP section = platform::CreateTopDownSection(width, height, 32, &bits);
+  if (section == nullptr)
+    return seen;
   const HDC memory = ::CreateCompatibleDC(nullptr);
   const HGDIOBJ previous = ::SelectObject(memory, section);
   const HDC screen = ::GetDC(window);

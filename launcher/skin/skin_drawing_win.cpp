@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/dib_section_win.h"
 #include "platform/ui/hwnd.h"
 
 namespace orvyn::launcher {
@@ -27,15 +28,8 @@ struct IconHandle {
 
 // The system takes an icon's colour with straight alpha; the picture keeps it premultiplied.
 GdiObject StraightAlphaBitmap(const platform::Image& image) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = image.Width();
-  info.bmiHeader.biHeight = -image.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  GdiObject bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  GdiObject bitmap(platform::CreateTopDownSection(image.Width(), image.Height(), 32, &bits));
   if (!bitmap || bits == nullptr)
     return nullptr;
   auto* pixels = static_cast<uint32_t*>(bits);

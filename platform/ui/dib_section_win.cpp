@@ -3,29 +3,41 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace orvyn::platform::detail {
+namespace orvyn::platform {
 
-HBITMAP CreateDibSection(int width, int height, uint32_t** pixels) {
-  if (width <= 0 || height <= 0) {
+HBITMAP CreateTopDownSection(int width, int height, int depth, void** bits) {
+  if (width <= 0 || height <= 0)
     return nullptr;
-  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;  // top-down, as the rows are read
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biBitCount = static_cast<WORD>(depth);
   info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (section == nullptr || bits == nullptr) {
-    if (section != nullptr) {
+  void* memory = nullptr;
+  HBITMAP section = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+  if (section == nullptr || memory == nullptr) {
+    if (section != nullptr)
       ::DeleteObject(section);
-    }
     return nullptr;
   }
-  std::memset(bits, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  *pixels = static_cast<uint32_t*>(bits);
+  // Each row is padded to whole 32-bit words.
+  const size_t rowBytes = (static_cast<size_t>(width) * static_cast<size_t>(depth) + 31) / 32 * 4;
+  std::memset(memory, 0, rowBytes * static_cast<size_t>(height));
+  *bits = memory;
+  return section;
+}
+
+}  // namespace orvyn::platform
+
+namespace orvyn::platform::detail {
+
+HBITMAP CreateDibSection(int width, int height, uint32_t** pixels) {
+  void* bits = nullptr;
+  HBITMAP section = CreateTopDownSection(width, height, 32, &bits);
+  if (section != nullptr)
+    *pixels = static_cast<uint32_t*>(bits);
   return section;
 }
 

@@ -1,12 +1,21 @@
 #pragma once
-// 32-bit top-down DIB sections: the memory that pictures and back buffers keep their pixels in,
-// 0xAARRGGBB per pixel with premultiplied colour, rows one after the other. Internal to
-// platform/ui on Windows.
+// Top-down DIB sections: the memory that pictures and back buffers keep their pixels in, 32-bit
+// 0xAARRGGBB per pixel with premultiplied colour, rows one after the other. The detail part is
+// internal to platform/ui on Windows; the programs' and tests' own drawing makes its sections
+// through CreateTopDownSection.
 #include "platform/ui/win32_api.h"
 
 #include <cstdint>
 
 #include "platform/ui/window.h"
+
+namespace orvyn::platform {
+
+// A zeroed top-down section of depth bits per pixel, whose memory bits receives; null for sizes
+// that are not positive or when the system refuses.
+HBITMAP CreateTopDownSection(int width, int height, int depth, void** bits);
+
+}  // namespace orvyn::platform
 
 namespace orvyn::platform::detail {
 

@@ -2,23 +2,9 @@
 
 #include "updater/status/double_buffer_surface.h"
 
+#include "platform/ui/dib_section_win.h"
+
 namespace orvyn::updater {
-namespace {
-
-// A top-down DIB section of the given depth, for a buffer that has no target to match.
-HBITMAP CreateSection(int width, int height, int depth) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = static_cast<WORD>(depth);
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-}
-
-}  // namespace
 
 DoubleBufferSurface::~DoubleBufferSurface() {
   Release();
@@ -52,8 +38,10 @@ platform::PaintContext DoubleBufferSurface::Begin(platform::PaintContext target,
   const int depth = target ? DepthOf(target) : 32;
   if (!m_surface || depth != m_depth || width != m_width || height != m_height) {
     Release();
+    // A buffer with no target to match is a section of the depth asked for.
+    void* bits = nullptr;
     m_surface = target ? ::CreateCompatibleBitmap(target, width, height)
-                       : CreateSection(width, height, depth);
+                       : platform::CreateTopDownSection(width, height, depth, &bits);
     if (!m_surface)
       return nullptr;
     m_context = ::CreateCompatibleDC(target);

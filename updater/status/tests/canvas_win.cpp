@@ -2,21 +2,16 @@
 
 #include <cstring>
 
+#include "platform/ui/dib_section_win.h"
+
 #include "updater/status/tests/canvas.h"
 
 namespace orvyn::updater::testing {
 
 Canvas::Canvas(int width, int height, int depth)
     : m_width(width), m_height(height), m_depth(depth) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = static_cast<WORD>(depth);
-  info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  m_surface = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  m_surface = platform::CreateTopDownSection(width, height, depth, &bits);
   m_context = ::CreateCompatibleDC(nullptr);
   m_previous = ::SelectObject(m_context, m_surface);
   RECT whole{0, 0, width, height};
