@@ -1,0 +1,28 @@
+#pragma once
+// The window tests' dialog logic over scripted seams, in English unless a test says otherwise.
+#include <gtest/gtest.h>
+
+#include "configbackup/app/tests/screen_dialog.h"
+#include "configbackup/tool/backup_actions.h"
+#include "configbackup/tool/tests/fake_seams.h"
+#include "sysinfo/commons/ui_language.h"
+
+namespace orvyn::configbackup::testing {
+
+class BackupWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::optional<std::string> why = ScreenDialog::Unavailable())
+      GTEST_SKIP() << *why;
+    sysinfo::SetUiLanguage(sysinfo::UI_LANG_ENGLISH);
+  }
+  void TearDown() override { sysinfo::SetUiLanguage(sysinfo::UI_LANG_ENGLISH); }
+
+  ScriptedPicker picker;
+  ScriptedBoxes boxes;
+  RecordingWaitCursor cursor;
+  FakeArchive archive{cursor};
+  BackupActions actions{BackupToolSeams{picker, boxes, cursor, archive}};
+};
+
+}  // namespace orvyn::configbackup::testing
