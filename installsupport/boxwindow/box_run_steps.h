@@ -25,4 +25,13 @@ bool PrepareBoxRun(BrixWindow& owner);
 // Shows the box modally over owner on this thread: the pressed button's index + 1, or 0.
 int ShowBox(BrixWindow owner, const BoxContent& content);
 
+// ShowBox with the system's box class, which each system names in its own header.
+template <class Box>
+int ShowBoxOf(BrixWindow owner, const BoxContent& content) {
+  Box box(content.buttonCount, content.buttonTexts, content.defaultIndex, content.iconKind,
+          content.message);
+  box.RunModal(owner, content.caption);
+  return box.Result();
+}
+
 }  // namespace orvyn::installsupport::WinComponent

@@ -34,10 +34,7 @@ bool PrepareBoxRun(BrixWindow& owner) {
 }
 
 int ShowBox(BrixWindow owner, const BoxContent& content) {
-  MyMessageBox box(content.buttonCount, content.buttonTexts, content.defaultIndex, content.iconKind,
-                   content.message);
-  box.RunModal(owner, content.caption);
-  return box.Result();
+  return ShowBoxOf<MyMessageBox>(owner, content);
 }
 
 int BringWindowToForeground(BrixWindow window) {
