@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "configbackup/app/tests/screen_dialog.h"
-#include "configbackup/tool/backup_actions.h"
 #include "configbackup/tool/tests/fake_seams.h"
 #include "sysinfo/commons/ui_language.h"
 
 namespace orvyn::configbackup::testing {
 
-class BackupWindowTest : public ::testing::Test {
+class BackupWindowTest : public ::testing::Test, protected ScriptedActions {
  protected:
   void SetUp() override {
     if (const std::optional<std::string> why = ScreenDialog::Unavailable())
@@ -17,12 +16,6 @@ class BackupWindowTest : public ::testing::Test {
     sysinfo::SetUiLanguage(sysinfo::UI_LANG_ENGLISH);
   }
   void TearDown() override { sysinfo::SetUiLanguage(sysinfo::UI_LANG_ENGLISH); }
-
-  ScriptedPicker picker;
-  ScriptedBoxes boxes;
-  RecordingWaitCursor cursor;
-  FakeArchive archive{cursor};
-  BackupActions actions{BackupToolSeams{picker, boxes, cursor, archive}};
 };
 
 }  // namespace orvyn::configbackup::testing

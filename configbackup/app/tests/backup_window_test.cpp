@@ -38,11 +38,11 @@ TEST_F(BackupWindowTest, ShowsItsTextsInEachLanguageWithTheCheckBoxChecked) {
     EXPECT_EQ(window.ControlText(IDC_NO_OVERWRITE_OLDER), c.checkBox);
     EXPECT_TRUE(window.IsChecked(IDC_NO_OVERWRITE_OLDER));
     // Every control is shown whole inside the dialog.
-    const ScreenFrame content = window.ContentFrame();
+    const platform::Rect content = window.ContentFrame();
     for (const int32_t id : {IDC_INFO_TOP, IDC_INFO_BACKUP, IDC_BACKUP, IDC_INFO_RESTORE,
                              IDC_NO_OVERWRITE_OLDER, IDC_RESTORE, IDCANCEL}) {
       SCOPED_TRACE(id);
-      const std::optional<ScreenFrame> control = window.ShownControlFrame(id);
+      const std::optional<platform::Rect> control = window.ShownControlFrame(id);
       ASSERT_TRUE(control.has_value());
       EXPECT_GE(control->left, content.left);
       EXPECT_GE(control->top, content.top);

@@ -8,16 +8,9 @@
 
 #include "configbackup/tool/backup_actions.h"
 #include "configbackup/tool/backup_dialog.h"
+#include "platform/ui/geometry.h"
 
 namespace orvyn::configbackup::testing {
-
-// A control's or the dialog's content's frame, in the content's coordinates.
-struct ScreenFrame {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-};
 
 class ScreenDialog {
  public:
@@ -36,9 +29,10 @@ class ScreenDialog {
 
   std::string Title() const;
   std::string ControlText(int32_t controlId) const;
-  // The control's frame, nothing when it is missing or not shown.
-  std::optional<ScreenFrame> ShownControlFrame(int32_t controlId) const;
-  ScreenFrame ContentFrame() const;
+  // The control's frame in the dialog's content, nothing when it is missing or not shown.
+  std::optional<platform::Rect> ShownControlFrame(int32_t controlId) const;
+  // The dialog's content in its own coordinates.
+  platform::Rect ContentFrame() const;
   bool IsChecked(int32_t controlId);
   bool IsShown() const;
 

@@ -58,7 +58,7 @@ std::string ScreenDialog::ControlText(int32_t controlId) const {
   return gtk_button_get_label(GTK_BUTTON(widget));
 }
 
-std::optional<ScreenFrame> ScreenDialog::ShownControlFrame(int32_t controlId) const {
+std::optional<platform::Rect> ScreenDialog::ShownControlFrame(int32_t controlId) const {
   GtkWidget* control = m_state->window.Control(controlId);
   if (control == nullptr || !gtk_widget_is_drawable(control))
     return std::nullopt;
@@ -66,14 +66,14 @@ std::optional<ScreenFrame> ScreenDialog::ShownControlFrame(int32_t controlId) co
   int x = 0, y = 0;
   if (!gtk_widget_translate_coordinates(control, content, 0, 0, &x, &y))
     return std::nullopt;
-  return ScreenFrame{x, y, x + gtk_widget_get_allocated_width(control),
-                     y + gtk_widget_get_allocated_height(control)};
+  return platform::Rect{x, y, x + gtk_widget_get_allocated_width(control),
+                        y + gtk_widget_get_allocated_height(control)};
 }
 
-ScreenFrame ScreenDialog::ContentFrame() const {
+platform::Rect ScreenDialog::ContentFrame() const {
   GtkWidget* content = GTK_WIDGET(platform::GetGtkWindow(m_state->window.Window()));
-  return ScreenFrame{0, 0, gtk_widget_get_allocated_width(content),
-                     gtk_widget_get_allocated_height(content)};
+  return platform::Rect{0, 0, gtk_widget_get_allocated_width(content),
+                        gtk_widget_get_allocated_height(content)};
 }
 
 bool ScreenDialog::IsChecked(int32_t controlId) {

@@ -58,20 +58,20 @@ std::string ScreenDialog::ControlText(int32_t controlId) const {
   return control != nullptr ? TextOf(control) : std::string();
 }
 
-std::optional<ScreenFrame> ScreenDialog::ShownControlFrame(int32_t controlId) const {
+std::optional<platform::Rect> ScreenDialog::ShownControlFrame(int32_t controlId) const {
   const HWND control = ::GetDlgItem(m_state->Native(), controlId);
   if (control == nullptr || !::IsWindowVisible(control))
     return std::nullopt;
   RECT box{};
   ::GetWindowRect(control, &box);
   ::MapWindowPoints(nullptr, m_state->Native(), reinterpret_cast<POINT*>(&box), 2);
-  return ScreenFrame{box.left, box.top, box.right, box.bottom};
+  return platform::Rect{box.left, box.top, box.right, box.bottom};
 }
 
-ScreenFrame ScreenDialog::ContentFrame() const {
+platform::Rect ScreenDialog::ContentFrame() const {
   RECT client{};
   ::GetClientRect(m_state->Native(), &client);
-  return ScreenFrame{client.left, client.top, client.right, client.bottom};
+  return platform::Rect{client.left, client.top, client.right, client.bottom};
 }
 
 bool ScreenDialog::IsChecked(int32_t controlId) {
