@@ -1,6 +1,8 @@
 // The dialog as GTK draws it, its buttons clicked and its events handled on this thread.
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+
 #include "configbackup/app/gtk_backup_dialog.h"
 #include "configbackup/app/tests/screen_dialog.h"
 #include "platform/ui/native_window.h"
@@ -13,6 +15,11 @@ namespace {
 void Pump() {
   for (int i = 0; i < 500 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
+}
+
+// GTK answers null for a text never set.
+std::string TextOrEmpty(const char* text) {
+  return text != nullptr ? text : "";
 }
 
 }  // namespace
@@ -44,7 +51,7 @@ void ScreenDialog::Show() {
 }
 
 std::string ScreenDialog::Title() const {
-  return gtk_window_get_title(platform::GetGtkWindow(m_state->window.Window()));
+  return TextOrEmpty(gtk_window_get_title(platform::GetGtkWindow(m_state->window.Window())));
 }
 
 std::string ScreenDialog::ControlText(int32_t controlId) const {
@@ -54,8 +61,8 @@ std::string ScreenDialog::ControlText(int32_t controlId) const {
   if (GTK_IS_CHECK_BUTTON(widget))
     widget = gtk_bin_get_child(GTK_BIN(widget));
   if (GTK_IS_LABEL(widget))
-    return gtk_label_get_text(GTK_LABEL(widget));
-  return gtk_button_get_label(GTK_BUTTON(widget));
+    return TextOrEmpty(gtk_label_get_text(GTK_LABEL(widget)));
+  return TextOrEmpty(gtk_button_get_label(GTK_BUTTON(widget)));
 }
 
 std::optional<platform::Rect> ScreenDialog::ShownControlFrame(int32_t controlId) const {
