@@ -1,16 +1,11 @@
 #include "platform/ui/win32_api.h"
 
-#include <string>
-
+#include "installsupport/boxwindow/box_run_steps.h"
 #include "installsupport/boxwindow/message_box_run.h"
 #include "installsupport/boxwindow/my_message_box_win.h"
 
 namespace orvyn::installsupport::WinComponent {
 namespace {
-
-std::u16string TextOrEmpty(const char16_t* text) {
-  return text != nullptr ? std::u16string(text) : std::u16string();
-}
 
 // The library's own module, for the classes of a box without an owner.
 HINSTANCE OwnModule() {
@@ -28,27 +23,18 @@ HWND AsWindow(BrixWindow window) {
 
 }  // namespace
 
-int RunMessageBox(BrixWindow ownerWindow, const char16_t* caption, const char16_t* message,
-                  const std::array<const char16_t*, 3>& buttonTexts, int buttonCount,
-                  int defaultIndex, int iconKind) {
-  HWND owner = AsWindow(ownerWindow);
+bool PrepareBoxRun(BrixWindow& owner) {
+  owner = AsWindow(owner);
   // The classes are registered for the owner's instance, as the installer's own windows are.
   HINSTANCE instance = owner != nullptr
                            ? reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(owner, GWLP_HINSTANCE))
                            : nullptr;
   SetBoxInstance(instance != nullptr ? instance : OwnModule());
+  return true;
+}
 
-  std::array<std::u16string, BOX_MAX_BUTTONS> texts;
-  for (int i = 0; i < BOX_MAX_BUTTONS; ++i)
-    texts[i] = TextOrEmpty(buttonTexts[i]);
-  int result = 0;
-  {
-    MyMessageBox box(buttonCount, texts, defaultIndex, iconKind, TextOrEmpty(message));
-    box.RunModal(owner, TextOrEmpty(caption));
-    result = box.Result();
-  }
-  BringWindowToForeground(owner);
-  return result;
+int ShowBox(BrixWindow owner, const BoxContent& content) {
+  return ShowBoxOf<MyMessageBox>(owner, content);
 }
 
 int BringWindowToForeground(BrixWindow window) {

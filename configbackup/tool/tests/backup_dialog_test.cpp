@@ -11,15 +11,12 @@
 namespace orvyn::configbackup {
 namespace {
 
-using testing::FakeArchive;
 using testing::FakeDialogView;
-using testing::RecordingWaitCursor;
-using testing::ScriptedBoxes;
-using testing::ScriptedPicker;
+using testing::ScriptedActions;
 
 const std::string kPath = "/media/stick/ORVYNconf.fea";
 
-class BackupDialogTest : public ::testing::Test {
+class BackupDialogTest : public ::testing::Test, protected ScriptedActions {
  protected:
   void SetUp() override {
     sysinfo::SetUiLanguage(sysinfo::UI_LANG_ENGLISH);
@@ -27,11 +24,6 @@ class BackupDialogTest : public ::testing::Test {
   }
   void TearDown() override { sysinfo::SetUiLanguage(sysinfo::UI_LANG_ENGLISH); }
 
-  ScriptedPicker picker;
-  ScriptedBoxes boxes;
-  RecordingWaitCursor cursor;
-  FakeArchive archive{cursor};
-  BackupActions actions{BackupToolSeams{picker, boxes, cursor, archive}};
   FakeDialogView view;
   BackupDialog dialog{view, actions};
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "configbackup/tool/backup_actions.h"
 #include "configbackup/tool/backup_dialog.h"
 #include "configbackup/tool/backup_tool_seams.h"
 
@@ -115,6 +116,15 @@ class FakeDialogView : public BackupDialogView {
   bool IsChecked(int32_t id) override { return checked[id]; }
   void EndDialog(int32_t result) override { endResults.push_back(result); }
   OwnerWindow Window() override { return window; }
+};
+
+// The tool's actions over the scripted seams, as the dialog's tests hand them to the dialog.
+struct ScriptedActions {
+  ScriptedPicker picker;
+  ScriptedBoxes boxes;
+  RecordingWaitCursor cursor;
+  FakeArchive archive{cursor};
+  BackupActions actions{BackupToolSeams{picker, boxes, cursor, archive}};
 };
 
 }  // namespace orvyn::configbackup::testing

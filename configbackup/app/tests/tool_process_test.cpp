@@ -1,146 +1,49 @@
-// orvynconfig as a Windows program, its buttons pressed as a player would and its pickers and
-// boxes answered from a script: a backup and a restore round-trip through the tool, a damaged
-// archive is reported with code 5 and the tool stays open, and a second start ends with -1.
-#include "platform/dialogs/win32_dialogs_api.h"
-
+// orvynconfig as a real process on the desktop, its buttons pressed as a player would and its
+// pickers and boxes answered from a script: a backup and a restore round-trip through the tool,
+// a damaged archive is reported with code 5 and the tool stays open, and a second start ends with
+// -1.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <list>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "configbackup/tool/backup_dialog.h"
+#include "configbackup/app/tests/tool_desktop.h"
 #include "configbackup/tool/config_backup_tool.h"
-#include "platform/core/utf8_wide_win.h"
 #include "platform/dialogs/dialog_log.h"
 #include "platform/process/process.h"
-#include "platform/ui/messages.h"
 #include "sysinfo/testing/fixture_tree.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::configbackup {
 namespace {
 
-constexpr uint32_t kBoundMs = 30000;
+using testing::kToolBoundMs;
+using testing::PressToolButton;
+using testing::ShownToolTitle;
+using testing::ToolButton;
+
 const std::string kUserFolder = "documents/My Games/HALCYON - Tidewake";
-
-bool WaitFor(const std::function<bool()>& done) {
-  return testsupport::WaitUntil(done, std::chrono::milliseconds(kBoundMs),
-                                std::chrono::milliseconds(50));
-}
-
-// The user's Documents folder as the system's shell folders name it, pointed at a folder of the
-// test while the object lives. Programs read it anew on every call, so the tool the test starts
-// finds it there.
-class ScopedDocumentsFolder {
- public:
-  explicit ScopedDocumentsFolder(const std::string& folder) {
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                        &m_key) != ERROR_SUCCESS) {
-      m_key = nullptr;
-      return;
-    }
-    DWORD size = 0;
-    if (::RegQueryValueExW(m_key, kDocuments, nullptr, &m_type, nullptr, &size) == ERROR_SUCCESS) {
-      m_previous.resize(size);
-      m_hadValue = ::RegQueryValueExW(m_key, kDocuments, nullptr, &m_type, m_previous.data(),
-                                      &size) == ERROR_SUCCESS;
-    }
-    const std::wstring path = platform::WideFromUtf8(folder);
-    m_set =
-        ::RegSetValueExW(m_key, kDocuments, 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                         static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-  }
-  ~ScopedDocumentsFolder() {
-    if (m_key == nullptr)
-      return;
-    if (m_hadValue) {
-      ::RegSetValueExW(m_key, kDocuments, 0, m_type, m_previous.data(),
-                       static_cast<DWORD>(m_previous.size()));
-    } else {
-      ::RegDeleteValueW(m_key, kDocuments);
-    }
-    ::RegCloseKey(m_key);
-  }
-  ScopedDocumentsFolder(const ScopedDocumentsFolder&) = delete;
-  ScopedDocumentsFolder& operator=(const ScopedDocumentsFolder&) = delete;
-
-  bool IsSet() const { return m_set; }
-
- private:
-  static constexpr const wchar_t* kShellFolders =
-      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-  static constexpr const wchar_t* kDocuments = L"Personal";
-  HKEY m_key = nullptr;
-  DWORD m_type = REG_SZ;
-  std::vector<BYTE> m_previous;
-  bool m_hadValue = false;
-  bool m_set = false;
-};
-
-std::wstring ClassOf(HWND window) {
-  wchar_t name[257] = {};
-  ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
-  return name;
-}
-
-struct DialogSearch {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindShownDialog(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<DialogSearch*>(data);
-  DWORD process = 0;
-  ::GetWindowThreadProcessId(window, &process);
-  if (process == search->process && ::IsWindowVisible(window) && ClassOf(window) == L"#32770") {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The process's shown dialog, null when it has none (yet).
-HWND ToolDialog(const platform::Process& process) {
-  DialogSearch search{static_cast<DWORD>(process.Id()), nullptr};
-  ::EnumWindows(FindShownDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// Waits until the process shows its dialog and answers the dialog's caption.
-std::optional<std::string> ShownDialogTitle(const platform::Process& process) {
-  HWND dialog = nullptr;
-  if (!WaitFor([&] { return (dialog = ToolDialog(process)) != nullptr; }))
-    return std::nullopt;
-  wchar_t title[512] = {};
-  ::GetWindowTextW(dialog, title, static_cast<int>(std::size(title)));
-  return platform::Utf8FromWide(title);
-}
-
-// What the button sends its dialog when it is clicked.
-void PressButton(const platform::Process& process, int32_t id) {
-  const HWND dialog = ToolDialog(process);
-  ASSERT_NE(dialog, nullptr) << "no dialog of process " << process.Id();
-  ::PostMessageW(dialog, platform::WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
-}
 
 class ToolProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (const std::optional<std::string> why = testing::ToolDesktop::Unavailable())
+      GTEST_SKIP() << *why;
     m_tree.MakeFolder("locks");
     m_tree.MakeFolder("backups");
     m_tree.MakeFolder("documents");
-    m_documents.emplace(m_tree.Path("documents"));
-    ASSERT_TRUE(m_documents->IsSet());
+    m_desktop.emplace(m_tree.Path("documents"));
+    ASSERT_TRUE(m_desktop->IsSet());
   }
 
-  // Each test takes its own language, as on Linux.
+  // Each test takes its own language, so windows of tests running beside it never carry its
+  // title.
   void SetLanguage(char digit) {
     m_tree.Write(kUserFolder + "/ORVYN_BOOT.cfg", std::string("Language\t") + digit + "\r\n");
   }
@@ -150,7 +53,7 @@ class ToolProcessTest : public ::testing::Test {
     for (platform::ProcessStart& started : m_processes) {
       if (started.Started() && !started.process.Wait(0)) {
         started.process.Kill();
-        started.process.Wait(kBoundMs);
+        started.process.Wait(kToolBoundMs);
       }
     }
   }
@@ -171,12 +74,12 @@ class ToolProcessTest : public ::testing::Test {
   }
 
   static std::optional<int> Ended(platform::ProcessStart& started) {
-    return started.process.Wait(kBoundMs);
+    return started.process.Wait(kToolBoundMs);
   }
 
   sysinfo::testing::FixtureTree m_tree;
   testsupport::ScopedEnv m_locks{"ORVYN_LOCK_DIR", m_tree.Path("locks")};
-  std::optional<ScopedDocumentsFolder> m_documents;
+  std::optional<testing::ToolDesktop> m_desktop;
   std::optional<testsupport::ScopedEnv> m_script;
   std::optional<testsupport::ScopedEnv> m_log;
   int m_starts = 0;
@@ -193,8 +96,8 @@ TEST_F(ToolProcessTest, ABackupAndARestoreRoundTripThroughTheTool) {
   // The chosen name gets the archive's extension.
   platform::ProcessStart& backup = Start({"file " + m_tree.Path("backups/mine"), "ok", "ok"});
   ASSERT_TRUE(backup.Started());
-  ASSERT_EQ(ShownDialogTitle(backup.process), title) << "the dialog did not appear";
-  PressButton(backup.process, IDC_BACKUP);
+  ASSERT_EQ(ShownToolTitle(backup.process), title) << "the window did not appear";
+  PressToolButton(backup.process, ToolButton::Backup);
   EXPECT_EQ(Ended(backup), 0);
   const std::string archive = m_tree.Path("backups/mine.fea");
   std::vector<platform::DialogLogEntry> log = Log();
@@ -211,14 +114,14 @@ TEST_F(ToolProcessTest, ABackupAndARestoreRoundTripThroughTheTool) {
   // Everything changes or goes away after the backup.
   m_tree.Write(kUserFolder + "/VEVOROZA.dat", "changed since");
   std::filesystem::remove(
-      std::filesystem::u8path(m_tree.Path(kUserFolder + "/ORVYN_CHR00000000000000A1/HOTBAR.DAT")));
+      testsupport::Utf8Path(m_tree.Path(kUserFolder + "/ORVYN_CHR00000000000000A1/HOTBAR.DAT")));
   std::filesystem::remove_all(
-      std::filesystem::u8path(m_tree.Path(kUserFolder + "/ORVYN_CHR00000000000000B2")));
+      testsupport::Utf8Path(m_tree.Path(kUserFolder + "/ORVYN_CHR00000000000000B2")));
 
   platform::ProcessStart& restore = Start({"file " + archive, "ok", "ok"});
   ASSERT_TRUE(restore.Started());
-  ASSERT_EQ(ShownDialogTitle(restore.process), title);
-  PressButton(restore.process, IDC_RESTORE);
+  ASSERT_EQ(ShownToolTitle(restore.process), title);
+  PressToolButton(restore.process, ToolButton::Restore);
   EXPECT_EQ(Ended(restore), 0);
   log = Log();
   ASSERT_EQ(log.size(), 3u);
@@ -238,9 +141,11 @@ TEST_F(ToolProcessTest, ADamagedArchiveIsReportedAndTheToolStaysOpen) {
   m_tree.Write("backups/damaged.fea", "not an archive at all");
   platform::ProcessStart& tool = Start({"file " + m_tree.Path("backups/damaged.fea"), "ok", "ok"});
   ASSERT_TRUE(tool.Started());
-  ASSERT_EQ(ShownDialogTitle(tool.process), title);
-  PressButton(tool.process, IDC_RESTORE);
-  ASSERT_TRUE(WaitFor([&] { return Log().size() == 3; }));
+  ASSERT_EQ(ShownToolTitle(tool.process), title);
+  PressToolButton(tool.process, ToolButton::Restore);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return Log().size() == 3; },
+                                     std::chrono::milliseconds(kToolBoundMs),
+                                     std::chrono::milliseconds(50)));
   const std::vector<platform::DialogLogEntry> log = Log();
   EXPECT_EQ(log[2].text, "Backup-Datei ist beschädigt. [5]");
   EXPECT_EQ(log[2].caption, "Fehler");
@@ -249,21 +154,22 @@ TEST_F(ToolProcessTest, ADamagedArchiveIsReportedAndTheToolStaysOpen) {
   EXPECT_FALSE(tool.process.Wait(300));
   EXPECT_EQ(m_tree.Read(kUserFolder + "/ORVYN_BOOT.cfg"), "Language\t2\r\n");
 
-  PressButton(tool.process, IDCANCEL);
+  PressToolButton(tool.process, ToolButton::Close);
   EXPECT_EQ(Ended(tool), 0);
 }
 
+// The first tool keeps running; the second reports that it did not start (255 as Linux reads -1).
 TEST_F(ToolProcessTest, ASecondStartEndsWithMinusOne) {
   const std::string title = "Outil de sauvegarde de l'interface HALCYON";
   SetLanguage('3');
   platform::ProcessStart& first = Start({});
   ASSERT_TRUE(first.Started());
-  ASSERT_EQ(ShownDialogTitle(first.process), title);
+  ASSERT_EQ(ShownToolTitle(first.process), title);
   platform::ProcessStart& second = Start({});
   ASSERT_TRUE(second.Started());
-  EXPECT_EQ(Ended(second), TOOL_EXIT_NOT_STARTED);
+  EXPECT_EQ(Ended(second), testing::ReportedExitStatus(TOOL_EXIT_NOT_STARTED));
   EXPECT_FALSE(first.process.Wait(0));
-  PressButton(first.process, IDCANCEL);
+  PressToolButton(first.process, ToolButton::Close);
   EXPECT_EQ(Ended(first), 0);
 }
 
