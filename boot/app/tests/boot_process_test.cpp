@@ -60,9 +60,9 @@ TEST_F(BootProgram, NothingToPatchShowsTheWindowAndStartsTheLauncherWithAToken) 
 }
 
 TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
-  PublishBootPatch("orvynboot_data.bin", 4 << 20);
+  const std::string patch = PublishBootPatch("orvynboot_data.bin", 4 << 20);
   // The patch file stops coming halfway, so the page can be looked at.
-  Publisher().SetDownloadFault(m_patchPath, tools::DownloadFault::Stall, 2 << 20);
+  ASSERT_TRUE(Publisher().SetDownloadFault(patch, tools::DownloadFault::Stall, 2 << 20));
   UpdaterProcess& boot = StartBoot();
   // Looked at until the page is up, however busy the machine (other tests' windows may pass over
   // it meanwhile): the download stands still at its stall, so the page stays.
@@ -81,7 +81,7 @@ TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
 }
 
 TEST_F(BootProgram, AServerErrorShowsItsOwnRowNotTheGenericText) {
-  Publisher().SetCheckFault(tools::CheckFault::NotFound);
+  ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::NotFound));
   UpdaterProcess& boot = StartBoot();
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
   const auto boxes = m_sandbox.ShownBoxes();
@@ -117,7 +117,7 @@ TEST_F(BootProgramFast, ASecondBootProgramWaitsForTheFirstThenSaysItIsRunning) {
 TEST_F(BootProgramFast, ACheckThatTimesOutShowsTheTrafficRow) {
   // The server answers its head and then nothing: the transfer gives up after 30 s of silence,
   // 2 s at this time scale.
-  Publisher().SetCheckFault(tools::CheckFault::Stall);
+  ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::Stall));
   UpdaterProcess& boot = StartBoot();
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
   const auto boxes = m_sandbox.ShownBoxes();
@@ -134,7 +134,7 @@ TEST_F(BootProgramFast, ACheckThatTimesOutShowsTheTrafficRow) {
 }
 
 TEST_F(BootProgramFast, AMissingLauncherAsksForAReinstallAndEnds) {
-  fs::remove(m_sandbox.BootFolder() + "/orvynlauncher.exe");
+  fs::remove(LauncherProgram());
   UpdaterProcess& boot = StartBoot();
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);
   const auto boxes = m_sandbox.ShownBoxes();
@@ -270,7 +270,7 @@ class StartChain : public BootRun {
 };
 
 TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsTheLauncher) {
-  PublishBootPatch("orvynboot_data.bin", 1 << 20);
+  const std::string patch = PublishBootPatch("orvynboot_data.bin", 1 << 20);
   InstallRealLauncher();
   const std::string timeline = m_sandbox.Root() + "/timeline";
   ::setenv(suite::TIMELINE_VARIABLE, timeline.c_str(), 1);
@@ -305,9 +305,7 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
   EXPECT_FALSE(fs::exists(m_sandbox.Downloads() + "/LauncherPatchInstall.list"));
   EXPECT_TRUE(fs::exists(m_sandbox.Downloads() + "/orvynupdater.exe"));
   // Two checks: the old version, then the new one, which is current.
-  std::vector<std::string> checks;
-  for (const auto& request : Publisher().CheckRequests())
-    checks.push_back(request.target);
+  const std::vector<std::string> checks = CheckTargets();
   ASSERT_EQ(checks.size(), 2u);
   EXPECT_NE(checks[0].find(std::string("/") + INSTALLED_VERSION + "/?time="), std::string::npos);
   EXPECT_NE(checks[1].find(std::string("/") + PATCH_VERSION + "/?time="), std::string::npos);
@@ -322,19 +320,10 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
     if (shown)
       steps.push_back(event.program + " " + event.event + " " + event.details);
   }
-  const std::string patchBytes = std::to_string(fs::file_size(DataFolder() + "/" + m_patchPath));
-  const std::vector<std::string> expected = {
-      "boot check-begin ",
-      "boot check-end result=1 current=0",
-      "boot download-end file=D2019.03.12.0000.0001.patch bytes=" + patchBytes,
-      "boot updater-started file=orvynupdater.exe",
-      "updater install-end file=D2019.03.12.0000.0001.patch bytes=" + patchBytes,
-      "updater next-started program=orvynboot.exe",
-      "boot check-begin ",
-      "boot check-end result=1 current=1",
-      "boot launcher-started file=orvynlauncher.exe",
-      "launcher start ",
-  };
+  // ... and then the real launcher's start.
+  std::vector<std::string> expected =
+      BootPatchChainSteps(std::to_string(fs::file_size(DataFolder() + "/" + patch)));
+  expected.push_back("launcher start ");
   EXPECT_EQ(steps, expected);
 }
 
