@@ -8,12 +8,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "suite/publisher/publisher_addresses.h"
+#include "suite/startup/mutex_holder.h"
+#include "suite/startup/suite_mutex_table.h"
+#include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 #include "tools/patchgen/patch_description.h"
 #include "tools/publisher/publisher_faults.h"
@@ -50,7 +54,32 @@ inline std::vector<std::string> BootPatchChainSteps(const std::string& patchByte
   };
 }
 
-// Its waits run `timeScale` times faster.
+// The timeline's steps that BootPatchChainSteps lists, and of the launcher its start only.
+inline std::vector<std::string> ChainSteps(const std::string& timeline) {
+  std::vector<std::string> steps;
+  for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
+    const bool shown = event.program == suite::TIMELINE_LAUNCHER
+                           ? event.event == "start"
+                           : event.event != "started" && event.event != "window-shown" &&
+                                 event.event != "install-begin" && event.event != "download-begin";
+    if (shown)
+      steps.push_back(event.program + " " + event.event + " " + event.details);
+  }
+  return steps;
+}
+
+// Whether the program recorded the event in the timeline so far.
+inline bool TimelineHas(const std::string& timeline, const std::string& program,
+                        const std::string& event) {
+  for (const suite::TimelineEvent& entry : suite::ReadTimeline(timeline)) {
+    if (entry.program == program && entry.event == event)
+      return true;
+  }
+  return false;
+}
+
+// Its waits run `timeScale` times faster. Below the set-up, the runs that end the same on every
+// system: each system's test adds what it alone can see of them.
 class BootSandbox : public ::testing::Test {
  protected:
   explicit BootSandbox(uint32_t timeScale) : m_sandbox(timeScale) {}
@@ -129,6 +158,100 @@ class BootSandbox : public ::testing::Test {
     for (const auto& request : Publisher().CheckRequests())
       targets.push_back(request.target);
     return targets;
+  }
+
+  // A boot patch whose download stops halfway, so that the progress page stays up; the boot
+  // program started against it.
+  UpdaterProcess& StartStalledDownload() {
+    const std::string patch = PublishBootPatch("orvynboot_data.bin", 4 << 20);
+    EXPECT_TRUE(Publisher().SetDownloadFault(patch, tools::DownloadFault::Stall, 2 << 20));
+    return StartBoot();
+  }
+
+  // The check is answered 404: one box with the row of the server's failure and its status,
+  // after which the boot program ends.
+  void ExpectAServerErrorShowsItsOwnRow() {
+    ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::NotFound));
+    UpdaterProcess& boot = StartBoot();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textId, 11001);
+    EXPECT_EQ(boxes[0].captionId, 405);
+    EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+    EXPECT_EQ(boxes[0].text.rfind("Unable to connect to the version check server.", 0), 0u)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("[404]"), std::string::npos);
+  }
+
+  // This process holds the boot program's mutex as a running one would: the boot program says
+  // so and ends with -1.
+  void ExpectASecondBootProgramSaysItIsRunning() {
+    suite::MutexHolder first;
+    ASSERT_TRUE(first.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT)));
+    UpdaterProcess& boot = StartBoot();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);  // -1
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textId, 403);
+    EXPECT_EQ(boxes[0].captionId, 411);
+    EXPECT_EQ(boxes[0].text, "The HALCYON Updater/Launcher is already running.");
+  }
+
+  // No launcher is installed: two boxes, each listing its own failure only, and the end with -1.
+  void ExpectAMissingLauncherAsksForAReinstall() {
+    fs::remove(LauncherProgram());
+    UpdaterProcess& boot = StartBoot();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);  // -1
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].textId, 11028);
+    EXPECT_EQ(boxes[1].textId, 11018);
+    EXPECT_EQ(boxes[1].text.find("11028"), std::string::npos) << boxes[1].text;
+  }
+
+  // An installed updater that is empty or cut in its first segments (what a rewrite in place left
+  // when it was killed) starts and cannot go on: with a boot patch to install, the boot program
+  // says so with what to do, and nothing is installed. `ended` runs after each boot program has
+  // ended, before its boxes are read.
+  void ExpectADamagedUpdaterIsSaidSo(const std::function<void()>& ended = {}) {
+    PublishBootPatch("orvynboot_data.bin", 1 << 16);
+    const std::string updater = m_sandbox.BootFolder() + "/orvynupdater.exe";
+    for (const uintmax_t size : {uintmax_t{0}, uintmax_t{65536}}) {
+      SCOPED_TRACE(size);
+      fs::remove(updater);
+      fs::copy_file(ORVYNUPDATER_PATH, updater);
+      fs::resize_file(updater, size);
+      fs::remove(m_sandbox.BoxLogPath());
+      UpdaterProcess& boot = StartBoot();
+      EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+      if (ended)
+        ended();
+      const auto boxes = m_sandbox.ShownBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].textId, 11041);
+      EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
+      EXPECT_NE(boxes[0].text.find("Please reinstall the latest version of HALCYON."),
+                std::string::npos)
+          << boxes[0].text;
+      EXPECT_NE(boxes[0].text.find("[11035]"), std::string::npos) << boxes[0].text;
+      EXPECT_FALSE(fs::exists(m_sandbox.BootFolder() + "/orvynboot_data.bin"));
+    }
+  }
+
+  // After a start that installed the boot patch of 1 MiB: the updater installed it into the boot
+  // folder and wrote the boot version, the patch and its list are gone while the updater copy
+  // stays for the next time, and the publisher was asked twice: for the old version, then for the
+  // new one, which is current.
+  void ExpectTheBootPatchInstalled() {
+    EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.BootFolder() + "/orvynboot.ver"), PATCH_VERSION);
+    EXPECT_EQ(fs::file_size(m_sandbox.BootFolder() + "/orvynboot_data.bin"), 1u << 20);
+    EXPECT_FALSE(fs::exists(m_sandbox.Downloads() + "/LauncherPatchInstall.list"));
+    EXPECT_TRUE(fs::exists(m_sandbox.Downloads() + "/orvynupdater.exe"));
+    const std::vector<std::string> checks = CheckTargets();
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_NE(checks[0].find(std::string("/") + INSTALLED_VERSION + "/?time="), std::string::npos);
+    EXPECT_NE(checks[1].find(std::string("/") + PATCH_VERSION + "/?time="), std::string::npos);
   }
 
   UpdaterSandbox m_sandbox;
