@@ -1,8 +1,8 @@
 #pragma once
 // The embedded browser as the launcher window sees it: it shows the publisher's pages in a child
 // of the main window, tells its site what a page asked of the program and when the top document
-// could not be loaded, and runs the program's calls in the page. The WebKitGTK host is the real
-// one; tests use their own.
+// could not be loaded, and runs the program's calls in the page. The system's host
+// (engine_browser_host.h) is the real one; tests use their own.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -4,10 +4,9 @@
 // through the site's scripting object; program calls run through the document's script; new
 // windows are refused; failed top-document loads are reported; the page never sees the
 // swallowed keys or a context menu outside its edit fields.
-#include <atomic>
 #include <memory>
 
-#include "launcher/browser/browser_host.h"
+#include "launcher/browser/engine_browser_host.h"
 
 struct IDispatch;
 struct IDocHostUIHandler;
@@ -18,20 +17,15 @@ namespace orvyn::launcher {
 inline constexpr const char16_t* PAGE_CALL_NAME = u"user";
 inline constexpr long PAGE_CALL_DISPID = 112855;
 
-class WebBrowserHost final : public BrowserHost {
+class WebBrowserHost final : public EngineBrowserHost {
  public:
   WebBrowserHost();
   ~WebBrowserHost() override;
-  WebBrowserHost(const WebBrowserHost&) = delete;
-  WebBrowserHost& operator=(const WebBrowserHost&) = delete;
 
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
   bool RunScript(const std::u16string& script) override;
-  bool IsBusy() const override { return m_busy.load(); }
-  int GetDocumentCompleteCount() const override { return m_documentCompleteCount.load(); }
-  platform::WindowHandle HostWindow() const override { return m_hostWindow; }
   void Close() override;
 
   // What the control talks to, for tests that stand in for it; null before Create and after
@@ -45,9 +39,6 @@ class WebBrowserHost final : public BrowserHost {
 
  private:
   std::unique_ptr<Engine> m_engine;
-  platform::WindowHandle m_hostWindow = platform::NULL_WINDOW;
-  std::atomic<bool> m_busy{false};
-  std::atomic<int> m_documentCompleteCount{0};
 };
 
 }  // namespace orvyn::launcher

@@ -4,8 +4,6 @@
 
 #include "boot/app/tests/boot_run.h"
 #include "suite/starttoken/start_token.h"
-#include "suite/startup/mutex_holder.h"
-#include "suite/startup/suite_mutex_table.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 #include "updater/harness/caller_window.h"
@@ -60,10 +58,7 @@ TEST_F(BootProgram, NothingToPatchShowsTheWindowAndStartsTheLauncherWithAToken) 
 }
 
 TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
-  PublishBootPatch("orvynboot_data.bin", 4 << 20);
-  // The patch file stops coming halfway, so the page can be looked at.
-  Publisher().SetDownloadFault(m_patchPath, tools::DownloadFault::Stall, 2 << 20);
-  UpdaterProcess& boot = StartBoot();
+  UpdaterProcess& boot = StartStalledDownload();
   // Looked at until the page is up, however busy the machine (other tests' windows may pass over
   // it meanwhile): the download stands still at its stall, so the page stays.
   WindowPixels seen;
@@ -81,17 +76,7 @@ TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
 }
 
 TEST_F(BootProgram, AServerErrorShowsItsOwnRowNotTheGenericText) {
-  Publisher().SetCheckFault(tools::CheckFault::NotFound);
-  UpdaterProcess& boot = StartBoot();
-  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textId, 11001);
-  EXPECT_EQ(boxes[0].captionId, 405);
-  EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
-  EXPECT_EQ(boxes[0].text.rfind("Unable to connect to the version check server.", 0), 0u)
-      << boxes[0].text;
-  EXPECT_NE(boxes[0].text.find("[404]"), std::string::npos);
+  ExpectAServerErrorShowsItsOwnRow();
   EXPECT_FALSE(fs::exists(LauncherRecord()));
 }
 
@@ -101,23 +86,14 @@ class BootProgramFast : public BootRun {
 };
 
 TEST_F(BootProgramFast, ASecondBootProgramWaitsForTheFirstThenSaysItIsRunning) {
-  // This process holds the boot program's mutex as a running one would.
-  suite::MutexHolder first;
-  ASSERT_TRUE(first.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT)));
-  UpdaterProcess& boot = StartBoot();
-  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);  // -1
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textId, 403);
-  EXPECT_EQ(boxes[0].captionId, 411);
-  EXPECT_EQ(boxes[0].text, "The HALCYON Updater/Launcher is already running.");
+  ExpectASecondBootProgramSaysItIsRunning();
   EXPECT_FALSE(fs::exists(LauncherRecord()));
 }
 
 TEST_F(BootProgramFast, ACheckThatTimesOutShowsTheTrafficRow) {
   // The server answers its head and then nothing: the transfer gives up after 30 s of silence,
   // 2 s at this time scale.
-  Publisher().SetCheckFault(tools::CheckFault::Stall);
+  ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::Stall));
   UpdaterProcess& boot = StartBoot();
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
   const auto boxes = m_sandbox.ShownBoxes();
@@ -134,42 +110,14 @@ TEST_F(BootProgramFast, ACheckThatTimesOutShowsTheTrafficRow) {
 }
 
 TEST_F(BootProgramFast, AMissingLauncherAsksForAReinstallAndEnds) {
-  fs::remove(m_sandbox.BootFolder() + "/orvynlauncher.exe");
-  UpdaterProcess& boot = StartBoot();
-  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].textId, 11028);
-  EXPECT_EQ(boxes[1].textId, 11018);
-  // Each box lists its own failure only.
-  EXPECT_EQ(boxes[1].text.find("11028"), std::string::npos) << boxes[1].text;
+  ExpectAMissingLauncherAsksForAReinstall();
 }
 
-// An installed updater that is empty or cut (what a rewrite in place left when it was killed)
-// cannot run: the boot program says so, with what to do, rather than ending with nothing shown.
 TEST_F(BootProgramFast, ADamagedUpdaterIsSaidSoWithWhatToDo) {
-  const std::string updater = m_sandbox.BootFolder() + "/orvynupdater.exe";
-  // Cut in its first segments: the program starts and cannot go on.
-  for (const uintmax_t size : {uintmax_t{0}, uintmax_t{65536}}) {
-    SCOPED_TRACE(size);
-    fs::remove(updater);
-    fs::copy_file(ORVYNUPDATER_PATH, updater);
-    fs::resize_file(updater, size);
-    std::filesystem::remove(m_sandbox.BoxLogPath());
-    PublishBootPatch("orvynboot_data.bin", 1 << 16);
-    UpdaterProcess& boot = StartBoot();
-    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  ExpectADamagedUpdaterIsSaidSo([&] {
     EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
-    const auto boxes = m_sandbox.ShownBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].textId, 11041);
-    EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
-    EXPECT_NE(boxes[0].text.find("Please reinstall the latest version of HALCYON."),
-              std::string::npos)
-        << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("[11035]"), std::string::npos) << boxes[0].text;
     EXPECT_FALSE(fs::exists(LauncherRecord()));
-  }
+  });
 }
 
 // The updater starts the boot program again as it ends itself: whatever the ending updater still
@@ -231,11 +179,7 @@ TEST_F(BootProgram, ADisplayThatAnswersLateIsWaitedFor) {
   UpdaterProcess& boot = StartBoot();
   late.reset();
   const auto seen = [&](const char* event) {
-    for (const suite::TimelineEvent& entry : suite::ReadTimeline(timeline)) {
-      if (entry.program == suite::TIMELINE_BOOT && entry.event == event)
-        return true;
-    }
-    return false;
+    return TimelineHas(timeline, suite::TIMELINE_BOOT, event);
   };
   ASSERT_TRUE(testsupport::WaitUntil([&] { return seen("display-retry"); },
                                      std::chrono::milliseconds(RUN_BOUND_MS)));
@@ -270,7 +214,7 @@ class StartChain : public BootRun {
 };
 
 TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsTheLauncher) {
-  PublishBootPatch("orvynboot_data.bin", 1 << 20);
+  const std::string patch = PublishBootPatch("orvynboot_data.bin", 1 << 20);
   InstallRealLauncher();
   const std::string timeline = m_sandbox.Root() + "/timeline";
   ::setenv(suite::TIMELINE_VARIABLE, timeline.c_str(), 1);
@@ -282,60 +226,22 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
   ASSERT_TRUE(record.has_value()) << "boxes: " << m_sandbox.ShownBoxes().size();
   ExpectValidLauncherStart(*record, m_sandbox.BootFolder(), m_sandbox.UserFolder(), m_scale);
   // The real launcher marks its start only once it has taken the token.
-  const auto launcherStarted = [&] {
-    for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
-      if (event.program == suite::TIMELINE_LAUNCHER && event.event == "start")
-        return true;
-    }
-    return false;
-  };
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(RUN_BOUND_MS);
-  while (!launcherStarted() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(launcherStarted());
+  EXPECT_TRUE(testsupport::WaitUntil(
+      [&] { return TimelineHas(timeline, suite::TIMELINE_LAUNCHER, "start"); },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(10)));
   // Boot programs and updater have ended; the launcher would go on to its window.
   EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS, RealLauncher()));
   StopStrays();
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
 
-  // The updater installed the patch into the boot folder and wrote the boot version.
-  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.BootFolder() + "/orvynboot.ver"), PATCH_VERSION);
-  EXPECT_EQ(fs::file_size(m_sandbox.BootFolder() + "/orvynboot_data.bin"), 1u << 20);
-  // Patch and list are gone; the updater copy stays for the next time.
-  EXPECT_FALSE(fs::exists(m_sandbox.Downloads() + "/LauncherPatchInstall.list"));
-  EXPECT_TRUE(fs::exists(m_sandbox.Downloads() + "/orvynupdater.exe"));
-  // Two checks: the old version, then the new one, which is current.
-  std::vector<std::string> checks;
-  for (const auto& request : Publisher().CheckRequests())
-    checks.push_back(request.target);
-  ASSERT_EQ(checks.size(), 2u);
-  EXPECT_NE(checks[0].find(std::string("/") + INSTALLED_VERSION + "/?time="), std::string::npos);
-  EXPECT_NE(checks[1].find(std::string("/") + PATCH_VERSION + "/?time="), std::string::npos);
+  ExpectTheBootPatchInstalled();
 
-  // The steps in the order the programs took them, each from its own clock.
-  std::vector<std::string> steps;
-  for (const suite::TimelineEvent& event : suite::ReadTimeline(timeline)) {
-    const bool shown = event.program == suite::TIMELINE_LAUNCHER
-                           ? event.event == "start"
-                           : event.event != "started" && event.event != "window-shown" &&
-                                 event.event != "install-begin" && event.event != "download-begin";
-    if (shown)
-      steps.push_back(event.program + " " + event.event + " " + event.details);
-  }
-  const std::string patchBytes = std::to_string(fs::file_size(DataFolder() + "/" + m_patchPath));
-  const std::vector<std::string> expected = {
-      "boot check-begin ",
-      "boot check-end result=1 current=0",
-      "boot download-end file=D2019.03.12.0000.0001.patch bytes=" + patchBytes,
-      "boot updater-started file=orvynupdater.exe",
-      "updater install-end file=D2019.03.12.0000.0001.patch bytes=" + patchBytes,
-      "updater next-started program=orvynboot.exe",
-      "boot check-begin ",
-      "boot check-end result=1 current=1",
-      "boot launcher-started file=orvynlauncher.exe",
-      "launcher start ",
-  };
-  EXPECT_EQ(steps, expected);
+  // The steps in the order the programs took them, each from its own clock, and then the real
+  // launcher's start.
+  std::vector<std::string> expected =
+      BootPatchChainSteps(std::to_string(fs::file_size(DataFolder() + "/" + patch)));
+  expected.push_back("launcher start ");
+  EXPECT_EQ(ChainSteps(timeline), expected);
 }
 
 }  // namespace

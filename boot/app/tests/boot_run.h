@@ -1,38 +1,24 @@
 #pragma once
-// An install laid out for the boot program in a sandbox: the boot program, the updater and a
-// launcher stand-in that records its arguments in the install's boot folder, the boot version
-// file, and a local publisher that answers the boot check and serves boot patches made by
-// orvynpatchgen.
+// The boot program's sandbox (boot_sandbox.h) on Linux: a launcher stand-in that records its
+// arguments in the install's boot folder, the boot window read from the screen, and a display
+// server of a test's own.
 #include <gdk/gdk.h>
-#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "boot/app/tests/boot_sandbox.h"
 #include "foundation/args/encoded_arguments.h"
 #include "testsupport/processes.h"
-#include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
-#include "tools/publisher/publisher_server.h"
-#include "tools/testserver/test_server.h"
-#include "updater/harness/updater_run.h"
 
 namespace orvyn::boot::testing {
-
-namespace fs = std::filesystem;
-using updater::harness::UpdaterProcess;
-using updater::harness::UpdaterSandbox;
-
-inline constexpr const char* INSTALLED_VERSION = "2019.01.01.0000.0000";
-inline constexpr const char* PATCH_VERSION = "2019.03.12.0000.0001";
-inline constexpr uint32_t RUN_BOUND_MS = 30000;
 
 // What a look at the screen found where the boot window is placed (centred, 640 x 148).
 struct WindowPixels {
@@ -138,38 +124,28 @@ class PrivateDisplay {
   xcb_connection_t* m_held = nullptr;
 };
 
-class BootRun : public ::testing::Test {
+class BootRun : public BootSandbox {
  protected:
-  explicit BootRun(uint32_t timeScale) : m_sandbox(timeScale), m_scale(timeScale) {}
+  explicit BootRun(uint32_t timeScale) : BootSandbox(timeScale), m_scale(timeScale) {}
 
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (xvfb-run)";
-    const std::string boot = m_sandbox.BootFolder();
-    fs::copy_file(ORVYNBOOT_PATH, boot + "/orvynboot.exe");
-    fs::copy_file(ORVYNUPDATER_PATH, boot + "/orvynupdater.exe");
+    BootSandbox::SetUp();
     WriteLauncherStandIn(std::string());
-    UpdaterSandbox::WriteFile(boot + "/orvynboot.ver", INSTALLED_VERSION);
-    fs::create_directories(DataFolder() + "/boot");
-    UpdaterSandbox::WriteFile(DataFolder() + "/patches.list", "");
   }
 
   void TearDown() override {
-    for (UpdaterProcess& run : m_runs)
-      run.Kill();
     StopStrays();
-    if (m_publisher)
-      m_publisher->Stop();
+    BootSandbox::TearDown();
   }
 
-  std::string DataFolder() const { return m_sandbox.Root() + "/data"; }
   std::string LauncherRecord() const { return m_sandbox.Root() + "/launcher-started.txt"; }
-  std::string BootProgram() const { return m_sandbox.BootFolder() + "/orvynboot.exe"; }
   std::string RealLauncher() const { return m_sandbox.BootFolder() + "/orvynlauncher64.exe"; }
 
   // The launcher the boot program starts records its command line, then, when `next` is given,
   // hands it on to that program in its place.
   void WriteLauncherStandIn(const std::string& next) {
-    const std::string launcher = m_sandbox.BootFolder() + "/orvynlauncher.exe";
+    const std::string launcher = LauncherProgram();
     std::string script = "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + LauncherRecord() +
                          ".tmp' && mv '" + LauncherRecord() + ".tmp' '" + LauncherRecord() + "'\n";
     if (!next.empty())
@@ -183,51 +159,6 @@ class BootRun : public ::testing::Test {
     fs::copy_file(ORVYNLAUNCHER_PATH, RealLauncher());
     fs::copy_file(ORVYNUPDATER_PATH, m_sandbox.BootFolder() + "/orvynupdater64.exe");
     WriteLauncherStandIn(RealLauncher());
-  }
-
-  // A boot patch that writes one file of `size` bytes into the boot folder, made by orvynpatchgen
-  // and published for the boot repository.
-  void PublishBootPatch(const std::string& fileName, size_t size) {
-    const std::string source = m_sandbox.Root() + "/patch-source.bin";
-    std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-      bytes[i] = static_cast<char>((i * 131) ^ (i >> 11));
-    UpdaterSandbox::WriteFile(source, bytes);
-    const std::string description = m_sandbox.Root() + "/patch.txt";
-    UpdaterSandbox::WriteFile(description,
-                              "header 3 0\nstored\nfile " + fileName + " patch-source.bin\n");
-    const std::string patch = "boot/D" + std::string(PATCH_VERSION) + ".patch";
-    UpdaterProcess generator = UpdaterProcess::StartWithArguments(
-        {ORVYNPATCHGEN_PATH, description, DataFolder() + "/" + patch});
-    ASSERT_EQ(generator.Wait(RUN_BOUND_MS), 0);
-    UpdaterSandbox::WriteFile(
-        DataFolder() + "/patches.list",
-        std::string("zavidazo_vuzozov_boot\t") + PATCH_VERSION + "\t" + patch + "\t1048576\n");
-    m_patchPath = patch;
-  }
-
-  // Starts the publisher and sends every service there.
-  tools::PublisherServer& Publisher() {
-    if (!m_publisher) {
-      tools::PublisherOptions options;
-      options.dataFolder = DataFolder();
-      m_publisher = std::make_unique<tools::PublisherServer>(options);
-      std::string error;
-      EXPECT_TRUE(m_publisher->Start(error)) << error;
-      m_publisherAddress.emplace("ORVYN_PUBLISHER",
-                                 "127.0.0.1:" + std::to_string(m_publisher->HttpsPort()));
-      m_caFile.emplace("ORVYN_CA_FILE", tools::TestCaCertificate());
-    }
-    return *m_publisher;
-  }
-
-  UpdaterProcess& StartBoot(std::vector<std::string> extra = {}) {
-    Publisher();
-    std::vector<std::string> argv = {BootProgram()};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back("-userpath=" + m_sandbox.UserFolder() + "/");
-    m_runs.push_back(UpdaterProcess::StartWithArguments(argv));
-    return m_runs.back();
   }
 
   // The launcher's arguments once it has been started, within the bound.
@@ -254,13 +185,7 @@ class BootRun : public ::testing::Test {
   // The updater and the boot program it started again are not this process's children.
   void StopStrays() const { testsupport::KillProcessesRunningFrom(m_sandbox.Root()); }
 
-  UpdaterSandbox m_sandbox;
   uint32_t m_scale;
-  std::unique_ptr<tools::PublisherServer> m_publisher;
-  std::optional<testsupport::ScopedEnv> m_publisherAddress;
-  std::optional<testsupport::ScopedEnv> m_caFile;
-  std::vector<UpdaterProcess> m_runs;
-  std::string m_patchPath;
 };
 
 }  // namespace orvyn::boot::testing

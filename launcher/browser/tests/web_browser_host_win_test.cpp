@@ -7,15 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
-#include "launcher/browser/tests/browser_parent.h"
+#include "launcher/browser/tests/browser_host_fixture.h"
 #include "launcher/browser/web_browser_host_win.h"
 #include "platform/ui/hwnd.h"
-#include "platform/ui/message_loop.h"
 #include "testsupport/wine.h"
 
 namespace orvyn::launcher {
@@ -23,19 +21,7 @@ namespace {
 
 constexpr const char* PUBLISHER = "https://127.0.0.1:4443";
 
-class RecordingSite final : public BrowserSite {
- public:
-  void OnPageCommand(const std::u16string& text) override { commands.push_back(text); }
-  void OnNavigateError(const std::u16string& url, int32_t status) override {
-    errors.push_back({url, status});
-  }
-  struct Error {
-    std::u16string url;
-    int32_t status;
-  };
-  std::vector<std::u16string> commands;
-  std::vector<Error> errors;
-};
+using testing::Load;
 
 // A variant owned by the test, cleared with it.
 struct Variant {
@@ -85,24 +71,21 @@ HRESULT Call(IDispatch* target, DISPID id, std::vector<VARIANT> arguments) {
                         nullptr, nullptr);
 }
 
-class WebBrowserHostTest : public ::testing::Test {
+class WebBrowserHostTest : public testing::BrowserHostTest<WebBrowserHost> {
  protected:
   void SetUp() override {
-    if (!platform::InitializeUi())
-      GTEST_SKIP() << "no display";
-    m_parent = std::make_unique<testing::BrowserParent>();
-    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
+    BrowserHostTest::SetUp();
+    if (IsSkipped())
+      return;
     BrowserSettings settings;
     settings.allowedOrigins = {PUBLISHER};
     settings.userAgent = "OrvynTestAgent/2.0";
-    ASSERT_TRUE(m_host.Create(m_parent->Handle(), m_site, settings));
+    MakeHost(settings);
+    if (HasFatalFailure())
+      return;
     ASSERT_NE(m_host.UiHandler(), nullptr);
     ASSERT_NE(m_host.EventSink(), nullptr);
     ASSERT_NE(m_host.Control(), nullptr);
-  }
-  void TearDown() override {
-    m_host.Close();
-    m_parent.reset();
   }
 
   // The control reports a document of the top frame (or of a frame of its own) complete.
@@ -133,10 +116,6 @@ class WebBrowserHostTest : public ::testing::Test {
       return named;
     return Call(external, id, std::move(arguments));
   }
-
-  std::unique_ptr<testing::BrowserParent> m_parent;
-  RecordingSite m_site;
-  WebBrowserHost m_host;
 };
 
 TEST_F(WebBrowserHostTest, TheControlSitsInItsHostWindowBelowTheTitleStrip) {
@@ -362,10 +341,7 @@ TEST_F(WebBrowserHostTest, CallsRunOnlyInALoadedPublisherPage) {
   if (testsupport::RunningUnderWine())
     GTEST_SKIP() << "Wine has no HTML engine here: no page is ever loaded to run the call";
   // A real page: the call reaches it and its texts arrive as they were written.
-  m_host.Navigate(u"about:blank");
-  ASSERT_TRUE(platform::WaitWhileServing(
-      [&] { return m_host.GetDocumentCompleteCount() > 1 && !m_host.IsBusy(); }, 15000,
-      platform::ServeDuringWait::kEverything));
+  ASSERT_TRUE(Load(m_host, u"about:blank"));
   CompleteTop(L"https://127.0.0.1:4443/index.html");
   EXPECT_TRUE(m_host.RunScript(u"window.external.user('it\\'s', '\\u2028');"));
   EXPECT_EQ(m_site.commands, std::vector<std::u16string>{u"\u2028,it's"});

@@ -6,11 +6,10 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "launcher/browser/tests/browser_parent.h"
+#include "launcher/browser/tests/browser_host_fixture.h"
 #include "launcher/browser/webkit_browser_host.h"
 #include "launcher/core/page_text.h"
 #include "platform/ui/message_loop.h"
@@ -23,19 +22,9 @@
 namespace orvyn::launcher {
 namespace {
 
-class RecordingSite final : public BrowserSite {
- public:
-  void OnPageCommand(const std::u16string& text) override { commands.push_back(text); }
-  void OnNavigateError(const std::u16string& url, int32_t status) override {
-    errors.push_back({url, status});
-  }
-  struct Error {
-    std::u16string url;
-    int32_t status;
-  };
-  std::vector<std::u16string> commands;
-  std::vector<Error> errors;
-};
+using testing::Load;
+using testing::RecordingSite;
+using testing::WaitFor;
 
 tools::TestResponse Html(const std::string& body) {
   tools::TestResponse response;
@@ -49,11 +38,12 @@ std::u16string U16(const std::string& text) {
   return std::u16string(text.begin(), text.end());
 }
 
-class WebKitBrowserHostTest : public ::testing::Test {
+class WebKitBrowserHostTest : public testing::BrowserHostTest<WebKitBrowserHost> {
  protected:
   void SetUp() override {
-    if (!platform::InitializeUi())
-      GTEST_SKIP() << "no display";
+    BrowserHostTest::SetUp();
+    if (IsSkipped())
+      return;
     ASSERT_TRUE(m_publisher.Start());
     ASSERT_TRUE(m_other.Start());
     BrowserSettings settings = testing::PublisherSettings(m_publisher);
@@ -61,28 +51,16 @@ class WebKitBrowserHostTest : public ::testing::Test {
     // As the launcher does: the session and view are made before the window they go into.
     if (m_prepare)
       m_host.Prepare(settings);
-    m_parent = std::make_unique<testing::BrowserParent>();
-    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
-    ASSERT_TRUE(m_host.Create(m_parent->Handle(), m_site, settings));
+    MakeHost(settings);
   }
   void TearDown() override {
-    m_host.Close();
-    m_parent.reset();
+    BrowserHostTest::TearDown();
     m_publisher.Stop();
     m_other.Stop();
   }
 
-  bool WaitFor(const std::function<bool()>& done, uint32_t ms = 15000) {
-    return platform::WaitWhileServing(done, ms, platform::ServeDuringWait::kEverything);
-  }
   // Navigates and waits until the document finished loading.
-  void Load(const std::string& url) {
-    const int before = m_host.GetDocumentCompleteCount();
-    m_host.Navigate(U16(url));
-    ASSERT_TRUE(WaitFor([&] {
-      return m_host.GetDocumentCompleteCount() > before && !m_host.IsBusy();
-    })) << url;
-  }
+  void Load(const std::string& url) { ASSERT_TRUE(testing::Load(m_host, U16(url))) << url; }
   // Lets the page run for a while (for things that must not happen).
   void Settle(uint32_t ms = 600) {
     platform::WaitWhileServing([] { return false; }, ms, platform::ServeDuringWait::kEverything);
@@ -96,9 +74,6 @@ class WebKitBrowserHostTest : public ::testing::Test {
   bool m_prepare = false;
   tools::TestServer m_publisher{{true, "", ""}};
   tools::TestServer m_other{{true, "", ""}};
-  std::unique_ptr<testing::BrowserParent> m_parent;
-  RecordingSite m_site;
-  WebKitBrowserHost m_host;
 };
 
 // A browser made with and without its session and view made ahead.
@@ -161,14 +136,8 @@ TEST(WebKitBrowserHostPreparation, TheBrowsersLoadsRunInThePageProcessThatPrepar
   RecordingSite site;
   ASSERT_TRUE(host.Create(parent.Handle(), site, settings));
   EXPECT_EQ(host.GetDocumentCompleteCount(), 0);
-  for (const std::string& url : {std::string("about:blank"), publisher.BaseUrl() + "/start.html"}) {
-    const int before = host.GetDocumentCompleteCount();
-    host.Navigate(U16(url));
-    ASSERT_TRUE(platform::WaitWhileServing(
-        [&] { return host.GetDocumentCompleteCount() > before && !host.IsBusy(); }, 15000,
-        platform::ServeDuringWait::kEverything))
-        << url;
-  }
+  for (const std::string& url : {std::string("about:blank"), publisher.BaseUrl() + "/start.html"})
+    ASSERT_TRUE(Load(host, U16(url))) << url;
   EXPECT_EQ(host.GetDocumentCompleteCount(), 2);
   EXPECT_EQ(ChildrenSince(pagesBefore, "WebKitWebProcess"), started);
   EXPECT_TRUE(site.errors.empty());
@@ -351,9 +320,7 @@ TEST(WebKitBrowserHostFailures, ARefusedConnectionAndAnUntrustedCertificateAreRe
     WebKitBrowserHost host;
     ASSERT_TRUE(host.Create(parent.Handle(), site, testing::PublisherSettings(untrusted)));
     host.Navigate(U16(c.url));
-    ASSERT_TRUE(platform::WaitWhileServing([&] { return !site.errors.empty(); }, 15000,
-                                           platform::ServeDuringWait::kEverything))
-        << c.url;
+    ASSERT_TRUE(WaitFor([&] { return !site.errors.empty(); })) << c.url;
     EXPECT_EQ(site.errors[0].status, c.status) << c.url;
     EXPECT_EQ(site.errors[0].url, U16(c.url));
     host.Close();

@@ -1,0 +1,74 @@
+#pragma once
+// A system's browser host made in a shown parent window under a display, heard by a site that
+// records what it is told, and closed with the test: the steps every host test takes whatever the
+// engine behind it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/browser/browser_host.h"
+#include "launcher/browser/tests/browser_parent.h"
+#include "platform/ui/message_loop.h"
+#include "platform/ui/window.h"
+
+namespace orvyn::launcher::testing {
+
+class RecordingSite final : public BrowserSite {
+ public:
+  void OnPageCommand(const std::u16string& text) override { commands.push_back(text); }
+  void OnNavigateError(const std::u16string& url, int32_t status) override {
+    errors.push_back({url, status});
+  }
+  struct Error {
+    std::u16string url;
+    int32_t status;
+  };
+  std::vector<std::u16string> commands;
+  std::vector<Error> errors;
+};
+
+// True once `done` holds, serving the program's loop meanwhile, within `ms`.
+inline bool WaitFor(const std::function<bool()>& done, uint32_t ms = 15000) {
+  return platform::WaitWhileServing(done, ms, platform::ServeDuringWait::kEverything);
+}
+
+// Navigates the host and waits until the document has finished loading.
+inline ::testing::AssertionResult Load(BrowserHost& host, const std::u16string& url) {
+  const int before = host.GetDocumentCompleteCount();
+  host.Navigate(url);
+  if (WaitFor([&] { return host.GetDocumentCompleteCount() > before && !host.IsBusy(); }))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not loaded within the bound";
+}
+
+// Each test's SetUp calls this one first, returns when it skipped, and then makes the host with
+// MakeHost.
+template <class Host>
+class BrowserHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::InitializeUi())
+      GTEST_SKIP() << "no display";
+  }
+  void TearDown() override {
+    m_host.Close();
+    m_parent.reset();
+  }
+
+  // The browser in a parent of its own, made with the settings.
+  void MakeHost(const BrowserSettings& settings) {
+    m_parent = std::make_unique<BrowserParent>();
+    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
+    ASSERT_TRUE(m_host.Create(m_parent->Handle(), m_site, settings));
+  }
+
+  std::unique_ptr<BrowserParent> m_parent;
+  RecordingSite m_site;
+  Host m_host;
+};
+
+}  // namespace orvyn::launcher::testing
