@@ -20,7 +20,7 @@ std::optional<int64_t> PlatformPeerSender::SendCopyData(platform::WindowHandle t
                                                         std::span<const uint8_t> record) {
   const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
                                       record.empty() ? nullptr : record.data()};
-  return platform::SendCopyData(target, SentWParam(wParam, m_ownWindow.load()), data);
+  return platform::SendCopyData(target, platform::SenderWParam(wParam, m_ownWindow.load()), data);
 }
 
 }  // namespace orvyn::launcher

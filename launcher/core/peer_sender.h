@@ -41,11 +41,6 @@ class PlatformPeerSender final : public PeerSender {
   std::optional<int64_t> SendCopyData(platform::WindowHandle target, platform::WParam wParam,
                                       uint64_t type, std::span<const uint8_t> record) override;
 
-  // The wParam a frame goes out with: as given on Linux, which tells every frame's sender. On
-  // Windows a receiver knows the sender only through the window that wParam names, so a frame
-  // given none names the launcher's own window.
-  static platform::WParam SentWParam(platform::WParam given, platform::WindowHandle ownWindow);
-
  private:
   std::map<std::string, std::function<bool(pid_t)>> m_owners;
   std::atomic<platform::WindowHandle> m_ownWindow{platform::NULL_WINDOW};

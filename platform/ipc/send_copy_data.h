@@ -26,6 +26,11 @@ inline constexpr uint32_t kDefaultCopyDataStartBoundMs = 5000;
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
                                     uint32_t startBoundMs = kDefaultCopyDataStartBoundMs);
 
+// The wParam a frame from senderWindow goes out with: as given on Linux, where the receiver learns
+// every frame's sender from its connection. On Windows a receiver knows the sender only through
+// the window that wParam names, so a frame given none names senderWindow.
+WParam SenderWParam(WParam given, WindowHandle senderWindow);
+
 // The process behind a window that takes messages from other processes (GetWindowThreadProcessId;
 // on Linux as its endpoint's listener reports it through SO_PEERCRED); none when nothing of this
 // user listens there.

@@ -200,6 +200,10 @@ Attempt SendOnce(WindowHandle window, WParam wParam, const CopyDataStruct& data,
 
 }  // namespace
 
+WParam SenderWParam(WParam given, WindowHandle) {
+  return given;
+}
+
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
                                     uint32_t startBoundMs) {
   if (data.cbData > kFrameHardMaximum || (data.cbData != 0 && data.lpData == nullptr)) {

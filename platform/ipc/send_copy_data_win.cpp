@@ -40,6 +40,10 @@ HWND MessageOnlyWindows() {
 
 }  // namespace
 
+WParam SenderWParam(WParam given, WindowHandle senderWindow) {
+  return given != 0 ? given : static_cast<WParam>(senderWindow);
+}
+
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
                                     uint32_t startBoundMs) {
   if (data.cbData > kFrameHardMaximum || (data.cbData != 0 && data.lpData == nullptr))

@@ -39,7 +39,8 @@ bool IpcCallerLink::Send(CallerLinkType type, platform::WParam wParam, const Rec
   const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
                                       record.empty() ? nullptr : record.data()};
   // Bounded: a caller whose window thread does not take the frame in time is given up.
-  return platform::SendCopyData(m_callerWindow, SentWParam(wParam, m_updaterWindow.load()), data)
+  return platform::SendCopyData(m_callerWindow,
+                                platform::SenderWParam(wParam, m_updaterWindow.load()), data)
       .has_value();
 }
 

@@ -27,10 +27,6 @@ class IpcCallerLink final : public CallerLinkChannel {
   bool HasCallerEnded() override;
 
  private:
-  // The wParam a frame goes out with: as given on Linux, which tells every frame's sender. On
-  // Windows a receiver knows the sender only through the window that wParam names, so a frame
-  // given none names the updater's own window.
-  static platform::WParam SentWParam(platform::WParam given, platform::WindowHandle updaterWindow);
   std::optional<pid_t> CallerProcess();
 
   platform::WindowHandle m_callerWindow;
