@@ -38,6 +38,12 @@ class DoubleBufferSurface {
   static int DepthOf(platform::PaintContext target);
 
  private:
+  // Makes the surface and its context for the size and depth; false, with nothing kept, when the
+  // system refuses.
+  bool Build(platform::PaintContext target, int width, int height, int depth);
+  // A white surface inside a one-pixel black outline.
+  void Clear(int width, int height);
+
   platform::ImageSurface m_surface = nullptr;
   platform::PaintContext m_context = nullptr;
   int m_width = 0;

@@ -36,36 +36,25 @@ int DoubleBufferSurface::DepthOf(platform::PaintContext target) {
   return cairo_surface_get_content(surface) == CAIRO_CONTENT_COLOR ? 24 : 32;
 }
 
-platform::PaintContext DoubleBufferSurface::Begin(platform::PaintContext target, int width,
-                                                  int height) {
-  if (width <= 0 || height <= 0) {
-    width = FALLBACK_WIDTH;
-    height = FALLBACK_HEIGHT;
-  }
-  const int depth = target ? DepthOf(target) : 32;
-  if (!m_surface || depth != m_depth || width != m_width || height != m_height) {
+bool DoubleBufferSurface::Build(platform::PaintContext target, int width, int height, int) {
+  m_surface = target ? cairo_surface_create_similar(cairo_get_target(target), CAIRO_CONTENT_COLOR,
+                                                    width, height)
+                     : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
     Release();
-    m_surface = target ? cairo_surface_create_similar(cairo_get_target(target), CAIRO_CONTENT_COLOR,
-                                                      width, height)
-                       : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS) {
-      Release();
-      return nullptr;
-    }
-    m_context = cairo_create(m_surface);
-    m_width = width;
-    m_height = height;
-    m_depth = depth;
-    ++m_builds;
+    return false;
   }
-  // A white surface inside a one-pixel black outline.
+  m_context = cairo_create(m_surface);
+  return true;
+}
+
+void DoubleBufferSurface::Clear(int width, int height) {
   cairo_set_source_rgb(m_context, 1, 1, 1);
   cairo_paint(m_context);
   cairo_set_source_rgb(m_context, 0, 0, 0);
   cairo_set_line_width(m_context, 1);
   cairo_rectangle(m_context, 0.5, 0.5, width - 1, height - 1);
   cairo_stroke(m_context);
-  return m_context;
 }
 
 void DoubleBufferSurface::CopyTo(platform::PaintContext target) const {

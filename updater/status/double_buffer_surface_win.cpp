@@ -29,37 +29,26 @@ int DoubleBufferSurface::DepthOf(platform::PaintContext target) {
   return ::GetDeviceCaps(target, BITSPIXEL) * ::GetDeviceCaps(target, PLANES);
 }
 
-platform::PaintContext DoubleBufferSurface::Begin(platform::PaintContext target, int width,
-                                                  int height) {
-  if (width <= 0 || height <= 0) {
-    width = FALLBACK_WIDTH;
-    height = FALLBACK_HEIGHT;
-  }
-  const int depth = target ? DepthOf(target) : 32;
-  if (!m_surface || depth != m_depth || width != m_width || height != m_height) {
+bool DoubleBufferSurface::Build(platform::PaintContext target, int width, int height, int depth) {
+  // A buffer with no target to match is a section of the depth asked for.
+  void* bits = nullptr;
+  m_surface = target ? ::CreateCompatibleBitmap(target, width, height)
+                     : platform::CreateTopDownSection(width, height, depth, &bits);
+  if (!m_surface)
+    return false;
+  m_context = ::CreateCompatibleDC(target);
+  if (!m_context) {
     Release();
-    // A buffer with no target to match is a section of the depth asked for.
-    void* bits = nullptr;
-    m_surface = target ? ::CreateCompatibleBitmap(target, width, height)
-                       : platform::CreateTopDownSection(width, height, depth, &bits);
-    if (!m_surface)
-      return nullptr;
-    m_context = ::CreateCompatibleDC(target);
-    if (!m_context) {
-      Release();
-      return nullptr;
-    }
-    ::SelectObject(m_context, m_surface);
-    m_width = width;
-    m_height = height;
-    m_depth = depth;
-    ++m_builds;
+    return false;
   }
-  // A white surface inside a one-pixel black outline.
+  ::SelectObject(m_context, m_surface);
+  return true;
+}
+
+void DoubleBufferSurface::Clear(int width, int height) {
   RECT whole{0, 0, width, height};
   ::FillRect(m_context, &whole, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
   ::FrameRect(m_context, &whole, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-  return m_context;
 }
 
 void DoubleBufferSurface::CopyTo(platform::PaintContext target) const {
