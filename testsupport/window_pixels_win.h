@@ -3,14 +3,9 @@
 // screen through its device context.
 #include "platform/ui/win32_api.h"
 
-namespace orvyn::testsupport {
+#include "testsupport/window_pixels.h"
 
-struct WindowPixels {
-  double whiteShare = 0;
-  int darkPixels = 0;
-  // Pixels of a colour (neither white nor black nor grey), such as a progress bar's.
-  int colouredPixels = 0;
-};
+namespace orvyn::testsupport {
 
 // Nothing seen for a window without a client area.
 WindowPixels LookAtTheWindow(HWND window);

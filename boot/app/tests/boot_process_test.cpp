@@ -41,7 +41,7 @@ TEST_F(BootProgram, NothingToPatchShowsTheWindowAndStartsTheLauncherWithAToken) 
   WindowPixels seen;
   testsupport::WaitUntil(
       [&] {
-        seen = LookAtTheWindow("boot-checking.png");
+        seen = testsupport::LookAtTheStatusWindow("boot-checking.png");
         return seen.whiteShare > 0.5 || !boot.StaysRunningFor(0);
       },
       std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
@@ -64,13 +64,13 @@ TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
   WindowPixels seen;
   testsupport::WaitUntil(
       [&] {
-        seen = LookAtTheWindow("boot-downloading.png");
-        return seen.barPixels > 200;
+        seen = testsupport::LookAtTheStatusWindow("boot-downloading.png");
+        return seen.colouredPixels > 200;
       },
       std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
   EXPECT_GT(seen.whiteShare, 0.5);
-  EXPECT_GT(seen.darkPixels, 60);  // title, file, sizes and time lines
-  EXPECT_GT(seen.barPixels, 200);  // the bar, half full
+  EXPECT_GT(seen.darkPixels, 60);       // title, file, sizes and time lines
+  EXPECT_GT(seen.colouredPixels, 200);  // the bar, half full
   EXPECT_TRUE(boot.StaysRunningFor(100));
   boot.Kill();
 }

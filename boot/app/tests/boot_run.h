@@ -16,49 +16,12 @@
 #include "boot/app/tests/boot_sandbox.h"
 #include "foundation/args/encoded_arguments.h"
 #include "testsupport/processes.h"
+#include "testsupport/screen_pixels_posix.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::boot::testing {
 
-// What a look at the screen found where the boot window is placed (centred, 640 x 148).
-struct WindowPixels {
-  double whiteShare = 0;
-  int darkPixels = 0;
-  // Pixels of the progress bar's colour in its row (neither white nor black nor grey).
-  int barPixels = 0;
-};
-
-inline WindowPixels LookAtTheWindow(const char* shotName) {
-  GdkWindow* root = gdk_get_default_root_window();
-  const int width = gdk_window_get_width(root);
-  const int height = gdk_window_get_height(root);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
-  WindowPixels seen;
-  if (!shot)
-    return seen;
-  if (const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR"))
-    gdk_pixbuf_save(shot, (std::string(folder) + "/" + shotName).c_str(), "png", nullptr, nullptr);
-  const int channels = gdk_pixbuf_get_n_channels(shot);
-  const int stride = gdk_pixbuf_get_rowstride(shot);
-  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-  const int left = (width - 640) / 2;
-  const int top = (height - 148) / 2;
-  int white = 0;
-  int all = 0;
-  for (int y = top; y < top + 148 && y < height; ++y) {
-    for (int x = left + 20; x < left + 620 && x < width; ++x) {
-      const guchar* p = pixels + y * stride + x * channels;
-      ++all;
-      white += p[0] > 240 && p[1] > 240 && p[2] > 240;
-      seen.darkPixels += p[0] < 80 && p[1] < 80 && p[2] < 80;
-      const int spread = std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]});
-      seen.barPixels += spread > 60;
-    }
-  }
-  seen.whiteShare = all ? static_cast<double>(white) / all : 0;
-  g_object_unref(shot);
-  return seen;
-}
+using testsupport::WindowPixels;
 
 // An X server of the test's own that no other program uses, under its default setting: it
 // restarts whenever its last client leaves, as a display server with no desktop session does.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "testsupport/screen_pixels_posix.h"
 #include "updater/harness/tests/updater_fixture.h"
 
 // Last: Xlib's macros (None, Status, ...) would break the test framework's headers.
@@ -20,49 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct WindowPixels {
-  double whiteShare = 0;
-  int darkPixels = 0;
-};
-
-// What the screen shows where the updater's window is placed (centred, 640 x 148), saved as
-// a PNG when ORVYN_SCREENSHOT_DIR names a folder.
-WindowPixels LookAtTheWindow(const char* shotName) {
-  GdkWindow* root = gdk_get_default_root_window();
-  const int width = gdk_window_get_width(root);
-  const int height = gdk_window_get_height(root);
-  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, width, height);
-  WindowPixels seen;
-  if (!shot)
-    return seen;
-  if (const char* folder = std::getenv("ORVYN_SCREENSHOT_DIR"))
-    gdk_pixbuf_save(shot, (std::string(folder) + "/" + shotName).c_str(), "png", nullptr, nullptr);
-  const int channels = gdk_pixbuf_get_n_channels(shot);
-  const int stride = gdk_pixbuf_get_rowstride(shot);
-  const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-  // The client area lies below the title bar; its rows are at 20-60 of it.
-  const int left = (width - 640) / 2 + 20;
-  const int top = (height - 148) / 2;
-  int white = 0;
-  int all = 0;
-  for (int y = top; y < top + 148 && y < height; ++y) {
-    for (int x = left; x < left + 600 && x < width; ++x) {
-      const guchar* p = pixels + y * stride + x * channels;
-      ++all;
-      white += p[0] > 240 && p[1] > 240 && p[2] > 240;
-      seen.darkPixels += p[0] < 80 && p[1] < 80 && p[2] < 80;
-    }
-  }
-  seen.whiteShare = all ? static_cast<double>(white) / all : 0;
-  g_object_unref(shot);
-  return seen;
-}
+using testsupport::WindowPixels;
 
 // Looks until the window's white client area and its texts show, or two seconds pass.
 WindowPixels LookUntilShown(const char* shotName) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   for (;;) {
-    const WindowPixels seen = LookAtTheWindow(shotName);
+    const WindowPixels seen = testsupport::LookAtTheStatusWindow(shotName);
     if ((seen.whiteShare > 0.5 && seen.darkPixels > 30) ||
         std::chrono::steady_clock::now() > deadline)
       return seen;
