@@ -2,13 +2,11 @@
 // The boot program's sandbox (boot_sandbox.h) on Linux: a launcher stand-in that records its
 // arguments in the install's boot folder, the boot window read from the screen, and a display
 // server of a test's own.
-#include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
