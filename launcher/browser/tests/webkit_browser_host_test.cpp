@@ -17,6 +17,7 @@
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
 #include "testsupport/processes.h"
+#include "testsupport/refusing_port.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::launcher {
@@ -300,11 +301,8 @@ TEST(WebKitBrowserHostFailures, ARefusedConnectionAndAnUntrustedCertificateAreRe
       {true, tools::UntrustedServerCertificate(), tools::UntrustedServerKey()});
   ASSERT_TRUE(untrusted.Start());
   untrusted.SetResponse("/start.html", Html("hello"));
-  // A port where nothing listens any more.
-  tools::TestServer gone({true, "", ""});
-  ASSERT_TRUE(gone.Start());
-  const std::string closedPort = std::to_string(gone.Port());
-  gone.Stop();
+  const testsupport::RefusingPort refusing;
+  const std::string closedPort = std::to_string(refusing.Port());
   struct Case {
     std::string url;
     int32_t status;

@@ -14,8 +14,7 @@
 #include "net/http/http_session.h"
 #include "net/http/http_standard_header.h"
 #include "platform/http/default_http_backend.h"
-#include "platform/sockets/socket_address.h"
-#include "platform/sockets/system_socket_api.h"
+#include "testsupport/refusing_port.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
 #include "testsupport/wine.h"
@@ -37,27 +36,6 @@ Codes StackCodes() {
   Errors::CopyToList(codes);
   return codes;
 }
-
-// A port of 127.0.0.1 that refuses connections: bound by a socket that never listens, so no test
-// running beside this one can take it while it is in use.
-class RefusingPort {
- public:
-  RefusingPort() : m_handle(m_api.Open(0)) {
-    m_api.Bind(m_handle, platform::SocketAddress::FromHostOrder(0x7F000001, 0));
-    platform::SocketAddress local;
-    m_api.GetSockName(m_handle, &local);
-    m_port = local.PortHostOrder();
-  }
-  ~RefusingPort() { m_api.Close(m_handle); }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
-
- private:
-  platform::SystemSocketApi m_api;
-  platform::SocketHandle m_handle;
-  std::uint16_t m_port = 0;
-};
 
 struct Outcome {
   bool finished = false;
@@ -244,7 +222,7 @@ TEST_F(LiveFixture, FailedRequestsLeaveTheirCodesOldestFirst) {
     std::string url;
     Codes codes;
   };
-  const RefusingPort refusing;
+  const testsupport::RefusingPort refusing;
   const Case cases[] = {
       {"stall", server.BaseUrl() + "/stall", {ERR_HTTP_TIMEOUT, ERR_HTTP_REQUEST_ERROR}},
       {"reset",
@@ -256,7 +234,7 @@ TEST_F(LiveFixture, FailedRequestsLeaveTheirCodesOldestFirst) {
        {platform::HTTP_ERROR_INVALID_SERVER_RESPONSE, foundation::ERR_WIN32_ERROR,
         ERR_HTTP_REQUEST_ERROR}},
       {"refused",
-       refusing.Url() + "/",
+       "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/",
        {platform::HTTP_ERROR_CANNOT_CONNECT, foundation::ERR_WIN32_ERROR, ERR_HTTP_REQUEST_ERROR}},
   };
   for (const auto& c : cases) {
@@ -414,8 +392,8 @@ TEST_F(LiveFixture, ANamedProxyCarriesDottedHostsAndLocalNamesGoAround) {
 }
 
 TEST_F(LiveFixture, ProxiesFromTheEnvironmentAreIgnored) {
-  const RefusingPort refusing;
-  const std::string dead = refusing.Url();
+  const testsupport::RefusingPort refusing;
+  const std::string dead = "http://127.0.0.1:" + std::to_string(refusing.Port());
   std::vector<std::unique_ptr<testsupport::ScopedEnv>> proxies;
   for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
     proxies.push_back(std::make_unique<testsupport::ScopedEnv>(name, dead));
