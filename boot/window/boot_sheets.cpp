@@ -1,5 +1,6 @@
 #include "boot/window/boot_sheets.h"
 
+#include "platform/core/dialog_language.h"
 #include "sheets/messages/boot_messages.h"
 
 namespace orvyn::boot {
@@ -25,6 +26,8 @@ void BootSheets::Load(int language) {
   m_sheets = std::make_unique<sheets::SheetSet>();
   m_sheets->Open(SHEET_LIST, language >= 0 && language <= 3 ? language + 1 : ENGLISH_SHEETS);
   sheets::BootMessages::Create(m_sheets->GetManager());
+  // The boxes' buttons speak the texts' language.
+  platform::SetDialogLanguage(platform::DialogLanguageOfIndex(language));
 }
 
 void BootSheets::Unload() {

@@ -59,9 +59,40 @@ class BackupFile {
   virtual int Close() = 0;
 };
 
+// A folder held open: its entries are reached through it by their single names, so a folder that
+// is moved or replaced by a link in the meantime sends no call elsewhere, and a link standing at
+// a name is never followed.
+class BackupFolder {
+ public:
+  virtual ~BackupFolder() = default;
+  BackupFolder() = default;
+  BackupFolder(const BackupFolder&) = delete;
+  BackupFolder& operator=(const BackupFolder&) = delete;
+
+  // Entries other than "." and "..", in the order the system gives them.
+  virtual int List(std::vector<FolderEntry>& out) = 0;
+  // The type of the entry itself: a link is Other.
+  virtual int TypeOf(const std::string& name, EntryType& out) = 0;
+  // A link at the name fails with ELOOP.
+  virtual int Open(const std::string& name, OpenMode mode, std::unique_ptr<BackupFile>& out) = 0;
+  // The creation time is kept where the system can set it.
+  virtual int SetTimes(const std::string& name, const FileTimes& times) = 0;
+  // Puts 'from' in the place of 'to' in one step, replacing a file there.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Removes anything but a folder: a link goes, what it points to stays.
+  virtual int RemoveFile(const std::string& name) = 0;
+  // The folder at the name, made when missing; a link there fails with ELOOP, anything else that
+  // is not a folder with ENOTDIR.
+  virtual int OpenFolder(const std::string& name, std::unique_ptr<BackupFolder>& out) = 0;
+};
+
 class BackupFileSystem {
  public:
   virtual ~BackupFileSystem() = default;
+
+  // Holds the folder at the path open; links on the way to it are followed (it is the caller's
+  // own folder, however it is reached).
+  virtual int OpenFolder(const std::string& path, std::unique_ptr<BackupFolder>& out) = 0;
 
   // Entries other than "." and "..", in the order the system gives them.
   virtual int ListFolder(const std::string& path, std::vector<FolderEntry>& out) = 0;
@@ -70,11 +101,6 @@ class BackupFileSystem {
   virtual int Open(const std::string& path, OpenMode mode, std::unique_ptr<BackupFile>& out) = 0;
   // Creates the folder and any missing parents; 0 when it already is a folder.
   virtual int MakeFolders(const std::string& path) = 0;
-  // The creation time is kept where the system can set it.
-  virtual int SetTimes(const std::string& path, const FileTimes& times) = 0;
-  // Puts 'from' in the place of 'to' in one step, replacing a file there.
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  virtual int RemoveFile(const std::string& path) = 0;
 };
 
 }  // namespace orvyn::configbackup

@@ -1,6 +1,6 @@
+#include <cerrno>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "configbackup/archive/archive_walk.h"
 #include "configbackup/archive/backup_archive.h"
@@ -62,26 +62,19 @@ std::string FoldedName(std::string_view name) {
 
 class ArchiveRestore final : public ArchiveRecordHandler {
  public:
-  ArchiveRestore(BackupFileSystem& fs, const std::string& userFolder,
-                 const CharacterFolderList& local, bool overwriteAll)
-      : m_fs(fs), m_userFolder(userFolder), m_local(local), m_overwriteAll(overwriteAll) {
-    std::vector<FolderEntry> entries;
-    if (m_fs.ListFolder(m_userFolder, entries) == 0) {
-      for (const FolderEntry& entry : entries) {
-        if (entry.type == EntryType::Other)
-          m_otherEntries.insert(entry.name);
-      }
-    }
-  }
+  ArchiveRestore(BackupFolder& userFolder, const CharacterFolderList& local, bool overwriteAll)
+      : m_userFolder(userFolder), m_local(local), m_overwriteAll(overwriteAll) {}
 
   // Some file or folder that the archive should have written was not.
   bool WroteLess() const { return m_wroteLess; }
 
   WalkStatus CommonRecord(size_t index, uint32_t length, ArchiveCursor& cursor) override {
-    return RestoreFile(JoinPath(m_userFolder, COMMON_FILE_NAMES[index]), length, nullptr, cursor);
+    return RestoreFile(m_userFolder, std::string(COMMON_FILE_NAMES[index]), length, nullptr,
+                       cursor);
   }
 
   bool BeginCharacter(const CharacterRecordHead& head) override {
+    m_folder.reset();
     const CharacterFolderEntry* local = nullptr;
     for (const CharacterFolderEntry& folder : m_local.folders) {
       if (ParseCharacterId(folder.name) == head.id) {
@@ -94,21 +87,13 @@ class ArchiveRestore final : public ArchiveRecordHandler {
       return false;
     // A local folder whose digits differ in case is the character's folder all the same.
     const std::string name = local != nullptr ? local->name : FormatCharacterFolderName(head.id);
-    m_folder = JoinPath(m_userFolder, name);
-    if (local == nullptr) {
-      // What stands at the name without being a folder (a link, most often) is not the
-      // character's folder to the backup, and nothing may be written through it: it goes, and a
-      // real folder takes its place. What a link points to stays as it is.
-      if (m_otherEntries.count(name) != 0)
-        m_fs.RemoveFile(m_folder);
-      if (m_fs.MakeFolders(m_folder) != 0) {
-        m_wroteLess = true;
-        return false;
-      }
+    if (OpenCharacterFolder(name) != 0) {
+      m_wroteLess = true;
+      return false;
     }
     m_existingFiles.clear();
     std::vector<FolderEntry> entries;
-    if (m_fs.ListFolder(m_folder, entries) == 0) {
+    if (m_folder->List(entries) == 0) {
       for (const FolderEntry& entry : entries) {
         if (entry.type == EntryType::File)
           m_existingFiles.emplace(FoldedName(entry.name), entry.name);
@@ -123,21 +108,35 @@ class ArchiveRestore final : public ArchiveRecordHandler {
     const std::string folded = FoldedName(file.name);
     auto existing = m_existingFiles.find(folded);
     const std::string name = existing != m_existingFiles.end() ? existing->second : file.name;
-    const WalkStatus status =
-        RestoreFile(JoinPath(m_folder, name), file.length, &file.times, cursor);
+    const WalkStatus status = RestoreFile(*m_folder, name, file.length, &file.times, cursor);
     m_existingFiles.emplace(folded, name);
     return status;
   }
 
  private:
+  // The character's folder is held open while its files are restored: whatever takes its name
+  // in the meantime, the files go into the folder that was opened.
+  int OpenCharacterFolder(const std::string& name) {
+    int error = m_userFolder.OpenFolder(name, m_folder);
+    // What stands at the name without being a folder (a link, most often) is not the character's
+    // folder to the backup, and nothing may be written through it: it goes, and a real folder
+    // takes its place. What a link points to stays as it is.
+    EntryType type = EntryType::Missing;
+    if ((error == ELOOP || error == ENOTDIR) && m_userFolder.TypeOf(name, type) == 0 &&
+        type == EntryType::Other && m_userFolder.RemoveFile(name) == 0) {
+      error = m_userFolder.OpenFolder(name, m_folder);
+    }
+    return error;
+  }
+
   // A length of 0 leaves the target as it is: the backup had no such file. A target that cannot
   // be written keeps its old file; the restore goes on with the others and reports it at the end.
-  WalkStatus RestoreFile(const std::string& target, uint32_t length, const FileTimes* times,
-                         ArchiveCursor& cursor) {
+  WalkStatus RestoreFile(BackupFolder& folder, const std::string& name, uint32_t length,
+                         const FileTimes* times, ArchiveCursor& cursor) {
     if (length == 0)
       return WalkStatus::Ok;
-    ReplacingFile file(m_fs);
-    if (file.Create(target) != 0) {
+    ReplacingFile file(folder);
+    if (file.Create(name) != 0) {
       m_wroteLess = true;
       return WalkStatus::Ok;
     }
@@ -151,13 +150,11 @@ class ArchiveRestore final : public ArchiveRecordHandler {
     return FromInflate(status);
   }
 
-  BackupFileSystem& m_fs;
-  const std::string& m_userFolder;
+  BackupFolder& m_userFolder;
   const CharacterFolderList& m_local;
   const bool m_overwriteAll;
-  std::string m_folder;
+  std::unique_ptr<BackupFolder> m_folder;              // of the character being restored
   std::map<std::string, std::string> m_existingFiles;  // folded name -> name
-  std::set<std::string> m_otherEntries;                // of the user folder
   bool m_wroteLess = false;
 };
 
@@ -186,11 +183,14 @@ int RestoreBackupArchive(const BackupPlace& place, const std::string& path, bool
   if (WalkStatus status = WalkBackupArchive(*archive, header, check); status != WalkStatus::Ok)
     return ResultOf(status);
 
-  if (!place.userFolder || place.fs.MakeFolders(*place.userFolder) != 0)
+  std::unique_ptr<BackupFolder> userFolder;
+  if (!place.userFolder || place.fs.MakeFolders(*place.userFolder) != 0 ||
+      place.fs.OpenFolder(*place.userFolder, userFolder) != 0) {
     return BACKUP_ERR_NO_USER_FOLDER;
+  }
   CharacterFolderList local;
   ScanCharacterFolders(place.fs, place.userFolder, local);
-  ArchiveRestore restore(place.fs, *place.userFolder, local, overwriteAll);
+  ArchiveRestore restore(*userFolder, local, overwriteAll);
   const WalkStatus status = WalkBackupArchive(*archive, header, restore);
   AdjustGameConfig(place.fs, *place.userFolder);
   if (status == WalkStatus::Ok && restore.WroteLess())

@@ -1,5 +1,7 @@
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "configbackup/archive/archive_cursor.h"
 #include "configbackup/archive/archive_name.h"
@@ -122,8 +124,14 @@ int WriteBackupArchive(const BackupPlace& place, const std::string& path) {
   if (list.folders.size() > std::numeric_limits<uint16_t>::max())
     return BACKUP_ERR_CREATE_ARCHIVE;
 
-  ReplacingFile archive(place.fs);
-  if (archive.Create(path) != 0)
+  std::string folderPath;
+  std::string name;
+  SplitLastName(path, folderPath, name);
+  std::unique_ptr<BackupFolder> folder;
+  if (name.empty() || place.fs.OpenFolder(folderPath, folder) != 0)
+    return BACKUP_ERR_CREATE_ARCHIVE;
+  ReplacingFile archive(*folder);
+  if (archive.Create(name) != 0)
     return BACKUP_ERR_CREATE_ARCHIVE;
   ArchiveWriter writer(place.fs, archive.File());
   ArchiveHeader header;

@@ -92,6 +92,19 @@ std::string JoinPath(std::string_view first, std::string_view second) {
   return joined;
 }
 
+void SplitLastName(std::string_view path, std::string& folder, std::string& name) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) {
+    folder.assign(".");
+    name.assign(path.data(), path.size());
+    return;
+  }
+  // The root keeps its '/': "C:" alone would be the drive's working folder.
+  const bool root = slash == 0 || path[slash - 1] == ':';
+  folder.assign(path.data(), root ? slash + 1 : slash);
+  name.assign(path.data() + slash + 1, path.size() - slash - 1);
+}
+
 int ScanCharacterFolders(BackupFileSystem& fs, const std::optional<std::string>& userFolder,
                          CharacterFolderList& list) {
   list.folders.clear();

@@ -53,5 +53,8 @@ std::string FormatCharacterFolderName(uint64_t id);
 
 // The first part, a '/' unless it already ends in one, then the second part.
 std::string JoinPath(std::string_view first, std::string_view second);
+// The folder that holds the path and the path's last name: "." for a bare name, the root ("/",
+// "C:/") kept whole. The name is empty when the path ends in '/'.
+void SplitLastName(std::string_view path, std::string& folder, std::string& name);
 
 }  // namespace orvyn::configbackup

@@ -12,10 +12,13 @@ namespace {
 
 constexpr std::string_view kCutsceneKey = "CutsceneMovieOpening";
 
-bool ReplaceWith(BackupFileSystem& fs, const std::string& path, std::string_view contents) {
-  ReplacingFile file(fs);
-  return file.Create(path) == 0 && file.File().Write(contents.data(), contents.size()) == 0 &&
-         file.Commit() == 0;
+bool ReplaceWith(BackupFileSystem& fs, const std::string& userFolder, std::string_view contents) {
+  std::unique_ptr<BackupFolder> folder;
+  if (fs.OpenFolder(userFolder, folder) != 0)
+    return false;
+  ReplacingFile file(*folder);
+  return file.Create(std::string(GAME_CONFIG_FILE_NAME)) == 0 &&
+         file.File().Write(contents.data(), contents.size()) == 0 && file.Commit() == 0;
 }
 
 bool ReadWhole(BackupFileSystem& fs, const std::string& path, uint64_t size, std::string& out) {
@@ -59,8 +62,8 @@ GameConfigAdjustment AdjustGameConfig(BackupFileSystem& fs, const std::string& u
   const int error = fs.GetInfo(path, info);
   // Created only when it is really absent; a file that cannot be looked at is the player's own.
   if (error == ENOENT) {
-    return ReplaceWith(fs, path, DEFAULT_GAME_CONFIG_TEXT) ? GameConfigAdjustment::Created
-                                                           : GameConfigAdjustment::Failed;
+    return ReplaceWith(fs, userFolder, DEFAULT_GAME_CONFIG_TEXT) ? GameConfigAdjustment::Created
+                                                                 : GameConfigAdjustment::Failed;
   }
   if (error != 0)
     return GameConfigAdjustment::Failed;
@@ -73,7 +76,8 @@ GameConfigAdjustment AdjustGameConfig(BackupFileSystem& fs, const std::string& u
   if (digit == std::string::npos || text[digit] == '1')
     return GameConfigAdjustment::Unchanged;
   text[digit] = '1';
-  return ReplaceWith(fs, path, text) ? GameConfigAdjustment::Changed : GameConfigAdjustment::Failed;
+  return ReplaceWith(fs, userFolder, text) ? GameConfigAdjustment::Changed
+                                           : GameConfigAdjustment::Failed;
 }
 
 }  // namespace orvyn::configbackup

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "configbackup/archive/character_folders.h"
+
 namespace orvyn::configbackup {
 namespace {
 
@@ -88,6 +90,59 @@ class MemoryBackupFile final : public BackupFile {
   uint64_t m_position = 0;
 };
 
+// Nothing in memory moves a held folder, so the folder is its path; links are never followed.
+class MemoryBackupFolder final : public BackupFolder {
+ public:
+  MemoryBackupFolder(MemoryBackupFileSystem& owner, std::string path)
+      : m_owner(owner), m_path(std::move(path)) {}
+
+  int List(std::vector<FolderEntry>& out) override { return m_owner.ListFolder(m_path, out); }
+
+  int TypeOf(const std::string& name, EntryType& out) override {
+    EntryInfo info;
+    const int error = m_owner.GetInfo(JoinPath(m_path, name), info);
+    out = info.type;
+    return error;
+  }
+
+  int Open(const std::string& name, OpenMode mode, std::unique_ptr<BackupFile>& out) override {
+    out.reset();
+    EntryType type = EntryType::Missing;
+    if (TypeOf(name, type) == 0 && type == EntryType::Other)
+      return ELOOP;
+    return m_owner.Open(JoinPath(m_path, name), mode, out);
+  }
+
+  int SetTimes(const std::string& name, const FileTimes& times) override {
+    return m_owner.SetTimes(JoinPath(m_path, name), times);
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    return m_owner.Rename(JoinPath(m_path, from), JoinPath(m_path, to));
+  }
+
+  int RemoveFile(const std::string& name) override {
+    return m_owner.RemoveFile(JoinPath(m_path, name));
+  }
+
+  int OpenFolder(const std::string& name, std::unique_ptr<BackupFolder>& out) override {
+    out.reset();
+    const std::string path = JoinPath(m_path, name);
+    EntryType type = EntryType::Missing;
+    TypeOf(name, type);
+    if (type == EntryType::Other)
+      return ELOOP;
+    if (int error = m_owner.MakeFolders(path))
+      return error;
+    out = std::make_unique<MemoryBackupFolder>(m_owner, path);
+    return 0;
+  }
+
+ private:
+  MemoryBackupFileSystem& m_owner;
+  std::string m_path;
+};
+
 }  // namespace
 
 MemoryBackupFileSystem::MemoryBackupFileSystem() {
@@ -161,6 +216,18 @@ bool MemoryBackupFileSystem::TakeWriteBudget(uint64_t bytes) {
 bool MemoryBackupFileSystem::ParentIsFolder(const std::string& path) const {
   auto parent = m_nodes.find(ParentOf(path));
   return parent != m_nodes.end() && parent->second->type == EntryType::Folder;
+}
+
+int MemoryBackupFileSystem::OpenFolder(const std::string& path,
+                                       std::unique_ptr<BackupFolder>& out) {
+  out.reset();
+  auto found = m_nodes.find(Trimmed(path));
+  if (found == m_nodes.end())
+    return ENOENT;
+  if (found->second->type != EntryType::Folder)
+    return ENOTDIR;
+  out = std::make_unique<MemoryBackupFolder>(*this, Trimmed(path));
+  return 0;
 }
 
 int MemoryBackupFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>& out) {

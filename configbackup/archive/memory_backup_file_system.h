@@ -42,17 +42,18 @@ class MemoryBackupFileSystem final : public BackupFileSystem {
   void SetWriteBudget(uint64_t bytes) { m_writeBudget = bytes; }
   void FailRenames(int error) { m_renameError = error; }
 
+  int OpenFolder(const std::string& path, std::unique_ptr<BackupFolder>& out) override;
   int ListFolder(const std::string& path, std::vector<FolderEntry>& out) override;
   int GetInfo(const std::string& path, EntryInfo& out) override;
   int Open(const std::string& path, OpenMode mode, std::unique_ptr<BackupFile>& out) override;
   int MakeFolders(const std::string& path) override;
-  int SetTimes(const std::string& path, const FileTimes& times) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int RemoveFile(const std::string& path) override;
 
-  // Used by the files this object hands out.
+  // Used by the files and folders this object hands out.
   bool TakeWriteBudget(uint64_t bytes);
   FileTime Now() const { return m_now; }
+  int SetTimes(const std::string& path, const FileTimes& times);
+  int Rename(const std::string& from, const std::string& to);
+  int RemoveFile(const std::string& path);
 
  private:
   struct ReadFault {

@@ -10,7 +10,7 @@ namespace {
 
 namespace pfs = platform::fs;
 
-EntryType TypeOf(pfs::EntryKind kind) {
+EntryType EntryTypeOf(pfs::EntryKind kind) {
   switch (kind) {
     case pfs::EntryKind::Missing:
       return EntryType::Missing;
@@ -62,7 +62,87 @@ class PlatformBackupFile final : public BackupFile {
   std::unique_ptr<pfs::FileHandle> m_handle;
 };
 
+int OpenFile(pfs::FolderHandle& folder, const std::string& name, OpenMode mode,
+             std::unique_ptr<BackupFile>& out) {
+  out.reset();
+  std::unique_ptr<pfs::FileHandle> handle;
+  const int error =
+      mode == OpenMode::ReadExisting
+          ? folder.Open(name, pfs::Access::Read, pfs::Disposition::OpenExisting, handle)
+          : folder.Open(name, pfs::Access::ReadWrite, pfs::Disposition::CreateNew, handle);
+  if (error != 0)
+    return error;
+  out = std::make_unique<PlatformBackupFile>(std::move(handle));
+  return 0;
+}
+
+class PlatformBackupFolder final : public BackupFolder {
+ public:
+  explicit PlatformBackupFolder(std::unique_ptr<pfs::FolderHandle> handle)
+      : m_handle(std::move(handle)) {}
+
+  int List(std::vector<FolderEntry>& out) override {
+    out.clear();
+    std::vector<pfs::DirEntry> entries;
+    if (int error = m_handle->List(entries))
+      return error;
+    for (auto& entry : entries)
+      out.push_back(FolderEntry{std::move(entry.name), EntryTypeOf(entry.kind)});
+    return 0;
+  }
+
+  int TypeOf(const std::string& name, EntryType& out) override {
+    pfs::FileStatus status;
+    const int error = m_handle->Status(name, status);
+    out = error == 0 ? EntryTypeOf(status.kind) : EntryType::Missing;
+    return error;
+  }
+
+  int Open(const std::string& name, OpenMode mode, std::unique_ptr<BackupFile>& out) override {
+    return OpenFile(*m_handle, name, mode, out);
+  }
+
+  int SetTimes(const std::string& name, const FileTimes& times) override {
+    return m_handle->SetTimes(name, pfs::FileTimes{TimePointFromFileTime(times.creation),
+                                                   TimePointFromFileTime(times.lastAccess),
+                                                   TimePointFromFileTime(times.lastWrite)});
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    return m_handle->Rename(from, to);
+  }
+
+  int RemoveFile(const std::string& name) override { return m_handle->Unlink(name); }
+
+  int OpenFolder(const std::string& name, std::unique_ptr<BackupFolder>& out) override {
+    out.reset();
+    std::unique_ptr<pfs::FolderHandle> child;
+    int error = m_handle->OpenFolder(name, child);
+    if (error == ENOENT) {
+      error = m_handle->MakeFolder(name);
+      if (error == 0 || error == EEXIST)
+        error = m_handle->OpenFolder(name, child);
+    }
+    if (error != 0)
+      return error;
+    out = std::make_unique<PlatformBackupFolder>(std::move(child));
+    return 0;
+  }
+
+ private:
+  std::unique_ptr<pfs::FolderHandle> m_handle;
+};
+
 }  // namespace
+
+int PosixBackupFileSystem::OpenFolder(const std::string& path, std::unique_ptr<BackupFolder>& out) {
+  out.reset();
+  std::unique_ptr<pfs::FolderHandle> handle;
+  if (int error = pfs::CurrentFileSystem().OpenFolderBeneath(path, "", false, handle))
+    return error;
+  out = std::make_unique<PlatformBackupFolder>(std::move(handle));
+  return 0;
+}
 
 int PosixBackupFileSystem::ListFolder(const std::string& path, std::vector<FolderEntry>& out) {
   out.clear();
@@ -70,7 +150,7 @@ int PosixBackupFileSystem::ListFolder(const std::string& path, std::vector<Folde
   if (int error = pfs::CurrentFileSystem().ListDirectory(path, entries))
     return error;
   for (auto& entry : entries)
-    out.push_back(FolderEntry{std::move(entry.name), TypeOf(entry.kind)});
+    out.push_back(FolderEntry{std::move(entry.name), EntryTypeOf(entry.kind)});
   return 0;
 }
 
@@ -79,7 +159,7 @@ int PosixBackupFileSystem::GetInfo(const std::string& path, EntryInfo& out) {
   pfs::FileStatus status;
   if (int error = pfs::CurrentFileSystem().Status(path, true, status))
     return error;
-  out.type = TypeOf(status.kind);
+  out.type = EntryTypeOf(status.kind);
   out.size = status.size;
   pfs::FileTimes times;
   if (pfs::GetFileTimes(path, true, times) == 0) {
@@ -121,20 +201,6 @@ int PosixBackupFileSystem::MakeFolders(const std::string& path) {
     return 0;
   }
   return error;
-}
-
-int PosixBackupFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
-  return pfs::SetFileTimes(path, pfs::FileTimes{TimePointFromFileTime(times.creation),
-                                                TimePointFromFileTime(times.lastAccess),
-                                                TimePointFromFileTime(times.lastWrite)});
-}
-
-int PosixBackupFileSystem::Rename(const std::string& from, const std::string& to) {
-  return pfs::CurrentFileSystem().Rename(from, to);
-}
-
-int PosixBackupFileSystem::RemoveFile(const std::string& path) {
-  return pfs::CurrentFileSystem().Unlink(path);
 }
 
 }  // namespace orvyn::configbackup

@@ -8,13 +8,11 @@ namespace orvyn::configbackup {
 
 class PosixBackupFileSystem final : public BackupFileSystem {
  public:
+  int OpenFolder(const std::string& path, std::unique_ptr<BackupFolder>& out) override;
   int ListFolder(const std::string& path, std::vector<FolderEntry>& out) override;
   int GetInfo(const std::string& path, EntryInfo& out) override;
   int Open(const std::string& path, OpenMode mode, std::unique_ptr<BackupFile>& out) override;
   int MakeFolders(const std::string& path) override;
-  int SetTimes(const std::string& path, const FileTimes& times) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int RemoveFile(const std::string& path) override;
 };
 
 }  // namespace orvyn::configbackup

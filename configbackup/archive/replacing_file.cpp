@@ -12,30 +12,27 @@ std::atomic<unsigned> g_nextTemporary{0};
 
 // Hidden, short (a long target name must not make it too long) and matching none of the names
 // that a scan of the settings picks up.
-std::string TemporaryNameBeside(const std::string& target) {
-  const size_t slash = target.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-  return folder + "/.orvynconfig-" + std::to_string(::getpid()) + "-" +
+std::string TemporaryName() {
+  return ".orvynconfig-" + std::to_string(::getpid()) + "-" +
          std::to_string(g_nextTemporary.fetch_add(1)) + ".tmp";
 }
 
 }  // namespace
 
-int ReplacingFile::Create(const std::string& target) {
+int ReplacingFile::Create(const std::string& targetName) {
   Discard();
   int error = EEXIST;
   // A name left behind by a process that died is passed over.
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-    m_path = TemporaryNameBeside(target);
-    error = m_fs.Open(m_path, OpenMode::CreateReadWrite, m_file);
+    m_name = TemporaryName();
+    error = m_folder.Open(m_name, OpenMode::CreateReadWrite, m_file);
   }
   if (error != 0) {
     m_file.reset();
-    m_path.clear();
+    m_name.clear();
     return error;
   }
-  m_target = target;
+  m_target = targetName;
   return 0;
 }
 
@@ -48,12 +45,12 @@ int ReplacingFile::Commit(const FileTimes* times) {
     error = closeError;
   m_file.reset();
   if (error == 0 && times != nullptr)
-    m_fs.SetTimes(m_path, *times);
+    m_folder.SetTimes(m_name, *times);
   if (error == 0)
-    error = m_fs.Rename(m_path, m_target);
+    error = m_folder.Rename(m_name, m_target);
   if (error != 0)
-    m_fs.RemoveFile(m_path);
-  m_path.clear();
+    m_folder.RemoveFile(m_name);
+  m_name.clear();
   return error;
 }
 
@@ -62,9 +59,9 @@ void ReplacingFile::Discard() {
     m_file->Close();
     m_file.reset();
   }
-  if (!m_path.empty()) {
-    m_fs.RemoveFile(m_path);
-    m_path.clear();
+  if (!m_name.empty()) {
+    m_folder.RemoveFile(m_name);
+    m_name.clear();
   }
 }
 

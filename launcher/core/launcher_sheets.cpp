@@ -1,5 +1,6 @@
 #include "launcher/core/launcher_sheets.h"
 
+#include "platform/core/dialog_language.h"
 #include "sheets/messages/boot_messages.h"
 
 namespace orvyn::launcher {
@@ -25,6 +26,8 @@ void LauncherSheets::Load(int language) {
   const int sheetLanguage = language >= 0 && language <= 3 ? language + 1 : 2;
   m_sheets->Open(SHEET_LIST, sheetLanguage);
   sheets::BootMessages::Create(m_sheets->GetManager());
+  // The boxes' buttons speak the texts' language.
+  platform::SetDialogLanguage(platform::DialogLanguageOfIndex(language));
 }
 
 void LauncherSheets::Unload() {
@@ -56,6 +59,7 @@ void SetMessageLanguage(int language) {
   const auto lock = LockMessages();
   if (sheets::BootMessages* messages = sheets::BootMessages::Get())
     messages->SetLanguage(language);
+  platform::SetDialogLanguage(platform::DialogLanguageOfIndex(language));
 }
 
 }  // namespace orvyn::launcher

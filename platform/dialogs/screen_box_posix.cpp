@@ -27,25 +27,29 @@ GtkMessageType MessageTypeOf(uint32_t style) {
 }
 
 const char* ButtonLabel(int answer) {
-  switch (answer) {
-    case IDOK:
-      return g_dgettext("gtk30", "_OK");
-    case IDCANCEL:
-      return g_dgettext("gtk30", "_Cancel");
-    case IDYES:
-      return g_dgettext("gtk30", "_Yes");
-    case IDNO:
-      return g_dgettext("gtk30", "_No");
-    case IDABORT:
-      return "_Abort";
-    case IDRETRY:
-      return "_Retry";
+  const DialogWord word = BoxButtonWord(answer);
+  switch (word) {
+    case DialogWord::Ok:
+      return DialogWordOnScreen(word, "_OK");
+    case DialogWord::Cancel:
+      return DialogWordOnScreen(word, "_Cancel");
+    case DialogWord::Yes:
+      return DialogWordOnScreen(word, "_Yes");
+    case DialogWord::No:
+      return DialogWordOnScreen(word, "_No");
     default:
-      return "_Ignore";
+      // The toolkit has no words of its own for Abort, Retry and Ignore.
+      return DialogWordText(GetDialogLanguage(), word);
   }
 }
 
 }  // namespace
+
+const char* DialogWordOnScreen(DialogWord word, const char* toolkitMessageId) {
+  const DialogLanguage language = GetDialogLanguage();
+  return language == DialogLanguage::System ? g_dgettext("gtk30", toolkitMessageId)
+                                            : DialogWordText(language, word);
+}
 
 int BoxWidthForTitle(GtkWidget* dialog, const std::string& caption) {
   PangoLayout* layout = gtk_widget_create_pango_layout(dialog, caption.c_str());

@@ -2,6 +2,7 @@
 // The GTK side of boxes and pickers. Internal to the dialogs module.
 #include <string>
 
+#include "platform/dialogs/dialog_words.h"
 #include "platform/ui/messages.h"
 
 typedef struct _GtkWindow GtkWindow;
@@ -21,5 +22,9 @@ GtkWindow* OwnerGtkWindow(WindowHandle owner);
 inline constexpr int TITLE_FONT_SCALE_PERCENT = 120;
 inline constexpr int FRAME_BUTTONS_WIDTH = 128;
 int BoxWidthForTitle(GtkWidget* dialog, const std::string& caption);
+
+// The word in the suite's language; before a program chose one, the toolkit's own word (its
+// catalogue's text for the message id, in the process's locale).
+const char* DialogWordOnScreen(DialogWord word, const char* toolkitMessageId);
 
 }  // namespace orvyn::platform::detail

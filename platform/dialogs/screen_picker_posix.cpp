@@ -26,14 +26,35 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A question or a notice over the chooser; true for "yes".
-bool AskOver(GtkWidget* chooser, GtkMessageType type, GtkButtonsType buttons,
-             const std::string& text) {
-  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(chooser), GTK_DIALOG_MODAL, type, buttons,
-                                             "%s", text.c_str());
+// A question (Yes and No) or a notice (OK) over the chooser; true for "yes".
+bool AskOver(GtkWidget* chooser, GtkMessageType type, bool question, const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(GTK_WINDOW(chooser), GTK_DIALOG_MODAL, type,
+                                             GTK_BUTTONS_NONE, "%s", text.c_str());
+  if (question) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), DialogWordOnScreen(DialogWord::Yes, "_Yes"),
+                          GTK_RESPONSE_YES);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), DialogWordOnScreen(DialogWord::No, "_No"),
+                          GTK_RESPONSE_NO);
+  } else {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), DialogWordOnScreen(DialogWord::Ok, "_OK"),
+                          GTK_RESPONSE_OK);
+  }
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   return response == GTK_RESPONSE_YES;
+}
+
+// The question before a file of that name is replaced.
+std::string ReplaceQuestion(const std::string& name) {
+  const DialogLanguage language = GetDialogLanguage();
+  if (language != DialogLanguage::System)
+    return ReplaceFileQuestion(language, name);
+  gchar* question = g_strdup_printf(
+      g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to replace it?"),
+      name.c_str());
+  std::string text = question;
+  g_free(question);
+  return text;
 }
 
 void AddFilters(GtkFileChooser* chooser, const std::vector<FileNameFilter>& filters) {
@@ -61,9 +82,10 @@ std::optional<std::string> ShowFilePickerOnScreen(const FilePickerRequest& reque
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       request.title.c_str(), OwnerGtkWindow(request.owner),
       save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-      g_dgettext("gtk30", "_Cancel"), GTK_RESPONSE_CANCEL,
-      save ? g_dgettext("gtk30", "_Save") : g_dgettext("gtk30", "_Open"), GTK_RESPONSE_ACCEPT,
-      nullptr);
+      DialogWordOnScreen(DialogWord::Cancel, "_Cancel"), GTK_RESPONSE_CANCEL,
+      save ? DialogWordOnScreen(DialogWord::Save, "_Save")
+           : DialogWordOnScreen(DialogWord::Open, "_Open"),
+      GTK_RESPONSE_ACCEPT, nullptr);
   g_object_ref_sink(dialog);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -91,18 +113,14 @@ std::optional<std::string> ShowFilePickerOnScreen(const FilePickerRequest& reque
     const std::string path = WithDefaultExtension(name, request.defaultExtension);
     g_free(name);
     if (!save && request.fileMustExist && !IsFile(path)) {
-      AskOver(dialog, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
-              BaseName(path) + "\n" + g_dgettext("gtk30", "The file does not exist."));
+      AskOver(dialog, GTK_MESSAGE_WARNING, false,
+              BaseName(path) + "\n" +
+                  DialogWordOnScreen(DialogWord::FileMissing, "The file does not exist."));
       continue;
     }
-    if (save && request.confirmOverwrite && Exists(path)) {
-      gchar* question = g_strdup_printf(
-          g_dgettext("gtk30", "A file named “%s” already exists.  Do you want to replace it?"),
-          BaseName(path).c_str());
-      const bool replace = AskOver(dialog, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, question);
-      g_free(question);
-      if (!replace)
-        continue;
+    if (save && request.confirmOverwrite && Exists(path) &&
+        !AskOver(dialog, GTK_MESSAGE_QUESTION, true, ReplaceQuestion(BaseName(path)))) {
+      continue;
     }
     chosen = path;
     break;

@@ -157,6 +157,16 @@ class FaultyFolderHandle final : public FolderHandle {
     return decision.error != 0 ? decision.error : m_inner->RemoveFolder(name);
   }
 
+  int MakeFolder(const std::string& name) override {
+    auto decision = m_owner.Decide(FsOp::MakeDirectory, PathOf(name));
+    return decision.error != 0 ? decision.error : m_inner->MakeFolder(name);
+  }
+
+  int SetTimes(const std::string& name, const FileTimes& times) override {
+    auto decision = m_owner.Decide(FsOp::SetTimes, PathOf(name));
+    return decision.error != 0 ? decision.error : m_inner->SetTimes(name, times);
+  }
+
  private:
   std::string PathOf(const std::string& name) const { return m_path + "/" + name; }
 
@@ -230,30 +240,37 @@ void FaultyFileSystem::NoteWritten(const std::string& path, uint64_t bytes) {
 
 FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& path,
                                                     uint64_t writeEnd) {
-  std::lock_guard lock(m_mutex);
-  m_calls.push_back(Call{op, path});
   Decision decision;
-  for (auto& active : m_rules) {
-    const FaultRule& rule = active.rule;
-    if (rule.op != op)
-      continue;
-    if (!rule.pathContains.empty() && path.find(rule.pathContains) == std::string::npos)
-      continue;
-    if (rule.pastByte && writeEnd <= *rule.pastByte)
-      continue;
-    int index = active.seen++;
-    if (index < rule.skip)
-      continue;
-    if (rule.times >= 0 && index - rule.skip >= rule.times)
-      continue;
-    if (rule.endsProcess)
-      std::_Exit(137);
-    if (rule.error != 0) {
-      decision.error = rule.error;
-      return decision;
+  std::vector<std::function<void()>> actions;
+  {
+    std::lock_guard lock(m_mutex);
+    m_calls.push_back(Call{op, path});
+    for (auto& active : m_rules) {
+      const FaultRule& rule = active.rule;
+      if (rule.op != op)
+        continue;
+      if (!rule.pathContains.empty() && path.find(rule.pathContains) == std::string::npos)
+        continue;
+      if (rule.pastByte && writeEnd <= *rule.pastByte)
+        continue;
+      int index = active.seen++;
+      if (index < rule.skip)
+        continue;
+      if (rule.times >= 0 && index - rule.skip >= rule.times)
+        continue;
+      if (rule.endsProcess)
+        std::_Exit(137);
+      if (rule.action)
+        actions.push_back(rule.action);
+      if (rule.error != 0) {
+        decision.error = rule.error;
+        break;
+      }
+      decision.maxBytes = std::min(decision.maxBytes, rule.maxBytes);
     }
-    decision.maxBytes = std::min(decision.maxBytes, rule.maxBytes);
   }
+  for (const auto& action : actions)
+    action();
   return decision;
 }
 

@@ -5,6 +5,7 @@
 // sleeping, so tests of retries run without waiting.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -40,7 +41,7 @@ enum class FsOp {
   QueryVolume,
   SetSize,
   // OpenFolderBeneath and a handle's OpenFolder; the handle's other calls count as Open, Status,
-  // Rename, Unlink, ListDirectory and RemoveDirectory.
+  // Rename, Unlink, ListDirectory, RemoveDirectory, MakeDirectory and SetTimes.
   OpenFolder,
   ResolvePath,
   FindMountPoint,
@@ -60,6 +61,9 @@ struct FaultRule {
   // Write only: the rule takes only writes that reach past this byte of the file, wherever the
   // writes before them were cut.
   std::optional<uint64_t> pastByte;
+  // Runs at the matching call, before it happens and without the file system's lock: another
+  // program's doing at exactly that moment.
+  std::function<void()> action;
 
   static FaultRule Fail(FsOp op, int error, std::string pathContains = {}, int times = -1,
                         int skip = 0) {
@@ -82,6 +86,16 @@ struct FaultRule {
   static FaultRule FailWritesPast(uint64_t byte, int error, std::string pathContains) {
     FaultRule rule = Fail(FsOp::Write, error, std::move(pathContains));
     rule.pastByte = byte;
+    return rule;
+  }
+  static FaultRule Run(FsOp op, std::string pathContains, std::function<void()> action,
+                       int times = 1, int skip = 0) {
+    FaultRule rule;
+    rule.op = op;
+    rule.pathContains = std::move(pathContains);
+    rule.action = std::move(action);
+    rule.times = times;
+    rule.skip = skip;
     return rule;
   }
   static FaultRule Shorten(FsOp op, size_t maxBytes, std::string pathContains = {}) {

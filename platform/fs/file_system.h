@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/file_times.h"
+
 namespace orvyn::platform::fs {
 
 enum class EntryKind { Missing, Regular, Directory, Symlink, Other };
@@ -106,6 +108,11 @@ class FolderHandle {
   virtual int List(std::vector<DirEntry>& out) = 0;
   // Removes the empty folder at the name; a link there is no folder (ENOTDIR).
   virtual int RemoveFolder(const std::string& name) = 0;
+  // Makes a folder at the name; EEXIST when anything, a link too, stands there.
+  virtual int MakeFolder(const std::string& name) = 0;
+  // Sets the entry's times as far as the system lets a program (SetFileTimes); a link's own
+  // times, never those of what it points to.
+  virtual int SetTimes(const std::string& name, const FileTimes& times) = 0;
 };
 
 class FileSystem {

@@ -282,6 +282,23 @@ class PosixFolderHandle final : public FolderHandle {
     return ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : LastError();
   }
 
+  int MakeFolder(const std::string& name) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    return ::mkdirat(m_fd, name.c_str(), 0777) == 0 ? 0 : LastError();
+  }
+
+  int SetTimes(const std::string& name, const FileTimes& times) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    const struct timespec stamps[2] = {
+        {static_cast<time_t>(times.lastAccess.seconds),
+         static_cast<long>(times.lastAccess.nanoseconds % 1000000000u)},
+        {static_cast<time_t>(times.lastWrite.seconds),
+         static_cast<long>(times.lastWrite.nanoseconds % 1000000000u)}};
+    return ::utimensat(m_fd, name.c_str(), stamps, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : LastError();
+  }
+
  private:
   int m_fd;
 };

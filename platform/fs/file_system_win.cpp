@@ -473,6 +473,18 @@ class Win32FolderHandle final : public FolderHandle {
     return RemoveFolderEntry(Child(m_folder->path, name));
   }
 
+  int MakeFolder(const std::string& name) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    return ::CreateDirectoryW(Child(m_folder->path, name).c_str(), nullptr) ? 0 : LastErrno();
+  }
+
+  int SetTimes(const std::string& name, const FileTimes& times) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    return SetFileTimes(win32::Utf8Path(Child(m_folder->path, name)), times);
+  }
+
  private:
   std::shared_ptr<const HeldFolder> m_folder;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/text/utf8_string.h"
+#include "platform/core/dialog_language.h"
 #include "platform/system/locale.h"
 #include "sysinfo/commons/file_handle.h"
 #include "sysinfo/commons/game_user_folder.h"
@@ -131,6 +132,8 @@ UiLanguage GetUiLanguage() {
 
 void SetUiLanguage(UiLanguage language) {
   g_uiLanguage.store(language);
+  // The boxes' and pickers' buttons speak the texts' language (Chinese reads English).
+  platform::SetDialogLanguage(platform::DialogLanguageOfIndex(language));
 }
 
 }  // namespace orvyn::sysinfo

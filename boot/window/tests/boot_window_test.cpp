@@ -12,6 +12,7 @@
 #include "boot/window/boot_sheets.h"
 #include "boot/window/boot_window.h"
 #include "foundation/errors/error_code_stack.h"
+#include "platform/core/dialog_language.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/send_message.h"
@@ -202,6 +203,23 @@ TEST_F(BootWindowProcedure, AMessageBoxRequestShowsItsRowsAndAnswers) {
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].text, "The HALCYON Updater/Launcher is already running.");
   EXPECT_EQ(m_boxes[0].caption, "ORVYN Boot Ver. 2019.01.01");
+}
+
+// The boot program's boxes speak, buttons too, the language its sheets were loaded in.
+TEST(BootSheetsLanguage, TheBoxesButtonsTakeTheSheetsLanguage) {
+  const struct {
+    int language;
+    platform::DialogLanguage buttons;
+  } cases[] = {{0, platform::DialogLanguage::Japanese},
+               {2, platform::DialogLanguage::German},
+               {3, platform::DialogLanguage::French},
+               {5, platform::DialogLanguage::English}};
+  for (const auto& c : cases) {
+    BootSheets sheets;
+    sheets.Load(c.language);
+    EXPECT_EQ(platform::GetDialogLanguage(), c.buttons) << c.language;
+  }
+  platform::SetDialogLanguage(platform::DialogLanguage::System);
 }
 
 }  // namespace

@@ -77,6 +77,29 @@ TEST(CharacterFolders, NamesRoundTripThroughTheirStoredForm) {
   }
 }
 
+// The archive's folder is held open and the archive written in it by its name.
+TEST(CharacterFolders, APathSplitsIntoItsFolderAndItsLastName) {
+  struct Case {
+    const char* path;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"/home/p/Documents/ORVYNconf.fea", "/home/p/Documents", "ORVYNconf.fea"},
+      {"/ORVYNconf.fea", "/", "ORVYNconf.fea"},
+      {"C:/ORVYNconf.fea", "C:/", "ORVYNconf.fea"},
+      {"C:/Users/p/ORVYNconf.fea", "C:/Users/p", "ORVYNconf.fea"},
+      {"ORVYNconf.fea", ".", "ORVYNconf.fea"},
+      {"backups/", "backups", ""},
+  };
+  for (const Case& c : cases) {
+    std::string folder;
+    std::string name;
+    SplitLastName(c.path, folder, name);
+    EXPECT_EQ(folder, c.folder) << c.path;
+    EXPECT_EQ(name, c.name) << c.path;
+  }
+}
+
 TEST(CharacterFolders, AScanFindsEachFoldersFilesAndNewestTime) {
   const std::string user = "/u";
   MemoryBackupFileSystem fs;

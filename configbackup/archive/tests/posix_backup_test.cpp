@@ -202,6 +202,53 @@ TEST_F(PosixBackupTest, ARestoreNeverWritesThroughALinkedCharacterFolder) {
   }
 }
 
+// Another program swaps the character folder for a link while its files are restored (at the
+// first file's rename): the rest still goes into the folder the restore opened, wherever it now
+// is, and nothing reaches what the link points to.
+TEST_F(PosixBackupTest, ACharacterFolderSwappedForALinkMidRestoreSendsNoFileThroughTheLink) {
+  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"})
+    WriteText(m_folder + "/" + name, std::string("backed up ") + name);
+  ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
+  const std::string outside = m_root + "/outside";
+  std::filesystem::create_directories(outside);
+  WriteText(outside + "/KEPT.DAT", "outside");
+  LINK_OR_SKIP(outside, m_root + "/probe-link");
+
+  struct Case {
+    const char* what;
+    bool folderThere;  // else the restore makes it
+    std::string folder;
+  } cases[] = {
+      {"the player's folder", true, m_folder},
+      {"a folder the restore made", false, m_user + "/ORVYN_CHR00000000000000A1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string aside = m_root + "/moved-aside";
+    std::filesystem::remove_all(aside);
+    std::filesystem::remove_all(m_user);
+    if (c.folderThere)
+      WriteText(c.folder + "/A.DAT", "played since");
+    bool swapped = false;
+    pfs::FaultyFileSystem faulty;
+    faulty.AddRule(pfs::FaultRule::Run(pfs::FsOp::Rename, "00000000000000", [&] {
+      std::error_code error;
+      std::filesystem::rename(c.folder, aside, error);
+      swapped = !error && pfs::RealFileSystem().CreateSymlink(outside, c.folder) == 0;
+    }));
+    {
+      pfs::ScopedFileSystem scoped(faulty);
+      EXPECT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, true), BACKUP_OK);
+    }
+    EXPECT_EQ(NamesIn(outside), std::vector<std::string>{"KEPT.DAT"});
+    EXPECT_EQ(ReadText(outside + "/KEPT.DAT"), "outside");
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(NamesIn(aside), (std::vector<std::string>{"A.DAT", "B.DAT", "C.DAT"}));
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT"})
+      EXPECT_EQ(ReadText(aside + "/" + name), std::string("backed up ") + name);
+  }
+}
+
 TEST_F(PosixBackupTest, FileTimesConvertBothWays) {
   EXPECT_EQ(FileTimeFromUnixSeconds(1704067200), 133485408000000000u);
   EXPECT_EQ(FileTimeFromUnixSeconds(0), 116444736000000000u);

@@ -5,6 +5,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/boxes/launcher_boxes.h"
 #include "launcher/core/launcher_sheets.h"
+#include "platform/core/dialog_language.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/dialogs/scripted_dialogs.h"
 
@@ -53,6 +54,35 @@ TEST_F(LauncherBoxesTest, AMessageBoxShowsTheSheetTextsAndGivesTheAnswer) {
   EXPECT_EQ(shown[0].textId, 410);
   EXPECT_EQ(shown[0].captionId, 413);
   EXPECT_EQ(shown[0].style, platform::MB_YESNO);
+}
+
+// The stop and exit boxes' buttons speak the language their texts are in: the one the sheets were
+// loaded in, then the one they were switched to.
+TEST_F(LauncherBoxesTest, TheBoxesButtonsSpeakTheLanguageOfTheirTexts) {
+  const struct {
+    bool switched;  // else loaded
+    int language;
+    const char* text;
+    platform::DialogLanguage buttons;
+  } cases[] = {{false, 2, "HALCYON beenden?", platform::DialogLanguage::German},
+               {true, 3, "Quitter HALCYON ?", platform::DialogLanguage::French},
+               {true, 1, "Exit HALCYON?", platform::DialogLanguage::English},
+               {false, 3, "Quitter HALCYON ?", platform::DialogLanguage::French},
+               {false, 9, "Exit HALCYON?", platform::DialogLanguage::English}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.switched)
+      SetMessageLanguage(c.language);
+    else
+      m_sheets.Load(c.language);
+    platform::ScriptedDialogs script({"yes"});
+    const platform::ScopedDialogPresenter presenter(script);
+    m_boxes.ShowSheetMessageBox(410, 413, nullptr, nullptr, 77, platform::MB_YESNO);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].text, c.text);
+    EXPECT_EQ(platform::GetDialogLanguage(), c.buttons);
+  }
+  platform::SetDialogLanguage(platform::DialogLanguage::System);
 }
 
 TEST_F(LauncherBoxesTest, AnErrorBoxListsTheThreadsAndThePendingCodesThenTheDetailOnce) {

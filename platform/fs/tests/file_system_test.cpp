@@ -286,6 +286,47 @@ TEST(NativeFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
   EXPECT_EQ(folder->Rename("a/x", "target"), EINVAL);
 }
 
+// Folders made and times set through a held folder stay in it: a link at the name is neither
+// followed nor replaced.
+TEST(NativeFileSystem, AFolderHandleMakesFoldersAndStampsEntriesWithoutFollowingLinks) {
+  TempDir dir;
+  NativeFileSystem fs;
+  std::filesystem::create_directories(dir / "held");
+  std::filesystem::create_directories(dir / "outside");
+  WriteText(dir / "held/file", "f");
+  WriteText(dir / "outside/target", "t");
+  const bool links =
+      LinksAreMade(fs.CreateSymlink(dir / "outside", dir / "held/linked")) &&
+      LinksAreMade(fs.CreateSymlink(dir / "outside/target", dir / "held/linked-file"));
+  std::unique_ptr<FolderHandle> folder;
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "held", false, folder), 0);
+
+  EXPECT_EQ(folder->MakeFolder("made"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "held/made"));
+  EXPECT_EQ(folder->MakeFolder("made"), EEXIST);
+  EXPECT_EQ(folder->MakeFolder("file"), EEXIST);
+  EXPECT_EQ(folder->MakeFolder("made/deeper"), EINVAL);
+
+  const FileTimes stamped{{1500000000, 0}, {1600000000, 250000000}, {1700000000, 500000000}};
+  ASSERT_EQ(folder->SetTimes("file", stamped), 0);
+  FileTimes times;
+  ASSERT_EQ(GetFileTimes(dir / "held/file", false, times), 0);
+  EXPECT_EQ(times.lastAccess, stamped.lastAccess);
+  EXPECT_EQ(times.lastWrite, stamped.lastWrite);
+  EXPECT_EQ(folder->SetTimes("missing", stamped), ENOENT);
+  EXPECT_EQ(folder->SetTimes("../file", stamped), EINVAL);
+
+  if (links) {
+    FileTimes before;
+    ASSERT_EQ(GetFileTimes(dir / "outside/target", true, before), 0);
+    EXPECT_EQ(folder->MakeFolder("linked"), EEXIST);
+    folder->SetTimes("linked-file", stamped);
+    ASSERT_EQ(GetFileTimes(dir / "outside/target", true, times), 0);
+    EXPECT_EQ(times.lastWrite, before.lastWrite);
+    EXPECT_EQ(testsupport::NamesIn(dir / "outside"), std::vector<std::string>{"target"});
+  }
+}
+
 TEST(NativeFileSystem, ModeTimesAndVolumeAreReported) {
   TempDir dir;
   NativeFileSystem fs;
@@ -387,6 +428,28 @@ TEST(FaultyFileSystem, FolderHandlesFollowTheRulesByTheWholePath) {
   size_t done = 0;
   EXPECT_EQ(file->Write("x", 1, done), ENOSPC);
   EXPECT_EQ(fs.CallCount(FsOp::Open, "a/b/"), 2);
+}
+
+// What another program does at the moment of a call happens before the call, as often as asked.
+TEST(FaultyFileSystem, AnActionRunsBeforeTheMatchingCall) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "a");
+  FaultyFileSystem fs;
+  int runs = 0;
+  fs.AddRule(FaultRule::Run(FsOp::Open, "a/late", [&] {
+    ++runs;
+    WriteText(dir / "a/late", "made in time");
+  }));
+  std::unique_ptr<FolderHandle> folder;
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "a", false, folder), 0);
+  std::unique_ptr<FileHandle> file;
+  ASSERT_EQ(folder->Open("late", Access::Read, Disposition::OpenExisting, file), 0);
+  char bytes[32] = {};
+  size_t done = 0;
+  ASSERT_EQ(file->Read(bytes, sizeof bytes, done), 0);
+  EXPECT_EQ(std::string(bytes, done), "made in time");
+  ASSERT_EQ(fs.Open(dir / "a/late", Access::Read, Disposition::OpenExisting, file), 0);
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(FaultyFileSystem, SleepsAreRecordedNotSlept) {

@@ -1,4 +1,5 @@
 #include "sysinfo/commons/ui_language.h"
+#include "platform/core/dialog_language.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,25 @@ TEST(UiLanguageForLangId, MapsTheSystemLanguage) {
     SCOPED_TRACE(c.langId);
     EXPECT_EQ(UiLanguageForLangId(c.langId), c.expected);
   }
+}
+
+// The buttons of the tool's boxes and pickers speak the language of its texts; the Chinese UI
+// language reads the English texts.
+TEST(SetUiLanguage, TheBoxesButtonsTakeTheTextsLanguage) {
+  const struct {
+    UiLanguage language;
+    platform::DialogLanguage buttons;
+  } cases[] = {{UI_LANG_JAPANESE, platform::DialogLanguage::Japanese},
+               {UI_LANG_ENGLISH, platform::DialogLanguage::English},
+               {UI_LANG_GERMAN, platform::DialogLanguage::German},
+               {UI_LANG_FRENCH, platform::DialogLanguage::French},
+               {UI_LANG_CHINESE, platform::DialogLanguage::English}};
+  for (const auto& c : cases) {
+    SetUiLanguage(c.language);
+    EXPECT_EQ(platform::GetDialogLanguage(), c.buttons) << c.language;
+  }
+  SetUiLanguage(UI_LANG_ENGLISH);
+  platform::SetDialogLanguage(platform::DialogLanguage::System);
 }
 
 TEST(ChooseUiLanguage, BootConfigurationFirstThenTheSystemLanguage) {

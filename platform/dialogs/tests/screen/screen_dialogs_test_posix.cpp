@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/dialog_language.h"
 #include "platform/dialogs/dialog_log.h"
 #include "platform/dialogs/file_picker.h"
 #include "platform/dialogs/message_box.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/native_window.h"
 #include "platform/ui/window.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/screen_picture.h"
 #include "testsupport/temp_folder.h"
 
 namespace orvyn::platform {
@@ -147,6 +149,89 @@ TEST_F(ScreenDialogsTest, ABoxShowsTheStylesButtonsAndAnswersWithTheOnePressed) 
   ASSERT_EQ(hand.ButtonLabels().size(), 2u);
   EXPECT_EQ(hand.ButtonLabels()[0], g_dgettext("gtk30", "_Yes"));
   EXPECT_EQ(hand.ButtonLabels()[1], g_dgettext("gtk30", "_No"));
+}
+
+// The suite's language for the boxes and pickers shown in the scope; the system's words after.
+class ScopedDialogLanguage {
+ public:
+  explicit ScopedDialogLanguage(DialogLanguage language) { SetDialogLanguage(language); }
+  ~ScopedDialogLanguage() { SetDialogLanguage(DialogLanguage::System); }
+  ScopedDialogLanguage(const ScopedDialogLanguage&) = delete;
+  ScopedDialogLanguage& operator=(const ScopedDialogLanguage&) = delete;
+};
+
+std::string ButtonLabel(GtkDialog* dialog, int response) {
+  GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, response);
+  const char* label = button != nullptr ? gtk_button_get_label(GTK_BUTTON(button)) : nullptr;
+  return label != nullptr ? label : "";
+}
+
+// A step for a message dialog that waits three ticks of the hand, so that the dialog is drawn,
+// and keeps a picture of the screen under the name (when the run asks for pictures) before the
+// action; without a name it acts at once.
+ScreenHand::Step Pictured(const std::string& shot, std::function<void(GtkDialog*)> action) {
+  auto seen = std::make_shared<int>(0);
+  const int wait = shot.empty() ? 0 : 3;
+  return HandStep(
+      false, [seen, wait](GtkDialog*) { return ++*seen > wait; },
+      [shot, action](GtkDialog* dialog) {
+        if (!shot.empty())
+          testsupport::SaveScreen(shot);
+        action(dialog);
+      });
+}
+
+// The process's locale gives GTK's words in another language (English here): the buttons follow
+// the suite's language instead, as the boxes' texts do.
+TEST_F(ScreenDialogsTest, ABoxsButtonsSpeakTheSuitesLanguage) {
+  struct Case {
+    DialogLanguage language;
+    const char* text;
+    uint32_t style;
+    std::vector<std::string> labels;  // in the order of the answers' numbers
+    const char* shot;
+  } cases[] = {
+      {DialogLanguage::German,
+       "Aktualisierung von HALCYON abbrechen?",
+       MB_YESNO | MB_ICONQUESTION,
+       {"_Ja", "_Nein"},
+       "box-de.png"},
+      {DialogLanguage::French,
+       "Annuler la mise à jour de HALCYON ?",
+       MB_YESNO | MB_ICONQUESTION,
+       {"_Oui", "_Non"},
+       "box-fr.png"},
+      {DialogLanguage::German, "Einstellungen sichern?", MB_OKCANCEL, {"_OK", "_Abbrechen"}, ""},
+      {DialogLanguage::French,
+       "Sauvegarder les paramètres ?",
+       MB_OKCANCEL,
+       {"_OK", "_Annuler"},
+       ""},
+      {DialogLanguage::German,
+       "t",
+       MB_ABORTRETRYIGNORE,
+       {"_Abbrechen", "_Wiederholen", "_Ignorieren"},
+       ""},
+      {DialogLanguage::French, "t", MB_YESNOCANCEL, {"_Annuler", "_Oui", "_Non"}, ""},
+      {DialogLanguage::Japanese, "t", MB_YESNO, {"はい(_Y)", "いいえ(_N)"}, ""},
+      {DialogLanguage::English, "t", MB_RETRYCANCEL, {"_Cancel", "_Retry"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScopedDialogLanguage language(c.language);
+    std::vector<std::string> labels;
+    const int pressed = BoxButtons(c.style).back();
+    ScreenHand hand({Pictured(c.shot, [&](GtkDialog* dialog) {
+      for (int answer = IDOK; answer <= IDNO; ++answer) {
+        if (!ButtonLabel(dialog, answer).empty())
+          labels.push_back(ButtonLabel(dialog, answer));
+      }
+      gtk_dialog_response(dialog, pressed);
+    })});
+    EXPECT_EQ(MessageBox(0, std::string_view(c.text), std::string_view("ORVYN Launcher"), c.style),
+              pressed);
+    EXPECT_EQ(labels, c.labels);
+  }
 }
 
 // The window manager draws a box's title in its frame, beside its buttons, and cuts what does not
@@ -319,6 +404,67 @@ TEST_F(ScreenPickerTest, ReplacingAnExistingFileIsAskedFirst) {
   }
   ScreenHand cancel({Respond(GTK_RESPONSE_CANCEL)});
   EXPECT_FALSE(ShowFilePicker(SaveRequest()));
+}
+
+// The pickers' buttons, and the question a save picker asks before a file is replaced, follow the
+// suite's language too.
+TEST_F(ScreenPickerTest, APickersButtonsAndQuestionSpeakTheSuitesLanguage) {
+  m_temp.Write("old.fea", "x");
+  struct Case {
+    DialogLanguage language;
+    const char* cancel;
+    const char* save;
+    const char* open;
+    const char* yes;
+    const char* no;
+    const char* question;
+    const char* shot;
+  } cases[] = {
+      {DialogLanguage::German, "_Abbrechen", "_Speichern", "_Öffnen", "_Ja", "_Nein",
+       "Eine Datei namens „old.fea“ existiert bereits.\nMöchtest du sie ersetzen?", "de"},
+      {DialogLanguage::French, "_Annuler", "_Enregistrer", "_Ouvrir", "_Oui", "_Non",
+       "Un fichier nommé « old.fea » existe déjà.\nVoulez-vous le remplacer ?", "fr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.save);
+    ScopedDialogLanguage language(c.language);
+    std::string cancel, save, yes, no, question;
+    auto seen = std::make_shared<int>(0);
+    ScreenHand saving(
+        {HandStep(
+             true, [seen](GtkDialog*) { return ++*seen > 5; },
+             [&](GtkDialog* dialog) {
+               testsupport::SaveScreen(std::string("picker-save-") + c.shot + ".png");
+               cancel = ButtonLabel(dialog, GTK_RESPONSE_CANCEL);
+               save = ButtonLabel(dialog, GTK_RESPONSE_ACCEPT);
+               gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "old");
+               gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);
+             }),
+         Pictured(std::string("picker-replace-") + c.shot + ".png", [&](GtkDialog* dialog) {
+           yes = ButtonLabel(dialog, GTK_RESPONSE_YES);
+           no = ButtonLabel(dialog, GTK_RESPONSE_NO);
+           gchar* text = nullptr;
+           g_object_get(dialog, "text", &text, nullptr);
+           question = text != nullptr ? text : "";
+           g_free(text);
+           gtk_dialog_response(dialog, GTK_RESPONSE_YES);
+         })});
+    EXPECT_EQ(ShowFilePicker(SaveRequest()), m_folder + "/old.fea");
+    EXPECT_EQ(saving.StepsDone(), 2u);
+    EXPECT_EQ(cancel, c.cancel);
+    EXPECT_EQ(save, c.save);
+    EXPECT_EQ(yes, c.yes);
+    EXPECT_EQ(no, c.no);
+    EXPECT_EQ(question, c.question);
+
+    std::string open;
+    ScreenHand opening({HandStep(true, nullptr, [&](GtkDialog* dialog) {
+      open = ButtonLabel(dialog, GTK_RESPONSE_ACCEPT);
+      gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+    })});
+    EXPECT_FALSE(ShowFilePicker(BackupOpenRequest(m_folder)));
+    EXPECT_EQ(open, c.open);
+  }
 }
 
 TEST_F(ScreenPickerTest, AnOpenPickerTakesOnlyAnExistingFile) {
