@@ -39,8 +39,8 @@ enum class FsOp {
   CreateSymlink,
   QueryVolume,
   SetSize,
-  // OpenFolderBeneath and a handle's OpenFolder; the handle's other calls count as Open, Status,
-  // Rename, Unlink, ListDirectory and RemoveDirectory.
+  // OpenFolderBeneath and a handle's OpenFolder; the handle's other calls count as Open, Status
+  // (its Identity too), Rename, Unlink, ListDirectory and RemoveDirectory.
   OpenFolder,
   ResolvePath,
   FindMountPoint,

@@ -41,6 +41,13 @@ struct VolumeInfo {
   uint64_t totalBlocks = 0;
 };
 
+// Tells one folder from every other on the system while it is held open.
+struct FolderIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
 enum class Access { Read, Write, ReadWrite };
 
 enum class Disposition {
@@ -106,6 +113,8 @@ class FolderHandle {
   virtual int List(std::vector<DirEntry>& out) = 0;
   // Removes the empty folder at the name; a link there is no folder (ENOTDIR).
   virtual int RemoveFolder(const std::string& name) = 0;
+  // Which folder this handle holds, wherever it has been moved since.
+  virtual int Identity(FolderIdentity& out) = 0;
 };
 
 class FileSystem {

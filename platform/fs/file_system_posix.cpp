@@ -282,6 +282,16 @@ class PosixFolderHandle final : public FolderHandle {
     return ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : LastError();
   }
 
+  int Identity(FolderIdentity& out) override {
+    out = FolderIdentity{};
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+      return LastError();
+    out.volume = static_cast<uint64_t>(st.st_dev);
+    out.index = static_cast<uint64_t>(st.st_ino);
+    return 0;
+  }
+
  private:
   int m_fd;
 };
