@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "boot/core/boot_codes.h"
 #include "boot/core/wide_text.h"
@@ -10,6 +13,7 @@
 #include "foundation/system/path_helper.h"
 #include "patch/client/version_files.h"
 #include "platform/fs/file_system.h"
+#include "suite/startup/user_path_argument.h"
 
 namespace orvyn::boot {
 namespace {
@@ -25,6 +29,29 @@ void SetLocale(foundation::BootConfig& config, const DetectedLocale& detected) {
       .SetUint(static_cast<uint32_t>(detected.region), foundation::RANGE_RESET);
 }
 
+// A relative user folder is taken from this program's working folder, once: the programs it
+// starts (the updater, the launcher and through it the game) run from other folders, and the game
+// takes only a full path. False when it cannot be made one that fits the programs' field.
+bool MakeUserPathAbsolute(std::u16string& userPath) {
+  try {
+    const std::filesystem::path path(userPath);
+    if (path.is_absolute())
+      return true;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error)
+      return false;
+    std::u16string text = absolute.generic_u16string();
+    if (text.size() >= suite::USER_PATH_FIELD)
+      return false;
+    userPath = std::move(text);
+    return true;
+  } catch (const std::exception&) {
+    // A working folder whose name is no text.
+    return false;
+  }
+}
+
 }  // namespace
 
 bool SetUpBootPaths(BootPaths& paths, foundation::PathProviderBase& provider,
@@ -32,6 +59,8 @@ bool SetUpBootPaths(BootPaths& paths, foundation::PathProviderBase& provider,
   if (provider.GetModulePath(paths.bootProgramPath) != 0 || paths.userPathRefused)
     return false;
   if (paths.userPath.empty() && provider.GetUserFolder(paths.userPath) != 0)
+    return false;
+  if (!MakeUserPathAbsolute(paths.userPath))
     return false;
   // Every missing level is made, not only the last two: a home may have no Documents folder, and
   // the boot configuration and the downloads need the folder. A failure shows later, where the

@@ -31,8 +31,9 @@ using StartupErrorBox = std::function<void(int32_t code)>;
 inline constexpr int BOOT_VERSION_READS = 12;
 inline constexpr uint32_t BOOT_VERSION_RETRY_MS = 1000;
 
-// Fills the paths, creating the user folder (with every missing folder above it), stores and reads
-// the boot version (retrying for a while: an updater may be replacing the file) and finds the
+// Fills the paths, creating the user folder (with every missing folder above it; a relative one is
+// made a full path from the working folder first, for every program started later), stores and
+// reads the boot version (retrying for a while: an updater may be replacing the file) and finds the
 // updater and the launcher above the program's folder. False on any failure, after its box where
 // the failure has one.
 bool SetUpBootPaths(BootPaths& paths, foundation::PathProviderBase& provider,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "installsupport/boxwindow/message_box_run.h"
@@ -37,8 +38,9 @@ is::NamedMutex& InstallerMutex() {
   return holder;
 }
 
-std::string NameFromWide(const char16_t* name) {
-  return orvyn::platform::Utf16ToUtf8(std::u16string_view(name));
+// None for a text with an unpaired surrogate: replaced, it would name another key.
+std::optional<std::string> NameFromWide(const char16_t* name) {
+  return orvyn::platform::Utf16ToUtf8Exact(std::u16string_view(name));
 }
 
 int32_t ShowBox(BrixWindow owner, const char16_t* caption, const char16_t* message,
@@ -60,8 +62,10 @@ int32_t CheckZenithMutex(void) {
 }
 
 int32_t CheckTargetSpace_MB(const char16_t* path, int32_t megabytes) {
-  return is::CheckTargetSpaceMb(orvyn::platform::fs::CurrentFileSystem(),
-                                is::NativePathFromWide(path), megabytes);
+  const std::optional<std::string> native = is::NativePathFromWide(path);
+  if (!native)
+    return orvyn::platform::ERROR_INVALID_NAME;
+  return is::CheckTargetSpaceMb(orvyn::platform::fs::CurrentFileSystem(), *native, megabytes);
 }
 
 int32_t CreateInstallerMutex(void) {
@@ -88,8 +92,11 @@ int32_t CreateZenithMutex(void) {
 int32_t CreateBrixRegistry(const char16_t* name) {
   if (name == nullptr)
     return -1;
+  const std::optional<std::string> key = NameFromWide(name);
+  if (!key)
+    return -1;
   orvyn::platform::Registry registry = orvyn::platform::Registry::Default();
-  return is::CreateBrixRegistry(registry, NameFromWide(name));
+  return is::CreateBrixRegistry(registry, *key);
 }
 
 int32_t DeleteZenithMutex(void) {
@@ -100,8 +107,11 @@ int32_t DeleteZenithMutex(void) {
 int32_t DeleteBrixRegistry(const char16_t* name) {
   if (name == nullptr)
     return -orvyn::platform::ERROR_INVALID_PARAMETER;
+  const std::optional<std::string> key = NameFromWide(name);
+  if (!key)
+    return -orvyn::platform::ERROR_INVALID_NAME;
   orvyn::platform::Registry registry = orvyn::platform::Registry::Default();
-  return is::DeleteBrixRegistry(registry, NameFromWide(name));
+  return is::DeleteBrixRegistry(registry, *key);
 }
 
 int32_t FindFile_Debug(void) {
@@ -140,7 +150,10 @@ int32_t FindFile_GetErrorStatus(void) {
 }
 
 int32_t FindFile_Init(const char16_t* root) {
-  return Walker().Init(is::NativePathFromWide(root));
+  const std::optional<std::string> native = is::NativePathFromWide(root);
+  if (!native)
+    return Walker().Refuse(orvyn::platform::ERROR_INVALID_NAME);
+  return Walker().Init(*native);
 }
 
 int32_t FindFile_Next(char16_t* out) {
@@ -164,8 +177,10 @@ int32_t FindFile_SetVersion(int32_t value) {
 }
 
 int32_t GetNumberOfFileAndDir(const char16_t* path) {
-  return is::GetNumberOfFileAndDir(orvyn::platform::fs::CurrentFileSystem(),
-                                   is::NativePathFromWide(path));
+  const std::optional<std::string> native = is::NativePathFromWide(path);
+  if (!native)
+    return -1;
+  return is::GetNumberOfFileAndDir(orvyn::platform::fs::CurrentFileSystem(), *native);
 }
 
 }  // extern "C"

@@ -2,7 +2,11 @@
  * Windows or libBrixFindFile.so on Linux. Texts are NUL-terminated UTF-16, results 32-bit integers
  * with errors in Win32 numbering, and a window is the system's window handle on Windows, a
  * GtkWindow* on Linux, or null. The calls use the C calling convention and belong on one thread
- * of the installer. */
+ * of the installer.
+ *
+ * A path or key name holding an unpaired surrogate names nothing: the call refuses it with
+ * ERROR_INVALID_NAME (123), as its result allows. On Linux, where file names are bytes, each byte
+ * of a name that is not UTF-8 is reported as the unit U+DC00 + byte, and taken back so. */
 #ifndef ORVYN_INSTALLSUPPORT_BRIX_FIND_FILE_H
 #define ORVYN_INSTALLSUPPORT_BRIX_FIND_FILE_H
 

@@ -1,6 +1,7 @@
 #include "installsupport/findfile/find_file_walker.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "installsupport/findfile/system_error.h"
 #include "installsupport/findfile/wide_path.h"
@@ -9,20 +10,66 @@
 namespace orvyn::installsupport {
 namespace fs = platform::fs;
 
+namespace {
+
+// The folder a root is in and the root's name there; false when the root has no such name (a
+// volume's root, "." or "..").
+bool SplitRoot(const std::string& root, std::string& parent, std::string& name) {
+  const std::string_view separators = PathSeparators();
+  const size_t last = root.find_last_not_of(separators);
+  if (last == std::string::npos)
+    return false;
+  const size_t separator = root.find_last_of(separators, last);
+  const size_t start = separator == std::string::npos ? 0 : separator + 1;
+  name = root.substr(start, last + 1 - start);
+  if (name == "." || name == "..")
+    return false;
+  if (separator == std::string::npos) {
+    parent = ".";
+    return true;
+  }
+  const size_t parentEnd = root.find_last_not_of(separators, separator);
+  parent = parentEnd == std::string::npos ? root.substr(0, 1) : root.substr(0, parentEnd + 1);
+  // "C:" alone is the drive's working folder, not its root.
+  if (parent.back() == ':')
+    parent += '/';
+  return true;
+}
+
+}  // namespace
+
 FindFileWalker::FindFileWalker(fs::FileSystem& fileSystem) : m_fileSystem(fileSystem) {}
 
-int FindFileWalker::Init(const std::string& root) {
+void FindFileWalker::Reset() {
   m_error = 0;
   m_errorPath.clear();
   // An abandoned walk would otherwise be resumed after this one, deleting in a tree the caller
   // has moved on from.
   m_frames.clear();
   m_pendingDirectory.reset();
+  m_rootParent.reset();
+  m_rootName.clear();
+  m_rootParentErrno = 0;
+}
+
+int FindFileWalker::Refuse(int win32Error) {
+  Reset();
+  m_root.clear();
+  m_state = WalkState::Ended;
+  Record(win32Error);
+  return 0;
+}
+
+int FindFileWalker::Init(const std::string& root) {
+  Reset();
   m_root = root;
 
   std::unique_ptr<fs::FolderHandle> folder;
   int errnoValue = m_fileSystem.OpenFolderBeneath(root, "", false, folder);
+  if (errnoValue == 0)
+    HoldRootParent(*folder);
   if (errnoValue != 0 || !PushFrame(root, "", std::move(folder), errnoValue)) {
+    m_rootParent.reset();
     m_state = WalkState::Ended;
     if (m_error == 0) {
       m_errorPath = root + "/*";
@@ -94,6 +141,31 @@ std::u16string FindFileWalker::DebugText() const {
   return text;
 }
 
+void FindFileWalker::HoldRootParent(fs::FolderHandle& root) {
+  std::string parentPath;
+  if (!SplitRoot(m_root, parentPath, m_rootName)) {
+    m_rootParentErrno = EINVAL;
+    return;
+  }
+  // The parent is reached by its path like the root; whether the two opens met the same tree
+  // shows in the root's name there holding the folder opened as the root.
+  std::unique_ptr<fs::FolderHandle> parent;
+  std::unique_ptr<fs::FolderHandle> named;
+  fs::FolderIdentity rootIdentity;
+  fs::FolderIdentity namedIdentity;
+  m_rootParentErrno = m_fileSystem.OpenFolderBeneath(parentPath, "", false, parent);
+  if (m_rootParentErrno == 0)
+    m_rootParentErrno = parent->OpenFolder(m_rootName, named);
+  if (m_rootParentErrno == 0)
+    m_rootParentErrno = root.Identity(rootIdentity);
+  if (m_rootParentErrno == 0)
+    m_rootParentErrno = named->Identity(namedIdentity);
+  if (m_rootParentErrno == 0 && !(rootIdentity == namedIdentity))
+    m_rootParentErrno = ENOENT;
+  if (m_rootParentErrno == 0)
+    m_rootParent = std::move(parent);
+}
+
 bool FindFileWalker::PushFrame(std::string path, std::string name,
                                std::unique_ptr<fs::FolderHandle> folder, int& errnoValue) {
   FindFrame frame;
@@ -126,12 +198,18 @@ void FindFileWalker::FinishTopFrame() {
   m_pendingDirectory = finished.path;
   // The folder's own handle goes first: Windows does not remove a folder that is held open.
   finished.folder.reset();
+  if (!m_frames.empty()) {
+    if (m_mode == MODE_DELETE)
+      Recorded(m_frames.back().folder->RemoveFolder(finished.name));
+    return;
+  }
+  // The walk is over: its hold on the root's parent ends with it.
+  std::unique_ptr<fs::FolderHandle> parent = std::move(m_rootParent);
   if (m_mode != MODE_DELETE)
     return;
-  // The root is the caller's own path; every other folder is removed from the folder it was
-  // found in.
-  Recorded(m_frames.empty() ? m_fileSystem.RemoveDirectory(finished.path)
-                            : m_frames.back().folder->RemoveFolder(finished.name));
+  // Not by its path: a folder above it swapped for a link since the start would send the removal
+  // elsewhere. A root whose parent was not held stays.
+  Recorded(parent ? parent->RemoveFolder(m_rootName) : m_rootParentErrno);
 }
 
 void FindFileWalker::Recorded(int errnoValue) {

@@ -5,7 +5,8 @@
 // walk to its end empties the tree. Links are never descended: a link is reported, and in delete
 // mode removed, as a link. Every folder of the walk is held open and what is in it is reached
 // through that handle, so a folder renamed away and replaced by a link while the walk is in it
-// cannot send a delete outside the root.
+// cannot send a delete outside the root. The root itself is removed from its parent folder, held
+// from the start once it is seen to hold the root.
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ class FindFileWalker {
   // Starts a walk of root ('/' separators): 1 when the folder can be listed, else 0 with the
   // failure recorded. Whatever an earlier walk left behind is dropped.
   int Init(const std::string& root);
+  // Starts no walk: the caller's root names no folder (a text that is no path). Records the error
+  // as a failed start does; 0.
+  int Refuse(int win32Error);
   // NEXT_FILE or NEXT_DIRECTORY with the path relative to the root (starting with '/') in
   // relativePath, or NEXT_END.
   int Next(std::u16string& relativePath);
@@ -61,6 +65,11 @@ class FindFileWalker {
   };
 
   // Lists the opened folder into a new frame; false (and no frame) when it cannot be listed.
+  // Drops what an earlier walk left behind.
+  void Reset();
+  // Holds the folder the root is in, when the root's name there is the folder just opened;
+  // otherwise keeps why not, for the root's removal to report.
+  void HoldRootParent(platform::fs::FolderHandle& root);
   bool PushFrame(std::string path, std::string name,
                  std::unique_ptr<platform::fs::FolderHandle> folder, int& errnoValue);
   void DescendIntoDirectory(const std::string& name, const std::string& path);
@@ -79,6 +88,9 @@ class FindFileWalker {
   WalkState m_state = WalkState::NeverStarted;
   std::vector<FindFrame> m_frames;
   std::optional<std::string> m_pendingDirectory;
+  std::unique_ptr<platform::fs::FolderHandle> m_rootParent;
+  std::string m_rootName;
+  int m_rootParentErrno = 0;
 };
 
 }  // namespace orvyn::installsupport

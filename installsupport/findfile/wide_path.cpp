@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/core/wide_text.h"
+#include "platform/core/file_name_text.h"
 
 namespace orvyn::installsupport {
 
-std::string NativePathFromWide(const char16_t* path) {
+std::optional<std::string> NativePathFromWide(const char16_t* path) {
   if (path == nullptr)
-    return {};
-  std::string native = platform::Utf16ToUtf8(std::u16string_view(path));
-  std::replace(native.begin(), native.end(), '\\', '/');
+    return std::string();
+  std::optional<std::string> native = platform::FileNameFromUtf16(std::u16string_view(path));
+  if (native)
+    std::replace(native->begin(), native->end(), '\\', '/');
   return native;
 }
 

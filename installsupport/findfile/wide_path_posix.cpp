@@ -1,11 +1,15 @@
 #include "installsupport/findfile/wide_path.h"
 
-#include "platform/core/wide_text.h"
+#include "platform/core/file_name_text.h"
 
 namespace orvyn::installsupport {
 
 std::u16string WideFromNative(std::string_view path) {
-  return platform::Utf8ToUtf16(path);
+  return platform::FileNameToUtf16(path);
+}
+
+std::string_view PathSeparators() {
+  return "/";
 }
 
 }  // namespace orvyn::installsupport

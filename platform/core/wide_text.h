@@ -1,7 +1,8 @@
 #pragma once
 // UTF-8 and UTF-16, whatever the system's code page: where text from the suite (UTF-8) meets the
-// wide calls of Windows, and wherever UTF-16 text of the suite is read as UTF-8. Invalid input is
-// never refused: what does not decode becomes U+FFFD.
+// wide calls of Windows, and wherever UTF-16 text of the suite is read as UTF-8. The plain
+// conversions never refuse input: what does not decode becomes U+FFFD.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,8 @@ namespace orvyn::platform {
 
 Utf16String Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(Utf16View utf16);
+// None when the text holds an unpaired surrogate: where a text names something, a replaced one
+// would name something else.
+std::optional<std::string> Utf16ToUtf8Exact(Utf16View utf16);
 
 }  // namespace orvyn::platform

@@ -167,6 +167,15 @@ class FaultyFolderHandle final : public FolderHandle {
     return decision.error != 0 ? decision.error : m_inner->SetTimes(name, times);
   }
 
+  int Identity(FolderIdentity& out) override {
+    auto decision = m_owner.Decide(FsOp::Status, m_path);
+    if (decision.error != 0) {
+      out = FolderIdentity{};
+      return decision.error;
+    }
+    return m_inner->Identity(out);
+  }
+
  private:
   std::string PathOf(const std::string& name) const { return m_path + "/" + name; }
 

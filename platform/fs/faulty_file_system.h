@@ -40,8 +40,8 @@ enum class FsOp {
   CreateSymlink,
   QueryVolume,
   SetSize,
-  // OpenFolderBeneath and a handle's OpenFolder; the handle's other calls count as Open, Status,
-  // Rename, Unlink, ListDirectory, RemoveDirectory, MakeDirectory and SetTimes.
+  // OpenFolderBeneath and a handle's OpenFolder; the handle's other calls count as Open, Status
+  // (its Identity too), Rename, Unlink, ListDirectory, RemoveDirectory, MakeDirectory and SetTimes.
   OpenFolder,
   ResolvePath,
   FindMountPoint,

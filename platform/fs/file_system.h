@@ -43,6 +43,13 @@ struct VolumeInfo {
   uint64_t totalBlocks = 0;
 };
 
+// Tells one folder from every other on the system while it is held open.
+struct FolderIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
 enum class Access { Read, Write, ReadWrite };
 
 enum class Disposition {
@@ -113,6 +120,8 @@ class FolderHandle {
   // Sets the entry's times as far as the system lets a program (SetFileTimes); a link's own
   // times, never those of what it points to.
   virtual int SetTimes(const std::string& name, const FileTimes& times) = 0;
+  // Which folder this handle holds, wherever it has been moved since.
+  virtual int Identity(FolderIdentity& out) = 0;
 };
 
 class FileSystem {

@@ -299,6 +299,16 @@ class PosixFolderHandle final : public FolderHandle {
     return ::utimensat(m_fd, name.c_str(), stamps, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : LastError();
   }
 
+  int Identity(FolderIdentity& out) override {
+    out = FolderIdentity{};
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+      return LastError();
+    out.volume = static_cast<uint64_t>(st.st_dev);
+    out.index = static_cast<uint64_t>(st.st_ino);
+    return 0;
+  }
+
  private:
   int m_fd;
 };

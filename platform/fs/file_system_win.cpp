@@ -485,6 +485,16 @@ class Win32FolderHandle final : public FolderHandle {
     return SetFileTimes(win32::Utf8Path(Child(m_folder->path, name)), times);
   }
 
+  int Identity(FolderIdentity& out) override {
+    out = FolderIdentity{};
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(m_folder->handle.Get(), &info))
+      return LastErrno();
+    out.volume = info.dwVolumeSerialNumber;
+    out.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return 0;
+  }
+
  private:
   std::shared_ptr<const HeldFolder> m_folder;
 };

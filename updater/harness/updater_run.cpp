@@ -110,9 +110,12 @@ UpdaterProcess UpdaterProcess::Start(const std::string& program,
   return StartWithArguments({program, encodedArguments});
 }
 
-UpdaterProcess UpdaterProcess::StartWithArguments(const std::vector<std::string>& argv) {
+UpdaterProcess UpdaterProcess::StartWithArguments(const std::vector<std::string>& argv,
+                                                  const std::string& workingFolder) {
   UpdaterProcess run;
-  run.m_process = platform::StartProcess(argv).process;
+  platform::ProcessOptions options;
+  options.workingFolder = workingFolder;
+  run.m_process = platform::StartProcess(argv, options).process;
   return run;
 }
 

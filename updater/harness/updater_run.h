@@ -98,7 +98,9 @@ class UpdaterProcess {
 
   // Starts the program with the encoded keys as its one argument after the name.
   static UpdaterProcess Start(const std::string& program, const std::string& encodedArguments);
-  static UpdaterProcess StartWithArguments(const std::vector<std::string>& argv);
+  // From the working folder given, else from this process's.
+  static UpdaterProcess StartWithArguments(const std::vector<std::string>& argv,
+                                           const std::string& workingFolder = std::string());
 
   bool IsRunning() const { return m_process.IsValid() && !m_exitCode; }
   platform::ProcessId Id() const { return m_process.Id(); }

@@ -244,5 +244,24 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
   EXPECT_EQ(ChainSteps(timeline), expected);
 }
 
+// The player's shortcut names the user folder relative to the folder it starts in: every program
+// after the boot program (the updater, the boot program it starts again, the launcher and through
+// it the game, which takes only a full path) gets the full path of that folder.
+TEST_F(StartChain, ARelativeUserFolderReachesEveryLaterProgramAsAFullPath) {
+  PublishBootPatch("orvynboot_data.bin", 1 << 20);
+  UpdaterProcess& boot = StartBootFrom(m_sandbox.Root(), {"-userpath=user"});
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+
+  const auto record = WaitForLauncher(RUN_BOUND_MS);
+  ASSERT_TRUE(record.has_value()) << "boxes: " << m_sandbox.ShownBoxes().size();
+  // The working folder as the system gives it, below which the relative path was taken.
+  const std::string full = fs::canonical(m_sandbox.Root()).generic_string() + "/user";
+  ExpectValidLauncherStart(*record, m_sandbox.BootFolder(), full, m_scale);
+  EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  ExpectTheBootPatchInstalled();
+  EXPECT_TRUE(fs::exists(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg"));
+}
+
 }  // namespace
 }  // namespace orvyn::boot::testing

@@ -123,11 +123,18 @@ class BootSandbox : public ::testing::Test {
   // The installed boot program with the user folder the player's shortcut names, against the
   // publisher.
   UpdaterProcess& StartBoot(std::vector<std::string> extra = {}) {
+    extra.push_back("-userpath=" + m_sandbox.UserFolder() + "/");
+    return StartBootFrom(std::string(), extra);
+  }
+
+  // The installed boot program with these arguments, from the working folder given (empty: this
+  // process's), against the publisher.
+  UpdaterProcess& StartBootFrom(const std::string& workingFolder,
+                                const std::vector<std::string>& arguments) {
     Publisher();
     std::vector<std::string> argv = {BootProgram()};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back("-userpath=" + m_sandbox.UserFolder() + "/");
-    m_runs.push_back(UpdaterProcess::StartWithArguments(argv));
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    m_runs.push_back(UpdaterProcess::StartWithArguments(argv, workingFolder));
     return m_runs.back();
   }
 

@@ -21,6 +21,9 @@ namespace {
 
 using Holder = platform::test_support::MutexHolderProcess;
 
+// What the exports answer for a text that names nothing.
+constexpr int ERROR_INVALID_NAME_CODE = 123;
+
 std::u16string Wide(const std::string& utf8) {
   return platform::Utf8ToUtf16(utf8);
 }
@@ -94,6 +97,33 @@ TEST_F(BrixExportsTest, WalkOfAMissingFolderRecordsTheSystemsError) {
   EXPECT_EQ(m_brix.FindFile_SetVersion(0x0102), 0x0102);
 }
 
+// A text holding an unpaired surrogate names no path. Read with U+FFFD in its place it would name
+// the folder beside it that really carries that character, and a delete walk would empty it.
+TEST_F(BrixExportsTest, APathWithAnUnpairedSurrogateIsRefusedAndNamesNothing) {
+  m_tree.File("game\xEF\xBF\xBD/keep.txt");
+  m_tree.File("other/keep.txt");
+  const std::u16string root = Wide(m_tree.Root().string());
+  for (const char16_t unit :
+       {char16_t{0xD800}, char16_t{0xDBFF}, char16_t{0xDC00}, char16_t{0xDFFF}}) {
+    SCOPED_TRACE(static_cast<int>(unit));
+    const std::u16string path = root + u"/game" + unit;
+    // A walk left half read is not taken up again after the refusal.
+    m_brix.FindFile_SetMode(0);
+    ASSERT_EQ(m_brix.FindFile_Init(root.c_str()), 1);
+    m_brix.FindFile_SetMode(1);
+
+    EXPECT_EQ(m_brix.FindFile_Init(path.c_str()), 0);
+    EXPECT_EQ(m_brix.FindFile_GetErrorStatus(), ERROR_INVALID_NAME_CODE);
+    char16_t out[1024];
+    EXPECT_EQ(m_brix.FindFile_Next(out), 0);
+    EXPECT_EQ(m_brix.GetNumberOfFileAndDir(path.c_str()), -1);
+    EXPECT_EQ(m_brix.CheckTargetSpace_MB(path.c_str(), 1), ERROR_INVALID_NAME_CODE);
+    m_brix.FindFile_SetMode(0);
+    EXPECT_TRUE(m_tree.Exists("game\xEF\xBF\xBD/keep.txt"));
+    EXPECT_TRUE(m_tree.Exists("other/keep.txt"));
+  }
+}
+
 TEST_F(BrixExportsTest, FolderCountAndFreeSpace) {
   const std::u16string root = Wide(m_tree.Root().string());
   EXPECT_EQ(m_brix.GetNumberOfFileAndDir(root.c_str()), 0);
@@ -124,6 +154,19 @@ TEST_F(BrixExportsTest, RegistryKeyComesAndGoes) {
   EXPECT_EQ(m_brix.CreateBrixRegistry(nullptr), -1);
   EXPECT_EQ(m_brix.CreateBrixRegistry(u"..\\..\\..\\outside"), -1);
   EXPECT_LT(m_brix.DeleteBrixRegistry(nullptr), 0);
+  EXPECT_FALSE(MakerKeyExists());
+}
+
+TEST_F(BrixExportsTest, AKeyNameWithAnUnpairedSurrogateIsRefused) {
+  ScopedEnv config("XDG_CONFIG_HOME", m_tree.Root().string().c_str());
+  ASSERT_FALSE(MakerKeyExists()) << "left over from an earlier run";
+  const std::u16string unpaired = std::u16string(u"HALCYON ") + char16_t{0xD800};
+  EXPECT_EQ(m_brix.CreateBrixRegistry(unpaired.c_str()), -1);
+  EXPECT_FALSE(MakerKeyExists("HALCYON \xEF\xBF\xBD"));
+  ASSERT_EQ(m_brix.CreateBrixRegistry(u"HALCYON \uFFFD"), 1);
+  EXPECT_EQ(m_brix.DeleteBrixRegistry(unpaired.c_str()), -ERROR_INVALID_NAME_CODE);
+  EXPECT_TRUE(MakerKeyExists("HALCYON \xEF\xBF\xBD"));
+  EXPECT_EQ(m_brix.DeleteBrixRegistry(u"HALCYON \uFFFD"), 1);
   EXPECT_FALSE(MakerKeyExists());
 }
 

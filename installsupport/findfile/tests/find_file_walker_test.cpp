@@ -203,6 +203,23 @@ TEST(FindFileWalkerRace, AFolderSwappedForALinkMidWalkLeavesTheOutsideTreeIntact
   }
 }
 
+// The root is removed from the folder it is in, however the caller's path to it ends.
+TEST(FindFileWalkerRoot, TheRootIsRemovedHoweverItsPathEnds) {
+  const std::string endings[] = {"", "/", "//",
+                                 std::string(1, static_cast<char>(SystemSeparator()))};
+  for (const std::string& ending : endings) {
+    SCOPED_TRACE(ending);
+    TempTree tree;
+    tree.File("game/a.txt");
+    FindFileWalker walker(fs::RealFileSystem());
+    walker.SetMode(FindFileWalker::MODE_DELETE);
+    ASSERT_EQ(walker.Init(tree.Path("game").string() + ending), 1);
+    EXPECT_EQ(WalkToEnd(walker), (std::vector<Report>{{1, "/a.txt"}, {2, ""}}));
+    EXPECT_EQ(walker.ErrorStatus(), 0);
+    EXPECT_FALSE(tree.Exists("game"));
+  }
+}
+
 TEST_F(FindFileWalkerTest, MissingRootRecordsTheErrorAndTheSearch) {
   FindFileWalker walker(m_fs);
   std::string missing = Root() + "/missing";
