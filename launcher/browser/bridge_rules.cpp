@@ -139,6 +139,14 @@ bool IsSwallowedKey(unsigned keyval, bool control, bool alt) {
   }
 }
 
+bool IsSwallowedVirtualKey(unsigned virtualKey, bool control, bool alt) {
+  if (virtualKey == VIRTUAL_KEY_F5)
+    return true;
+  if (!control || alt)
+    return false;
+  return virtualKey != 'C' && virtualKey != 'V' && virtualKey != 'X';
+}
+
 int32_t NavigationFailureStatus(NavigationFailure failure) {
   uint32_t status = INET_E_DOWNLOAD_FAILURE;
   switch (failure) {

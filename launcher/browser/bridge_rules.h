@@ -25,10 +25,14 @@ bool IsPublisherDocument(std::string_view url, const std::vector<std::string>& a
 std::string OriginPattern(std::string_view origin);
 
 // Keys the page never sees: with Ctrl held and Alt not, every key but C, V and X; and F5.
-// keyval is the key's symbol as the GTK toolkit reports it (Latin letters are their ASCII codes,
-// as Windows' virtual keys of the letters are).
+// keyval is the key's symbol as the GTK toolkit reports it (a Latin letter is its character's
+// code, small or capital as Shift makes it).
 inline constexpr unsigned KEY_SYMBOL_F5 = 0xFFC2;
 bool IsSwallowedKey(unsigned keyval, bool control, bool alt);
+// The same keys as Windows names them: virtualKey is the key's virtual-key code (a letter is its
+// capital's code whatever Shift does; 0x63, 0x76 and 0x78 are the number pad's 3, F7 and F9).
+inline constexpr unsigned VIRTUAL_KEY_F5 = 0x74;
+bool IsSwallowedVirtualKey(unsigned virtualKey, bool control, bool alt);
 // The context menu is shown only over an edit field.
 inline bool ShowsContextMenu(bool overEditableField) {
   return overEditableField;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/message_loop.h"
 #include "platform/ui/messages.h"
 
 namespace orvyn::launcher {
@@ -61,6 +62,10 @@ class BrowserHost {
   virtual bool RunScript(const std::u16string& script) = 0;
   // Loading now; any thread may ask.
   virtual bool IsBusy() const = 0;
+  // A key press the main loop took, offered to the browser before it goes to its window: true
+  // when the browser handled it and the message goes no further. A browser that takes its keys
+  // from its own widget handles none here.
+  virtual bool TranslateAccelerator(const platform::KeyDownMessage&) { return false; }
   // Documents that finished loading so far.
   virtual int GetDocumentCompleteCount() const = 0;
   virtual platform::WindowHandle HostWindow() const = 0;

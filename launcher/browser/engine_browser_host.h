@@ -13,7 +13,7 @@ class EngineBrowserHost : public BrowserHost {
   EngineBrowserHost(const EngineBrowserHost&) = delete;
   EngineBrowserHost& operator=(const EngineBrowserHost&) = delete;
 
-  bool IsBusy() const final { return m_busy.load(); }
+  bool IsBusy() const override { return m_busy.load(); }
   int GetDocumentCompleteCount() const final { return m_documentCompleteCount.load(); }
   platform::WindowHandle HostWindow() const final { return m_hostWindow; }
 

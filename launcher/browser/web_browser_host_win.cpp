@@ -1,10 +1,12 @@
 #include "platform/ui/win32_api.h"
 
+#include <dispex.h>
 #include <exdisp.h>
 #include <exdispid.h>
 #include <mshtmhst.h>
 #include <mshtml.h>
 #include <oleidl.h>
+#include <servprov.h>
 #include <urlmon.h>
 
 #include "launcher/browser/web_browser_host_win.h"
@@ -112,6 +114,68 @@ const VARIANT* EventArgument(const DISPPARAMS* parameters, UINT position, UINT c
 void SetCancel(const VARIANT* cancel) {
   if (cancel != nullptr && cancel->vt == (VT_BYREF | VT_BOOL) && cancel->pboolVal != nullptr)
     *cancel->pboolVal = VARIANT_TRUE;
+}
+
+// A property of a scripting object read by its name; false when the object has no such property
+// or will not give it.
+bool ReadProperty(IDispatch* object, const wchar_t* name, VARIANT* value) {
+  if (object == nullptr)
+    return false;
+  std::wstring text(name);
+  LPOLESTR names[] = {text.data()};
+  DISPID id = DISPID_UNKNOWN;
+  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+    return false;
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  return SUCCEEDED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                                  value, nullptr, nullptr));
+}
+
+// A scripting object's property that holds an object; empty when it holds none.
+void ReadObjectProperty(IDispatch* object, const wchar_t* name, IDispatch** out) {
+  *out = nullptr;
+  VARIANT value;
+  ::VariantInit(&value);
+  if (ReadProperty(object, name, &value) && value.vt == VT_DISPATCH && value.pdispVal != nullptr) {
+    *out = value.pdispVal;
+    (*out)->AddRef();
+  }
+  ::VariantClear(&value);
+}
+
+// The address of the document in the window that made a scripting call, when that window is a
+// top window: empty for a frame's window, one that will not say, or no caller at all. The window
+// comes from the caller's services; a frame's window names the element that holds it
+// (frameElement), a top window none, and a frame of another origin will not even answer.
+std::string TopCallerAddress(IServiceProvider* caller) {
+  if (caller == nullptr)
+    return {};
+  IDispatch* window = nullptr;
+  if (FAILED(caller->QueryService(SID_SHTMLWindow, IID_IDispatch,
+                                  reinterpret_cast<void**>(&window))) ||
+      window == nullptr) {
+    return {};
+  }
+  std::string address;
+  VARIANT frame;
+  ::VariantInit(&frame);
+  const bool topWindow = ReadProperty(window, L"frameElement", &frame) &&
+                         (frame.vt == VT_EMPTY || frame.vt == VT_NULL ||
+                          (frame.vt == VT_DISPATCH && frame.pdispVal == nullptr));
+  ::VariantClear(&frame);
+  if (topWindow) {
+    IDispatch* document = nullptr;
+    ReadObjectProperty(window, L"document", &document);
+    VARIANT url;
+    ::VariantInit(&url);
+    if (document != nullptr && ReadProperty(document, L"URL", &url) && url.vt == VT_BSTR)
+      address = platform::Utf16ToUtf8(FromBstr(url.bstrVal));
+    ::VariantClear(&url);
+    if (document != nullptr)
+      document->Release();
+  }
+  window->Release();
+  return address;
 }
 
 IUnknown* EventObject(const VARIANT* argument) {
@@ -263,7 +327,7 @@ struct WebBrowserHost::Engine {
       const auto key = static_cast<unsigned>(message->wParam);
       const bool control = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
       const bool alt = (::GetKeyState(VK_MENU) & 0x8000) != 0;
-      return IsSwallowedKey(key == VK_F5 ? KEY_SYMBOL_F5 : key, control, alt) ? S_OK : E_NOTIMPL;
+      return IsSwallowedVirtualKey(key, control, alt) ? S_OK : E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD) override {
       if (key != nullptr)
@@ -299,8 +363,10 @@ struct WebBrowserHost::Engine {
     }
   };
 
-  // The page's window.external: one method, user.
-  struct External final : Face<IDispatch> {
+  // The page's window.external: one method, user. Only the top document of a publisher's page is
+  // heard; the script engine names the calling document through InvokeEx, so a call without a
+  // caller (plain Invoke) is never heard.
+  struct External final : Face<IDispatchEx> {
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
       if (count != nullptr)
         *count = 0;
@@ -312,20 +378,54 @@ struct WebBrowserHost::Engine {
       if (names == nullptr || ids == nullptr)
         return E_POINTER;
       for (UINT i = 0; i < count; ++i) {
-        if (names[i] == nullptr ||
-            std::u16string_view(reinterpret_cast<const char16_t*>(names[i])) != PAGE_CALL_NAME) {
+        if (!IsPageCallName(names[i]))
           return E_NOTIMPL;
-        }
         ids[i] = PAGE_CALL_DISPID;
       }
       return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters,
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
                                      VARIANT*, EXCEPINFO*, UINT*) override {
+      return Call(id, flags, parameters, nullptr);
+    }
+    HRESULT STDMETHODCALLTYPE GetDispID(BSTR name, DWORD, DISPID* id) override {
+      if (id == nullptr)
+        return E_POINTER;
+      *id = DISPID_UNKNOWN;
+      if (!IsPageCallName(name))
+        return DISP_E_UNKNOWNNAME;
+      *id = PAGE_CALL_DISPID;
+      return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE InvokeEx(DISPID id, LCID, WORD flags, DISPPARAMS* parameters,
+                                       VARIANT*, EXCEPINFO*, IServiceProvider* caller) override {
+      return Call(id, flags, parameters, caller);
+    }
+    HRESULT STDMETHODCALLTYPE DeleteMemberByName(BSTR, DWORD) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE DeleteMemberByDispID(DISPID) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE GetMemberProperties(DISPID, DWORD, DWORD*) override {
+      return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetMemberName(DISPID, BSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetNextDispID(DWORD, DISPID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetNameSpaceParent(IUnknown** parent) override {
+      if (parent != nullptr)
+        *parent = nullptr;
+      return E_NOTIMPL;
+    }
+
+    static bool IsPageCallName(const OLECHAR* name) {
+      return name != nullptr &&
+             std::u16string_view(reinterpret_cast<const char16_t*>(name)) == PAGE_CALL_NAME;
+    }
+
+    HRESULT Call(DISPID id, WORD flags, DISPPARAMS* parameters, IServiceProvider* caller) {
       if (id != PAGE_CALL_DISPID)
         return E_NOTIMPL;
-      // Only the publisher's documents speak to the program.
-      if (!engine->IsPublisherShown())
+      // Reading user as a value (typeof, a copy of the function) calls nothing.
+      if ((flags & DISPATCH_METHOD) == 0)
+        return DISP_E_MEMBERNOTFOUND;
+      if (!IsPublisherDocument(TopCallerAddress(caller), engine->settings.allowedOrigins))
         return E_ACCESSDENIED;
       std::vector<std::u16string> arguments;
       const UINT count = parameters != nullptr ? parameters->cArgs : 0;
@@ -360,6 +460,8 @@ struct WebBrowserHost::Engine {
     }
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* parameters,
                                      VARIANT*, EXCEPINFO*, UINT*) override {
+      // Asked first: what the site does with an event may end the host.
+      engine->AskBusy();
       engine->OnEvent(id, parameters);
       return S_OK;
     }
@@ -377,21 +479,31 @@ struct WebBrowserHost::Engine {
     shownUrl = url;
   }
 
+  // The control's own loading state, kept for the threads that may not ask it.
+  bool AskBusy() {
+    VARIANT_BOOL busy = VARIANT_TRUE;
+    const bool answer = !browser || FAILED(browser->get_Busy(&busy)) || busy != VARIANT_FALSE;
+    host.m_controlBusy = answer;
+    return answer;
+  }
+
   void OnEvent(DISPID id, const DISPPARAMS* parameters) {
     switch (id) {
       case DISPID_BEFORENAVIGATE2: {
         // (frame, url, flags, target, post data, headers, cancel)
-        const VARIANT* frame = EventArgument(parameters, 0, 7);
         const VARIANT* flags = EventArgument(parameters, 2, 7);
         if (flags != nullptr && flags->vt == (VT_BYREF | VT_VARIANT) && flags->pvarVal != nullptr &&
             flags->pvarVal->vt == VT_I4) {
           flags->pvarVal->lVal |= NAVIGATION_NO_HISTORY;
         }
-        if (IsTopDocument(EventObject(frame))) {
-          // Nothing may call or be called until the new document is complete.
-          SetShown({});
-          host.m_busy = true;
-        }
+        break;
+      }
+      case DISPID_NAVIGATECOMPLETE2: {
+        // (frame, url): the new document has taken the old one's place, loaded or not.
+        const VARIANT* frame = EventArgument(parameters, 0, 2);
+        const VARIANT* url = EventArgument(parameters, 1, 2);
+        if (IsTopDocument(EventObject(frame)))
+          SetShown(url != nullptr ? platform::Utf16ToUtf8(ArgumentText(*url)) : std::string());
         break;
       }
       case DISPID_NEWWINDOW2:
@@ -402,15 +514,22 @@ struct WebBrowserHost::Engine {
         // (new window, cancel, flags, context, url)
         SetCancel(EventArgument(parameters, 1, 5));
         break;
+      case DISPID_FILEDOWNLOAD: {
+        // (shown as a document, cancel): anything else would be a file saved to disk.
+        const VARIANT* document = EventArgument(parameters, 0, 2);
+        const bool shown =
+            document != nullptr && document->vt == VT_BOOL && document->boolVal != VARIANT_FALSE;
+        if (!shown)
+          SetCancel(EventArgument(parameters, 1, 2));
+        break;
+      }
       case DISPID_DOCUMENTCOMPLETE: {
         // (frame, url)
         const VARIANT* frame = EventArgument(parameters, 0, 2);
         const VARIANT* url = EventArgument(parameters, 1, 2);
         ++host.m_documentCompleteCount;
-        if (IsTopDocument(EventObject(frame))) {
+        if (IsTopDocument(EventObject(frame)))
           SetShown(url != nullptr ? platform::Utf16ToUtf8(ArgumentText(*url)) : std::string());
-          host.m_busy = false;
-        }
         break;
       }
       case DISPID_NAVIGATEERROR: {
@@ -428,7 +547,6 @@ struct WebBrowserHost::Engine {
             code = number.lVal;
           ::VariantClear(&number);
         }
-        host.m_busy = false;
         site.OnNavigateError(ArgumentText(*url), code);
         break;
       }
@@ -451,6 +569,7 @@ struct WebBrowserHost::Engine {
   EventSink eventSink;
   Held<IWebBrowser2> browser;
   Held<IOleObject> control;
+  Held<IOleInPlaceActiveObject> inPlaceObject;
   Held<IConnectionPoint> events;
   DWORD eventCookie = 0;
   mutable std::mutex shownMutex;
@@ -468,6 +587,8 @@ HRESULT WebBrowserHost::Engine::Query(REFIID riid, void** out) {
     *out = static_cast<IDocHostUIHandler*>(&uiHandler);
   else if (riid == IID_IDispatch)
     *out = static_cast<IDispatch*>(&external);
+  else if (riid == __uuidof(IDispatchEx))
+    *out = static_cast<IDispatchEx*>(&external);
   else {
     *out = nullptr;
     return E_NOINTERFACE;
@@ -475,7 +596,15 @@ HRESULT WebBrowserHost::Engine::Query(REFIID riid, void** out) {
   return S_OK;
 }
 
-WebBrowserHost::WebBrowserHost() = default;
+WebBrowserHost::WebBrowserHost()
+    : m_makeControl([](IUnknown** control) -> long {
+        return ::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(control));
+      }) {}
+
+void WebBrowserHost::SetControlMaker(ControlMaker maker) {
+  m_makeControl = std::move(maker);
+}
 
 WebBrowserHost::~WebBrowserHost() {
   Close();
@@ -501,6 +630,7 @@ bool WebBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
   }
   engine->oleStarted = true;
   m_engine = std::move(engine);
+  m_controlThread = ::GetCurrentThreadId();
   Engine& made = *m_engine;
 
   EnsureHostClass();
@@ -515,14 +645,17 @@ bool WebBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
   }
   m_hostWindow = platform::FromNativeWindow(made.hostWindow);
 
-  if (FAILED(::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                made.control.OutVoid())) ||
-      FAILED(made.control->QueryInterface(IID_IWebBrowser2, made.browser.OutVoid())) ||
+  Held<IUnknown> madeControl;
+  if (FAILED(m_makeControl(madeControl.Out())) || !madeControl ||
+      FAILED(madeControl->QueryInterface(IID_IOleObject, made.control.OutVoid())) ||
+      FAILED(madeControl->QueryInterface(IID_IWebBrowser2, made.browser.OutVoid())) ||
       FAILED(made.control->SetClientSite(&made.clientSite))) {
     Close();
     foundation::ErrorCodeStack::Push(ERR_BROWSER_CONTROL);
     return false;
   }
+  // The main loop offers it each key press: the page's own keys and the site's key filter.
+  madeControl->QueryInterface(IID_IOleInPlaceActiveObject, made.inPlaceObject.OutVoid());
   RECT area{0, 0, BROWSER_WIDTH, BROWSER_HEIGHT};
   made.control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &made.clientSite, 0, made.hostWindow,
                        &area);
@@ -563,13 +696,35 @@ void WebBrowserHost::Navigate(const std::u16string& url) {
     return;
   VARIANT empty;
   ::VariantInit(&empty);
-  m_busy = true;
+  // Until the control is next asked: the threads that may not ask it wait for this page too.
+  m_controlBusy = true;
   m_engine->browser->Navigate2(&address, &empty, &empty, &empty, &empty);
   ::VariantClear(&address);
 }
 
+bool WebBrowserHost::IsBusy() const {
+  if (::GetCurrentThreadId() != m_controlThread.load() || !m_engine)
+    return m_controlBusy.load();
+  return m_engine->AskBusy();
+}
+
+bool WebBrowserHost::TranslateAccelerator(const platform::KeyDownMessage& key) {
+  if (!m_engine || !m_engine->inPlaceObject)
+    return false;
+  MSG message{};
+  message.hwnd = platform::ToNativeWindow(key.window);
+  message.message = platform::WM_KEYDOWN;
+  message.wParam = static_cast<WPARAM>(key.wParam);
+  message.lParam = static_cast<LPARAM>(key.lParam);
+  message.time = static_cast<DWORD>(::GetMessageTime());
+  const DWORD position = ::GetMessagePos();
+  message.pt.x = static_cast<short>(LOWORD(position));
+  message.pt.y = static_cast<short>(HIWORD(position));
+  return m_engine->inPlaceObject->TranslateAccelerator(&message) == S_OK;
+}
+
 bool WebBrowserHost::RunScript(const std::u16string& script) {
-  if (!m_engine || !m_engine->browser || m_busy.load() || !m_engine->IsPublisherShown())
+  if (!m_engine || !m_engine->browser || IsBusy() || !m_engine->IsPublisherShown())
     return false;
   Held<IDispatch> document;
   Held<IHTMLDocument2> html;
@@ -606,6 +761,7 @@ void WebBrowserHost::Close() {
     made.control->Close(OLECLOSE_NOSAVE);
     made.control->SetClientSite(nullptr);
   }
+  made.inPlaceObject.Reset();
   made.browser.Reset();
   made.control.Reset();
   if (made.hostWindow != nullptr && ::IsWindow(made.hostWindow))
@@ -615,7 +771,8 @@ void WebBrowserHost::Close() {
   if (oleStarted)
     ::OleUninitialize();
   m_hostWindow = platform::NULL_WINDOW;
-  m_busy = false;
+  m_controlThread = 0;
+  m_controlBusy = false;
 }
 
 IDocHostUIHandler* WebBrowserHost::UiHandler() const {

@@ -2,14 +2,17 @@
 // The embedded browser on Windows: the system's WebBrowser control hosted in a child of the main
 // window, with a client site of our own. A publisher's top document gets window.external.user
 // through the site's scripting object; program calls run through the document's script; new
-// windows are refused; failed top-document loads are reported; the page never sees the
-// swallowed keys or a context menu outside its edit fields.
+// windows and downloads are refused; failed top-document loads are reported; the page never sees
+// the swallowed keys or a context menu outside its edit fields.
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "launcher/browser/engine_browser_host.h"
 
 struct IDispatch;
 struct IDocHostUIHandler;
+struct IUnknown;
 
 namespace orvyn::launcher {
 
@@ -19,13 +22,26 @@ inline constexpr long PAGE_CALL_DISPID = 112855;
 
 class WebBrowserHost final : public EngineBrowserHost {
  public:
+  // Makes the control (an HRESULT, and the object on success); the system's WebBrowser control
+  // unless a test stands in for it.
+  using ControlMaker = std::function<long(IUnknown** control)>;
+
   WebBrowserHost();
   ~WebBrowserHost() override;
+
+  // Before Create: where the control comes from.
+  void SetControlMaker(ControlMaker maker);
 
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
   bool RunScript(const std::u16string& script) override;
+  // The control's own answer: asked of the control on the thread that made it (a failed question
+  // counts as busy); another thread gets the answer the control gave last, which that thread
+  // renews at each of the control's events and each time it asks.
+  bool IsBusy() const override;
+  // Through the control's in-place active object, which also asks the site's key filter.
+  bool TranslateAccelerator(const platform::KeyDownMessage& key) override;
   void Close() override;
 
   // What the control talks to, for tests that stand in for it; null before Create and after
@@ -38,7 +54,11 @@ class WebBrowserHost final : public EngineBrowserHost {
   struct Engine;
 
  private:
+  ControlMaker m_makeControl;
   std::unique_ptr<Engine> m_engine;
+  mutable std::atomic<bool> m_controlBusy{false};
+  // The thread that made the control, the one that may ask it.
+  std::atomic<unsigned long> m_controlThread{0};
 };
 
 }  // namespace orvyn::launcher

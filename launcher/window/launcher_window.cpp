@@ -98,7 +98,11 @@ void LauncherWindow::Shutdown() {
 }
 
 void LauncherWindow::RunMessageLoop() {
-  platform::RunMessageLoop();
+  // The page's own keys (moving between fields, editing, the clipboard) and its key filter are
+  // the browser's: it sees each key press first.
+  platform::RunMessageLoop([this](const platform::KeyDownMessage& key) {
+    return m_seams.browser.TranslateAccelerator(key);
+  });
 }
 
 void LauncherWindow::RefreshButtons() {

@@ -7,11 +7,25 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/ui/messages.h"
+
 namespace orvyn::platform {
 
 // Serves the calling thread's messages until PostQuitMessage is called on it; returns the code
 // given there (GetMessage/DispatchMessage until WM_QUIT).
 int RunMessageLoop();
+
+// A key press (WM_KEYDOWN) the loop has taken, before it is translated and dispatched.
+struct KeyDownMessage {
+  WindowHandle window;
+  WParam wParam;
+  LParam lParam;
+};
+// The same loop, offering each key press to `offerKeyDown` first: when that answers true the key
+// was handled there and the message is dropped. On Linux key presses go from the toolkit straight
+// to the focused widget and never through the thread's messages, so nothing is offered.
+using KeyDownOffer = std::function<bool(const KeyDownMessage&)>;
+int RunMessageLoop(const KeyDownOffer& offerKeyDown);
 
 // Ends the calling thread's RunMessageLoop once the message being handled returns. A request
 // made while no loop runs ends the next one at once.

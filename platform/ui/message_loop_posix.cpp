@@ -65,6 +65,10 @@ int RunMessageLoop() {
   return queue.m_quitCode;
 }
 
+int RunMessageLoop(const KeyDownOffer&) {
+  return RunMessageLoop();
+}
+
 void PostQuitMessage(int exitCode) {
   detail::ThreadQueue& queue = detail::ThreadQueue::Current();
   queue.m_quitRequested = true;

@@ -1,6 +1,7 @@
 #include "platform/ui/message_loop.h"
 
 #include "platform/core/clock.h"
+#include "platform/ui/hwnd.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/wait_slice.h"
 #include "platform/ui/win32_api.h"
@@ -47,10 +48,20 @@ void ServeSentMessages() {
 }  // namespace
 
 int RunMessageLoop() {
+  return RunMessageLoop(KeyDownOffer());
+}
+
+int RunMessageLoop(const KeyDownOffer& offerKeyDown) {
   while (!t_loop.quitRequested) {
     MSG message;
     if (::GetMessageW(&message, nullptr, 0, 0) == -1) {
       break;
+    }
+    if (message.message == WM_KEYDOWN && offerKeyDown &&
+        offerKeyDown(KeyDownMessage{FromNativeWindow(message.hwnd),
+                                    static_cast<WParam>(message.wParam),
+                                    static_cast<LParam>(message.lParam)})) {
+      continue;
     }
     Dispatch(message);
   }

@@ -91,6 +91,7 @@ TEST(BridgeRules, CtrlKeysButCopyPasteAndCutAndF5NeverReachThePage) {
   };
   const Case cases[] = {
       {'c', true, false, false},  {'V', true, false, false}, {'x', true, false, false},
+      {'C', true, false, false},  {'v', true, false, false}, {'X', true, false, false},
       {'p', true, false, true},   {'f', true, false, true},  {'n', true, false, true},
       {'r', true, false, true},   {'a', true, false, true},  {'p', true, true, false},
       {'p', false, false, false}, {F5, false, false, true},  {F5, true, true, true},
@@ -102,6 +103,37 @@ TEST(BridgeRules, CtrlKeysButCopyPasteAndCutAndF5NeverReachThePage) {
   }
   EXPECT_TRUE(ShowsContextMenu(true));
   EXPECT_FALSE(ShowsContextMenu(false));
+}
+
+TEST(BridgeRules, WindowsNamesTheSameKeysByTheirVirtualKeyCodes) {
+  constexpr unsigned F5 = 0x74;
+  constexpr unsigned F7 = 0x76;
+  constexpr unsigned F9 = 0x78;
+  constexpr unsigned NUMPAD3 = 0x63;
+  struct Case {
+    const char* name;
+    unsigned virtualKey;
+    bool control, alt, swallowed;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", 'C', true, false, false},
+      {"Ctrl+V", 'V', true, false, false},
+      {"Ctrl+X", 'X', true, false, false},
+      {"Ctrl+P", 'P', true, false, true},
+      {"Ctrl+F", 'F', true, false, true},
+      {"Ctrl+N", 'N', true, false, true},
+      // The codes of the small letters are other keys on Windows, and go the way of other keys.
+      {"Ctrl+Numpad 3", NUMPAD3, true, false, true},
+      {"Ctrl+F7", F7, true, false, true},
+      {"Ctrl+F9", F9, true, false, true},
+      {"Ctrl+Alt+P", 'P', true, true, false},
+      {"P", 'P', false, false, false},
+      {"F7", F7, false, false, false},
+      {"F5", F5, false, false, true},
+      {"Ctrl+Alt+F5", F5, true, true, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsSwallowedVirtualKey(c.virtualKey, c.control, c.alt), c.swallowed) << c.name;
 }
 
 TEST(BridgeRules, AFailedNavigationNamesHttpsOnlyAsASystemError) {

@@ -1,17 +1,23 @@
 // The WebBrowser control's host, with the test standing in for the control where a page would
-// act: its events go to the host's sink and its page calls to the site's window.external.
+// act: its events go to the host's sink and its page calls to the site's window.external, made
+// from a window the test names. Where Wine's control cannot answer (its busy state, its in-place
+// active object), a stand-in answers in its place.
 #include "platform/ui/win32_api.h"
 
+#include <dispex.h>
 #include <exdispid.h>
 #include <mshtmhst.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/browser/tests/browser_host_fixture.h"
+#include "launcher/browser/tests/stand_in_control_win.h"
 #include "launcher/browser/web_browser_host_win.h"
 #include "platform/ui/hwnd.h"
 #include "testsupport/wine.h"
@@ -22,6 +28,8 @@ namespace {
 constexpr const char* PUBLISHER = "https://127.0.0.1:4443";
 
 using testing::Load;
+using testing::StandInCaller;
+using Window = StandInCaller::Window;
 
 // A variant owned by the test, cleared with it.
 struct Variant {
@@ -71,12 +79,30 @@ HRESULT Call(IDispatch* target, DISPID id, std::vector<VARIANT> arguments) {
                         nullptr, nullptr);
 }
 
+// The same call as a script engine makes it, naming the caller.
+HRESULT CallAs(IDispatch* target, IServiceProvider* caller, DISPID id,
+               std::vector<VARIANT> arguments, WORD flags = DISPATCH_METHOD) {
+  IDispatchEx* extended = nullptr;
+  if (FAILED(target->QueryInterface(__uuidof(IDispatchEx), reinterpret_cast<void**>(&extended))))
+    return E_NOINTERFACE;
+  std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+  DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  VARIANT result;
+  ::VariantInit(&result);
+  const HRESULT called =
+      extended->InvokeEx(id, LOCALE_USER_DEFAULT, flags, &parameters, &result, nullptr, caller);
+  ::VariantClear(&result);
+  extended->Release();
+  return called;
+}
+
 class WebBrowserHostTest : public testing::BrowserHostTest<WebBrowserHost> {
  protected:
   void SetUp() override {
     BrowserHostTest::SetUp();
     if (IsSkipped())
       return;
+    BeforeCreate();
     BrowserSettings settings;
     settings.allowedOrigins = {PUBLISHER};
     settings.userAgent = "OrvynTestAgent/2.0";
@@ -87,6 +113,8 @@ class WebBrowserHostTest : public testing::BrowserHostTest<WebBrowserHost> {
     ASSERT_NE(m_host.EventSink(), nullptr);
     ASSERT_NE(m_host.Control(), nullptr);
   }
+
+  virtual void BeforeCreate() {}
 
   // The control reports a document of the top frame (or of a frame of its own) complete.
   void Complete(const wchar_t* url, IDispatch* frame) {
@@ -103,19 +131,64 @@ class WebBrowserHostTest : public testing::BrowserHostTest<WebBrowserHost> {
     return external;
   }
 
-  // window.external.user(...) from the page.
-  HRESULT PageCall(std::vector<VARIANT> arguments) {
+  // window.external.user(...) from a document in a window of the page.
+  HRESULT PageCall(StandInCaller& caller, std::vector<VARIANT> arguments) {
     IDispatch* external = External();
     if (external == nullptr)
       return E_POINTER;
-    OLECHAR name[] = L"user";
-    LPOLESTR names[] = {name};
+    IDispatchEx* extended = nullptr;
+    if (FAILED(
+            external->QueryInterface(__uuidof(IDispatchEx), reinterpret_cast<void**>(&extended))))
+      return E_NOINTERFACE;
+    Bstr name(L"user");
     DISPID id = 0;
-    const HRESULT named = external->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+    const HRESULT named = extended->GetDispID(name.get(), fdexNameCaseSensitive, &id);
+    extended->Release();
     if (FAILED(named))
       return named;
-    return Call(external, id, std::move(arguments));
+    return CallAs(external, &caller, id, std::move(arguments));
   }
+  // From the publisher's top document.
+  HRESULT PageCall(std::vector<VARIANT> arguments) {
+    StandInCaller top(Window::Top, L"https://127.0.0.1:4443/version_4_0_win/index.html");
+    return PageCall(top, std::move(arguments));
+  }
+
+  struct Bstr {
+    explicit Bstr(const wchar_t* text) : text(::SysAllocString(text)) {}
+    ~Bstr() { ::SysFreeString(text); }
+    BSTR get() const { return text; }
+    BSTR text;
+  };
+};
+
+// The same host with the stand-in control in place of Wine's.
+class StandInControlTest : public WebBrowserHostTest {
+ protected:
+  StandInControlTest() { ::OleInitialize(nullptr); }
+  ~StandInControlTest() override {
+    m_control.reset();
+    ::OleUninitialize();
+  }
+  void BeforeCreate() override {
+    m_control = std::make_unique<testing::StandInControl>();
+    m_host.SetControlMaker([this](IUnknown** control) { return m_control->Make(control); });
+  }
+  void NavigateTop(const wchar_t* url) {
+    Variant top(m_host.Control());
+    Variant address(url);
+    Variant flags(0L);
+    Variant none;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    VARIANT addressReference = ByReference(&address.value);
+    VARIANT flagsReference = ByReference(&flags.value);
+    ASSERT_EQ(Call(m_host.EventSink(), DISPID_BEFORENAVIGATE2,
+                   {top.value, addressReference, flagsReference, none.value, none.value, none.value,
+                    CancelOf(&cancel)}),
+              S_OK);
+    EXPECT_EQ(cancel, VARIANT_FALSE);
+  }
+  std::unique_ptr<testing::StandInControl> m_control;
 };
 
 TEST_F(WebBrowserHostTest, TheControlSitsInItsHostWindowBelowTheTitleStrip) {
@@ -195,50 +268,54 @@ TEST_F(WebBrowserHostTest, OnlyThePublishersHttpsTopDocumentMayCall) {
   Variant play(L"startPlay");
   struct Case {
     const char* name;
-    const wchar_t* top;
+    Window window;
+    const wchar_t* url;
     bool heard;
   };
   const Case cases[] = {
-      {"nothing loaded yet", nullptr, false},
-      {"the publisher's https page", L"https://127.0.0.1:4443/account/manage", true},
-      {"the same host over http", L"http://127.0.0.1:4443/account/manage", false},
-      {"another port", L"https://127.0.0.1:4444/index.html", false},
-      {"another host", L"https://example.invalid/index.html", false},
-      {"a blank page", L"about:blank", false},
+      {"the publisher's https page", Window::Top, L"https://127.0.0.1:4443/account/manage", true},
+      {"the same host over http", Window::Top, L"http://127.0.0.1:4443/account/manage", false},
+      {"another port", Window::Top, L"https://127.0.0.1:4444/index.html", false},
+      {"another host", Window::Top, L"https://example.invalid/index.html", false},
+      {"a blank page", Window::Top, L"about:blank", false},
+      // A frame of the publisher's page (an advert, a widget) is not the page, whatever it
+      // loaded.
+      {"a frame of the publisher's own", Window::Frame, L"https://127.0.0.1:4443/frame.html",
+       false},
+      {"a frame of another origin", Window::OtherOriginFrame, L"https://ads.invalid/ad.html",
+       false},
+      {"a caller without a window", Window::None, L"https://127.0.0.1:4443/index.html", false},
   };
+  // What the top document is has no say: only the calling document's own window and address.
+  CompleteTop(L"https://127.0.0.1:4443/version_4_0_win/index.html");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.top != nullptr)
-      CompleteTop(c.top);
+    StandInCaller caller(c.window, c.url);
     m_site.commands.clear();
-    PageCall({play.value});
+    EXPECT_EQ(PageCall(caller, {play.value}), c.heard ? S_OK : E_ACCESSDENIED);
     EXPECT_EQ(m_site.commands.size(), c.heard ? 1u : 0u);
   }
-  // A frame's document does not change what the top document is.
-  CompleteTop(L"http://127.0.0.1:4443/index.html");
-  Complete(L"https://127.0.0.1:4443/frame.html", nullptr);
+  // A call that names no caller is never heard.
+  IDispatch* external = External();
+  ASSERT_NE(external, nullptr);
   m_site.commands.clear();
-  PageCall({play.value});
+  EXPECT_EQ(Call(external, PAGE_CALL_DISPID, {play.value}), E_ACCESSDENIED);
+  EXPECT_EQ(CallAs(external, nullptr, PAGE_CALL_DISPID, {play.value}), E_ACCESSDENIED);
+  // Reading user as a value (typeof, a feature test) calls nothing.
+  StandInCaller top(Window::Top, L"https://127.0.0.1:4443/index.html");
+  EXPECT_NE(CallAs(external, &top, PAGE_CALL_DISPID, {}, DISPATCH_PROPERTYGET), S_OK);
   EXPECT_TRUE(m_site.commands.empty());
-  // A new top navigation silences the old document until the new one is complete.
-  CompleteTop(L"https://127.0.0.1:4443/index.html");
-  Variant top(m_host.Control());
-  Variant address(L"https://127.0.0.1:4443/next.html");
-  Variant flags(0L);
-  Variant none;
-  VARIANT_BOOL cancel = VARIANT_FALSE;
-  VARIANT addressReference = ByReference(&address.value);
-  VARIANT flagsReference = ByReference(&flags.value);
-  ASSERT_EQ(Call(m_host.EventSink(), DISPID_BEFORENAVIGATE2,
-                 {top.value, addressReference, flagsReference, none.value, none.value, none.value,
-                  CancelOf(&cancel)}),
+  // A page asks whether the bridge is there by the name alone.
+  IDispatchEx* extended = nullptr;
+  ASSERT_EQ(external->QueryInterface(__uuidof(IDispatchEx), reinterpret_cast<void**>(&extended)),
             S_OK);
-  EXPECT_TRUE(m_host.IsBusy());
-  EXPECT_EQ(cancel, VARIANT_FALSE);
-  EXPECT_EQ(flags.value.lVal & 2, 2);  // kept out of the history
-  EXPECT_FALSE(m_host.RunScript(u"x();"));
-  PageCall({play.value});
-  EXPECT_TRUE(m_site.commands.empty());
+  DISPID id = 0;
+  Bstr user(L"user");
+  Bstr other(L"close");
+  EXPECT_EQ(extended->GetDispID(user.get(), fdexNameCaseSensitive, &id), S_OK);
+  EXPECT_EQ(id, PAGE_CALL_DISPID);
+  EXPECT_EQ(extended->GetDispID(other.get(), fdexNameCaseSensitive, &id), DISP_E_UNKNOWNNAME);
+  extended->Release();
 }
 
 TEST_F(WebBrowserHostTest, NewWindowsNeverOpen) {
@@ -254,6 +331,28 @@ TEST_F(WebBrowserHostTest, NewWindowsNeverOpen) {
                  {none.value, CancelOf(&cancel3), flags.value, context.value, url.value}),
             S_OK);
   EXPECT_EQ(cancel3, VARIANT_TRUE);
+}
+
+TEST_F(WebBrowserHostTest, NothingIsEverSavedToDisk) {
+  struct Case {
+    const char* name;
+    VARIANT_BOOL shownAsDocument;
+    VARIANT_BOOL cancelled;
+  };
+  const Case cases[] = {
+      {"a file the control would save", VARIANT_FALSE, VARIANT_TRUE},
+      {"a document the control shows", VARIANT_TRUE, VARIANT_FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VARIANT document;
+    ::VariantInit(&document);
+    document.vt = VT_BOOL;
+    document.boolVal = c.shownAsDocument;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    ASSERT_EQ(Call(m_host.EventSink(), DISPID_FILEDOWNLOAD, {document, CancelOf(&cancel)}), S_OK);
+    EXPECT_EQ(cancel, c.cancelled);
+  }
 }
 
 TEST_F(WebBrowserHostTest, FailedTopDocumentsAreReportedWithTheirStatus) {
@@ -305,6 +404,10 @@ TEST_F(WebBrowserHostTest, KeysMenusAndTheHostsLookFollowTheBridgesRules) {
       {"Ctrl+C", 'C', true, platform::WM_KEYDOWN, E_NOTIMPL},
       {"Ctrl+V", 'V', true, platform::WM_KEYDOWN, E_NOTIMPL},
       {"Ctrl+X", 'X', true, platform::WM_KEYDOWN, E_NOTIMPL},
+      // The codes of the small letters are the number pad's 3, F7 and F9 here.
+      {"Ctrl+Numpad 3", VK_NUMPAD3, true, platform::WM_KEYDOWN, S_OK},
+      {"Ctrl+F7", VK_F7, true, platform::WM_KEYDOWN, S_OK},
+      {"Ctrl+F9", VK_F9, true, platform::WM_KEYDOWN, S_OK},
       {"P alone", 'P', false, platform::WM_KEYDOWN, E_NOTIMPL},
       {"Ctrl+P released", 'P', true, WM_KEYUP, E_NOTIMPL},
   };
@@ -345,6 +448,88 @@ TEST_F(WebBrowserHostTest, CallsRunOnlyInALoadedPublisherPage) {
   CompleteTop(L"https://127.0.0.1:4443/index.html");
   EXPECT_TRUE(m_host.RunScript(u"window.external.user('it\\'s', '\\u2028');"));
   EXPECT_EQ(m_site.commands, std::vector<std::u16string>{u"\u2028,it's"});
+}
+
+TEST_F(StandInControlTest, BusyIsTheControlsOwnAnswer) {
+  struct Case {
+    const char* name;
+    HRESULT result;
+    VARIANT_BOOL busy;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"loading", S_OK, VARIANT_TRUE, true},
+      {"idle", S_OK, VARIANT_FALSE, false},
+      {"a question that failed", E_FAIL, VARIANT_FALSE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_control->busyResult = c.result;
+    m_control->busy = c.busy;
+    EXPECT_EQ(m_host.IsBusy(), c.expected);
+    // Another thread gets the answer the control gave last.
+    bool elsewhere = !c.expected;
+    std::thread([&] { elsewhere = m_host.IsBusy(); }).join();
+    EXPECT_EQ(elsewhere, c.expected);
+  }
+  // A navigation asked for counts as loading for the other threads until the control is next
+  // asked.
+  m_control->busyResult = S_OK;
+  m_control->busy = VARIANT_FALSE;
+  EXPECT_FALSE(m_host.IsBusy());
+  m_host.Navigate(u"https://127.0.0.1:4443/index.html");
+  EXPECT_EQ(m_control->navigations, 1);
+  bool elsewhere = false;
+  std::thread([&] { elsewhere = m_host.IsBusy(); }).join();
+  EXPECT_TRUE(elsewhere);
+  EXPECT_FALSE(m_host.IsBusy());
+}
+
+TEST_F(StandInControlTest, ANavigationThatEndsWithoutADocumentLeavesThePageCallable) {
+  CompleteTop(L"https://127.0.0.1:4443/version_4_0_win/index.html");
+  // The page starts a navigation of the top document...
+  m_control->busy = VARIANT_TRUE;
+  NavigateTop(L"https://127.0.0.1:4443/files/setup.exe");
+  EXPECT_TRUE(m_host.IsBusy());
+  EXPECT_FALSE(m_host.RunScript(u"x();"));
+  EXPECT_EQ(m_control->documentAsks, 0);
+  // ...that ends with no document of its own (stopped, or a file that is not saved): the old page
+  // is still shown, and the program's calls go to it again.
+  m_control->busy = VARIANT_FALSE;
+  EXPECT_FALSE(m_host.IsBusy());
+  m_host.RunScript(u"x();");
+  EXPECT_EQ(m_control->documentAsks, 1);
+  // And the page's own calls are heard all along.
+  Variant play(L"startPlay");
+  EXPECT_EQ(PageCall({play.value}), S_OK);
+  EXPECT_EQ(m_site.commands, std::vector<std::u16string>{u"startPlay"});
+}
+
+TEST_F(StandInControlTest, KeyPressesGoThroughTheControlsInPlaceObject) {
+  const HWND target = platform::ToNativeWindow(m_host.HostWindow());
+  struct Case {
+    const char* name;
+    HRESULT answer;
+    bool handled;
+  };
+  const Case cases[] = {
+      {"the control took it", S_OK, true},
+      {"the control left it", S_FALSE, false},
+      {"the control failed", E_FAIL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_control->keyAnswer = c.answer;
+    m_control->offeredKeys.clear();
+    EXPECT_EQ(m_host.TranslateAccelerator({m_host.HostWindow(), VK_TAB, 0x000F0001}), c.handled);
+    ASSERT_EQ(m_control->offeredKeys.size(), 1u);
+    EXPECT_EQ(m_control->offeredKeys[0].hwnd, target);
+    EXPECT_EQ(m_control->offeredKeys[0].message, static_cast<UINT>(platform::WM_KEYDOWN));
+    EXPECT_EQ(m_control->offeredKeys[0].wParam, static_cast<WPARAM>(VK_TAB));
+    EXPECT_EQ(m_control->offeredKeys[0].lParam, static_cast<LPARAM>(0x000F0001));
+  }
+  m_host.Close();
+  EXPECT_FALSE(m_host.TranslateAccelerator({platform::NULL_WINDOW, VK_TAB, 0}));
 }
 
 }  // namespace

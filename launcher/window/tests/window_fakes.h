@@ -36,6 +36,14 @@ class FakeBrowser final : public BrowserHost {
     return true;
   }
   bool IsBusy() const override { return busy; }
+  bool TranslateAccelerator(const platform::KeyDownMessage& key) override {
+    offeredKeys.push_back(key.wParam);
+    for (platform::WParam taken : keysTaken) {
+      if (taken == key.wParam)
+        return true;
+    }
+    return false;
+  }
   int GetDocumentCompleteCount() const override { return 0; }
   platform::WindowHandle HostWindow() const override { return 0x4004; }
   void Close() override { ++closes; }
@@ -48,6 +56,8 @@ class FakeBrowser final : public BrowserHost {
   int closes = 0;
   std::vector<std::u16string> navigations;
   std::vector<std::u16string> scripts;
+  std::vector<platform::WParam> keysTaken;
+  std::vector<platform::WParam> offeredKeys;
 };
 
 class FakeProcessStarter final : public ProcessStarter {

@@ -4,18 +4,18 @@
 (function () {
   'use strict';
 
-  const B = window.HalcyonBridge;
-  const byId = function (id) { return document.getElementById(id); };
-  const SESSION_ID = /^[A-Za-z0-9_-]{1,255}$/;
-  const KEY_ROWS = ['1234567890', 'qwertyuiop', 'asdfghjkl-', 'zxcvbnm_.@'];
+  var B = window.HalcyonBridge;
+  var byId = function (id) { return document.getElementById(id); };
+  var SESSION_ID = /^[A-Za-z0-9_-]{1,255}$/;
+  var KEY_ROWS = ['1234567890', 'qwertyuiop', 'asdfghjkl-', 'zxcvbnm_.@'];
 
-  let busy = false;
-  let shifted = false;
-  let keyboardShown = false;
-  let lastField = null;
+  var busy = false;
+  var shifted = false;
+  var keyboardShown = false;
+  var lastField = null;
 
   function showError(key) {
-    const error = byId('login-error');
+    var error = byId('login-error');
     error.hidden = !key;
     error.textContent = key ? B.text(key) : '';
     document.body.setAttribute('data-error', key || '');
@@ -29,14 +29,15 @@
   }
 
   function loginCommand(account) {
-    const sid = account.sid;
+    var sid = account.sid;
     return ['login', 'auth', 'ok', '0', sid, 'maxex', account.maxex, 'product', account.product,
             'startup', 'terms', account.terms, 'region', account.region, 'playable',
             account.playable, 'sid', sid].join(',');
   }
 
   function whole(value) {
-    return Number.isInteger(value) && value >= 0 && value <= 255;
+    return typeof value === 'number' && Math.floor(value) === value && value >= 0 &&
+        value <= 255;
   }
 
   function accepted(account) {
@@ -55,69 +56,74 @@
 
   function signIn() {
     if (busy) return;
-    const user = byId('user').value.trim();
-    const password = byId('password').value;
+    var user = byId('user').value.trim();
+    var password = byId('password').value;
     if (!user || !password) {
       showError('login.error.empty');
       return;
     }
     showError(null);
     setBusy(true);
-    const body = 'user=' + encodeURIComponent(user) + '&password=' + encodeURIComponent(password);
-    fetch('api/signin', {
-      method: 'POST',
-      headers: {'Content-Type': 'application/x-www-form-urlencoded'},
-      body: body,
-      credentials: 'same-origin',
-      cache: 'no-store'
-    }).then(function (response) {
-      if (response.status === 401) {
+    var body = 'user=' + encodeURIComponent(user) + '&password=' + encodeURIComponent(password);
+    B.post('api/signin', body, false, function (status, text) {
+      if (status === 401) {
         setBusy(false);
         byId('password').value = '';
         showError('login.error.credentials');
         byId('password').focus();
-        return null;
+        return;
       }
-      if (!response.ok) throw new Error('sign-in service ' + response.status);
-      return response.json();
-    }).then(function (account) {
-      if (account === null) return;
+      var account = null;
+      if (status >= 200 && status < 300) {
+        try {
+          account = JSON.parse(text);
+        } catch (e) {
+          account = null;
+        }
+      }
+      if (account === null) {
+        serviceFailed();
+        return;
+      }
       byId('password').value = '';
-      if (!accepted(account)) throw new Error('sign-in answer');
+      if (!accepted(account)) {
+        serviceFailed();
+        return;
+      }
       document.body.setAttribute('data-view', 'signed-in');
       if (B.hasLauncher()) {
         B.send(loginCommand(account));
       } else if (B.site().launcherPage) {
         window.location.href = B.site().launcherPage + '?rc_lang=' + B.language();
       }
-    }).catch(serviceFailed);
+    });
   }
 
   // ---------------------------------------------------------------- on-screen keyboard
 
   function renderKeyboard() {
-    const keyboard = byId('softkey');
+    var keyboard = byId('softkey');
     keyboard.textContent = '';
     KEY_ROWS.forEach(function (row) {
       row.split('').forEach(function (character) {
-        const shown = shifted ? character.toUpperCase() : character;
-        const key = B.element('button', '', shown);
+        var shown = shifted ? character.toUpperCase() : character;
+        var key = B.element('button', '', shown);
         key.type = 'button';
         key.addEventListener('mousedown', function (event) { event.preventDefault(); });
         key.addEventListener('click', function () { typeKey(shown); });
         keyboard.appendChild(key);
       });
     });
-    const shift = B.element('button', 'wide', '⇧');
+    var shift = B.element('button', 'wide', '⇧');
     shift.type = 'button';
     shift.addEventListener('click', function () {
       shifted = !shifted;
       renderKeyboard();
     });
-    const back = B.element('button', 'wide', '⌫');
+    var back = B.element('button', 'wide', '⌫');
     back.type = 'button';
     back.addEventListener('click', function () {
-      const field = lastField || byId('password');
+      var field = lastField || byId('password');
       field.value = field.value.slice(0, -1);
     });
     keyboard.appendChild(shift);
@@ -125,7 +131,7 @@
   }
 
   function typeKey(character) {
-    const field = lastField || byId('password');
+    var field = lastField || byId('password');
     if (field.value.length < Number(field.getAttribute('maxlength'))) field.value += character;
   }
 
@@ -139,12 +145,12 @@
   // ---------------------------------------------------------------- demo accounts
 
   function renderDemoAccounts() {
-    const site = B.site();
-    const accounts = site.demoAccounts || [];
+    var site = B.site();
+    var accounts = site.demoAccounts || [];
     if (!accounts.length) return;
-    const list = byId('demo-accounts');
+    var list = byId('demo-accounts');
     accounts.forEach(function (account) {
-      const item = B.element('li');
+      var item = B.element('li');
       item.appendChild(B.element('strong', '', account.name));
       item.appendChild(B.element('span', '', B.text('kind.' + account.kind)));
       item.addEventListener('click', function () {
@@ -189,7 +195,7 @@
   B.ready();
   byId('user').focus();
 
-  const auto = B.automatic();
+  var auto = B.automatic();
   if (auto) {
     B.later(function () {
       byId('user').value = auto.account;

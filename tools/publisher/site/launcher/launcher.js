@@ -4,15 +4,15 @@
 (function () {
   'use strict';
 
-  const B = window.HalcyonBridge;
-  const byId = function (id) { return document.getElementById(id); };
-  const AUTO_FLAG = 'halcyon.autoSignIn';
-  const AUTO_CHARA_FLAG = 'halcyon.autoCharaCreation';
-  const pickers = ['language', 'region'].map(function (id) {
+  var B = window.HalcyonBridge;
+  var byId = function (id) { return document.getElementById(id); };
+  var AUTO_FLAG = 'halcyon.autoSignIn';
+  var AUTO_CHARA_FLAG = 'halcyon.autoCharaCreation';
+  var pickers = ['language', 'region'].map(function (id) {
     return window.HalcyonPicker.attach(byId(id));
   });
 
-  const page = {
+  var page = {
     view: 'loading',
     config: {},
     charaCreation: false,
@@ -29,11 +29,11 @@
     fileCheck: null
   };
 
-  const FIGURE_KEY = 'halcyon.updateFigure';
+  var FIGURE_KEY = 'halcyon.updateFigure';
 
   // ---------------------------------------------------------------- views
 
-  const VIEWS = {
+  var VIEWS = {
     loading: {state: 'state.preparing', button: 'button.play'},
     home: {state: 'state.signedOut', detail: 'home.text', hint: 'home.hint', button: 'button.signIn',
            enabled: true},
@@ -55,7 +55,7 @@
 
   // A title from the program; false when it is one it sent before the page's language changed.
   function takeTitle(title) {
-    const text = String(title === undefined || title === null ? '' : title);
+    var text = String(title === undefined || title === null ? '' : title);
     if (page.staleTitle !== null && text === page.staleTitle) return false;
     page.staleTitle = null;
     page.progressTitle = text;
@@ -67,20 +67,20 @@
   }
 
   function renderView() {
-    const view = VIEWS[page.view];
-    const damaged = damagedFileShown();
+    var view = VIEWS[page.view];
+    var damaged = damagedFileShown();
     if (damaged) document.body.setAttribute('data-damaged', '');
     else document.body.removeAttribute('data-damaged');
     byId('state-text').textContent = B.text(damaged ? 'fileCheck.damagedState' : view.state);
     byId('state-detail').textContent = view.detail && !damaged ? B.text(view.detail) : '';
-    const main = byId('main-button');
+    var main = byId('main-button');
     main.textContent = B.text(view.button);
     main.disabled = !view.enabled;
     byId('stop').hidden = !view.stop;
-    const busy = page.view === 'download' || page.view === 'install';
+    var busy = page.view === 'download' || page.view === 'install';
     byId('chara-creation').hidden = !(busy && page.charaCreation);
     byId('file-check').hidden = page.view !== 'ready';
-    const title = byId('progress-title');
+    var title = byId('progress-title');
     if (page.view === 'ready') {
       title.textContent = B.text(damaged ? 'fileCheck.damagedState' : 'state.readyText');
       setStats('', '', '');
@@ -96,7 +96,7 @@
 
   // A share the program reports during an update: the bar only moves forward.
   function raiseFigure(percent) {
-    const value = Math.max(0, Math.min(100, Number(percent) || 0));
+    var value = Math.max(0, Math.min(100, Number(percent) || 0));
     if (value > page.figure) page.figure = value;
     window.sessionStorage.setItem(FIGURE_KEY, String(page.figure));
     renderFigure();
@@ -110,7 +110,7 @@
   }
 
   function renderFigure() {
-    const value = page.view === 'ready' ? 100 : page.figure;
+    var value = page.view === 'ready' ? 100 : page.figure;
     byId('progress-fill').style.width = value + '%';
     byId('stat-percent').textContent =
         page.view === 'home' || page.view === 'loading' ? '' : B.percent(value);
@@ -125,22 +125,22 @@
   // ---------------------------------------------------------------- news and panel
 
   function renderNews() {
-    const list = byId('news-list');
+    var list = byId('news-list');
     list.textContent = '';
-    const items = window.HalcyonStrings.news[B.language()] || window.HalcyonStrings.news.en;
+    var items = window.HalcyonStrings.news[B.language()] || window.HalcyonStrings.news.en;
     items.forEach(function (item) {
-      const entry = B.element('li', 'news-item');
+      var entry = B.element('li', 'news-item');
       entry.setAttribute('data-news', item.id);
-      const head = B.element('div', 'news-head');
+      var head = B.element('div', 'news-head');
       head.appendChild(B.element('span', 'news-tag ' + item.tag, B.text('tag.' + item.tag)));
       head.appendChild(B.element('span', 'news-title', item.title));
       head.appendChild(B.element('span', 'news-date', item.date));
       entry.appendChild(head);
       entry.appendChild(B.element('p', 'news-summary', item.summary));
-      const body = B.element('p', 'news-body', item.body);
+      var body = B.element('p', 'news-body', item.body);
       body.hidden = true;
       entry.appendChild(body);
-      const more = B.element('a', 'news-more', B.text('news.readMore'));
+      var more = B.element('a', 'news-more', B.text('news.readMore'));
       more.addEventListener('click', function () {
         body.hidden = !body.hidden;
         more.textContent = B.text(body.hidden ? 'news.readMore' : 'news.less');
@@ -151,8 +151,8 @@
   }
 
   function expansionName(number) {
-    const key = 'expansion.' + number;
-    const texts = window.HalcyonStrings.texts;
+    var key = 'expansion.' + number;
+    var texts = window.HalcyonStrings.texts;
     return key in texts.en ? B.text(key) : B.text('expansion.other', {n: number});
   }
 
@@ -162,10 +162,10 @@
   }
 
   function renderPanel() {
-    const installed = expansionNumbers(page.config.installedExVersions);
+    var installed = expansionNumbers(page.config.installedExVersions);
     byId('expansions').textContent = installed.length ?
         installed.map(expansionName).join(', ') : B.text('game.noExpansions');
-    const version = page.config.ver ? B.text('footer.launcher') + ' ' + page.config.ver : '';
+    var version = page.config.ver ? B.text('footer.launcher') + ' ' + page.config.ver : '';
     byId('launcher-version').textContent =
         version + (Number(page.config.issteam) === 1 ? ' · ' + B.text('footer.steam') : '');
     renderExpansionNotice();
@@ -174,34 +174,34 @@
   // An expansion lies on this computer that the account is not entitled to, and the player has
   // not asked to stop hearing about it.
   function renderExpansionNotice() {
-    const check = page.expansionCheck;
-    const notice = byId('ex-reg');
+    var check = page.expansionCheck;
+    var notice = byId('ex-reg');
     if (!check) {
       notice.hidden = true;
       return;
     }
-    const installed = expansionNumbers(page.config.installedExVersions);
-    const highest = installed.length ? Math.max.apply(null, installed) : 0;
-    const show = highest > Number(check.maxex) && highest > Number(check.exregskip);
+    var installed = expansionNumbers(page.config.installedExVersions);
+    var highest = installed.length ? Math.max.apply(null, installed) : 0;
+    var show = highest > Number(check.maxex) && highest > Number(check.exregskip);
     notice.hidden = !show;
     if (show) byId('ex-reg-text').textContent = B.text('exReg.text', {name: expansionName(highest)});
   }
 
   // The file check's result as the page's own message: what was found, the file and the code.
   function renderFileCheckResult() {
-    const box = byId('file-check-result');
-    const result = page.fileCheck;
+    var box = byId('file-check-result');
+    var result = page.fileCheck;
     box.hidden = result === null || page.view !== 'ready';
     if (box.hidden) return;
     box.className = 'notice result-panel' + (result.result === 2 ? ' error' : '');
     byId('file-check-result-title').textContent = B.text('fileCheck.title');
-    const key = result.result === 0 ? 'fileCheck.ok' :
+    var key = result.result === 0 ? 'fileCheck.ok' :
         result.result === 1 ? 'fileCheck.stopped' : 'fileCheck.damaged';
     byId('file-check-result-text').textContent = B.text(key);
-    const file = byId('file-check-result-file');
+    var file = byId('file-check-result-file');
     file.hidden = !result.file;
     file.textContent = result.file ? B.text('fileCheck.file') + ': ' + result.file : '';
-    const code = byId('file-check-result-code');
+    var code = byId('file-check-result-code');
     code.hidden = !result.code;
     code.textContent = result.code ? B.text('fileCheck.code') + ': ' + result.code : '';
   }
@@ -226,22 +226,22 @@
   // [{id, label, primary, needsCheck, action}]
   function openModal(options) {
     byId('modal-title').textContent = options.title;
-    const step = byId('modal-step');
+    var step = byId('modal-step');
     step.hidden = !options.step;
     step.textContent = options.step || '';
-    const body = byId('modal-body');
+    var body = byId('modal-body');
     body.textContent = '';
     (options.body || []).forEach(function (node) { body.appendChild(node); });
-    const checkRow = byId('modal-check-row');
-    const check = byId('modal-check');
+    var checkRow = byId('modal-check-row');
+    var check = byId('modal-check');
     check.checked = false;
     checkRow.hidden = !options.check;
     byId('modal-check-text').textContent = options.check || '';
-    const buttons = byId('modal-buttons');
+    var buttons = byId('modal-buttons');
     buttons.textContent = '';
-    const gated = [];
+    var gated = [];
     (options.buttons || []).forEach(function (choice) {
-      const button = B.element('button', 'button' + (choice.primary ? ' primary' : ' quiet'),
+      var button = B.element('button', 'button' + (choice.primary ? ' primary' : ' quiet'),
                                choice.label);
       button.type = 'button';
       if (choice.id) button.id = choice.id;
@@ -264,7 +264,7 @@
   }
 
   function scrollText(lines) {
-    const box = B.element('div', 'scroll-text');
+    var box = B.element('div', 'scroll-text');
     paragraphs(lines).forEach(function (node) { box.appendChild(node); });
     return box;
   }
@@ -273,7 +273,7 @@
   // reminder) is shown one at a time, in the order asked, and none is dropped for another. The
   // answers go to the program together once nothing is left to ask: some answers make it load
   // the page again, which would lose what was still waiting.
-  const asked = {current: null, waiting: [], answers: [], after: []};
+  var asked = {current: null, waiting: [], answers: [], after: []};
 
   function ask(dialog) {
     if (asked.current !== null) {
@@ -311,12 +311,12 @@
         B.later(function () { byId('modal-confirm-decline').click(); });
         return;
       }
-      const check = byId('modal-check');
+      var check = byId('modal-check');
       if (!check.checked) {
         check.checked = true;
         check.onchange();
       }
-      const accept = byId('modal-accept');
+      var accept = byId('modal-accept');
       if (accept && !accept.disabled) accept.click();
     });
   }
@@ -359,20 +359,15 @@
   // the request outlive this one, which would otherwise cancel it.
   function rememberTermsAccepted() {
     if (!page.sessionId) return;
-    fetch('api/terms', {
-      method: 'POST',
-      headers: {'Content-Type': 'application/x-www-form-urlencoded'},
-      body: 'sid=' + encodeURIComponent(page.sessionId),
-      keepalive: true
-    }).catch(function () {});
+    B.post('api/terms', 'sid=' + encodeURIComponent(page.sessionId), true, null);
   }
 
   // One licence per expansion. The program hears the numbers the player accepted once every
   // licence it listed is answered; a declined expansion's number is left out, so the launcher
   // neither downloads nor installs its update and asks again at the next sign-in.
   function askExpansionLicences(numbers) {
-    const accepted = [];
-    const finish = function () {
+    var accepted = [];
+    var finish = function () {
       answered([accepted.length ? 'eulaExOk,' + accepted.join(',') : 'eulaExOk'],
                waitForTheProgram);
     };
@@ -381,19 +376,19 @@
       return;
     }
     numbers.forEach(function (number, index) {
-      const last = index === numbers.length - 1;
-      const done = function (accept) {
+      var last = index === numbers.length - 1;
+      var done = function (accept) {
         if (accept) accepted.push(number);
         if (last) finish();
         else answered([]);
       };
-      const show = function () { showLicence(number, index, numbers.length, done); };
+      var show = function () { showLicence(number, index, numbers.length, done); };
       ask(show);
     });
   }
 
   function showLicence(number, index, count, done) {
-    const name = expansionName(number);
+    var name = expansionName(number);
     openModal({
       name: 'licence',
       title: B.text('exAgree.title'),
@@ -412,7 +407,7 @@
       ]
     });
     document.body.setAttribute('data-expansion', String(number));
-    const auto = B.automatic();
+    var auto = B.automatic();
     answerOnItsOwn('licence', auto && auto.licence === 'decline');
   }
 
@@ -454,10 +449,10 @@
   }
 
   function showFileCheckResult(result) {
-    const code = Number(result.result);
-    const errors = Array.isArray(result.errlist) ? result.errlist : [];
+    var code = Number(result.result);
+    var errors = Array.isArray(result.errlist) ? result.errlist : [];
     // The launcher's own text of the failure is empty in most languages; its code comes apart.
-    const failure = /^[0-9]+$/.test(String(result.code)) ? String(result.code) : '';
+    var failure = /^[0-9]+$/.test(String(result.code)) ? String(result.code) : '';
     page.fileCheck = {
       result: code === 0 || code === 1 ? code : 2,
       file: code === 2 && errors.length > 1 ? String(errors[1]) : '',
@@ -467,8 +462,8 @@
   }
 
   function checkbox(textKey, checked, disabled, onChange) {
-    const row = B.element('label', 'setting');
-    const box = document.createElement('input');
+    var row = B.element('label', 'setting');
+    var box = document.createElement('input');
     box.type = 'checkbox';
     box.checked = checked;
     box.disabled = disabled;
@@ -480,9 +475,9 @@
 
   function showSettings() {
     if (asked.current !== null) return;
-    const config = page.config;
-    const available = String(config.dx11available) === '1';
-    const body = [
+    var config = page.config;
+    var available = String(config.dx11available) === '1';
+    var body = [
       checkbox('settings.dx11', String(config.dx11enabled) === '1', !available, function (on) {
         config.dx11enabled = on ? '1' : '0';
         B.send('config,dx11enabled,' + (on ? 1 : 0));
@@ -495,12 +490,12 @@
                          config.skip_confirm_expansion_install_dialog = on ? '1' : '0';
                          B.send('config,skip_confirm_expansion_install_dialog_id,' + (on ? 1 : 0));
                        }));
-    const reset = B.element('div', 'tool');
-    const resetText = B.element('div');
+    var reset = B.element('div', 'tool');
+    var resetText = B.element('div');
     resetText.appendChild(B.element('strong', '', B.text('settings.reset')));
-    const resetNote = B.element('p', '', B.text('settings.resetText'));
+    var resetNote = B.element('p', '', B.text('settings.resetText'));
     resetText.appendChild(resetNote);
-    const resetButton = B.element('button', 'button', B.text('settings.reset'));
+    var resetButton = B.element('button', 'button', B.text('settings.reset'));
     resetButton.type = 'button';
     resetButton.addEventListener('click', function () {
       B.send('configReset');
@@ -510,7 +505,7 @@
     reset.appendChild(resetText);
     reset.appendChild(resetButton);
     body.push(reset);
-    const buttons = [];
+    var buttons = [];
     if (page.view === 'ready') {
       buttons.push({label: B.text('settings.signOut'), action: function () {
         closeModal();
@@ -522,11 +517,11 @@
   }
 
   function tool(titleKey, textKey, command) {
-    const row = B.element('div', 'tool');
-    const text = B.element('div');
+    var row = B.element('div', 'tool');
+    var text = B.element('div');
     text.appendChild(B.element('strong', '', B.text(titleKey)));
     text.appendChild(B.element('p', '', B.text(textKey)));
-    const button = B.element('button', 'button', B.text(titleKey));
+    var button = B.element('button', 'button', B.text(titleKey));
     button.type = 'button';
     button.addEventListener('click', function () { B.send(command); });
     row.appendChild(text);
@@ -548,7 +543,7 @@
   // ---------------------------------------------------------------- actions
 
   function openAccountPage() {
-    const site = B.site();
+    var site = B.site();
     if (site.accountPage) B.send('link,' + site.accountPage);
   }
 
@@ -581,9 +576,9 @@
   }
 
   function changeLanguage() {
-    const language = byId('language').value;
-    const region = Number(byId('region').value);
-    const before = B.settingLanguage(B.language());
+    var language = byId('language').value;
+    var region = Number(byId('region').value);
+    var before = B.settingLanguage(B.language());
     B.send('config,lang,' + language + ',region,' + region);
     page.config.lang = language;
     page.config.region = region;
@@ -604,7 +599,7 @@
       else if (page.view === 'ready') play();
     });
     byId('stop').addEventListener('click', function () {
-      const view = VIEWS[page.view];
+      var view = VIEWS[page.view];
       if (view.stop) B.send(view.stop);
     });
     byId('file-check').addEventListener('click', function () {
@@ -649,11 +644,11 @@
   });
 
   B.on('fromAppResumeInfo', function (info) {
-    const title = info.version;
-    const state = Number(info.state);
+    var title = info.version;
+    var state = Number(info.state);
     if (state === 1 || state === 2) {
       // The same update goes on in a page loaded again: its bar goes on from where it was.
-      const kept = Number(window.sessionStorage.getItem(FIGURE_KEY));
+      var kept = Number(window.sessionStorage.getItem(FIGURE_KEY));
       if (kept > page.figure) page.figure = Math.min(100, kept);
     } else if (state !== 6) {
       resetFigure(state === 3 ? 100 : 0);
@@ -717,7 +712,7 @@
   });
 
   B.on('fromAppDownloadProgress', function (progress) {
-    const current = takeTitle(progress.version);
+    var current = takeTitle(progress.version);
     if (page.view !== 'download') setView('download');
     if (current) setStats(progress.downloadsize, progress.speed, progress.remaintime);
     raiseFigure(progress.progress);
@@ -730,7 +725,7 @@
   });
 
   B.on('fromAppInstallProgress', function (progress) {
-    const current = takeTitle(progress.version);
+    var current = takeTitle(progress.version);
     if (page.view !== 'install') setView('install');
     if (current) setStats('', progress.speed, progress.remaintime);
     raiseFigure(progress.progress);

@@ -4,11 +4,13 @@
 // a call that carries an ID waits in the program until the page answers 'received,<ID>', so every
 // such call is acknowledged here first, whatever page shows it, and only then handed to the page.
 // The expansion agreement is waited for under its ID although its object carries none.
+// The pages run in both launchers' browsers, the older of which takes only ES5 script and few of
+// the newer DOM calls: every script here keeps to those (the test command parses them so).
 (function () {
   'use strict';
 
-  const LANGUAGES = ['ja', 'en', 'en_gb', 'de', 'fr'];
-  const CALLS = [
+  var LANGUAGES = ['ja', 'en', 'en_gb', 'de', 'fr'];
+  var CALLS = [
     'fromAppConfig', 'fromAppLoginUrl', 'fromAppResumeInfo', 'fromAppStartVersionCheck',
     'fromAppServiceAgreement', 'fromAppWarn', 'fromAppExAgree', 'fromAppStartDownload',
     'fromAppDownloadProgress', 'fromAppStartInstall', 'fromAppInstallProgress', 'fromAppWaitPlay',
@@ -16,33 +18,102 @@
     'fromAppSoftkey', 'fromAppSvcRmd'
   ];
 
-  const IMPLIED_IDS = {fromAppExAgree: 13};
+  var IMPLIED_IDS = {fromAppExAgree: 13};
 
-  const handlers = {};
-  const missing = [];
-  const sent = [];
+  var handlers = {};
+  var missing = [];
+  var sent = [];
 
+  // A method of the program's own object is no script function in every browser, and merely
+  // looking for one may throw: the name alone tells.
   function hasLauncher() {
-    return typeof window.external === 'object' && window.external !== null &&
-        typeof window.external.user === 'function';
+    try {
+      return window.external !== undefined && window.external !== null &&
+          'user' in window.external;
+    } catch (e) {
+      return false;
+    }
   }
 
   function send(command) {
-    const text = String(command);
+    var text = String(command);
     sent.push(text);
     if (hasLauncher()) {
       window.external.user(text);
     }
   }
 
+  // The first value of a query parameter, decoded as a form encodes it; null when absent.
   function queryValue(name) {
-    const params = new URLSearchParams(window.location.search);
-    return params.get(name);
+    var pairs = window.location.search.replace(/^\?/, '').split('&');
+    for (var i = 0; i < pairs.length; ++i) {
+      if (!pairs[i]) continue;
+      var equals = pairs[i].indexOf('=');
+      var key = equals < 0 ? pairs[i] : pairs[i].substring(0, equals);
+      var value = equals < 0 ? '' : pairs[i].substring(equals + 1);
+      try {
+        if (decodeURIComponent(key.replace(/\+/g, ' ')) === name) {
+          return decodeURIComponent(value.replace(/\+/g, ' '));
+        }
+      } catch (e) {
+        continue;
+      }
+    }
+    return null;
+  }
+
+  // Each node of a node list (which has no forEach of its own in every browser).
+  function each(nodes, action) {
+    Array.prototype.forEach.call(nodes, action);
+  }
+
+  // Sends a DOM event of that name to the node, as the browser would.
+  function fire(node, name) {
+    var event;
+    if (typeof window.Event === 'function') {
+      event = new window.Event(name);
+    } else {
+      event = document.createEvent('HTMLEvents');
+      event.initEvent(name, false, false);
+    }
+    node.dispatchEvent(event);
+  }
+
+  // Posts a form to the page's own origin, uncached; done(status, text) with the answer, or
+  // done(0, '') when none came. keepalive lets the request outlive the page where the browser
+  // can.
+  function post(url, body, keepalive, done) {
+    var finish = done || function () {};
+    if (typeof window.fetch === 'function') {
+      window.fetch(url, {
+        method: 'POST',
+        headers: {'Content-Type': 'application/x-www-form-urlencoded'},
+        body: body,
+        credentials: 'same-origin',
+        cache: 'no-store',
+        keepalive: !!keepalive
+      }).then(function (response) {
+        return response.text().then(function (text) { finish(response.status, text); });
+      })['catch'](function () { finish(0, ''); });
+      return;
+    }
+    var request = new XMLHttpRequest();
+    request.open('POST', url, true);
+    request.setRequestHeader('Content-Type', 'application/x-www-form-urlencoded');
+    request.setRequestHeader('Cache-Control', 'no-store');
+    request.onreadystatechange = function () {
+      if (request.readyState === 4) finish(request.status, request.responseText || '');
+    };
+    try {
+      request.send(body);
+    } catch (e) {
+      finish(0, '');
+    }
   }
 
   // The page's language: rc_lang when it is one the launcher passes, else English.
   function language() {
-    const asked = queryValue('rc_lang');
+    var asked = queryValue('rc_lang');
     return LANGUAGES.indexOf(asked) >= 0 ? asked : 'en';
   }
 
@@ -61,11 +132,11 @@
     return pageLanguage === 'en_gb' ? 'en' : pageLanguage;
   }
 
-  let currentLanguage = language();
+  var currentLanguage = language();
 
   function lookup(key) {
-    const texts = window.HalcyonStrings.texts;
-    const own = texts[currentLanguage] || {};
+    var texts = window.HalcyonStrings.texts;
+    var own = texts[currentLanguage] || {};
     if (key in own) return own[key];
     if (currentLanguage === 'en_gb' && key in texts.en) return texts.en[key];
     if (missing.indexOf(currentLanguage + ':' + key) < 0) missing.push(currentLanguage + ':' + key);
@@ -73,7 +144,7 @@
   }
 
   function text(key, values) {
-    let value = lookup(key);
+    var value = lookup(key);
     if (typeof value !== 'string') return value;
     if (values) {
       Object.keys(values).forEach(function (name) {
@@ -85,14 +156,14 @@
 
   // Fills every element marked data-t (text), data-t-placeholder and data-t-label (aria-label).
   function applyTexts(root) {
-    const scope = root || document;
-    scope.querySelectorAll('[data-t]').forEach(function (node) {
+    var scope = root || document;
+    each(scope.querySelectorAll('[data-t]'), function (node) {
       node.textContent = text(node.getAttribute('data-t'));
     });
-    scope.querySelectorAll('[data-t-placeholder]').forEach(function (node) {
+    each(scope.querySelectorAll('[data-t-placeholder]'), function (node) {
       node.setAttribute('placeholder', text(node.getAttribute('data-t-placeholder')));
     });
-    scope.querySelectorAll('[data-t-label]').forEach(function (node) {
+    each(scope.querySelectorAll('[data-t-label]'), function (node) {
       node.setAttribute('aria-label', text(node.getAttribute('data-t-label')));
     });
     document.documentElement.lang = currentLanguage === 'en_gb' ? 'en-GB' : currentLanguage;
@@ -115,7 +186,7 @@
 
   // A share of a whole as the page's language writes it, one decimal.
   function percent(value) {
-    const digits = Number(value).toFixed(1).replace('.', text('number.decimal'));
+    var digits = Number(value).toFixed(1).replace('.', text('number.decimal'));
     return text('number.percent', {n: digits});
   }
 
@@ -126,7 +197,7 @@
   }
 
   function element(tag, className, content) {
-    const node = document.createElement(tag);
+    var node = document.createElement(tag);
     if (className) node.className = className;
     if (content !== undefined) node.textContent = content;
     return node;
@@ -143,7 +214,7 @@
       } else if (IMPLIED_IDS[name] !== undefined) {
         send('received,' + IMPLIED_IDS[name]);
       }
-      const handler = handlers[name];
+      var handler = handlers[name];
       if (handler) handler(argument === undefined ? {} : argument);
     };
   });
@@ -158,7 +229,7 @@
   }
 
   function later(action) {
-    const auto = automatic();
+    var auto = automatic();
     window.setTimeout(action, auto ? auto.pauseMs : 0);
   }
 
@@ -181,6 +252,9 @@
     site: site,
     automatic: automatic,
     later: later,
-    queryValue: queryValue
+    queryValue: queryValue,
+    each: each,
+    fire: fire,
+    post: post
   };
 })();

@@ -5,15 +5,15 @@
   'use strict';
 
   function attach(select) {
-    const box = document.createElement('div');
+    var box = document.createElement('div');
     box.className = 'picker-box';
-    const button = document.createElement('button');
+    var button = document.createElement('button');
     button.type = 'button';
     button.className = 'picker-button';
     button.setAttribute('aria-haspopup', 'listbox');
     button.setAttribute('aria-expanded', 'false');
     if (select.id) button.id = select.id + '-button';
-    const list = document.createElement('ul');
+    var list = document.createElement('ul');
     list.className = 'picker-list';
     list.setAttribute('role', 'listbox');
     if (select.id) list.id = select.id + '-list';
@@ -23,14 +23,14 @@
     box.appendChild(button);
     box.appendChild(list);
     select.hidden = true;
-    let active = -1;
+    var active = -1;
 
     function render() {
-      const chosen = select.options[select.selectedIndex];
+      var chosen = select.options[select.selectedIndex];
       button.textContent = chosen ? chosen.textContent : '';
       list.textContent = '';
       Array.prototype.forEach.call(select.options, function (option, index) {
-        const item = document.createElement('li');
+        var item = document.createElement('li');
         item.setAttribute('role', 'option');
         item.setAttribute('data-value', option.value);
         item.setAttribute('aria-selected', index === select.selectedIndex ? 'true' : 'false');
@@ -59,7 +59,7 @@
       close();
       if (index >= 0 && index !== select.selectedIndex) {
         select.selectedIndex = index;
-        select.dispatchEvent(new Event('change'));
+        window.HalcyonBridge.fire(select, 'change');
       }
       render();
     }
@@ -69,7 +69,7 @@
       else close();
     });
     button.addEventListener('keydown', function (event) {
-      const count = select.options.length;
+      var count = select.options.length;
       if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
         event.preventDefault();
         if (list.hidden) {

@@ -3,7 +3,7 @@
 (function () {
   'use strict';
 
-  const en = {
+  var en = {
     'brand.name': 'HALCYON',
     'brand.edition': 'Tidewake',
     'lang.label': 'Language',
@@ -148,7 +148,7 @@
   };
 
   // British English spells "licence" and writes dates day first (see the news).
-  const enGb = {
+  var enGb = {
     'exAgree.title': 'Expansion licence',
     'exAgree.intro': 'Your account includes {name}. Please read and accept its licence agreement to install it and play it.',
     'exAgree.body': [
@@ -161,7 +161,7 @@
     'exAgree.declineText': 'Without this licence, {name} is not updated and cannot be played. You are asked again at your next sign-in.'
   };
 
-  const ja = {
+  var ja = {
     'brand.name': 'HALCYON',
     'brand.edition': 'Tidewake',
     'lang.label': '言語',
@@ -305,7 +305,7 @@
     'manage.text': 'このローカル配信サーバーではアカウント管理を行えません。ログイン、利用規約、ゲームのアップデートは実際のサービスと同じように動作します。'
   };
 
-  const de = {
+  var de = {
     'brand.name': 'HALCYON',
     'brand.edition': 'Tidewake',
     'lang.label': 'Sprache',
@@ -449,7 +449,7 @@
     'manage.text': 'Die Kontoverwaltung bietet dieser lokale Publisher nicht an. Anmeldung, Bedingungen und Spielupdates funktionieren wie beim echten Dienst.'
   };
 
-  const fr = {
+  var fr = {
     'brand.name': 'HALCYON',
     'brand.edition': 'Tidewake',
     'lang.label': 'Langue',
@@ -594,7 +594,7 @@
   };
 
   // News, newest first. Dates are written the way each language writes them.
-  const news = {
+  var news = {
     en: [
       {id: 'patch-2-1', tag: 'update', date: 'December 10, 2025', title: 'Patch 2.1 “Lanterns of the Undertow” is live',
        summary: 'A sunken city, two new dungeons and the Lamplighter job quest await below the tideline.',
