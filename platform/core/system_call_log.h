@@ -4,6 +4,7 @@
 // arguments while a test listens; nothing is kept otherwise. One listener at a time.
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,13 @@ struct SystemCall {
   std::string name;
   std::vector<uint64_t> arguments;
   bool operator==(const SystemCall&) const = default;
+  // For test failures: the name and the arguments in hexadecimal.
+  friend void PrintTo(const SystemCall& call, std::ostream* out) {
+    *out << call.name << std::hex;
+    for (const uint64_t argument : call.arguments)
+      *out << " 0x" << argument;
+    *out << std::dec;
+  }
 };
 
 // Notes the call while a SystemCallLog listens.

@@ -1,8 +1,8 @@
 // Whose window a record names, told with real processes: a window of the started peer is its own;
 // one of another process (the launcher's, a second program's) is not, whatever the record says.
-#include <gtest/gtest.h>
+#include "platform/ui/win32_api.h"
 
-#include <windows.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,8 +23,8 @@ struct WindowCloser {
 using OwnWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowCloser>;
 
 OwnWindow MakeWindow() {
-  return OwnWindow(::CreateWindowExW(0, L"STATIC", L"peer window", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                     nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  return OwnWindow(::CreateWindowExW(0, L"STATIC", L"peer window", platform::WS_POPUP, 0, 0, 10, 10,
+                                     nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
 }
 
 platform::WindowHandle Number(HWND window) {

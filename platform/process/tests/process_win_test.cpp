@@ -223,20 +223,21 @@ TEST_F(ProcessTest, AShellStartsPromptBelongsToTheOwnerGiven) {
   const HWND front = window();
   ASSERT_NE(owner, nullptr);
   ASSERT_NE(front, nullptr);
-  ::SetForegroundWindow(front);
-  ASSERT_EQ(::GetForegroundWindow(), front);
   const struct {
     const char* name;
     PromptOwner given;
     HWND named;
   } cases[] = {
+      {"the window in front", PromptOwner::Foreground(), front},
       {"none", {}, nullptr},
       {"a window", PromptOwner::Window(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(owner))),
        owner},
-      {"the window in front", PromptOwner::Foreground(), front},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // A program that ran may have taken the front (or left nothing there).
+    ::SetForegroundWindow(front);
+    ASSERT_EQ(::GetForegroundWindow(), front);
     SystemCallLog log;
     EXPECT_EQ(RunToEnd(ShellExecute("runas", m_child, Quoted(m_report) + " 0", {}, c.given)), 0);
     const std::vector<SystemCall> calls = log.CallsOf("ShellExecuteExW");
