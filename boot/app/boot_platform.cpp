@@ -96,8 +96,8 @@ bool PlatformBootSystem::WriteListFile(const std::string& path, const std::strin
 }
 
 int PlatformBootSystem::StartUpdater(const std::string& verb, const std::string& file,
-                                     const std::string& parameters) {
-  platform::ProcessStart start = platform::ShellExecute(verb, file, parameters);
+                                     const std::string& parameters, platform::PromptOwner owner) {
+  platform::ProcessStart start = platform::ShellExecute(verb, file, parameters, {}, owner);
   if (!start.Started())
     return start.error != 0 ? start.error : 2;
   m_updaterProcess.store(start.process.Id());

@@ -36,8 +36,8 @@ class PlatformBootSystem final : public BootSystem {
   bool CopyFile(const std::string& source, const std::string& destination) override;
   bool SameContents(const std::string& first, const std::string& second) override;
   bool WriteListFile(const std::string& path, const std::string& bytes) override;
-  int StartUpdater(const std::string& verb, const std::string& file,
-                   const std::string& parameters) override;
+  int StartUpdater(const std::string& verb, const std::string& file, const std::string& parameters,
+                   platform::PromptOwner owner) override;
   StartedUpdater PollStartedUpdater() override;
   int StartLauncher(const std::vector<std::string>& argv) override;
   std::optional<std::tm> LocalTime() override;

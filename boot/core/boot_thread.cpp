@@ -303,7 +303,9 @@ int32_t BootThread::StartUpdater() {
     return Fail(ERROR_UPDATER_START);
   }
   const std::string verb = *major >= ELEVATING_SYSTEM_MAJOR ? "runas" : "open";
-  const int started = m_seams.system.StartUpdater(verb, target, parameters);
+  // The prompt belongs to whatever the player sees in front, the boot window as a rule.
+  const int started =
+      m_seams.system.StartUpdater(verb, target, parameters, platform::PromptOwner::Foreground());
   if (started != 0) {
     ecs::Push(ERROR_UPDATER_START);
     // A copy of the installed updater that is no program: the installed one is damaged.

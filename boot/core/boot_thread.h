@@ -18,6 +18,7 @@
 #include "foundation/threads/worker_thread.h"
 #include "patch/client/patch_records.h"
 #include "platform/core/clock.h"
+#include "platform/process/shell_execute.h"
 #include "sheets/macro/message_argument.h"
 
 namespace orvyn::boot {
@@ -92,9 +93,10 @@ class BootSystem {
   virtual bool SameContents(const std::string& first, const std::string& second) = 0;
   // The whole list file, replaced in one piece; false when it cannot be written now.
   virtual bool WriteListFile(const std::string& path, const std::string& bytes) = 0;
-  // The shell start of the updater copy; 0 when it started, else a Windows error number.
+  // The shell start of the updater copy, the system's elevation prompt owned by the owner; 0
+  // when it started, else a Windows error number.
   virtual int StartUpdater(const std::string& verb, const std::string& file,
-                           const std::string& parameters) = 0;
+                           const std::string& parameters, platform::PromptOwner owner) = 0;
   // The updater of the last start: its window is up once its hello reached the boot window.
   virtual StartedUpdater PollStartedUpdater() = 0;
   // 0 when the launcher started, else a Windows error number.

@@ -17,8 +17,9 @@ int PlatformProcessStarter::StartCommandLine(std::string_view commandLine, pid_t
 }
 
 int PlatformProcessStarter::ShellExecute(std::string_view verb, std::string_view file,
-                                         std::string_view parameters, pid_t* processId) {
-  platform::ProcessStart start = platform::ShellExecute(verb, file, parameters);
+                                         std::string_view parameters, platform::PromptOwner owner,
+                                         pid_t* processId) {
+  platform::ProcessStart start = platform::ShellExecute(verb, file, parameters, {}, owner);
   if (!start.Started())
     return start.error != 0 ? start.error : 2;
   if (processId != nullptr)

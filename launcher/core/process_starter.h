@@ -7,14 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process/shell_execute.h"
+
 namespace orvyn::launcher {
 
 class ProcessStarter {
  public:
   virtual ~ProcessStarter() = default;
   virtual int StartCommandLine(std::string_view commandLine, pid_t* processId) = 0;
+  // The owner is the window that the system's elevation prompt belongs to.
   virtual int ShellExecute(std::string_view verb, std::string_view file,
-                           std::string_view parameters, pid_t* processId) = 0;
+                           std::string_view parameters, platform::PromptOwner owner,
+                           pid_t* processId) = 0;
   // Whether a program it started has ended; false while it runs.
   virtual bool HasEnded(pid_t processId) = 0;
 };
@@ -24,7 +28,7 @@ class PlatformProcessStarter final : public ProcessStarter {
  public:
   int StartCommandLine(std::string_view commandLine, pid_t* processId) override;
   int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                   pid_t* processId) override;
+                   platform::PromptOwner owner, pid_t* processId) override;
   bool HasEnded(pid_t processId) override;
 };
 

@@ -154,6 +154,11 @@ platform::LResult CopyDataLink::OnCopyData(platform::WindowHandle window, uint32
       OnUpdaterErrorReport(window, record);
       break;
     case CLIENT_LINK_REGISTER:
+      // The window it names is pinged from now on: only one of the client's own is taken.
+      if (const auto registration = ClientRegisterRecord::Decode(record);
+          registration && !m_seams.senders.IsGameClientWindow(
+                              static_cast<platform::WindowHandle>(registration->clientWindow)))
+        break;
       OnGameWindowRegistered(record);
       break;
     case CLIENT_LINK_END: {
@@ -170,6 +175,10 @@ platform::LResult CopyDataLink::OnCopyData(platform::WindowHandle window, uint32
       OnUpdaterHeartbeat();
       break;
     case updater::UPDATER_LINK_HELLO:
+      // Likewise only a window of the updater's own.
+      if (record.size() >= updater::UpdaterHelloRecord::SIZE &&
+          !m_seams.senders.IsUpdaterWindow(static_cast<platform::WindowHandle>(GetU64(record, 8))))
+        break;
       OnUpdaterWindowRegistered(record);
       break;
     case CLIENT_LINK_PING_REPLY:

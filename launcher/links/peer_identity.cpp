@@ -1,6 +1,7 @@
 #include "launcher/links/peer_identity.h"
 
 #include "launcher/links/program_path.h"
+#include "platform/ipc/send_copy_data.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -82,6 +83,24 @@ bool ProcessPeerCheck::IsUpdaterProcess(pid_t process) const {
 bool ProcessPeerCheck::IsPeerProcess(pid_t process) const {
   return IsUpdaterProcess(process) ||
          IsExpectedProcess(process, m_links.gameProcessId.load(), m_clientPrograms);
+}
+
+bool ProcessPeerCheck::IsPeerWindow(platform::WindowHandle window, pid_t startedProcess,
+                                    const std::vector<std::string>& programs) const {
+  const std::optional<pid_t> process = platform::GetWindowProcessId(window);
+  if (!process || *process <= 0)
+    return false;
+  if (startedProcess > 0)
+    return *process == startedProcess;
+  return IsExpectedProcess(*process, 0, programs);
+}
+
+bool ProcessPeerCheck::IsUpdaterWindow(platform::WindowHandle window) {
+  return IsPeerWindow(window, m_links.updaterProcessId.load(), m_updaterPrograms);
+}
+
+bool ProcessPeerCheck::IsGameClientWindow(platform::WindowHandle window) {
+  return IsPeerWindow(window, m_links.gameProcessId.load(), m_clientPrograms);
 }
 
 bool ProcessPeerCheck::IsFromGameClient() {

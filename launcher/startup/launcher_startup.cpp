@@ -13,7 +13,9 @@
 #include "launcher/startup/launch_mode.h"
 #include "launcher/startup/launcher_configs.h"
 #include "patch/client/patch_client.h"
+#include "platform/core/timer_resolution.h"
 #include "platform/dialogs/box_styles.h"
+#include "platform/ipc/copy_data_filter.h"
 #include "suite/startup/installer_check.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "suite/timeline/timeline.h"
@@ -102,12 +104,17 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
   m_context.SetCommandLine(argv);
   const LauncherArguments arguments = DecodeLauncherArguments(argv, m_clock);
   m_context.Paths().userPath = arguments.userPath;
+  // An updater started elevated reports to this window from above it.
+  std::optional<platform::CopyDataFilterOpening> filter(std::in_place);
 
   const int detected = m_environment.DetectLanguage();
   m_sheets.Load(detected);
+  std::optional<platform::TimerResolution> timer(std::in_place);
 
-  const auto fail = [this] {
+  const auto fail = [&] {
     m_sheets.Unload();
+    filter.reset();
+    timer.reset();
     m_environment.ShutdownPatchClient();
     return EXIT_FAILED;
   };
@@ -165,7 +172,9 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
   m_shell.Shutdown();
   m_context.SaveBootConfig();
   m_shell.UnregisterWindowClass();
+  filter.reset();
   m_environment.ReleaseLauncherMutex();
+  timer.reset();
   m_environment.ShutdownPatchClient();
   return 0;
 }

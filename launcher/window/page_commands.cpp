@@ -464,9 +464,11 @@ void LauncherWindow::StartTool(const char* programName) {
   const std::string folder = m_seams.environment.LauncherFolder();
   if (folder.empty())
     return;
-  // The program alone as its argument vector: a folder with blanks stays one path.
+  // The program alone, quoted: a folder with blanks stays one path, and no shorter path that
+  // the blanks cut off is ever tried in its place. A start of its own (not the shell's) runs
+  // the tool at normal priority whatever the launcher runs at.
   const std::string path = folder + "/" + programName;
-  m_seams.processes.ShellExecute("open", path, "", nullptr);
+  m_seams.processes.StartCommandLine("\"" + path + "\"", nullptr);
 }
 
 void LauncherWindow::StartSystemInfoTool() {
@@ -486,7 +488,7 @@ void LauncherWindow::OpenLink(const std::string& url) {
   // Only web links leave the launcher: never a file, a program or another scheme.
   if (!platform::IsOpenableLink(target))
     return;
-  m_seams.processes.ShellExecute("open", target, "", nullptr);
+  m_seams.processes.ShellExecute("open", target, "", {}, nullptr);
 }
 
 }  // namespace orvyn::launcher

@@ -192,7 +192,8 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   bool CopyUpdater(bool reportWithBoxes, std::string& destination);
   std::string BuildUpdaterArguments();
   // The shell start of the updater's copy: its Windows error number, 0 when it started.
-  int StartUpdaterCopy(const char* verb, const std::string& copy, const std::string& parameters);
+  int StartUpdaterCopy(const char* verb, const std::string& copy, const std::string& parameters,
+                       platform::PromptOwner owner);
   bool SendInstallRequest(const std::string& versionName);
   // Until the updater reports on the install (its report signals the event), a stop or the
   // launcher's end: true. False when an updater that never announced itself stays silent for

@@ -86,9 +86,9 @@ std::string LauncherWorker::BuildUpdaterArguments() {
 }
 
 int LauncherWorker::StartUpdaterCopy(const char* verb, const std::string& copy,
-                                     const std::string& parameters) {
+                                     const std::string& parameters, platform::PromptOwner owner) {
   pid_t processId = 0;
-  const int error = m_seams.processes.ShellExecute(verb, copy, parameters, &processId);
+  const int error = m_seams.processes.ShellExecute(verb, copy, parameters, owner, &processId);
   if (error == 0) {
     m_seams.links.updaterProcessId = processId;
     suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "updater-started");
@@ -113,8 +113,10 @@ bool LauncherWorker::StartUpdaterElevated() {
   }
   const std::string parameters = BuildUpdaterArguments();
   const char* verb = SYSTEM_MAJOR_VERSION >= 6 ? "runas" : "open";
-  const std::optional<int> started =
-      StartUnlessEnding([&] { return StartUpdaterCopy(verb, destination, parameters); });
+  const std::optional<int> started = StartUnlessEnding([&] {
+    // The worker has no window of its own: the prompt belongs to whatever the player sees.
+    return StartUpdaterCopy(verb, destination, parameters, platform::PromptOwner::Foreground());
+  });
   if (!started)
     return false;
   if (*started != 0) {
@@ -142,8 +144,10 @@ bool LauncherWorker::StartUpdater() {
     return false;
   }
   const std::string parameters = BuildUpdaterArguments();
-  const std::optional<int> started =
-      StartUnlessEnding([&] { return StartUpdaterCopy("open", destination, parameters); });
+  const std::optional<int> started = StartUnlessEnding([&] {
+    return StartUpdaterCopy("open", destination, parameters,
+                            platform::PromptOwner::Window(m_launcherWindow.load()));
+  });
   if (!started)
     return false;
   if (*started != 0) {

@@ -1,5 +1,6 @@
 #include "platform/process/process.h"
 
+#include "platform/core/system_call_log.h"
 #include "platform/core/time_scale.h"
 #include "platform/core/utf8_wide_win.h"
 #include "platform/process/command_line.h"
@@ -28,7 +29,11 @@ ProcessStart Start(std::wstring line, const ProcessOptions& options) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   const std::wstring folder = WideFromUtf8(options.workingFolder);
-  const DWORD flags = options.newProcessGroup ? CREATE_NEW_PROCESS_GROUP : 0;
+  // Named, never inherited: a program started while this one runs lowered (the launcher during
+  // its downloads) would otherwise run lowered too.
+  const DWORD flags =
+      NORMAL_PRIORITY_CLASS | (options.newProcessGroup ? CREATE_NEW_PROCESS_GROUP : 0);
+  NoteSystemCall("CreateProcessW", {flags});
   if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &started)) {
     start.error = static_cast<int>(::GetLastError());

@@ -46,7 +46,7 @@ bool OpenLink(std::string_view url) {
 }
 
 ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                          std::string_view workingFolder) {
+                          std::string_view workingFolder, PromptOwner owner) {
   ProcessStart start;
   if (!verb.empty() && verb != "open" && verb != "runas") {
     start.error = ERROR_NO_ASSOCIATION;
@@ -58,7 +58,7 @@ ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::str
   }
   if (LooksLikeLink(file))
     return StartLink(file);
-  return StartShellProgram(verb.empty() ? "open" : verb, file, parameters, workingFolder);
+  return StartShellProgram(verb.empty() ? "open" : verb, file, parameters, workingFolder, owner);
 }
 
 }  // namespace orvyn::platform

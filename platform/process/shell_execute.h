@@ -4,11 +4,24 @@
 // "open" does. Links open in the user's browser (through xdg-open on Linux), and only http and
 // https links: any other scheme (file, javascript, a local path...) is refused, so a page can
 // never make the suite open or run something on the machine.
+#include <cstdint>
 #include <string_view>
 
 #include "platform/process/process.h"
 
 namespace orvyn::platform {
+
+// The window that owns what the system asks about a start (the elevation prompt): none, a window
+// of the caller (its number, platform/ui/messages.h), or whichever window is in the foreground
+// as the start is made. Without an owner Windows shows the prompt only as a flashing taskbar
+// button. Linux asks nothing and leaves it unused.
+struct PromptOwner {
+  uint32_t window = 0;
+  bool foreground = false;
+  static PromptOwner Foreground() { return {0, true}; }
+  static PromptOwner Window(uint32_t window) { return {window, false}; }
+  bool operator==(const PromptOwner&) const = default;
+};
 
 // verb "open", "runas" or empty (= "open"). A file that is an http or https link is opened as
 // by OpenLink (on Linux the result then carries the xdg-open process). Otherwise the file is a
@@ -18,7 +31,7 @@ namespace orvyn::platform {
 // a registered handler's) or by a network or device path with ERROR_FILE_NOT_FOUND: it is no
 // program on either system, and nothing else is handed to the system's shell.
 ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                          std::string_view workingFolder = {});
+                          std::string_view workingFolder = {}, PromptOwner owner = {});
 
 // Whether the text is an http or https link that may be handed to the browser: the scheme
 // (in any case) followed by "://" and a host, without blanks or control characters.

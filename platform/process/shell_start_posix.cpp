@@ -8,7 +8,8 @@
 namespace orvyn::platform {
 
 ProcessStart StartShellProgram(std::string_view /*verb*/, std::string_view file,
-                               std::string_view parameters, std::string_view workingFolder) {
+                               std::string_view parameters, std::string_view workingFolder,
+                               PromptOwner /*owner*/) {
   std::vector<std::string> argv{std::string(file)};
   for (std::string& argument : SplitArguments(parameters))
     argv.push_back(std::move(argument));

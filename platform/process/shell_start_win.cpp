@@ -1,5 +1,6 @@
 #include "platform/process/shell_start.h"
 
+#include "platform/core/system_call_log.h"
 #include "platform/core/utf8_wide_win.h"
 
 #include <windows.h>
@@ -30,8 +31,15 @@ bool IsProgramPath(std::string_view file) {
   return colon == 1 && drive >= 'a' && drive <= 'z' && file.find(':', 2) == std::string_view::npos;
 }
 
+// Window numbers are the native handles' low 32 bits, which the system sign-extends.
+HWND OwnerWindow(PromptOwner owner) {
+  if (owner.foreground)
+    return ::GetForegroundWindow();
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(owner.window)));
+}
+
 ProcessStart Execute(std::string_view verb, std::string_view file, std::string_view parameters,
-                     std::string_view workingFolder) {
+                     std::string_view workingFolder, PromptOwner owner) {
   const std::wstring wideVerb = WideFromUtf8(verb);
   const std::wstring wideFile = WideFromUtf8(file);
   const std::wstring wideParameters = WideFromUtf8(parameters);
@@ -44,6 +52,8 @@ ProcessStart Execute(std::string_view verb, std::string_view file, std::string_v
   info.lpParameters = wideParameters.empty() ? nullptr : wideParameters.c_str();
   info.lpDirectory = wideFolder.empty() ? nullptr : wideFolder.c_str();
   info.nShow = SW_SHOWNORMAL;
+  info.hwnd = OwnerWindow(owner);
+  NoteSystemCall("ShellExecuteExW", {reinterpret_cast<uintptr_t>(info.hwnd), info.fMask});
   ProcessStart start;
   if (!::ShellExecuteExW(&info)) {
     start.error = static_cast<int>(::GetLastError());
@@ -60,17 +70,18 @@ ProcessStart Execute(std::string_view verb, std::string_view file, std::string_v
 }  // namespace
 
 ProcessStart StartShellProgram(std::string_view verb, std::string_view file,
-                               std::string_view parameters, std::string_view workingFolder) {
+                               std::string_view parameters, std::string_view workingFolder,
+                               PromptOwner owner) {
   if (!IsProgramPath(file)) {
     ProcessStart start;
     start.error = ERROR_FILE_NOT_FOUND;
     return start;
   }
-  return Execute(verb, file, parameters, workingFolder);
+  return Execute(verb, file, parameters, workingFolder, owner);
 }
 
 ProcessStart StartLinkOpener(std::string_view url) {
-  return Execute("open", url, {}, {});
+  return Execute("open", url, {}, {}, {});
 }
 
 }  // namespace orvyn::platform

@@ -1,10 +1,13 @@
 #include "updater/app/updater_main.h"
 
+#include <optional>
+
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/system/language_region.h"
 #include "foundation/system/path_helper.h"
 #include "patch/client/patch_client.h"
 #include "patch/engine_client/patch_client_install.h"
+#include "platform/ipc/copy_data_filter.h"
 #include "platform/threads/scheduling.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/native_window.h"
@@ -79,6 +82,8 @@ int UpdaterMain(const std::vector<std::string>& arguments, UpdaterPlatform& plat
     return 0;
   suite::HoldBootCommonMutex();
   PatchClientScope patchClient;
+  // Started elevated, the updater still hears its caller, which runs below it.
+  std::optional<platform::CopyDataFilterOpening> filter(std::in_place);
 
   UpdaterWindowContext context;
   context.boxes = platformSeams.boxes;
@@ -182,6 +187,7 @@ int UpdaterMain(const std::vector<std::string>& arguments, UpdaterPlatform& plat
   DestroyUpdaterView();
   sheets.Unload();
   platform::UnregisterWindowClass(UPDATER_WINDOW_CLASS);
+  filter.reset();
   instance.Close();
   return 0;
 }

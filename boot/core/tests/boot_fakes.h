@@ -160,6 +160,7 @@ class FakeBootSystem final : public BootSystem {
   int listWrites = 0;
   struct UpdaterStart {
     std::string verb, file, parameters;
+    platform::PromptOwner owner;
   };
   std::vector<UpdaterStart> updaterStarts;
   std::vector<std::vector<std::string>> launcherStarts;
@@ -209,9 +210,9 @@ class FakeBootSystem final : public BootSystem {
     files[path] = bytes;
     return true;
   }
-  int StartUpdater(const std::string& verb, const std::string& file,
-                   const std::string& parameters) override {
-    updaterStarts.push_back({verb, file, parameters});
+  int StartUpdater(const std::string& verb, const std::string& file, const std::string& parameters,
+                   platform::PromptOwner owner) override {
+    updaterStarts.push_back({verb, file, parameters, owner});
     startTicks.push_back(clock ? clock->TickCount() : 0);
     return updaterStartError;
   }

@@ -169,6 +169,7 @@ TEST_F(BootThreadRun, AnAnnouncedPatchIsDownloadedListedAndHandedToAnUpdaterCopy
   ASSERT_EQ(m_system.updaterStarts.size(), 1u);
   const auto& start = m_system.updaterStarts[0];
   EXPECT_EQ(start.verb, "runas");
+  EXPECT_EQ(start.owner, platform::PromptOwner::Foreground());
   EXPECT_EQ(start.file, "/user/downloads/orvynupdater.exe");
   foundation::EncodedArguments keys(m_clock);
   ASSERT_TRUE(keys.Decode(start.parameters));

@@ -111,6 +111,44 @@ TEST_F(CopyDataLinkTest, TheUpdatersReportsReachTheWindowAndTheWorker) {
   EXPECT_EQ(m_links.updaterLastReply.load(), 5700u);
 }
 
+// A record that names a window of another process than the peer's is dropped whole: the pings
+// would go to that window, and the peer's liveness would be read from it.
+TEST_F(CopyDataLinkTest, ARecordNamingAWindowOfAnotherProcessIsNotTaken) {
+  constexpr platform::WindowHandle OTHER = 0x4004;
+  m_senders.foreignWindows = {OTHER};
+  const struct {
+    const char* name;
+    uint64_t type;
+    std::vector<uint8_t> record;
+    bool taken;
+  } cases[] = {
+      {"the updater's own window", updater::UPDATER_LINK_HELLO,
+       updater::UpdaterHelloRecord{UPDATER}.Encode(), true},
+      {"another process's window as the updater's", updater::UPDATER_LINK_HELLO,
+       updater::UpdaterHelloRecord{OTHER}.Encode(), false},
+      {"the client's own window", CLIENT_LINK_REGISTER, ClientRegisterRecord{CLIENT}.Encode(),
+       true},
+      {"another process's window as the client's", CLIENT_LINK_REGISTER,
+       ClientRegisterRecord{OTHER}.Encode(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_links.updaterWindow = platform::NULL_WINDOW;
+    m_links.gameWindow = platform::NULL_WINDOW;
+    m_links.updaterLastReply = 0;
+    m_links.gameLastReply = 0;
+    m_worker.phase = CLIENT_STARTED;
+    Deliver(c.type, c.record);
+    const bool hello = c.type == updater::UPDATER_LINK_HELLO;
+    const platform::WindowHandle named = hello ? UPDATER : CLIENT;
+    EXPECT_EQ(hello ? m_links.updaterWindow.load() : m_links.gameWindow.load(),
+              c.taken ? named : platform::NULL_WINDOW);
+    EXPECT_EQ(hello ? m_links.updaterLastReply.load() : m_links.gameLastReply.load(),
+              c.taken ? 5000u : 0u);
+    EXPECT_EQ(m_worker.phase, !hello && c.taken ? CLIENT_CONNECTED : CLIENT_STARTED);
+  }
+}
+
 TEST_F(CopyDataLinkTest, RecordsOfAnotherSizeAndMessagesFromAnotherPeerAreNotRead) {
   struct Case {
     uint64_t type;

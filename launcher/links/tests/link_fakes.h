@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -77,8 +78,15 @@ class FakePeerCheck final : public PeerCheck {
  public:
   bool IsFromUpdater() override { return fromUpdater; }
   bool IsFromGameClient() override { return fromClient; }
+  bool IsUpdaterWindow(platform::WindowHandle window) override {
+    return !foreignWindows.contains(window);
+  }
+  bool IsGameClientWindow(platform::WindowHandle window) override {
+    return !foreignWindows.contains(window);
+  }
   bool fromUpdater = true;
   bool fromClient = true;
+  std::set<platform::WindowHandle> foreignWindows;  // windows of a process other than the peer's
 };
 
 class FakeWorker final : public WorkerControl {

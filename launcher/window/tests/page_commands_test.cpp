@@ -256,23 +256,25 @@ TEST_F(PageCommandsTest, FlagsAndAcknowledgements) {
   EXPECT_EQ(Boot(foundation::BOOT_KEY_CONFIG_RESET), 1u);
 }
 
+// The tools are started as programs of their own (at normal priority on Windows), never through
+// the shell, with their quoted path alone as the command line.
 TEST_F(PageCommandsTest, ToolsStartWithTheirPathAloneAndLinksOpenOnlyOnTheWeb) {
   Run(u"systemInfo");
   Run(u"configTransport");
-  ASSERT_EQ(processes.shellStarts.size(), 2u);
-  EXPECT_EQ(processes.shellStarts[0].file, "/opt/halcyon game/boot/orvynsysinfo64.exe");
-  EXPECT_EQ(processes.shellStarts[0].parameters, "");
-  EXPECT_EQ(processes.shellStarts[1].file, "/opt/halcyon game/boot/orvynconfig64.exe");
+  EXPECT_EQ(processes.commandLines,
+            (std::vector<std::string>{"\"/opt/halcyon game/boot/orvynsysinfo64.exe\"",
+                                      "\"/opt/halcyon game/boot/orvynconfig64.exe\""}));
+  EXPECT_TRUE(processes.shellStarts.empty());
   EXPECT_TRUE(Saved());
 
   for (const char16_t* refused : {u"link,file:///etc/passwd", u"link,javascript:alert(1)",
                                   u"link,/usr/bin/xterm", u"link,ftp://x/", u"link"}) {
     Run(refused);
   }
-  EXPECT_EQ(processes.shellStarts.size(), 2u);
+  EXPECT_TRUE(processes.shellStarts.empty());
   Run(u"link,https://www.halcyon.invalid/news?id=3&x=y now");
-  ASSERT_EQ(processes.shellStarts.size(), 3u);
-  EXPECT_EQ(processes.shellStarts[2].file, "https://www.halcyon.invalid/news?id=3&x=y");
+  ASSERT_EQ(processes.shellStarts.size(), 1u);
+  EXPECT_EQ(processes.shellStarts[0].file, "https://www.halcyon.invalid/news?id=3&x=y");
 }
 
 TEST_F(PageCommandsTest, RequestExitEndsTheProcessAtOnceWithoutSaving) {

@@ -67,7 +67,7 @@ class FakeProcessStarter final : public ProcessStarter {
     return 0;
   }
   int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                   pid_t*) override {
+                   platform::PromptOwner, pid_t*) override {
     shellStarts.push_back({std::string(verb), std::string(file), std::string(parameters)});
     return 0;
   }

@@ -369,6 +369,37 @@ TEST_F(PatchRunTest, WithoutAnUpdaterOneIsCopiedAndStartedForTheDownloads) {
   EXPECT_EQ(arguments.Get("IsSteam"), "0");
 }
 
+// The system's prompt for the elevated start belongs to the window in front (the worker has none
+// of its own); the plain start, when the updater went away during the downloads, to the launcher.
+TEST_F(PatchRunTest, EachUpdaterStartNamesTheOwnerOfItsPrompt) {
+  const struct {
+    const char* name;
+    bool upBeforeTheDownloads;
+    const char* verb;
+    platform::PromptOwner owner;
+  } cases[] = {
+      {"elevated before the downloads", false, "runas", platform::PromptOwner::Foreground()},
+      {"plain after the updater went", true, "open",
+       platform::PromptOwner::Window(LAUNCHER_WINDOW)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnePatch();
+    m_processes.shellStarts.clear();
+    m_peers.findCalls = 0;
+    m_peers.updaterWindow = c.upBeforeTheDownloads ? UPDATER_WINDOW : platform::NULL_WINDOW;
+    m_peers.onFind = [&] {
+      if (m_peers.findCalls > 1 && m_processes.shellStarts.empty())
+        m_peers.updaterWindow = platform::NULL_WINDOW;
+    };
+    m_processes.onShellExecute = [this] { m_peers.updaterWindow = UPDATER_WINDOW; };
+    EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+    ASSERT_EQ(m_processes.shellStarts.size(), 1u);
+    EXPECT_EQ(m_processes.shellStarts[0].verb, c.verb);
+    EXPECT_EQ(m_processes.shellStarts[0].owner, c.owner);
+  }
+}
+
 // A busy machine's updater opens its window long after the searches for it: the run waits while
 // the updater runs, and gives up at once when it has ended without one, or after a minute.
 struct StartingUpdater {

@@ -274,8 +274,8 @@ class FakeProcesses final : public ProcessStarter {
     return commandLineError;
   }
   int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                   pid_t* processId) override {
-    shellStarts.push_back({std::string(verb), std::string(file), std::string(parameters)});
+                   platform::PromptOwner owner, pid_t* processId) override {
+    shellStarts.push_back({std::string(verb), std::string(file), std::string(parameters), owner});
     if (processId != nullptr)
       *processId = 4343;
     if (onShellExecute)
@@ -287,6 +287,7 @@ class FakeProcesses final : public ProcessStarter {
     std::string verb;
     std::string file;
     std::string parameters;
+    platform::PromptOwner owner;
   };
   std::vector<std::string> commandLines;
   std::vector<std::thread::id> startThreads;

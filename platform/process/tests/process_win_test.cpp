@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/system_call_log.h"
 #include "platform/process/process_watch.h"
 #include "platform/process/shell_execute.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/wait_until.h"
 
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 // The system's macro for its own shell start would rename ours.
 #undef ShellExecute
 
@@ -187,6 +190,65 @@ TEST_F(ProcessTest, ShellStartsRunTheProgramWithItsParametersInTheFolder) {
   const ProcessStart missing = ShellExecute("open", m_folder + "\\missing.exe", "");
   EXPECT_FALSE(missing.Started());
   EXPECT_EQ(missing.error, ERROR_FILE_NOT_FOUND);
+}
+
+// A program started while this one runs lowered would inherit the lowered class unless the start
+// names one (Wine does not show the inheritance): every start names the normal class.
+TEST_F(ProcessTest, EveryStartNamesTheNormalPriorityClass) {
+  ProcessOptions group;
+  group.newProcessGroup = true;
+  const std::string line = ChildLine("");
+  const std::u16string wide(line.begin(), line.end());
+  SystemCallLog log;
+  EXPECT_EQ(RunToEnd(StartCommandLine(line)), 0);
+  EXPECT_EQ(RunToEnd(StartCommandLine(Utf16View(wide))), 0);
+  EXPECT_EQ(RunToEnd(StartProcess({m_child, m_report, "0"})), 0);
+  EXPECT_EQ(RunToEnd(StartProcess({m_child, m_report, "0"}, group)), 0);
+  const uint64_t normal = NORMAL_PRIORITY_CLASS;
+  EXPECT_EQ(log.CallsOf("CreateProcessW"),
+            (std::vector<SystemCall>{{"CreateProcessW", {normal}},
+                                     {"CreateProcessW", {normal}},
+                                     {"CreateProcessW", {normal}},
+                                     {"CreateProcessW", {normal | CREATE_NEW_PROCESS_GROUP}}}));
+}
+
+// The elevation prompt of a shell start belongs to the owner given: without one Windows shows it
+// only as a flashing taskbar button.
+TEST_F(ProcessTest, AShellStartsPromptBelongsToTheOwnerGiven) {
+  const auto window = [] {
+    return ::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                             nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  };
+  const HWND owner = window();
+  const HWND front = window();
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NE(front, nullptr);
+  const struct {
+    const char* name;
+    PromptOwner given;
+    HWND named;
+  } cases[] = {
+      {"the window in front", PromptOwner::Foreground(), front},
+      {"none", {}, nullptr},
+      {"a window", PromptOwner::Window(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(owner))),
+       owner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A program that ran may have taken the front (or left nothing there).
+    ::SetForegroundWindow(front);
+    ASSERT_EQ(::GetForegroundWindow(), front);
+    SystemCallLog log;
+    EXPECT_EQ(RunToEnd(ShellExecute("runas", m_child, Quoted(m_report) + " 0", {}, c.given)), 0);
+    const std::vector<SystemCall> calls = log.CallsOf("ShellExecuteExW");
+    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls[0].arguments.size(), 2u);
+    EXPECT_EQ(calls[0].arguments[0], reinterpret_cast<uintptr_t>(c.named));
+    // The started process is kept: its id is what the link's peer check knows it by.
+    EXPECT_NE(calls[0].arguments[1] & SEE_MASK_NOCLOSEPROCESS, 0u);
+  }
+  ::DestroyWindow(front);
+  ::DestroyWindow(owner);
 }
 
 // Refused links never reach the system (a link that is opened would open the host's browser,
