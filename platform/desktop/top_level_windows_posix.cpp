@@ -4,7 +4,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <unordered_set>
 
 namespace orvyn::platform {
 namespace {
@@ -19,15 +22,27 @@ struct XFreer {
   }
 };
 
-// A property of a window as raw items; empty when the window has none of that type.
+// Any client of the display may set the root's list, and each window listed costs round trips to
+// the server: the list is read up to this many ids, each window is taken once, and the windows
+// are read up to a number and a time that a real desktop never comes near.
+constexpr long kMostListedIds = 65536;
+constexpr size_t kMostWindows = 4096;
+constexpr auto kReadingBound = std::chrono::seconds(3);
+// A window's title, class and types are read up to this many 32-bit units (16 KiB): more than any
+// title the report shows (259 characters), and a window cannot make the list grow without end.
+constexpr long kMostPropertyUnits = 4096;
+
+// A property of a window as raw items (at most `most` 32-bit units of it); empty when the window
+// has none of that type.
 template <typename Item>
-std::vector<Item> ReadProperty(Display* display, Window window, Atom property, Atom type) {
+std::vector<Item> ReadProperty(Display* display, Window window, Atom property, Atom type,
+                               long most = kMostPropertyUnits) {
   Atom actualType = None;
   int actualFormat = 0;
   unsigned long count = 0;
   unsigned long remaining = 0;
   unsigned char* raw = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1 << 20, False, type, &actualType,
+  if (XGetWindowProperty(display, window, property, 0, most, False, type, &actualType,
                          &actualFormat, &count, &remaining, &raw) != Success)
     return {};
   std::unique_ptr<unsigned char, XFreer> data(raw);
@@ -62,9 +77,17 @@ std::string Title(Display* display, Window window) {
     return std::string(name.begin(), name.end());
   // The older title comes in its own encoding, which the report's UTF-8 must not take raw.
   XTextProperty property{};
-  if (!XGetWMName(display, window, &property) || property.value == nullptr)
+  unsigned long remaining = 0;
+  int format = 0;
+  unsigned char* raw = nullptr;
+  if (XGetWindowProperty(display, window, XA_WM_NAME, 0, kMostPropertyUnits, False, AnyPropertyType,
+                         &property.encoding, &format, &property.nitems, &remaining,
+                         &raw) != Success ||
+      raw == nullptr)
     return std::string();
-  std::unique_ptr<unsigned char, XFreer> value(property.value);
+  std::unique_ptr<unsigned char, XFreer> value(raw);
+  property.value = raw;
+  property.format = format;
   if (property.format != 8)
     return std::string();
   if (property.encoding == XA_STRING)
@@ -94,15 +117,12 @@ std::string ClassName(Display* display, Window window) {
     if (type == desktop)
       return DESKTOP_WINDOW_CLASS;
   }
-  XClassHint hint{};
-  if (!XGetClassHint(display, window, &hint))
+  // WM_CLASS is the instance name and the class name, each ending in a NUL.
+  auto names = ReadProperty<char>(display, window, XA_WM_CLASS, XA_STRING);
+  const auto end = std::find(names.begin(), names.end(), '\0');
+  if (end == names.end())
     return std::string();
-  std::string name = hint.res_class ? hint.res_class : "";
-  if (hint.res_name)
-    XFree(hint.res_name);
-  if (hint.res_class)
-    XFree(hint.res_class);
-  return name;
+  return std::string(end + 1, std::find(end + 1, names.end(), '\0'));
 }
 
 int IgnoreErrors(Display*, XErrorEvent*) {
@@ -119,11 +139,12 @@ std::vector<TopLevelWindow> EnumTopLevelWindows() {
   auto* previousHandler = XSetErrorHandler(IgnoreErrors);
   Window root = DefaultRootWindow(display.get());
 
-  std::vector<Window> order;
-  auto clients = ReadProperty<unsigned long>(
-      display.get(), root, XInternAtom(display.get(), "_NET_CLIENT_LIST", False), XA_WINDOW);
+  std::vector<Window> listed;
+  auto clients = ReadProperty<unsigned long>(display.get(), root,
+                                             XInternAtom(display.get(), "_NET_CLIENT_LIST", False),
+                                             XA_WINDOW, kMostListedIds);
   if (!clients.empty()) {
-    order.assign(clients.begin(), clients.end());
+    listed.assign(clients.begin(), clients.end());
   } else {
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
@@ -131,13 +152,19 @@ std::vector<TopLevelWindow> EnumTopLevelWindows() {
     if (XQueryTree(display.get(), root, &rootReturn, &parent, &children, &count)) {
       // The tree lists the bottom window first.
       for (unsigned int i = count; i > 0; --i)
-        order.push_back(children[i - 1]);
+        listed.push_back(children[i - 1]);
       if (children)
         XFree(children);
     }
   }
 
-  for (Window window : order) {
+  const auto deadline = std::chrono::steady_clock::now() + kReadingBound;
+  std::unordered_set<Window> seen;
+  for (Window window : listed) {
+    if (seen.size() >= kMostWindows || std::chrono::steady_clock::now() >= deadline)
+      break;
+    if (!seen.insert(window).second)
+      continue;
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(display.get(), window, &attributes))
       continue;

@@ -26,17 +26,17 @@
 namespace orvyn::platform {
 namespace {
 
-// An owned socket descriptor.
-class Socket {
+// An owned descriptor (a socket, a class entry).
+class Descriptor {
  public:
-  explicit Socket(int fd) : m_fd(fd) {}
-  ~Socket() {
+  explicit Descriptor(int fd) : m_fd(fd) {}
+  ~Descriptor() {
     if (m_fd >= 0) {
       ::close(m_fd);
     }
   }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
   int fd() const { return m_fd; }
 
  private:
@@ -149,7 +149,7 @@ struct Attempt {
 // start on it within the bound.
 Attempt SendOnce(WindowHandle window, WParam wParam, const CopyDataStruct& data, uint32_t start,
                  uint32_t startBoundMs) {
-  Socket connection(ConnectTo(window, start, startBoundMs));
+  Descriptor connection(ConnectTo(window, start, startBoundMs));
   if (connection.fd() < 0) {
     return {};
   }
@@ -198,6 +198,79 @@ Attempt SendOnce(WindowHandle window, WParam wParam, const CopyDataStruct& data,
   }
 }
 
+// The process whose listener a connected socket reached (SO_PEERCRED, known from the connection
+// alone: nothing is sent); none for a socket that is not connected or another user's listener.
+std::optional<pid_t> ListenerProcess(int fd) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+      peer.uid != ::getuid() || peer.pid <= 0) {
+    return std::nullopt;
+  }
+  return peer.pid;
+}
+
+// How long one FindWindow may look through the folder (on CurrentClock), and how many of its
+// entries it reads at most: the folder is anyone's of this user to fill.
+constexpr uint32_t kFindWindowBoundMs = 250;
+constexpr size_t kMostFolderEntries = 65536;
+// A class entry holds the class name alone; one longer than this is no class we look for.
+constexpr size_t kClassEntryMaximum = 256;
+
+struct Candidate {
+  WindowHandle handle;
+  timespec registered;
+};
+
+// The class entries ("<handle>.class") that name the class, with the time each was written. Only
+// regular files are read, each opened without waiting (a FIFO or a device in the folder holds
+// nothing up) and without following links.
+std::vector<Candidate> ReadClassEntries(const std::string& folder, const std::string& className,
+                                        const std::function<bool()>& overdue) {
+  std::vector<Candidate> candidates;
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) {
+    return candidates;
+  }
+  const std::string suffix = ".class";
+  size_t seen = 0;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (++seen > kMostFolderEntries || (seen % 64 == 0 && overdue())) {
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+        (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)) {
+      continue;
+    }
+    const std::string number = name.substr(0, name.size() - suffix.size());
+    char* end = nullptr;
+    const unsigned long handle = std::strtoul(number.c_str(), &end, 10);
+    if (*end != '\0' || handle == 0 || handle > 0xFFFFFFFFul) {
+      continue;
+    }
+    const int fd = ::openat(::dirfd(directory), name.c_str(),
+                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      continue;
+    }
+    const Descriptor file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      continue;
+    }
+    char text[kClassEntryMaximum + 1];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    if (got == static_cast<ssize_t>(className.size()) &&
+        className.compare(0, className.size(), text, static_cast<size_t>(got)) == 0) {
+      candidates.push_back({static_cast<WindowHandle>(handle), info.st_mtim});
+    }
+  }
+  ::closedir(directory);
+  return candidates;
+}
+
 }  // namespace
 
 WParam SenderWParam(WParam given, WindowHandle) {
@@ -233,24 +306,16 @@ std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const Co
 
 std::optional<pid_t> GetWindowProcessId(WindowHandle window) {
   // Connecting without a frame is a probe: the listener drops it unanswered.
-  Socket connection(ConnectTo(window, CurrentClock().TickCount(), kDefaultCopyDataStartBoundMs));
-  if (connection.fd() < 0) {
-    return std::nullopt;
-  }
-  ucred peer{};
-  socklen_t length = sizeof peer;
-  if (::getsockopt(connection.fd(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-      peer.uid != ::getuid() || peer.pid <= 0) {
-    return std::nullopt;
-  }
-  return peer.pid;
+  const Descriptor connection(
+      ConnectTo(window, CurrentClock().TickCount(), kDefaultCopyDataStartBoundMs));
+  return ListenerProcess(connection.fd());
 }
 
 bool IsWindowGone(WindowHandle window) {
   int error = 0;
   int fd = -1;
   if (TryConnect(window, fd, 0, &error) != Connect::kAbsent) {
-    const Socket connection(fd);
+    const Descriptor connection(fd);
     return false;
   }
   return error == ENOENT || error == ECONNREFUSED || error == ENOTDIR;
@@ -265,64 +330,33 @@ WindowHandle FindWindow(const std::string& className, const std::function<bool(p
   if (!folder) {
     return NULL_WINDOW;
   }
-  DIR* directory = ::opendir(folder->c_str());
-  if (directory == nullptr) {
-    return NULL_WINDOW;
-  }
-  struct Candidate {
-    WindowHandle handle;
-    timespec registered;
-  };
-  std::vector<Candidate> candidates;
-  const std::string suffix = ".class";
-  while (const dirent* entry = ::readdir(directory)) {
-    const std::string name = entry->d_name;
-    if (name.size() <= suffix.size() ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-      continue;
-    }
-    const std::string number = name.substr(0, name.size() - suffix.size());
-    char* end = nullptr;
-    const unsigned long handle = std::strtoul(number.c_str(), &end, 10);
-    if (*end != '\0' || handle == 0 || handle > 0xFFFFFFFFul) {
-      continue;
-    }
-    const int fd = ::openat(::dirfd(directory), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-      continue;
-    }
-    char text[257];
-    const ssize_t got = ::read(fd, text, sizeof text);
-    struct stat info {};
-    const bool known = ::fstat(fd, &info) == 0;
-    ::close(fd);
-    if (known && got == static_cast<ssize_t>(className.size()) &&
-        className.compare(0, className.size(), text, static_cast<size_t>(got)) == 0) {
-      candidates.push_back({static_cast<WindowHandle>(handle), info.st_mtim});
-    }
-  }
-  ::closedir(directory);
+  Clock& clock = CurrentClock();
+  const uint32_t start = clock.TickCount();
+  const auto overdue = [&] { return clock.TickCount() - start >= kFindWindowBoundMs; };
+  std::vector<Candidate> candidates = ReadClassEntries(*folder, className, overdue);
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.registered.tv_sec != b.registered.tv_sec ? a.registered.tv_sec > b.registered.tv_sec
                                                       : a.registered.tv_nsec > b.registered.tv_nsec;
   });
-  for (const Candidate& candidate : candidates) {
-    if (owner) {
-      const std::optional<pid_t> process = GetWindowProcessId(candidate.handle);
-      if (process && owner(*process)) {
-        return candidate.handle;
+  // The newest is always asked; the others only while the search is within its bound.
+  for (size_t i = 0; i < candidates.size() && (i == 0 || !overdue()); ++i) {
+    const WindowHandle handle = candidates[i].handle;
+    int probe = -1;
+    const Connect state = TryConnect(handle, probe, 0);
+    const Descriptor connection(probe);
+    if (!owner) {
+      // A listener too busy to take one more connection is there all the same; a gone one (a
+      // killed process leaves its entries behind) refuses.
+      if (state != Connect::kAbsent) {
+        return handle;
       }
       continue;
     }
-    // A listener too busy to take one more connection is there all the same; a gone one (a
-    // killed process leaves its entries behind) refuses.
-    int probe = -1;
-    const Connect state = TryConnect(candidate.handle, probe, 0);
-    if (probe >= 0) {
-      ::close(probe);
-    }
-    if (state != Connect::kAbsent) {
-      return candidate.handle;
+    // The peer's own listener takes connections as they come: one that does not at once is not
+    // the peer, and the caller (a window's thread) never waits on it.
+    const std::optional<pid_t> process = ListenerProcess(connection.fd());
+    if (process && owner(*process)) {
+      return handle;
     }
   }
   return NULL_WINDOW;

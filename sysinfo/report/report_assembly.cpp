@@ -45,9 +45,9 @@ std::string StorageLine(const DriveRecord& drive) {
   std::string line;
   for (const Utf8String* field : {&drive.root, &drive.typeKey, &drive.totalSpace}) {
     if (!field->IsEmpty())
-      line += Field(*field) + kFieldGap;
+      line += ReportGappedField(Bytes(*field)) + kFieldGap;
   }
-  line += Field(drive.freeSpace);
+  line += ReportGappedField(Bytes(drive.freeSpace));
   return line;
 }
 

@@ -76,6 +76,21 @@ std::string ReportField(std::string_view text) {
   return Cleaned(text, false);
 }
 
+std::string ReportGappedField(std::string_view text) {
+  const std::string field = Cleaned(text, false);
+  std::string out;
+  out.reserve(field.size());
+  for (size_t at = 0; at < field.size(); ++at) {
+    const bool alone =
+        at > 0 && at + 1 < field.size() && field[at - 1] != ' ' && field[at + 1] != ' ';
+    if (field[at] == ' ' && !alone)
+      out += "\\040";
+    else
+      out += field[at];
+  }
+  return out;
+}
+
 std::string ReportBlock(std::string_view text) {
   return Cleaned(text, true);
 }

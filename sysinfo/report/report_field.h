@@ -13,6 +13,12 @@ namespace orvyn::sysinfo {
 // UTF-8 character replaced by U+FFFD; everything else unchanged.
 std::string ReportField(std::string_view text);
 
+// The same for a field of a line whose fields are parted by a gap of blanks (the storage line):
+// besides, a blank next to another blank, or at the field's start or end, is written "\040" as
+// the system's mount tables write it, so the field's own blanks never read as a gap. A field with
+// single blanks inside it stays as it is.
+std::string ReportGappedField(std::string_view text);
+
 // The same for a block of lines that is shown as it came (the wrapper's own report): only its
 // line feeds stay.
 std::string ReportBlock(std::string_view text);

@@ -243,6 +243,57 @@ TEST_F(LauncherProcess, AWindowOfTheUpdatersClassInAnotherProgramGetsNoRequest) 
   other.Kill();
 }
 
+// A program of the player's leaves, before the launcher starts, a FIFO named as a window's class
+// entry and two windows of the updater's class, newer than any other, whose listeners never take
+// a connection: the launcher still makes its window within moments and shows its page, and its
+// updater installs the patch while those windows stay there at every heartbeat.
+TEST_F(LauncherProcess, WindowEntriesThatNeverAnswerHoldTheLauncherUpNowhere) {
+  const std::string version = "2019.06.01.0000.0005";
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
+  PublishGamePatch(version, "data/squat.bin", 300000);
+  Publisher("veteran");
+  UpdaterProcess squatter = UpdaterProcess::StartWithArguments(
+      {ORVYN_IPC_TEST_PEER, "squat", updater::UPDATER_WINDOW_CLASS, "2", "0"});
+  // The FIFO comes last.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const auto& file : fs::directory_iterator(*platform::WindowsDirectory())) {
+          if (file.is_fifo())
+            return true;
+        }
+        return false;
+      },
+      10000));
+
+  UpdaterProcess& launcher = StartLauncher();
+  const auto launcherEvent = [&](const std::string& step, const std::string& details = "") {
+    std::optional<suite::TimelineEvent> found;
+    for (const auto& event : suite::ReadTimeline(timeline)) {
+      if (!found && event.program == suite::TIMELINE_LAUNCHER && event.event == step &&
+          event.details == details)
+        found = event;
+    }
+    return found;
+  };
+  ASSERT_TRUE(
+      WaitFor([&] { return launcherEvent("page-shown", "page=start").has_value(); }, RUN_BOUND_MS))
+      << RunSteps(timeline);
+  // The window's own search for an old updater pauses for about 2 s when none is there.
+  const auto started = launcherEvent("start");
+  const auto created = launcherEvent("window-created");
+  ASSERT_TRUE(started && created) << RunSteps(timeline);
+  EXPECT_LT(created->wallMs - started->wallMs, 20000) << RunSteps(timeline);
+
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value()) << RunSteps(timeline);
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
+  EXPECT_TRUE(squatter.IsRunning());
+  squatter.Kill();
+}
+
 TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) {
   PublishGamePatch("2019.06.01.0000.0002", "data/deep.bin", 4 << 20);
   // The client leaves after a while; the launcher goes on to the play.

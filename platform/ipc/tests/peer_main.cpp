@@ -1,7 +1,8 @@
 // The other process of the copy-data tests: serves a window of class "IpcTestPeer", or sends
 // one frame and prints what came back. For the tests of whole programs it also plays a careless
 // or hostile program of the same user: a window of another program's class that notes every
-// frame it gets, and a flood of connections and frames against every window there is.
+// frame it gets, a flood of connections and frames against every window there is, and entries of
+// a class that are no window's.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "platform/ipc/copy_data_endpoint.h"
 #include "platform/ipc/send_copy_data.h"
 #include "platform/ipc/tests/peer_flood.h"
+#include "platform/ipc/tests/peer_squat.h"
 #include "platform/ui/message_loop.h"
 #include "platform/ui/window.h"
 
@@ -131,6 +133,10 @@ int main(int argc, char** argv) {
   }
   if (mode == "serve-as" && argc == 4) {
     return ServeAs(argv[2], argv[3]);
+  }
+  if (mode == "squat" && argc == 5) {
+    return Squat(argv[2], static_cast<size_t>(std::atoi(argv[3])),
+                 static_cast<size_t>(std::atoi(argv[4])));
   }
   if (mode == "flood" && argc == 4) {
     return Flood(static_cast<size_t>(std::atoi(argv[2])), argv[3]);

@@ -193,6 +193,21 @@ TEST(AssembleReport, OutsideTextsStayInsideTheirLinesAndFields) {
   }
 }
 
+// A mount point whose name holds the storage line's gap adds no field of its own to the line.
+TEST(AssembleReport, AMountPointCannotForgeTheStorageLinesGap) {
+  SystemFacts facts;
+  facts.drives.push_back(MakeDriveRecord("/mnt/x    SYSTEM_RAMDISK_DRIVE", DriveKind::Network,
+                                         VolumeSpace{1ull << 30, 1ull << 29}));
+  const std::string system = Text(AssembleReport(facts).sections.system);
+  const size_t at = system.find("SYSTEM_STORAGE\t");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = system.substr(at, system.find('\n', at) - at);
+  EXPECT_EQ(
+      line,
+      "SYSTEM_STORAGE\t/mnt/x\\040\\040\\040\\040SYSTEM_RAMDISK_DRIVE    "
+      "SYSTEM_NETWORK_DRIVE    SYSTEM_TOTALDISC_SPACE 1.000GB    SYSTEM_FREEDISC_SPACE 0.500GB");
+}
+
 TEST(AssembleReport, DiagnosticsTextsWinOverTheFallbacks) {
   SystemFacts facts;
   facts.diagnostics.operatingSystem = "Debian GNU/Linux 12 (bookworm)";

@@ -56,6 +56,31 @@ TEST(ReportField, AVeryLongTextIsCleanedToItsEnd) {
   EXPECT_EQ(field.find('\t'), std::string::npos);
 }
 
+// A field of the storage line, whose fields are parted by four blanks: its own blanks never read
+// as that gap, and a field with single blanks stays as it is.
+TEST(ReportGappedField, AFieldsOwnBlanksNeverReadAsTheGap) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string field;
+  } cases[] = {
+      {"a gap forged inside", "/mnt/a    SYSTEM_RAMDISK_DRIVE",
+       "/mnt/a\\040\\040\\040\\040SYSTEM_RAMDISK_DRIVE"},
+      {"two blanks", "/mnt/a  b", "/mnt/a\\040\\040b"},
+      {"a blank at the start and at the end", " /mnt/a ", "\\040/mnt/a\\040"},
+      {"only blanks", "   ", "\\040\\040\\040"},
+      {"one blank alone", " ", "\\040"},
+      {"single blanks inside stay", "/media/My Disk", "/media/My Disk"},
+      {"a space text stays", "SYSTEM_TOTALDISC_SPACE 1.500GB", "SYSTEM_TOTALDISC_SPACE 1.500GB"},
+      {"a tab stays replaced", "/mnt/a\t\tb", std::string("/mnt/a") + R + R + "b"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReportGappedField(c.text), c.field);
+  }
+}
+
 TEST(ReportBlock, KeepsOnlyItsLineFeeds) {
   EXPECT_EQ(ReportBlock("one\ntwo\r\nthree\tfour\x85"),
             std::string("one\ntwo") + R + "\nthree" + R + "four" + R);
