@@ -179,6 +179,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   void RunLogin(const std::vector<std::u16string>& tokens);
   void RunExpansionAgreement(const std::vector<std::u16string>& tokens);
   void ApplyPageConfigValue(std::u16string_view key, std::u16string_view value);
+  // Not saved: the command that sets it saves once at its end.
   void SetBootConfigValue(foundation::BootConfigKey key, std::u16string_view value);
   void RequestConfigReset();
   void StartTool(const char* programName);

@@ -242,16 +242,24 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
 void LauncherWindow::RunConfig(const std::vector<std::u16string>& tokens) {
   // Every token is tried as a key, its successor being its value, so a value spelled like a key
   // is tried as a key as well.
+  bool saving = false;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const std::u16string& key = tokens[i];
     const std::u16string& value = TokenAt(tokens, i + 1);
-    if (key == u"dx11enabled")
+    if (key == u"dx11enabled") {
       SetBootConfigValue(foundation::BOOT_KEY_DX11_ENABLED, value);
-    else if (key == u"skip_confirm_expansion_install_dialog_id")
+      saving = true;
+    } else if (key == u"skip_confirm_expansion_install_dialog_id") {
       SetBootConfigValue(foundation::BOOT_KEY_SKIP_CONFIRM_EXPANSION_INSTALL_DIALOG_ID, value);
-    else if (key == u"lang" || key == u"region" || key == u"okbutton" || key == u"torrent")
+      saving = true;
+    } else if (key == u"lang" || key == u"region" || key == u"okbutton" || key == u"torrent") {
       ApplyPageConfigValue(key, value);
+    }
   }
+  // One flushed rewrite of the file for the whole command, however many keys it names: each
+  // rewrite holds the window thread, and with it the page, for the disk's time.
+  if (saving)
+    m_seams.context.SaveBootConfig();
 }
 
 void LauncherWindow::ApplyPageConfigValue(std::u16string_view key, std::u16string_view value) {
@@ -275,7 +283,6 @@ void LauncherWindow::ApplyPageConfigValue(std::u16string_view key, std::u16strin
 
 void LauncherWindow::SetBootConfigValue(foundation::BootConfigKey key, std::u16string_view value) {
   m_seams.context.SetBootValue(key, static_cast<uint32_t>(PageTokenNumber(value)));
-  m_seams.context.SaveBootConfig();
 }
 
 void LauncherWindow::RunLogin(const std::vector<std::u16string>& tokens) {

@@ -7,6 +7,7 @@
 #include "launcher/core/peer_link_state.h"
 #include "launcher/window/page_message_box.h"
 #include "launcher/window/tests/window_fakes.h"
+#include "platform/fs/faulty_file_system.h"
 #include "testsupport/scoped_env.h"
 
 namespace orvyn::launcher {
@@ -115,6 +116,37 @@ TEST_F(PageCommandsTest, ConfigChangesLanguageAndRegionAndSavesOnlyItsOwnKeys) {
   EXPECT_TRUE(Saved());
   Run(u"config,skip_confirm_expansion_install_dialog_id,5");
   EXPECT_EQ(Boot(foundation::BOOT_KEY_SKIP_CONFIRM_EXPANSION_INSTALL_DIALOG_ID), 5u);
+}
+
+TEST_F(PageCommandsTest, AConfigCommandRewritesTheFileOnceHoweverManyKeysItNames) {
+  platform::fs::FaultyFileSystem files;
+  const platform::fs::ScopedFileSystem scope(files);
+  std::u16string many = u"config";
+  for (int i = 0; i < 63; ++i)
+    many += i % 2 ? u",dx11enabled,1" : u",skip_confirm_expansion_install_dialog_id,7";
+  const struct {
+    std::u16string command;
+    int saves;
+  } cases[] = {
+      {u"config,dx11enabled,1", 1},
+      {many, 1},
+      {u"config,dx11enabled,0,lang,fr,skip_confirm_expansion_install_dialog_id,2,region,3", 1},
+      // The page's own settings are saved with the rest at the end.
+      {u"config,lang,de,region,1,okbutton,1,torrent,0", 0},
+  };
+  for (const auto& c : cases) {
+    const int before = files.CallCount(platform::fs::FsOp::Rename, "ORVYN_BOOT.cfg");
+    Run(c.command);
+    EXPECT_EQ(files.CallCount(platform::fs::FsOp::Rename, "ORVYN_BOOT.cfg") - before, c.saves)
+        << std::string(c.command.begin(), c.command.begin() + 40);
+  }
+  // What was saved is every key's last value.
+  LauncherContext reread;
+  reread.Paths().bootConfigPath = context.Paths().bootConfigPath;
+  ASSERT_EQ(reread.LoadBootConfig(), foundation::CONFIG_RESULT_OK);
+  EXPECT_EQ(reread.BootValue(foundation::BOOT_KEY_DX11_ENABLED), 0u);
+  EXPECT_EQ(reread.BootValue(foundation::BOOT_KEY_SKIP_CONFIRM_EXPANSION_INSTALL_DIALOG_ID), 2u);
+  EXPECT_EQ(reread.BootValue(foundation::BOOT_KEY_LANGUAGE), 3u);
 }
 
 TEST_F(PageCommandsTest, AgreementsSetTheirBitsAndSave) {
