@@ -3,7 +3,9 @@
 // both directions. The page's commands arrive through the browser and are carried out here; the
 // program's calls to the page are queued here from both threads and leave one at a time on the
 // UI thread's 33 ms timer, only after the page's permission, with the pause each asks for; calls
-// that carry an id are waited for by the worker until the page acknowledges them.
+// that carry an id are waited for by the worker until the page acknowledges them. At most one
+// call of each page function waits in the queue: a newer one takes the place of the one waiting,
+// so a page that asks without end, or progress the page cannot yet take, never grows it.
 #include <atomic>
 #include <ctime>
 #include <deque>
@@ -57,6 +59,8 @@ inline constexpr size_t PAGE_TEXT_BYTES = 512;  // the start-up texts, with the 
 struct PendingPageCall {
   std::u16string m_text;
   float m_pauseSeconds = 0.0f;
+  // Changes whenever the call is queued or replaced, so the tick that ran it removes only it.
+  uint64_t m_sequence = 0;
 };
 
 struct LauncherWindowSeams {
@@ -115,6 +119,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // ---- page calls --------------------------------------------------------------------------
   // Runs the call in the page now; false without the page's permission or a page to run it in.
   bool CallPage(const std::u16string& text);
+  // Appends the call, or puts it in the place of the waiting call of the same page function.
   void QueuePageCall(const std::u16string& text, float pauseSeconds);
   // One tick of the pacing timer: at most one call leaves.
   void SendQueuedPageCalls();
@@ -170,6 +175,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
  private:
   // Queues a call that expects an acknowledgement: the expectation replaces an older one.
   void QueueExpectedCall(const std::u16string& text, float pauseSeconds, uint32_t callId);
+  void QueueCallLocked(const std::u16string& text, float pauseSeconds);
   std::u16string ConfigObject();
   // The expansions this sign-in asked the player to agree to, from the not-agreed list.
   std::vector<int32_t> AskedExpansions() const;
@@ -200,6 +206,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   std::string m_bootVersionText;
   std::string m_launchModeText;
   std::deque<PendingPageCall> m_pendingCalls;  // under m_lock
+  uint64_t m_lastCallSequence = 0;             // under m_lock
   std::atomic<bool> m_termsAgreed{false};
   std::string m_sessionId;  // under m_lock
   std::atomic<bool> m_resumeAcknowledged{false};

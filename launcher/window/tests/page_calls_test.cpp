@@ -154,7 +154,7 @@ TEST_F(PageCallsTest, TextsFromOutsideStayTextsInTheCall) {
 TEST_F(PageCallsTest, NothingLeavesBeforeThePermissionThenOneCallPerTickWithItsPause) {
   window->SendStartVersionCheck(u"{ID:1}");  // pause 1 s
   window->SendDownloadProgress(u"{a:1}");    // pause 0
-  window->SendDownloadProgress(u"{a:2}");
+  window->SendInstallProgress(u"{a:2}");
   for (int i = 0; i < 5; ++i)
     Tick();
   EXPECT_TRUE(browser.scripts.empty());
@@ -189,7 +189,64 @@ TEST_F(PageCallsTest, NothingLeavesBeforeThePermissionThenOneCallPerTickWithItsP
   window->DispatchPageCommand(u"permissionFromApp,1");
   Tick();
   ASSERT_EQ(browser.scripts.size(), 3u);
-  EXPECT_EQ(browser.scripts[2], u"fromAppDownloadProgress( {a:2} );");
+  EXPECT_EQ(browser.scripts[2], u"fromAppInstallProgress( {a:2} );");
+  EXPECT_TRUE(window->PendingCalls().empty());
+}
+
+TEST_F(PageCallsTest, AStormOfRequestsLeavesOneWaitingCallOfEachKindWithItsNewestText) {
+  // The page asks without end while it has not given its permission, and the worker reports
+  // progress meanwhile: what waits is one call of each kind, where the first of it waited.
+  const std::u16string requests[] = {u"requestConfig", u"requestResumeInfo", u"svcrmd",
+                                     u"requestLoginUrl", u"softkey,1"};
+  for (int round = 0; round < 20000; ++round) {
+    for (const std::u16string& request : requests)
+      window->DispatchPageCommand(request);
+    window->SendDownloadProgress(u"{n:" + U16(std::to_string(round)) + u"}");
+  }
+  window->DispatchPageCommand(u"softkey,4");
+  context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 3);
+  window->DispatchPageCommand(u"requestConfig");
+  window->SendStartVersionCheck(u"{ID:1}");
+
+  const auto calls = window->PendingCalls();
+  std::vector<std::u16string> kinds;
+  for (const PendingPageCall& call : calls)
+    kinds.push_back(call.m_text.substr(0, call.m_text.find(u'(')));
+  EXPECT_EQ(kinds,
+            (std::vector<std::u16string>{u"fromAppConfig", u"fromAppResumeInfo", u"fromAppSvcRmd",
+                                         u"fromAppLoginUrl", u"fromAppSoftkey",
+                                         u"fromAppDownloadProgress", u"fromAppStartVersionCheck"}));
+  ASSERT_EQ(calls.size(), 7u);
+  EXPECT_EQ(calls[0].m_text.rfind(u"fromAppConfig( {lang:\"fr\"", 0), 0u);
+  EXPECT_EQ(calls[4].m_text, u"fromAppSoftkey( {state:4,ID:11} )");
+  EXPECT_EQ(calls[5].m_text, u"fromAppDownloadProgress( {n:19999} )");
+  EXPECT_EQ(window->ExpectedCallId(), CALL_ID_VERSION_CHECK);
+
+  // Once permitted, the call queued after the storm leaves on the seventh tick.
+  window->DispatchPageCommand(u"permissionFromApp,1");
+  int ticks = 0;
+  while (window->PendingCalls().size() > 0 && ticks < 1000) {
+    Tick(2000);  // past any pause
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 7);
+  EXPECT_EQ(browser.scripts.size(), 7u);
+}
+
+TEST_F(PageCallsTest, ANewerCallQueuedWhileItsKindRunsStaysForTheNextTick) {
+  window->DispatchPageCommand(u"permissionFromApp,1");
+  window->SendDownloadProgress(u"{n:1}");
+  // The worker reports again while the tick runs the waiting report in the page.
+  browser.onScript = [&] {
+    browser.onScript = nullptr;
+    window->SendDownloadProgress(u"{n:2}");
+  };
+  Tick();
+  ASSERT_EQ(window->PendingCalls().size(), 1u);
+  EXPECT_EQ(window->PendingCalls()[0].m_text, u"fromAppDownloadProgress( {n:2} )");
+  Tick();
+  EXPECT_EQ(browser.scripts, (std::vector<std::u16string>{u"fromAppDownloadProgress( {n:1} );",
+                                                          u"fromAppDownloadProgress( {n:2} );"}));
   EXPECT_TRUE(window->PendingCalls().empty());
 }
 
