@@ -54,6 +54,14 @@ enum PageResumeState : uint32_t {
 
 enum LauncherPage : int { PAGE_BLANK = 0, PAGE_START = 1, PAGE_LOGIN = 2 };
 
+// The question the worker asked the page and waits for the player to answer.
+enum PageQuestion : uint32_t {
+  QUESTION_NONE = 0,
+  QUESTION_WARNING,
+  QUESTION_EXPANSIONS,
+  QUESTION_TERMS,
+};
+
 inline constexpr size_t PAGE_TEXT_BYTES = 512;  // the start-up texts, with the terminator
 
 struct PendingPageCall {
@@ -145,6 +153,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   void SendServiceAgreement(bool upToDate) override;
   void SendWarning() override;
   void SendExpansionAgreement() override;
+  void ForgetQuestion() override;
 
   // ---- the login's flags, read by the worker -----------------------------------------------
   bool IsTermsAgreed() const override { return m_termsAgreed.load(); }
@@ -159,6 +168,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   uint32_t ReceivedCallId() const { return m_receivedCallId.load(); }
   bool HasPagePermission() const { return m_pagePermission.load(); }
   uint32_t ResumeState() const { return m_resumeState.load(); }
+  PageQuestion OpenQuestion() const;
   bool IsResumeAcknowledged() const { return m_resumeAcknowledged.load(); }
   std::string SessionId() const;
   int32_t MaxExpansion() const { return m_maxExpansion.load(); }
@@ -176,6 +186,12 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // Queues a call that expects an acknowledgement: the expectation replaces an older one.
   void QueueExpectedCall(const std::u16string& text, float pauseSeconds, uint32_t callId);
   void QueueCallLocked(const std::u16string& text, float pauseSeconds);
+  // Queues the open question's call (under m_questionLock).
+  void AskQuestionLocked();
+  // Asks the open question again, for a page just loaded.
+  void AskOpenQuestionAgain();
+  // True when the question was the open one, which it is no longer.
+  bool CloseQuestion(PageQuestion question);
   std::u16string ConfigObject();
   // The expansions this sign-in asked the player to agree to, from the not-agreed list.
   std::vector<int32_t> AskedExpansions() const;
@@ -219,6 +235,10 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   std::atomic<bool> m_expansionsAgreed{true};
   std::string m_notAgreedExpansions;  // under m_lock
   std::atomic<uint32_t> m_product{0};
+  // Taken before m_lock when both are held.
+  mutable std::mutex m_questionLock;
+  PageQuestion m_openQuestion = QUESTION_NONE;  // under m_questionLock
+  bool m_openQuestionUpToDate = false;          // under m_questionLock: the terms' argument
   mutable std::mutex m_lock;
   SkinnedWindow m_skin;
 };

@@ -288,30 +288,81 @@ void LauncherWindow::SendFileCheckFinished(const std::u16string& object) {
 }
 
 void LauncherWindow::SendServiceAgreement(bool upToDate) {
-  m_resumeState = upToDate ? RESUME_WAIT_PLAY : RESUME_DOWNLOAD;
-  std::u16string text = u"fromAppServiceAgreement( {zul_sessid:\"";
-  AppendScriptText(text, SessionId());
-  text += u"\",ID:";
-  AppendNumber(text, CALL_ID_SERVICE_AGREEMENT);
-  text += u"} )";
-  QueueExpectedCall(text, 0.0f, CALL_ID_SERVICE_AGREEMENT);
+  const std::lock_guard<std::mutex> question(m_questionLock);
+  m_openQuestion = QUESTION_TERMS;
+  m_openQuestionUpToDate = upToDate;
+  AskQuestionLocked();
 }
 
 void LauncherWindow::SendWarning() {
+  const std::lock_guard<std::mutex> question(m_questionLock);
   m_warningEnded = false;
-  std::u16string text = u"fromAppWarn( {zul_sessid:\"";
-  AppendScriptText(text, SessionId());
-  text += u"\",region:";
-  AppendNumber(text, m_seams.context.BootValue(foundation::BOOT_KEY_REGION));
-  text += u"} )";
-  QueuePageCall(text, 0.0f);
+  m_openQuestion = QUESTION_WARNING;
+  AskQuestionLocked();
 }
 
 void LauncherWindow::SendExpansionAgreement() {
-  std::u16string text = u"fromAppExAgree( {notAgreedExEulas:\"";
-  AppendScriptText(text, NotAgreedExpansions());
-  text += u"\"} )";
-  QueueExpectedCall(text, 0.0f, CALL_ID_EXPANSION_AGREEMENT);
+  const std::lock_guard<std::mutex> question(m_questionLock);
+  m_openQuestion = QUESTION_EXPANSIONS;
+  AskQuestionLocked();
+}
+
+void LauncherWindow::AskQuestionLocked() {
+  switch (m_openQuestion) {
+    case QUESTION_TERMS: {
+      m_resumeState = m_openQuestionUpToDate ? RESUME_WAIT_PLAY : RESUME_DOWNLOAD;
+      std::u16string text = u"fromAppServiceAgreement( {zul_sessid:\"";
+      AppendScriptText(text, SessionId());
+      text += u"\",ID:";
+      AppendNumber(text, CALL_ID_SERVICE_AGREEMENT);
+      text += u"} )";
+      QueueExpectedCall(text, 0.0f, CALL_ID_SERVICE_AGREEMENT);
+      return;
+    }
+    case QUESTION_WARNING: {
+      std::u16string text = u"fromAppWarn( {zul_sessid:\"";
+      AppendScriptText(text, SessionId());
+      text += u"\",region:";
+      AppendNumber(text, m_seams.context.BootValue(foundation::BOOT_KEY_REGION));
+      text += u"} )";
+      QueuePageCall(text, 0.0f);
+      return;
+    }
+    case QUESTION_EXPANSIONS: {
+      std::u16string text = u"fromAppExAgree( {notAgreedExEulas:\"";
+      AppendScriptText(text, NotAgreedExpansions());
+      text += u"\"} )";
+      QueueExpectedCall(text, 0.0f, CALL_ID_EXPANSION_AGREEMENT);
+      return;
+    }
+    case QUESTION_NONE:
+      return;
+  }
+}
+
+void LauncherWindow::AskOpenQuestionAgain() {
+  // A page loaded while a question was open never saw it, or lost it with the page before: the
+  // worker waits for its answer whatever page shows now.
+  const std::lock_guard<std::mutex> question(m_questionLock);
+  AskQuestionLocked();
+}
+
+bool LauncherWindow::CloseQuestion(PageQuestion question) {
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  if (m_openQuestion != question)
+    return false;
+  m_openQuestion = QUESTION_NONE;
+  return true;
+}
+
+void LauncherWindow::ForgetQuestion() {
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  m_openQuestion = QUESTION_NONE;
+}
+
+PageQuestion LauncherWindow::OpenQuestion() const {
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  return m_openQuestion;
 }
 
 }  // namespace orvyn::launcher

@@ -195,7 +195,9 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
       m_pagePermission = PageTokenNumber(TokenAt(tokens, 1)) != 0;
       break;
     case COMMAND_REQUEST_RESUME_INFO:
+      // Every page asks once it is loaded.
       SendResumeInfo();
+      AskOpenQuestionAgain();
       break;
     case COMMAND_EULA_OK:
       AcceptEula();
@@ -208,6 +210,7 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
       break;
     case COMMAND_WARN_END:
       m_warningEnded = true;
+      CloseQuestion(QUESTION_WARNING);
       break;
     case COMMAND_SERVICE_REMINDER:
       SendServiceReminder();
@@ -319,6 +322,7 @@ void LauncherWindow::RunLogin(const std::vector<std::u16string>& tokens) {
   const std::u16string& kind = TokenAt(tokens, 1);
   if (kind == u"svcagr") {
     m_termsAgreed = true;
+    CloseQuestion(QUESTION_TERMS);
     NavigateToPage(PAGE_START, m_resumeState.load());
   } else if (kind == u"addex") {
     NavigateToPage(PAGE_START, RESUME_AFTER_EXPANSION_AGREEMENT);
@@ -392,25 +396,36 @@ void LauncherWindow::OnLoginFailed(const std::u16string& message) {
 }
 
 void LauncherWindow::RunExpansionAgreement(const std::vector<std::u16string>& tokens) {
+  // An answer counts only for the question the player was asked, once: one that comes before
+  // it, before a sign-in or after the first answer records nothing.
+  if (!CloseQuestion(QUESTION_EXPANSIONS))
+    return;
   LauncherContext& context = m_seams.context;
-  uint32_t agreed = context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32);
+  const std::vector<int32_t> asked = AskedExpansions();
+  std::vector<int32_t> acceptedNumbers;
   for (size_t i = 1; i < tokens.size(); ++i) {
+    // Only a number the question listed: another one (33 shares expansion 1's bit) names none.
     const int32_t n = PageTokenNumber(tokens[i]);
-    // Expansions are numbered 1 to 255; anything else names none.
-    if (n < 1 || n > MAX_EXPANSION_NUMBER)
-      continue;
-    agreed |= 1u << ((n - 1) % 32);
+    if (std::find(asked.begin(), asked.end(), n) != asked.end())
+      acceptedNumbers.push_back(n);
   }
+  uint32_t agreed = context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32);
+  for (const int32_t n : acceptedNumbers)
+    agreed |= 1u << ((n - 1) % 32);
   context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32, agreed);
   context.SaveBootConfig();
   std::string accepted;
-  for (const int32_t n : AskedExpansions()) {
-    if ((agreed & (1u << ((n - 1) % 32))) != 0)
-      accepted += (accepted.empty() ? "" : ",") + std::to_string(n);
+  std::string declined;
+  for (const int32_t n : asked) {
+    const bool yes =
+        std::find(acceptedNumbers.begin(), acceptedNumbers.end(), n) != acceptedNumbers.end();
+    std::string& list = yes ? accepted : declined;
+    list += (list.empty() ? "" : ",") + std::to_string(n);
   }
   suite::RecordTimelineEvent(
       suite::TIMELINE_LAUNCHER, "licences-answered",
-      suite::TimelineDetail("accepted", accepted.empty() ? "none" : accepted));
+      suite::TimelineDetail("accepted", accepted.empty() ? "none" : accepted) + " " +
+          suite::TimelineDetail("declined", declined.empty() ? "none" : declined));
   // The page is on its way out before the worker hears of the answer, so the worker's next call
   // waits for the new page.
   NavigateToPage(PAGE_START, RESUME_AFTER_EXPANSION_AGREEMENT);

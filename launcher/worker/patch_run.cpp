@@ -77,6 +77,8 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
     page.SendWarning();
     while (!page.IsWarningEnded() && !m_stop.load() && !IsEnding())
       SleepMs(PAGE_POLL_MS);
+    if (!page.IsWarningEnded())
+      page.ForgetQuestion();  // no page is to ask it again for a run that is over
     return WORKER_RESTART;
   }
   if (m_resume.load()) {
@@ -87,8 +89,11 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   // call waits for the new page.
   const auto awaitAnswer = [&](const auto& answered) -> std::optional<LauncherWorkerState> {
     while (!answered()) {
-      if (const auto interrupted = RunInterrupted())
+      if (const auto interrupted = RunInterrupted()) {
+        // No page is to ask it again for a run that is over.
+        page.ForgetQuestion();
         return interrupted;
+      }
       SleepMs(PAGE_POLL_MS);
     }
     page.WaitForResumeAcknowledge();

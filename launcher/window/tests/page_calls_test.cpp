@@ -250,6 +250,59 @@ TEST_F(PageCallsTest, ANewerCallQueuedWhileItsKindRunsStaysForTheNextTick) {
   EXPECT_TRUE(window->PendingCalls().empty());
 }
 
+TEST_F(PageCallsTest, APageLoadedWhileAQuestionIsOpenIsAskedItAgainUntilItIsAnswered) {
+  struct Case {
+    const char* name;
+    std::function<void()> ask;
+    std::u16string call;  // how the question's call begins
+    uint32_t callId;      // 0: the question carries none
+    std::u16string answer;
+  };
+  const Case cases[] = {
+      {"warning", [&] { window->SendWarning(); }, u"fromAppWarn( ", 0, u"warnend"},
+      {"licence", [&] { window->SendExpansionAgreement(); }, u"fromAppExAgree( ",
+       CALL_ID_EXPANSION_AGREEMENT, u"eulaExOk"},
+      {"terms", [&] { window->SendServiceAgreement(false); }, u"fromAppServiceAgreement( ",
+       CALL_ID_SERVICE_AGREEMENT, u"login,svcagr"},
+      {"forgotten", [&] { window->SendExpansionAgreement(); }, u"fromAppExAgree( ",
+       CALL_ID_EXPANSION_AGREEMENT, u""},
+  };
+  const auto kinds = [&] {
+    std::vector<std::u16string> texts;
+    for (const PendingPageCall& call : window->PendingCalls())
+      texts.push_back(call.m_text.substr(0, call.m_text.find(u'(') + 2));
+    return texts;
+  };
+  const auto drain = [&] {
+    for (int i = 0; i < 10 && !window->PendingCalls().empty(); ++i)
+      Tick(3000);
+  };
+  window->DispatchPageCommand(u"permissionFromApp,1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.ask();
+    drain();  // the page showed it
+    ASSERT_EQ(browser.scripts.back().rfind(c.call, 0), 0u);
+    // The page loads again (it asks for its resume state once loaded), twice before the calls
+    // leave: it is asked once more, after its resume state.
+    window->DispatchPageCommand(u"requestResumeInfo");
+    window->DispatchPageCommand(u"requestResumeInfo");
+    EXPECT_EQ(kinds(), (std::vector<std::u16string>{u"fromAppResumeInfo( ", c.call}));
+    EXPECT_EQ(window->ExpectedCallId(), c.callId != 0 ? c.callId : CALL_ID_RESUME_INFO);
+    drain();
+    EXPECT_EQ(browser.scripts.back().rfind(c.call, 0), 0u);
+    // Answered (or no more waited for), it is not asked again.
+    if (c.answer.empty())
+      window->ForgetQuestion();
+    else
+      window->DispatchPageCommand(c.answer);
+    EXPECT_EQ(window->OpenQuestion(), QUESTION_NONE);
+    window->DispatchPageCommand(u"requestResumeInfo");
+    EXPECT_EQ(kinds(), std::vector<std::u16string>{u"fromAppResumeInfo( "});
+    drain();
+  }
+}
+
 TEST_F(PageCallsTest, ACallForAPageThatIsNotThePublishersWaits) {
   window->DispatchPageCommand(u"permissionFromApp,1");
   window->SendServiceAgreement(true);

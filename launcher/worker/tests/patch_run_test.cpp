@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -522,6 +524,59 @@ TEST_F(PatchRunTest, AStopWhileAnExpansionsLicenceIsOpenRestarts) {
   stopper.join();
   EXPECT_EQ(m_patchClient.inits, 0);
   EXPECT_EQ(m_patchClient.downloads, 0);
+}
+
+TEST_F(PatchRunTest, AQuestionIsForgottenOnlyWhenTheRunStopsWaitingForItsAnswer) {
+  struct Case {
+    const char* name;
+    std::function<void()> open;  // makes the run ask the question
+    std::u16string asked;
+    std::function<void()> answer;  // null: stopped while open
+  };
+  const Case cases[] = {
+      {"warning stopped", [&] { m_page.playable = false; }, u"warning", nullptr},
+      {"warning answered", [&] { m_page.playable = false; }, u"warning",
+       [&] { m_page.warningEnded = true; }},
+      {"licence stopped", [&] { m_page.expansionsAgreed = false; }, u"expansions", nullptr},
+      {"licence answered", [&] { m_page.expansionsAgreed = false; }, u"expansions",
+       [&] { m_page.expansionsAgreed = true; }},
+      {"terms stopped",
+       [&] {
+         m_page.termsAgreed = false;
+         m_page.agreeOnRequest = false;
+       },
+       u"agreement:1", nullptr},
+      {"terms answered",
+       [&] {
+         m_page.termsAgreed = false;
+         m_page.agreeOnRequest = false;
+       },
+       u"agreement:1", [&] { m_page.termsAgreed = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_page.playable = true;
+    m_page.warningEnded = false;
+    m_page.expansionsAgreed = true;
+    m_page.termsAgreed = true;
+    m_page.agreeOnRequest = true;
+    c.open();
+    const size_t before = m_page.Calls().size();
+    std::thread player([&] {
+      while (m_page.Calls().size() == before || m_page.Calls().back() != c.asked)
+        std::this_thread::yield();
+      if (c.answer)
+        c.answer();
+      else
+        m_worker->SignalStop();
+    });
+    m_worker->RunVersionCheckAndPatch();
+    player.join();
+    const auto calls = m_page.Calls();
+    const long forgotten = std::count(calls.begin() + static_cast<long>(before), calls.end(),
+                                      std::u16string(u"forget"));
+    EXPECT_EQ(forgotten, c.answer ? 0 : 1);
+  }
 }
 
 TEST_F(PatchRunTest, ADeclinedExpansionsPatchIsNeitherDownloadedNorInstalled) {
