@@ -601,6 +601,48 @@ TEST_F(PatchRunTest, ADeclinedExpansionsPatchIsNeitherDownloadedNorInstalled) {
     EXPECT_EQ(start.object.find(u"ex1"), std::u16string::npos);
 }
 
+TEST_F(PatchRunTest, AHeldPatchLeavesTheProgressTotalsAndTheSpaceNeeded) {
+  struct Case {
+    const char* name;
+    uint64_t heldSize;
+    uint64_t heldSpaceUnits;
+  };
+  const Case cases[] = {
+      {"as large as the game's", 3 * 1048576, 0},
+      {"larger than any disk to download", 1ull << 50, 0},
+      {"larger than any disk to install", 1048576, 1ull << 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnePatch();
+    m_patchClient.result.patchList.push_back(
+        Entry("https://p.example/ex1/4e9a232b/D2021.01.01.0000.0000.patch", "2021.01.01.0000.0000",
+              c.heldSize));
+    m_patchClient.result.patchList.back().spaceUnitsA = c.heldSpaceUnits;
+    m_page.declinedExpansions = {1};
+    const size_t before = m_messenger.Sent().size();
+    EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+    EXPECT_TRUE(BoxIds().empty());
+    std::vector<std::u16string> progress;
+    const auto sent = m_messenger.Sent();
+    for (size_t i = before; i < sent.size(); ++i) {
+      if (sent[i].message == WM_LAUNCHER_DOWNLOAD_PROGRESS ||
+          sent[i].message == WM_LAUNCHER_INSTALL_PROGRESS)
+        progress.push_back(sent[i].object);
+    }
+    // The game's patch alone is the whole run: downloaded, it is half of it.
+    ASSERT_EQ(progress.size(), 4u);
+    EXPECT_NE(progress[0].find(u"downloadsize:\"1.00MB/3.00MB\""), std::u16string::npos)
+        << std::string(progress[0].begin(), progress[0].end());
+    EXPECT_NE(progress[2].find(u"progress: 50.00}"), std::u16string::npos)
+        << std::string(progress[2].begin(), progress[2].end());
+    EXPECT_NE(progress[3].find(u"progress: 50.00}"), std::u16string::npos)
+        << std::string(progress[3].begin(), progress[3].end());
+    EXPECT_EQ(m_patchClient.downloads, 1);
+    m_patchClient.downloads = 0;
+  }
+}
+
 TEST_F(PatchRunTest, EveryDownloadReportSpeaksTheLanguageOfTheMoment) {
   OnePatch();
   // The player switches the page to German during the download.
