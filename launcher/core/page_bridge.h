@@ -16,6 +16,10 @@ class PageBridge {
   virtual void SendServiceAgreement(bool upToDate) = 0;
   virtual void SendWarning() = 0;
   virtual void SendExpansionAgreement() = 0;
+  // The warning, the expansion agreement and the service agreement ask the player a question
+  // that stays open until the page answers it: a page loaded meanwhile is asked it again. The
+  // worker forgets the question when it stops waiting for the answer.
+  virtual void ForgetQuestion() = 0;
   virtual void SetResumeVersion(const std::u16string& text) = 0;
   // Return once the page acknowledged, or at once while the launcher is closing.
   virtual void WaitForPageAcknowledge() = 0;

@@ -3,7 +3,9 @@
 // both directions. The page's commands arrive through the browser and are carried out here; the
 // program's calls to the page are queued here from both threads and leave one at a time on the
 // UI thread's 33 ms timer, only after the page's permission, with the pause each asks for; calls
-// that carry an id are waited for by the worker until the page acknowledges them.
+// that carry an id are waited for by the worker until the page acknowledges them. At most one
+// call of each page function waits in the queue: a newer one takes the place of the one waiting,
+// so a page that asks without end, or progress the page cannot yet take, never grows it.
 #include <atomic>
 #include <ctime>
 #include <deque>
@@ -52,11 +54,21 @@ enum PageResumeState : uint32_t {
 
 enum LauncherPage : int { PAGE_BLANK = 0, PAGE_START = 1, PAGE_LOGIN = 2 };
 
+// The question the worker asked the page and waits for the player to answer.
+enum PageQuestion : uint32_t {
+  QUESTION_NONE = 0,
+  QUESTION_WARNING,
+  QUESTION_EXPANSIONS,
+  QUESTION_TERMS,
+};
+
 inline constexpr size_t PAGE_TEXT_BYTES = 512;  // the start-up texts, with the terminator
 
 struct PendingPageCall {
   std::u16string m_text;
   float m_pauseSeconds = 0.0f;
+  // Changes whenever the call is queued or replaced, so the tick that ran it removes only it.
+  uint64_t m_sequence = 0;
 };
 
 struct LauncherWindowSeams {
@@ -115,6 +127,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // ---- page calls --------------------------------------------------------------------------
   // Runs the call in the page now; false without the page's permission or a page to run it in.
   bool CallPage(const std::u16string& text);
+  // Appends the call, or puts it in the place of the waiting call of the same page function.
   void QueuePageCall(const std::u16string& text, float pauseSeconds);
   // One tick of the pacing timer: at most one call leaves.
   void SendQueuedPageCalls();
@@ -140,6 +153,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   void SendServiceAgreement(bool upToDate) override;
   void SendWarning() override;
   void SendExpansionAgreement() override;
+  void ForgetQuestion() override;
 
   // ---- the login's flags, read by the worker -----------------------------------------------
   bool IsTermsAgreed() const override { return m_termsAgreed.load(); }
@@ -154,6 +168,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   uint32_t ReceivedCallId() const { return m_receivedCallId.load(); }
   bool HasPagePermission() const { return m_pagePermission.load(); }
   uint32_t ResumeState() const { return m_resumeState.load(); }
+  PageQuestion OpenQuestion() const;
   bool IsResumeAcknowledged() const { return m_resumeAcknowledged.load(); }
   std::string SessionId() const;
   int32_t MaxExpansion() const { return m_maxExpansion.load(); }
@@ -170,6 +185,13 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
  private:
   // Queues a call that expects an acknowledgement: the expectation replaces an older one.
   void QueueExpectedCall(const std::u16string& text, float pauseSeconds, uint32_t callId);
+  void QueueCallLocked(const std::u16string& text, float pauseSeconds);
+  // Queues the open question's call (under m_questionLock).
+  void AskQuestionLocked();
+  // Asks the open question again, for a page just loaded.
+  void AskOpenQuestionAgain();
+  // True when the question was the open one, which it is no longer.
+  bool CloseQuestion(PageQuestion question);
   std::u16string ConfigObject();
   // The expansions this sign-in asked the player to agree to, from the not-agreed list.
   std::vector<int32_t> AskedExpansions() const;
@@ -179,6 +201,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   void RunLogin(const std::vector<std::u16string>& tokens);
   void RunExpansionAgreement(const std::vector<std::u16string>& tokens);
   void ApplyPageConfigValue(std::u16string_view key, std::u16string_view value);
+  // Not saved: the command that sets it saves once at its end.
   void SetBootConfigValue(foundation::BootConfigKey key, std::u16string_view value);
   void RequestConfigReset();
   void StartTool(const char* programName);
@@ -199,6 +222,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   std::string m_bootVersionText;
   std::string m_launchModeText;
   std::deque<PendingPageCall> m_pendingCalls;  // under m_lock
+  uint64_t m_lastCallSequence = 0;             // under m_lock
   std::atomic<bool> m_termsAgreed{false};
   std::string m_sessionId;  // under m_lock
   std::atomic<bool> m_resumeAcknowledged{false};
@@ -211,6 +235,10 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   std::atomic<bool> m_expansionsAgreed{true};
   std::string m_notAgreedExpansions;  // under m_lock
   std::atomic<uint32_t> m_product{0};
+  // Taken before m_lock when both are held.
+  mutable std::mutex m_questionLock;
+  PageQuestion m_openQuestion = QUESTION_NONE;  // under m_questionLock
+  bool m_openQuestionUpToDate = false;          // under m_questionLock: the terms' argument
   mutable std::mutex m_lock;
   SkinnedWindow m_skin;
 };

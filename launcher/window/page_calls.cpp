@@ -22,6 +22,11 @@ std::u16string Call(const char16_t* name, const std::u16string& argument) {
   return std::u16string(name) + u"( " + argument + u" )";
 }
 
+// The page function a call runs: calls of one function are of one kind.
+std::u16string_view CallKind(std::u16string_view text) {
+  return text.substr(0, text.find(u'('));
+}
+
 }  // namespace
 
 bool LauncherWindow::CallPage(const std::u16string& text) {
@@ -32,7 +37,7 @@ bool LauncherWindow::CallPage(const std::u16string& text) {
 
 void LauncherWindow::QueuePageCall(const std::u16string& text, float pauseSeconds) {
   const std::lock_guard<std::mutex> lock(m_lock);
-  m_pendingCalls.push_back({text, pauseSeconds});
+  QueueCallLocked(text, pauseSeconds);
 }
 
 void LauncherWindow::QueueExpectedCall(const std::u16string& text, float pauseSeconds,
@@ -40,7 +45,21 @@ void LauncherWindow::QueueExpectedCall(const std::u16string& text, float pauseSe
   const std::lock_guard<std::mutex> lock(m_lock);
   m_expectedCallId = callId;
   m_receivedCallId = 0;
-  m_pendingCalls.push_back({text, pauseSeconds});
+  QueueCallLocked(text, pauseSeconds);
+}
+
+void LauncherWindow::QueueCallLocked(const std::u16string& text, float pauseSeconds) {
+  // The page acts on the newest answer, progress or question of a kind; one still waiting is
+  // replaced where it waits, so it leaves no later than it would have and in the same order
+  // among the others.
+  const std::u16string_view kind = CallKind(text);
+  for (PendingPageCall& waiting : m_pendingCalls) {
+    if (CallKind(waiting.m_text) == kind) {
+      waiting = {text, pauseSeconds, ++m_lastCallSequence};
+      return;
+    }
+  }
+  m_pendingCalls.push_back({text, pauseSeconds, ++m_lastCallSequence});
 }
 
 void LauncherWindow::SendQueuedPageCalls() {
@@ -70,8 +89,10 @@ void LauncherWindow::SendQueuedPageCalls() {
   m_pauseRemainingMs = static_cast<uint32_t>(front.m_pauseSeconds * 1000.0f);
   m_pauseLastTick = m_seams.clock.TickCount();
   const std::lock_guard<std::mutex> lock(m_lock);
-  // Only this tick removes calls, so the front is still the one that ran.
-  m_pendingCalls.pop_front();
+  // Only this tick removes calls, so the front is still where the one that ran was; a newer call
+  // of its kind that took its place meanwhile stays for the next tick.
+  if (!m_pendingCalls.empty() && m_pendingCalls.front().m_sequence == front.m_sequence)
+    m_pendingCalls.pop_front();
 }
 
 void LauncherWindow::WaitForPageAcknowledge() {
@@ -267,30 +288,81 @@ void LauncherWindow::SendFileCheckFinished(const std::u16string& object) {
 }
 
 void LauncherWindow::SendServiceAgreement(bool upToDate) {
-  m_resumeState = upToDate ? RESUME_WAIT_PLAY : RESUME_DOWNLOAD;
-  std::u16string text = u"fromAppServiceAgreement( {zul_sessid:\"";
-  AppendScriptText(text, SessionId());
-  text += u"\",ID:";
-  AppendNumber(text, CALL_ID_SERVICE_AGREEMENT);
-  text += u"} )";
-  QueueExpectedCall(text, 0.0f, CALL_ID_SERVICE_AGREEMENT);
+  const std::lock_guard<std::mutex> question(m_questionLock);
+  m_openQuestion = QUESTION_TERMS;
+  m_openQuestionUpToDate = upToDate;
+  AskQuestionLocked();
 }
 
 void LauncherWindow::SendWarning() {
+  const std::lock_guard<std::mutex> question(m_questionLock);
   m_warningEnded = false;
-  std::u16string text = u"fromAppWarn( {zul_sessid:\"";
-  AppendScriptText(text, SessionId());
-  text += u"\",region:";
-  AppendNumber(text, m_seams.context.BootValue(foundation::BOOT_KEY_REGION));
-  text += u"} )";
-  QueuePageCall(text, 0.0f);
+  m_openQuestion = QUESTION_WARNING;
+  AskQuestionLocked();
 }
 
 void LauncherWindow::SendExpansionAgreement() {
-  std::u16string text = u"fromAppExAgree( {notAgreedExEulas:\"";
-  AppendScriptText(text, NotAgreedExpansions());
-  text += u"\"} )";
-  QueueExpectedCall(text, 0.0f, CALL_ID_EXPANSION_AGREEMENT);
+  const std::lock_guard<std::mutex> question(m_questionLock);
+  m_openQuestion = QUESTION_EXPANSIONS;
+  AskQuestionLocked();
+}
+
+void LauncherWindow::AskQuestionLocked() {
+  switch (m_openQuestion) {
+    case QUESTION_TERMS: {
+      m_resumeState = m_openQuestionUpToDate ? RESUME_WAIT_PLAY : RESUME_DOWNLOAD;
+      std::u16string text = u"fromAppServiceAgreement( {zul_sessid:\"";
+      AppendScriptText(text, SessionId());
+      text += u"\",ID:";
+      AppendNumber(text, CALL_ID_SERVICE_AGREEMENT);
+      text += u"} )";
+      QueueExpectedCall(text, 0.0f, CALL_ID_SERVICE_AGREEMENT);
+      return;
+    }
+    case QUESTION_WARNING: {
+      std::u16string text = u"fromAppWarn( {zul_sessid:\"";
+      AppendScriptText(text, SessionId());
+      text += u"\",region:";
+      AppendNumber(text, m_seams.context.BootValue(foundation::BOOT_KEY_REGION));
+      text += u"} )";
+      QueuePageCall(text, 0.0f);
+      return;
+    }
+    case QUESTION_EXPANSIONS: {
+      std::u16string text = u"fromAppExAgree( {notAgreedExEulas:\"";
+      AppendScriptText(text, NotAgreedExpansions());
+      text += u"\"} )";
+      QueueExpectedCall(text, 0.0f, CALL_ID_EXPANSION_AGREEMENT);
+      return;
+    }
+    case QUESTION_NONE:
+      return;
+  }
+}
+
+void LauncherWindow::AskOpenQuestionAgain() {
+  // A page loaded while a question was open never saw it, or lost it with the page before: the
+  // worker waits for its answer whatever page shows now.
+  const std::lock_guard<std::mutex> question(m_questionLock);
+  AskQuestionLocked();
+}
+
+bool LauncherWindow::CloseQuestion(PageQuestion question) {
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  if (m_openQuestion != question)
+    return false;
+  m_openQuestion = QUESTION_NONE;
+  return true;
+}
+
+void LauncherWindow::ForgetQuestion() {
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  m_openQuestion = QUESTION_NONE;
+}
+
+PageQuestion LauncherWindow::OpenQuestion() const {
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  return m_openQuestion;
 }
 
 }  // namespace orvyn::launcher

@@ -195,7 +195,9 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
       m_pagePermission = PageTokenNumber(TokenAt(tokens, 1)) != 0;
       break;
     case COMMAND_REQUEST_RESUME_INFO:
+      // Every page asks once it is loaded.
       SendResumeInfo();
+      AskOpenQuestionAgain();
       break;
     case COMMAND_EULA_OK:
       AcceptEula();
@@ -208,6 +210,7 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
       break;
     case COMMAND_WARN_END:
       m_warningEnded = true;
+      CloseQuestion(QUESTION_WARNING);
       break;
     case COMMAND_SERVICE_REMINDER:
       SendServiceReminder();
@@ -242,16 +245,24 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
 void LauncherWindow::RunConfig(const std::vector<std::u16string>& tokens) {
   // Every token is tried as a key, its successor being its value, so a value spelled like a key
   // is tried as a key as well.
+  bool saving = false;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const std::u16string& key = tokens[i];
     const std::u16string& value = TokenAt(tokens, i + 1);
-    if (key == u"dx11enabled")
+    if (key == u"dx11enabled") {
       SetBootConfigValue(foundation::BOOT_KEY_DX11_ENABLED, value);
-    else if (key == u"skip_confirm_expansion_install_dialog_id")
+      saving = true;
+    } else if (key == u"skip_confirm_expansion_install_dialog_id") {
       SetBootConfigValue(foundation::BOOT_KEY_SKIP_CONFIRM_EXPANSION_INSTALL_DIALOG_ID, value);
-    else if (key == u"lang" || key == u"region" || key == u"okbutton" || key == u"torrent")
+      saving = true;
+    } else if (key == u"lang" || key == u"region" || key == u"okbutton" || key == u"torrent") {
       ApplyPageConfigValue(key, value);
+    }
   }
+  // One flushed rewrite of the file for the whole command, however many keys it names: each
+  // rewrite holds the window thread, and with it the page, for the disk's time.
+  if (saving)
+    m_seams.context.SaveBootConfig();
 }
 
 void LauncherWindow::ApplyPageConfigValue(std::u16string_view key, std::u16string_view value) {
@@ -275,7 +286,6 @@ void LauncherWindow::ApplyPageConfigValue(std::u16string_view key, std::u16strin
 
 void LauncherWindow::SetBootConfigValue(foundation::BootConfigKey key, std::u16string_view value) {
   m_seams.context.SetBootValue(key, static_cast<uint32_t>(PageTokenNumber(value)));
-  m_seams.context.SaveBootConfig();
 }
 
 void LauncherWindow::RunLogin(const std::vector<std::u16string>& tokens) {
@@ -312,6 +322,7 @@ void LauncherWindow::RunLogin(const std::vector<std::u16string>& tokens) {
   const std::u16string& kind = TokenAt(tokens, 1);
   if (kind == u"svcagr") {
     m_termsAgreed = true;
+    CloseQuestion(QUESTION_TERMS);
     NavigateToPage(PAGE_START, m_resumeState.load());
   } else if (kind == u"addex") {
     NavigateToPage(PAGE_START, RESUME_AFTER_EXPANSION_AGREEMENT);
@@ -385,25 +396,36 @@ void LauncherWindow::OnLoginFailed(const std::u16string& message) {
 }
 
 void LauncherWindow::RunExpansionAgreement(const std::vector<std::u16string>& tokens) {
+  // An answer counts only for the question the player was asked, once: one that comes before
+  // it, before a sign-in or after the first answer records nothing.
+  if (!CloseQuestion(QUESTION_EXPANSIONS))
+    return;
   LauncherContext& context = m_seams.context;
-  uint32_t agreed = context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32);
+  const std::vector<int32_t> asked = AskedExpansions();
+  std::vector<int32_t> acceptedNumbers;
   for (size_t i = 1; i < tokens.size(); ++i) {
+    // Only a number the question listed: another one (33 shares expansion 1's bit) names none.
     const int32_t n = PageTokenNumber(tokens[i]);
-    // Expansions are numbered 1 to 255; anything else names none.
-    if (n < 1 || n > MAX_EXPANSION_NUMBER)
-      continue;
-    agreed |= 1u << ((n - 1) % 32);
+    if (std::find(asked.begin(), asked.end(), n) != asked.end())
+      acceptedNumbers.push_back(n);
   }
+  uint32_t agreed = context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32);
+  for (const int32_t n : acceptedNumbers)
+    agreed |= 1u << ((n - 1) % 32);
   context.SetBootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32, agreed);
   context.SaveBootConfig();
   std::string accepted;
-  for (const int32_t n : AskedExpansions()) {
-    if ((agreed & (1u << ((n - 1) % 32))) != 0)
-      accepted += (accepted.empty() ? "" : ",") + std::to_string(n);
+  std::string declined;
+  for (const int32_t n : asked) {
+    const bool yes =
+        std::find(acceptedNumbers.begin(), acceptedNumbers.end(), n) != acceptedNumbers.end();
+    std::string& list = yes ? accepted : declined;
+    list += (list.empty() ? "" : ",") + std::to_string(n);
   }
   suite::RecordTimelineEvent(
       suite::TIMELINE_LAUNCHER, "licences-answered",
-      suite::TimelineDetail("accepted", accepted.empty() ? "none" : accepted));
+      suite::TimelineDetail("accepted", accepted.empty() ? "none" : accepted) + " " +
+          suite::TimelineDetail("declined", declined.empty() ? "none" : declined));
   // The page is on its way out before the worker hears of the answer, so the worker's next call
   // waits for the new page.
   NavigateToPage(PAGE_START, RESUME_AFTER_EXPANSION_AGREEMENT);

@@ -77,6 +77,8 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
     page.SendWarning();
     while (!page.IsWarningEnded() && !m_stop.load() && !IsEnding())
       SleepMs(PAGE_POLL_MS);
+    if (!page.IsWarningEnded())
+      page.ForgetQuestion();  // no page is to ask it again for a run that is over
     return WORKER_RESTART;
   }
   if (m_resume.load()) {
@@ -87,8 +89,11 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   // call waits for the new page.
   const auto awaitAnswer = [&](const auto& answered) -> std::optional<LauncherWorkerState> {
     while (!answered()) {
-      if (const auto interrupted = RunInterrupted())
+      if (const auto interrupted = RunInterrupted()) {
+        // No page is to ask it again for a run that is over.
+        page.ForgetQuestion();
         return interrupted;
+      }
       SleepMs(PAGE_POLL_MS);
     }
     page.WaitForResumeAcknowledge();
@@ -204,7 +209,22 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
     return *interrupted;
 
   const std::string gameFolder = ToUtf8(m_seams.context.GameFolder());
-  const patch::VersionCheckResult result = m_seams.patchClient.GameVersionCheckResult();
+  // A declined licence holds its expansion's updates back until a later sign-in accepts it: they
+  // are neither fetched nor counted in the progress or in the space the run needs.
+  patch::VersionCheckResult result = m_seams.patchClient.GameVersionCheckResult();
+  std::vector<patch::PatchListEntry> fetched;
+  for (const patch::PatchListEntry& entry : result.patchList) {
+    const int32_t expansion = ExpansionNumberFromPath(entry.url.CStr());
+    if (page.IsExpansionLicenceAccepted(expansion)) {
+      fetched.push_back(entry);
+      continue;
+    }
+    suite::RecordTimelineEvent(
+        suite::TIMELINE_LAUNCHER, "patch-held",
+        suite::TimelineDetail("expansion", static_cast<uint64_t>(expansion)) + " " +
+            suite::TimelineDetail("version", entry.versionName.CStr()));
+  }
+  result.patchList = std::move(fetched);
   m_seams.estimator.Reset(result, GetExpansionDataSize(gameFolder, 0));
   SleepMs(10);
   if (!CheckFreeSpace(m_seams.context.GameFolder(),
@@ -221,15 +241,6 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
   }
 
   for (const patch::PatchListEntry& entry : result.patchList) {
-    // A declined licence holds its expansion's updates back until a later sign-in accepts it.
-    const int32_t expansion = ExpansionNumberFromPath(entry.url.CStr());
-    if (!page.IsExpansionLicenceAccepted(expansion)) {
-      suite::RecordTimelineEvent(
-          suite::TIMELINE_LAUNCHER, "patch-held",
-          suite::TimelineDetail("expansion", static_cast<uint64_t>(expansion)) + " " +
-              suite::TimelineDetail("version", entry.versionName.CStr()));
-      continue;
-    }
     if (const auto next = DownloadAndInstall(entry))
       return *next;
   }

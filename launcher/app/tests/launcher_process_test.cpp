@@ -130,7 +130,8 @@ bool Begins(const std::string& step, const std::string& start) {
 
 TEST_F(ExpansionLicence, NothingIsDownloadedBeforeTheLicenceIsAnsweredAndAnAcceptedOneComes) {
   const std::vector<std::string> steps = RunToTheGame();
-  const auto answered = std::find(steps.begin(), steps.end(), "licences-answered accepted=1");
+  const auto answered =
+      std::find(steps.begin(), steps.end(), "licences-answered accepted=1 declined=none");
   ASSERT_NE(answered, steps.end()) << ::testing::PrintToString(steps);
   const auto firstDownload = std::find_if(steps.begin(), steps.end(), [](const std::string& step) {
     return Begins(step, "download-begin");
@@ -151,7 +152,8 @@ TEST_F(ExpansionLicence, NothingIsDownloadedBeforeTheLicenceIsAnsweredAndAnAccep
 TEST_F(ExpansionLicence, ADeclinedLicenceHoldsTheExpansionsUpdateBackAndNotTheGames) {
   m_declineLicences = true;
   const std::vector<std::string> steps = RunToTheGame();
-  EXPECT_NE(std::find(steps.begin(), steps.end(), "licences-answered accepted=none"), steps.end())
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "licences-answered accepted=none declined=1"),
+            steps.end())
       << ::testing::PrintToString(steps);
   EXPECT_NE(std::find(steps.begin(), steps.end(),
                       "patch-held expansion=1 version=" + std::string(EXPANSION_PATCH)),
@@ -172,6 +174,74 @@ std::string RunSteps(const std::string& timeline) {
     text += std::to_string(event.wallMs) + " " + event.program + " " + event.event + " " +
             event.details + "\n";
   return text;
+}
+
+// The publisher's start page, but one that loads itself again the first time each question comes
+// (the expansion's licence, then the terms), as it shows the question; it notes each reload with a
+// request the publisher sees.
+std::string ReloadingSite(const std::string& folder) {
+  fs::copy(ORVYN_PUBLISHER_SITE, folder, fs::copy_options::recursive);
+  UpdaterSandbox::WriteFile(folder + "/launcher/reload-on-question.js", R"(
+(function () {
+  ['fromAppExAgree', 'fromAppServiceAgreement'].forEach(function (name) {
+    const show = window[name];
+    window[name] = function (argument) {
+      show(argument);
+      const key = 'test.reloaded.' + name;
+      if (window.sessionStorage.getItem(key)) return;
+      window.sessionStorage.setItem(key, '1');
+      fetch('reloaded?' + name, {keepalive: true}).catch(function () {});
+      window.location.reload();
+    };
+  });
+})();
+)");
+  const std::string index = folder + "/launcher/index.html";
+  std::string page = UpdaterSandbox::ReadFile(index);
+  const std::string bridge = "<script src=\"shared/bridge.js\"></script>";
+  const size_t at = page.find(bridge);
+  EXPECT_NE(at, std::string::npos);
+  page.insert(at + bridge.size(), "\n  <script src=\"reload-on-question.js\"></script>");
+  UpdaterSandbox::WriteFile(index, page);
+  return folder;
+}
+
+// A new account is asked the expansion's licence and the terms by a page that loads itself again
+// while each is asked: the new page is asked again, the answers count, and the chain goes on to
+// the game.
+TEST_F(LauncherProcess, AQuestionOpenWhileThePageLoadsAgainIsAskedAgain) {
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
+  UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver", GAME_VERSION);
+  const std::string version = "2019.06.01.0000.0006";
+  PublishGamePatch(version, "data/again.bin", 200000);
+  m_siteFolder = ReloadingSite(m_sandbox.Root() + "/site");
+  Publisher("player");
+  UpdaterProcess& launcher = StartLauncher();
+  const auto stepDone = [&](const std::string& wanted) {
+    for (const std::string& step : LauncherSteps(timeline)) {
+      if (Begins(step, wanted))
+        return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(WaitFor([&] { return Requested("GET /version_4_0_win/reloaded?fromAppExAgree"); },
+                      RUN_BOUND_MS));
+  ASSERT_TRUE(WaitFor([&] { return stepDone("licences-answered"); }, RUN_BOUND_MS))
+      << RunSteps(timeline);
+  EXPECT_TRUE(WaitFor([&] { return stepDone("game-started"); }, RUN_BOUND_MS))
+      << RunSteps(timeline);
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value()) << RunSteps(timeline);
+  EXPECT_EQ(*exitCode, 0);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  EXPECT_TRUE(Requested("GET /version_4_0_win/reloaded?fromAppServiceAgreement"));
+  const std::vector<std::string> steps = LauncherSteps(timeline);
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "licences-answered accepted=1 declined=none"),
+            steps.end())
+      << ::testing::PrintToString(steps);
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
+  EXPECT_EQ(WaitForClient("game").values.at("arg.ver"), version);
 }
 
 // Another program of the player's holds thousands of connections to every window of the suite

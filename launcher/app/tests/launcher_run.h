@@ -147,7 +147,7 @@ class LauncherRun : public ::testing::Test {
     if (!m_publisher) {
       tools::PublisherOptions options;
       options.dataFolder = DataFolder();
-      options.site.folder = ORVYN_PUBLISHER_SITE;
+      options.site.folder = m_siteFolder;
       options.site.autoAccount = account;
       options.site.autoPauseMs = m_autoPauseMs;
       options.site.autoDeclinesLicences = m_declineLicences;
@@ -208,7 +208,8 @@ class LauncherRun : public ::testing::Test {
   void StopStrays() const { testsupport::KillProcessesRunningFrom(m_sandbox.Root()); }
 
   UpdaterSandbox m_sandbox{1};
-  // How the pages act on their own (set before the publisher starts).
+  // The pages the publisher serves, and how they act on their own (set before it starts).
+  std::string m_siteFolder = ORVYN_PUBLISHER_SITE;
   int m_autoPauseMs = 200;
   bool m_declineLicences = false;
   std::unique_ptr<tools::PublisherServer> m_publisher;

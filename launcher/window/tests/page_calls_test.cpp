@@ -154,7 +154,7 @@ TEST_F(PageCallsTest, TextsFromOutsideStayTextsInTheCall) {
 TEST_F(PageCallsTest, NothingLeavesBeforeThePermissionThenOneCallPerTickWithItsPause) {
   window->SendStartVersionCheck(u"{ID:1}");  // pause 1 s
   window->SendDownloadProgress(u"{a:1}");    // pause 0
-  window->SendDownloadProgress(u"{a:2}");
+  window->SendInstallProgress(u"{a:2}");
   for (int i = 0; i < 5; ++i)
     Tick();
   EXPECT_TRUE(browser.scripts.empty());
@@ -189,8 +189,118 @@ TEST_F(PageCallsTest, NothingLeavesBeforeThePermissionThenOneCallPerTickWithItsP
   window->DispatchPageCommand(u"permissionFromApp,1");
   Tick();
   ASSERT_EQ(browser.scripts.size(), 3u);
-  EXPECT_EQ(browser.scripts[2], u"fromAppDownloadProgress( {a:2} );");
+  EXPECT_EQ(browser.scripts[2], u"fromAppInstallProgress( {a:2} );");
   EXPECT_TRUE(window->PendingCalls().empty());
+}
+
+TEST_F(PageCallsTest, AStormOfRequestsLeavesOneWaitingCallOfEachKindWithItsNewestText) {
+  // The page asks without end while it has not given its permission, and the worker reports
+  // progress meanwhile: what waits is one call of each kind, where the first of it waited.
+  const std::u16string requests[] = {u"requestConfig", u"requestResumeInfo", u"svcrmd",
+                                     u"requestLoginUrl", u"softkey,1"};
+  for (int round = 0; round < 20000; ++round) {
+    for (const std::u16string& request : requests)
+      window->DispatchPageCommand(request);
+    window->SendDownloadProgress(u"{n:" + U16(std::to_string(round)) + u"}");
+  }
+  window->DispatchPageCommand(u"softkey,4");
+  context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 3);
+  window->DispatchPageCommand(u"requestConfig");
+  window->SendStartVersionCheck(u"{ID:1}");
+
+  const auto calls = window->PendingCalls();
+  std::vector<std::u16string> kinds;
+  for (const PendingPageCall& call : calls)
+    kinds.push_back(call.m_text.substr(0, call.m_text.find(u'(')));
+  EXPECT_EQ(kinds,
+            (std::vector<std::u16string>{u"fromAppConfig", u"fromAppResumeInfo", u"fromAppSvcRmd",
+                                         u"fromAppLoginUrl", u"fromAppSoftkey",
+                                         u"fromAppDownloadProgress", u"fromAppStartVersionCheck"}));
+  ASSERT_EQ(calls.size(), 7u);
+  EXPECT_EQ(calls[0].m_text.rfind(u"fromAppConfig( {lang:\"fr\"", 0), 0u);
+  EXPECT_EQ(calls[4].m_text, u"fromAppSoftkey( {state:4,ID:11} )");
+  EXPECT_EQ(calls[5].m_text, u"fromAppDownloadProgress( {n:19999} )");
+  EXPECT_EQ(window->ExpectedCallId(), CALL_ID_VERSION_CHECK);
+
+  // Once permitted, the call queued after the storm leaves on the seventh tick.
+  window->DispatchPageCommand(u"permissionFromApp,1");
+  int ticks = 0;
+  while (window->PendingCalls().size() > 0 && ticks < 1000) {
+    Tick(2000);  // past any pause
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 7);
+  EXPECT_EQ(browser.scripts.size(), 7u);
+}
+
+TEST_F(PageCallsTest, ANewerCallQueuedWhileItsKindRunsStaysForTheNextTick) {
+  window->DispatchPageCommand(u"permissionFromApp,1");
+  window->SendDownloadProgress(u"{n:1}");
+  // The worker reports again while the tick runs the waiting report in the page.
+  browser.onScript = [&] {
+    browser.onScript = nullptr;
+    window->SendDownloadProgress(u"{n:2}");
+  };
+  Tick();
+  ASSERT_EQ(window->PendingCalls().size(), 1u);
+  EXPECT_EQ(window->PendingCalls()[0].m_text, u"fromAppDownloadProgress( {n:2} )");
+  Tick();
+  EXPECT_EQ(browser.scripts, (std::vector<std::u16string>{u"fromAppDownloadProgress( {n:1} );",
+                                                          u"fromAppDownloadProgress( {n:2} );"}));
+  EXPECT_TRUE(window->PendingCalls().empty());
+}
+
+TEST_F(PageCallsTest, APageLoadedWhileAQuestionIsOpenIsAskedItAgainUntilItIsAnswered) {
+  struct Case {
+    const char* name;
+    std::function<void()> ask;
+    std::u16string call;  // how the question's call begins
+    uint32_t callId;      // 0: the question carries none
+    std::u16string answer;
+  };
+  const Case cases[] = {
+      {"warning", [&] { window->SendWarning(); }, u"fromAppWarn( ", 0, u"warnend"},
+      {"licence", [&] { window->SendExpansionAgreement(); }, u"fromAppExAgree( ",
+       CALL_ID_EXPANSION_AGREEMENT, u"eulaExOk"},
+      {"terms", [&] { window->SendServiceAgreement(false); }, u"fromAppServiceAgreement( ",
+       CALL_ID_SERVICE_AGREEMENT, u"login,svcagr"},
+      {"forgotten", [&] { window->SendExpansionAgreement(); }, u"fromAppExAgree( ",
+       CALL_ID_EXPANSION_AGREEMENT, u""},
+  };
+  const auto kinds = [&] {
+    std::vector<std::u16string> texts;
+    for (const PendingPageCall& call : window->PendingCalls())
+      texts.push_back(call.m_text.substr(0, call.m_text.find(u'(') + 2));
+    return texts;
+  };
+  const auto drain = [&] {
+    for (int i = 0; i < 10 && !window->PendingCalls().empty(); ++i)
+      Tick(3000);
+  };
+  window->DispatchPageCommand(u"permissionFromApp,1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.ask();
+    drain();  // the page showed it
+    ASSERT_EQ(browser.scripts.back().rfind(c.call, 0), 0u);
+    // The page loads again (it asks for its resume state once loaded), twice before the calls
+    // leave: it is asked once more, after its resume state.
+    window->DispatchPageCommand(u"requestResumeInfo");
+    window->DispatchPageCommand(u"requestResumeInfo");
+    EXPECT_EQ(kinds(), (std::vector<std::u16string>{u"fromAppResumeInfo( ", c.call}));
+    EXPECT_EQ(window->ExpectedCallId(), c.callId != 0 ? c.callId : CALL_ID_RESUME_INFO);
+    drain();
+    EXPECT_EQ(browser.scripts.back().rfind(c.call, 0), 0u);
+    // Answered (or no more waited for), it is not asked again.
+    if (c.answer.empty())
+      window->ForgetQuestion();
+    else
+      window->DispatchPageCommand(c.answer);
+    EXPECT_EQ(window->OpenQuestion(), QUESTION_NONE);
+    window->DispatchPageCommand(u"requestResumeInfo");
+    EXPECT_EQ(kinds(), std::vector<std::u16string>{u"fromAppResumeInfo( "});
+    drain();
+  }
 }
 
 TEST_F(PageCallsTest, ACallForAPageThatIsNotThePublishersWaits) {

@@ -7,6 +7,8 @@
 #include "launcher/core/peer_link_state.h"
 #include "launcher/window/page_message_box.h"
 #include "launcher/window/tests/window_fakes.h"
+#include "platform/fs/faulty_file_system.h"
+#include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 
 namespace orvyn::launcher {
@@ -78,6 +80,7 @@ TEST_F(PageCommandsTest, PageRequestsQueueTheirAnswers) {
 
 TEST_F(PageCommandsTest, NavigationCommandsLoadTheStartPageWithTheirResumeState) {
   window->NavigateToPage(PAGE_BLANK, RESUME_INSTALL);
+  window->SendExpansionAgreement();  // what "eulaExOk" answers
   struct Case {
     const char16_t* command;
     uint32_t resumeState;
@@ -117,19 +120,110 @@ TEST_F(PageCommandsTest, ConfigChangesLanguageAndRegionAndSavesOnlyItsOwnKeys) {
   EXPECT_EQ(Boot(foundation::BOOT_KEY_SKIP_CONFIRM_EXPANSION_INSTALL_DIALOG_ID), 5u);
 }
 
-TEST_F(PageCommandsTest, AgreementsSetTheirBitsAndSave) {
+TEST_F(PageCommandsTest, AConfigCommandRewritesTheFileOnceHoweverManyKeysItNames) {
+  platform::fs::FaultyFileSystem files;
+  const platform::fs::ScopedFileSystem scope(files);
+  std::u16string many = u"config";
+  for (int i = 0; i < 63; ++i)
+    many += i % 2 ? u",dx11enabled,1" : u",skip_confirm_expansion_install_dialog_id,7";
+  const struct {
+    std::u16string command;
+    int saves;
+  } cases[] = {
+      {u"config,dx11enabled,1", 1},
+      {many, 1},
+      {u"config,dx11enabled,0,lang,fr,skip_confirm_expansion_install_dialog_id,2,region,3", 1},
+      // The page's own settings are saved with the rest at the end.
+      {u"config,lang,de,region,1,okbutton,1,torrent,0", 0},
+  };
+  for (const auto& c : cases) {
+    const int before = files.CallCount(platform::fs::FsOp::Rename, "ORVYN_BOOT.cfg");
+    Run(c.command);
+    EXPECT_EQ(files.CallCount(platform::fs::FsOp::Rename, "ORVYN_BOOT.cfg") - before, c.saves)
+        << std::string(c.command.begin(), c.command.begin() + 40);
+  }
+  // What was saved is every key's last value.
+  LauncherContext reread;
+  reread.Paths().bootConfigPath = context.Paths().bootConfigPath;
+  ASSERT_EQ(reread.LoadBootConfig(), foundation::CONFIG_RESULT_OK);
+  EXPECT_EQ(reread.BootValue(foundation::BOOT_KEY_DX11_ENABLED), 0u);
+  EXPECT_EQ(reread.BootValue(foundation::BOOT_KEY_SKIP_CONFIRM_EXPANSION_INSTALL_DIALOG_ID), 2u);
+  EXPECT_EQ(reread.BootValue(foundation::BOOT_KEY_LANGUAGE), 3u);
+}
+
+TEST_F(PageCommandsTest, TheTermsSetTheirBitsAndSave) {
   environment.installedMask = 0b1001;
   Run(u"eulaOk");
   EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT), 1u);
   EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_NT), 1u);
   EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b1001u);
   EXPECT_TRUE(Saved());
-  // Expansions 1..255; numbers outside name none.
-  Run(u"eulaExOk,2,3,0,-4,256,99999,x");
-  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b1111u);
-  Run(u"eulaExOk,33");  // bit (33 - 1) mod 32 = 0
-  EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b1111u);
-  EXPECT_TRUE(window->AreExpansionsAgreed());
+}
+
+// The steps of a case: a page command, or "ask" for the worker asking the licence question.
+TEST(PageCommandsLicences, AnExpansionsLicenceIsRecordedOnlyAsTheAnswerToTheQuestionListingIt) {
+  const char16_t* const SIGN_IN = u"login,auth,ok,0,S,maxex,2,product,1";
+  const struct Case {
+    const char* name;
+    std::vector<std::u16string> steps;
+    uint32_t bits;         // EulaAgreementExBitArray32 after the steps
+    bool open;             // the question is still waited for
+    const char* timeline;  // the details of the one answer recorded; null: none
+  } cases[] = {
+      {"accepted", {SIGN_IN, u"ask", u"eulaExOk,1"}, 0b01, false, "accepted=1 declined=2"},
+      {"all accepted",
+       {SIGN_IN, u"ask", u"eulaExOk,2,1"},
+       0b11,
+       false,
+       "accepted=1,2 declined=none"},
+      {"declined", {SIGN_IN, u"ask", u"eulaExOk"}, 0b00, false, "accepted=none declined=1,2"},
+      {"before the question", {SIGN_IN, u"eulaExOk,1,2", u"ask"}, 0b00, true, nullptr},
+      {"before the sign-in", {u"eulaExOk,1,2", SIGN_IN}, 0b00, false, nullptr},
+      {"a second answer",
+       {SIGN_IN, u"ask", u"eulaExOk", u"eulaExOk,1,2"},
+       0b00,
+       false,
+       "accepted=none declined=1,2"},
+      // 33 shares expansion 1's bit; 3 is beyond the entitlement.
+      {"numbers never asked",
+       {SIGN_IN, u"ask", u"eulaExOk,33,3,0,-1,256,x"},
+       0b00,
+       false,
+       "accepted=none declined=1,2"},
+      {"asked again on a new page",
+       {SIGN_IN, u"ask", u"requestResumeInfo", u"eulaExOk,2"},
+       0b10,
+       false,
+       "accepted=2 declined=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetClosing(false);
+    WindowFixture fixture;
+    const std::string timeline = fixture.scratch.Path() + "/timeline.txt";
+    const testsupport::ScopedEnv recorded(suite::TIMELINE_VARIABLE, timeline);
+    FakeWorker worker;
+    const ScopedWorker scoped(worker);
+    for (const std::u16string& step : c.steps) {
+      if (step == u"ask")
+        fixture.window->SendExpansionAgreement();
+      else
+        fixture.window->DispatchPageCommand(step);
+    }
+    EXPECT_EQ(fixture.context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32),
+              c.bits);
+    EXPECT_EQ(fixture.window->OpenQuestion() == QUESTION_EXPANSIONS, c.open);
+    for (const int32_t n : {1, 2})
+      EXPECT_EQ(fixture.window->IsExpansionLicenceAccepted(n), (c.bits & (1u << (n - 1))) != 0)
+          << n;
+    std::vector<std::string> answers;
+    for (const auto& event : suite::ReadTimeline(timeline)) {
+      if (event.event == "licences-answered")
+        answers.push_back(event.details);
+    }
+    EXPECT_EQ(answers,
+              c.timeline ? std::vector<std::string>{c.timeline} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(PageCommandsTest, TheTermsLeaveALicenceTheSignInAsksForToItsOwnAnswer) {
@@ -137,6 +231,7 @@ TEST_F(PageCommandsTest, TheTermsLeaveALicenceTheSignInAsksForToItsOwnAnswer) {
   environment.installedMask = 0b101;
   Run(u"login,auth,ok,0,S,maxex,2,product,1");
   ASSERT_EQ(window->NotAgreedExpansions(), "1,2");
+  window->SendExpansionAgreement();
   Run(u"eulaOk");
   EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b100u);
   EXPECT_FALSE(window->IsExpansionLicenceAccepted(1));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,6 +34,8 @@ class FakeBrowser final : public BrowserHost {
     if (!publisherDocument)
       return false;
     scripts.push_back(script);
+    if (onScript)
+      onScript();
     return true;
   }
   bool IsBusy() const override { return busy; }
@@ -58,6 +61,8 @@ class FakeBrowser final : public BrowserHost {
   std::vector<std::u16string> scripts;
   std::vector<platform::WParam> keysTaken;
   std::vector<platform::WParam> offeredKeys;
+  // Runs while a script runs (what another thread does meanwhile).
+  std::function<void()> onScript;
 };
 
 class FakeProcessStarter final : public ProcessStarter {

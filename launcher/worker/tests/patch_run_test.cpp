@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -555,6 +557,59 @@ TEST_F(PatchRunTest, AStopWhileAnExpansionsLicenceIsOpenRestarts) {
   EXPECT_EQ(m_patchClient.downloads, 0);
 }
 
+TEST_F(PatchRunTest, AQuestionIsForgottenOnlyWhenTheRunStopsWaitingForItsAnswer) {
+  struct Case {
+    const char* name;
+    std::function<void()> open;  // makes the run ask the question
+    std::u16string asked;
+    std::function<void()> answer;  // null: stopped while open
+  };
+  const Case cases[] = {
+      {"warning stopped", [&] { m_page.playable = false; }, u"warning", nullptr},
+      {"warning answered", [&] { m_page.playable = false; }, u"warning",
+       [&] { m_page.warningEnded = true; }},
+      {"licence stopped", [&] { m_page.expansionsAgreed = false; }, u"expansions", nullptr},
+      {"licence answered", [&] { m_page.expansionsAgreed = false; }, u"expansions",
+       [&] { m_page.expansionsAgreed = true; }},
+      {"terms stopped",
+       [&] {
+         m_page.termsAgreed = false;
+         m_page.agreeOnRequest = false;
+       },
+       u"agreement:1", nullptr},
+      {"terms answered",
+       [&] {
+         m_page.termsAgreed = false;
+         m_page.agreeOnRequest = false;
+       },
+       u"agreement:1", [&] { m_page.termsAgreed = true; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_page.playable = true;
+    m_page.warningEnded = false;
+    m_page.expansionsAgreed = true;
+    m_page.termsAgreed = true;
+    m_page.agreeOnRequest = true;
+    c.open();
+    const size_t before = m_page.Calls().size();
+    std::thread player([&] {
+      while (m_page.Calls().size() == before || m_page.Calls().back() != c.asked)
+        std::this_thread::yield();
+      if (c.answer)
+        c.answer();
+      else
+        m_worker->SignalStop();
+    });
+    m_worker->RunVersionCheckAndPatch();
+    player.join();
+    const auto calls = m_page.Calls();
+    const long forgotten = std::count(calls.begin() + static_cast<long>(before), calls.end(),
+                                      std::u16string(u"forget"));
+    EXPECT_EQ(forgotten, c.answer ? 0 : 1);
+  }
+}
+
 TEST_F(PatchRunTest, ADeclinedExpansionsPatchIsNeitherDownloadedNorInstalled) {
   m_patchClient.result.patchList = {
       Entry("https://p.example/game/4e9a232b/D2020.02.02.0000.0000.patch", "2020.02.02.0000.0000",
@@ -575,6 +630,48 @@ TEST_F(PatchRunTest, ADeclinedExpansionsPatchIsNeitherDownloadedNorInstalled) {
   EXPECT_EQ(installed, (std::vector<std::string>{"2020.02.02.0000.0000", "2021.02.02.0000.0000"}));
   for (const auto& start : m_messenger.OfType(WM_LAUNCHER_START_DOWNLOAD))
     EXPECT_EQ(start.object.find(u"ex1"), std::u16string::npos);
+}
+
+TEST_F(PatchRunTest, AHeldPatchLeavesTheProgressTotalsAndTheSpaceNeeded) {
+  struct Case {
+    const char* name;
+    uint64_t heldSize;
+    uint64_t heldSpaceUnits;
+  };
+  const Case cases[] = {
+      {"as large as the game's", 3 * 1048576, 0},
+      {"larger than any disk to download", 1ull << 50, 0},
+      {"larger than any disk to install", 1048576, 1ull << 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnePatch();
+    m_patchClient.result.patchList.push_back(
+        Entry("https://p.example/ex1/4e9a232b/D2021.01.01.0000.0000.patch", "2021.01.01.0000.0000",
+              c.heldSize));
+    m_patchClient.result.patchList.back().spaceUnitsA = c.heldSpaceUnits;
+    m_page.declinedExpansions = {1};
+    const size_t before = m_messenger.Sent().size();
+    EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_IDLE);
+    EXPECT_TRUE(BoxIds().empty());
+    std::vector<std::u16string> progress;
+    const auto sent = m_messenger.Sent();
+    for (size_t i = before; i < sent.size(); ++i) {
+      if (sent[i].message == WM_LAUNCHER_DOWNLOAD_PROGRESS ||
+          sent[i].message == WM_LAUNCHER_INSTALL_PROGRESS)
+        progress.push_back(sent[i].object);
+    }
+    // The game's patch alone is the whole run: downloaded, it is half of it.
+    ASSERT_EQ(progress.size(), 4u);
+    EXPECT_NE(progress[0].find(u"downloadsize:\"1.00MB/3.00MB\""), std::u16string::npos)
+        << std::string(progress[0].begin(), progress[0].end());
+    EXPECT_NE(progress[2].find(u"progress: 50.00}"), std::u16string::npos)
+        << std::string(progress[2].begin(), progress[2].end());
+    EXPECT_NE(progress[3].find(u"progress: 50.00}"), std::u16string::npos)
+        << std::string(progress[3].begin(), progress[3].end());
+    EXPECT_EQ(m_patchClient.downloads, 1);
+    m_patchClient.downloads = 0;
+  }
 }
 
 TEST_F(PatchRunTest, EveryDownloadReportSpeaksTheLanguageOfTheMoment) {

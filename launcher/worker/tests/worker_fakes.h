@@ -163,6 +163,7 @@ class FakePage final : public PageBridge {
   }
   void SendWarning() override { Record(u"warning"); }
   void SendExpansionAgreement() override { Record(u"expansions"); }
+  void ForgetQuestion() override { Record(u"forget"); }
   void SetResumeVersion(const std::u16string& text) override {
     Record(u"resume:" + text);
     if (onResumeVersion)
