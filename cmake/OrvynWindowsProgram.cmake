@@ -4,10 +4,10 @@
 #                         [ICON <png> [ICON_ID <id>]])
 #
 # A version resource naming the program's (or library's) file (with two names, the one of this
-# build's word size) and, with ICON, the program's icon
-# (resource ICON_ID, 1 unless given; the system shows a file's lowest-numbered icon): the PNG is
-# wrapped in an icon file as it is, which Windows reads since Vista. The PNG may be one that
-# another rule of the build generates. Nothing on Linux.
+# build's word size), a program's manifest (windows_program.manifest) and, with ICON, the
+# program's icon (resource ICON_ID, 1 unless given; the system shows a file's lowest-numbered
+# icon): the PNG is wrapped in an icon file as it is, which Windows reads since Vista. The PNG may
+# be one that another rule of the build generates. Nothing on Linux.
 #
 # When this file runs as a script (cmake -P), it wraps ORVYN_ICON_PNG into ORVYN_ICON_OUTPUT.
 
@@ -51,6 +51,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 set(ORVYN_WINDOWS_PROGRAM_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+set(ORVYN_WINDOWS_PROGRAM_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/windows_program.manifest)
 
 # Of a program's 32-bit and 64-bit file names, the one of this build's word size.
 function(orvyn_own_file_name out name)
@@ -104,6 +105,12 @@ function(orvyn_windows_version target)
   if(target_type STREQUAL "SHARED_LIBRARY" OR target_type STREQUAL "MODULE_LIBRARY")
     set(file_type 2)
   endif()
+  # A program's manifest (resource type 24, id 1), which the loader reads as it starts it.
+  set(manifest_line "")
+  if(file_type EQUAL 1)
+    set(manifest_line "1 24 \"${ORVYN_WINDOWS_PROGRAM_MANIFEST}\"")
+    set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${ORVYN_WINDOWS_PROGRAM_MANIFEST})
+  endif()
   set(icon_line "")
   if(V_ICON)
     get_filename_component(png ${V_ICON} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
@@ -113,10 +120,11 @@ function(orvyn_windows_version target)
                                -P ${ORVYN_WINDOWS_PROGRAM_SCRIPT}
                        DEPENDS ${png} ${ORVYN_WINDOWS_PROGRAM_SCRIPT} VERBATIM)
     set(icon_line "${V_ICON_ID} ICON \"${ico}\"")
-    set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ico})
+    set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${ico})
   endif()
   file(WRITE ${rc}.in
 "${icon_line}
+${manifest_line}
 1 VERSIONINFO
 FILEVERSION 1,0,0,0
 PRODUCTVERSION 1,0,0,0

@@ -92,6 +92,7 @@ platform::WindowHandle CreateBootWindow(const std::string& title) {
   creation.className = BOOT_WINDOW_CLASS;
   creation.title = title;
   creation.style = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
+  creation.wholeWindowSize = true;
   creation.width = BOOT_WINDOW_WIDTH;
   creation.height = BOOT_WINDOW_HEIGHT;
   creation.x = (platform::GetScreenWidth() - BOOT_WINDOW_WIDTH) / 2;

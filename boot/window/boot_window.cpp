@@ -14,6 +14,7 @@
 #include "platform/ui/timers.h"
 #include "platform/ui/window.h"
 #include "suite/messaging/message_box_request.h"
+#include "suite/messaging/own_requests.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::boot {
@@ -39,6 +40,7 @@ class WindowBootThreadHost final : public BootThreadHost {
       request.m_detailText = detail.c_str();
     // The request carries them now; none may follow into a later request.
     foundation::ErrorCodeStack::Clear();
+    const suite::OwnRequest live(WM_BOOT_ERROR_BOX_REQUEST, &request);
     platform::SendMessage(m_window, WM_BOOT_ERROR_BOX_REQUEST,
                           reinterpret_cast<platform::WParam>(&request), 0);
     return request.m_result;
@@ -141,7 +143,8 @@ LResult OnClose(WindowHandle window) {
 }
 
 LResult OnBoxRequest(uint32_t message, platform::WParam wParam) {
-  auto* request = reinterpret_cast<suite::MessageBoxRequest*>(wParam);
+  // Only a request of this process's own threads: another program may send the number too.
+  auto* request = suite::TakeOwnRequestAs<suite::MessageBoxRequest>(message, wParam);
   if (request == nullptr)
     return 0;
   TakeRequestErrorCodes(request->m_errorCodes);

@@ -11,20 +11,21 @@
 
 namespace orvyn::platform {
 
-// How long a send waits for the receiving window's thread to start handling the frame; once
-// it has started, the send waits as long as the handling takes (a box shown there included).
+// How long a send waits on the receiving window (below).
 inline constexpr uint32_t kDefaultCopyDataStartBoundMs = 5000;
 
 // Sends one frame to the window's endpoint and returns the procedure's answer (dropped frames
-// are answered 0). None at once when there is no such endpoint or its process is gone, when
-// the receiver dies while handling it, or when its window's thread does not start on the frame
-// within `startBoundMs` (on CurrentClock). On Linux a frame that surely never reached the
-// window's thread (an endpoint too busy to take the connection, or one it gave up unread) is
-// sent again within that bound. While it waits, the calling thread still serves messages sent to
-// its own windows, so an answer sent back from inside the receiver's handler arrives. The record
-// may be at most kFrameHardMaximum bytes.
+// are answered 0). None at once when there is no such endpoint or its process is gone, and when
+// the receiver dies while handling it. On Windows `boundMs` bounds the whole send: a receiver
+// that does not answer within it (a hung one at once) fails it, wherever it holds the frame. On
+// Linux it bounds the start: the send fails when the receiver's window thread does not start on
+// the frame within it (on CurrentClock), and once started waits as long as the handling takes; a
+// frame that surely never reached the window's thread (an endpoint too busy to take the
+// connection, or one it gave up unread) is sent again within that bound. While it waits, the
+// calling thread still serves messages sent to its own windows, so an answer sent back from
+// inside the receiver's handler arrives. The record may be at most kFrameHardMaximum bytes.
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
-                                    uint32_t startBoundMs = kDefaultCopyDataStartBoundMs);
+                                    uint32_t boundMs = kDefaultCopyDataStartBoundMs);
 
 // The wParam a frame from senderWindow goes out with: as given on Linux, where the receiver learns
 // every frame's sender from its connection. On Windows a receiver knows the sender only through

@@ -3,7 +3,7 @@
 // The system's FindWindow macro would rename ours.
 #undef FindWindow
 
-#include "platform/core/clock.h"
+#include "platform/core/time_scale.h"
 #include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/ipc/copy_data_endpoint.h"
@@ -13,25 +13,8 @@
 namespace orvyn::platform {
 namespace {
 
-// How long one look at whether the window's thread serves its messages lasts, in real time.
-constexpr UINT kServeProbeSliceMs = 20;
-
 HWND NativeOrNull(WindowHandle window) {
   return window == NULL_WINDOW ? nullptr : ToNativeWindow(window);
-}
-
-// Whether the window's thread takes a sent message within the bound (on CurrentClock) after
-// `start`: a WM_NULL, which every window answers at once, asked for in short slices. False at once
-// when the window is gone.
-bool ServesWithin(HWND target, uint32_t start, uint32_t boundMs) {
-  Clock& clock = CurrentClock();
-  for (;;) {
-    DWORD_PTR ignored = 0;
-    if (::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, kServeProbeSliceMs, &ignored))
-      return true;
-    if (!::IsWindow(target) || clock.TickCount() - start >= boundMs)
-      return false;
-  }
 }
 
 HWND MessageOnlyWindows() {
@@ -45,22 +28,18 @@ WParam SenderWParam(WParam given, WindowHandle senderWindow) {
 }
 
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
-                                    uint32_t startBoundMs) {
+                                    uint32_t boundMs) {
   if (data.cbData > kFrameHardMaximum || (data.cbData != 0 && data.lpData == nullptr))
     return std::nullopt;
   HWND target = NativeOrNull(window);
   if (target == nullptr || !::IsWindow(target))
     return std::nullopt;
-  // The system tells no sender when the receiver starts on a message, so the bound is put on the
-  // window's thread taking a message at all; the frame that follows waits as long as its
-  // handling takes, and fails at once when the receiver goes meanwhile.
-  if (!ServesWithin(target, CurrentClock().TickCount(), startBoundMs))
-    return std::nullopt;
   COPYDATASTRUCT native{static_cast<ULONG_PTR>(data.dwData), static_cast<DWORD>(data.cbData),
                         const_cast<void*>(data.lpData)};
   DWORD_PTR result = 0;
   if (!::SendMessageTimeoutW(target, WM_COPYDATA, static_cast<WPARAM>(wParam),
-                             reinterpret_cast<LPARAM>(&native), SMTO_NORMAL, INFINITE, &result))
+                             reinterpret_cast<LPARAM>(&native), SMTO_ABORTIFHUNG,
+                             ScaledWaitMs(boundMs), &result))
     return std::nullopt;
   return static_cast<int64_t>(result);
 }

@@ -41,7 +41,8 @@ class Registry {
   // Deletes a key that has no sub-keys, with its values (as the system call does).
   bool DeleteKey(RegistryRoot root, std::string_view keyPath);
   std::vector<std::string> ListSubkeys(RegistryRoot root, std::string_view keyPath) const;
-  // Names of the key's values, sorted; the unnamed (default) value is "".
+  // Names of the key's values of every type, sorted (on Linux each file "<value>.REG_<type>",
+  // whatever the type); the unnamed (default) value is "".
   std::vector<std::string> ListValues(RegistryRoot root, std::string_view keyPath) const;
 
   std::optional<RegistryValueType> GetValueType(RegistryRoot root, std::string_view keyPath,

@@ -20,6 +20,9 @@ const char* RootFolder(RegistryRoot root) {
   return root == RegistryRoot::LocalMachine ? "HKLM" : "HKCU";
 }
 
+// Between a value's name and its type in the name of its file.
+constexpr std::string_view kValueTypeMark = ".REG_";
+
 const char* TypeSuffix(RegistryValueType type) {
   return type == RegistryValueType::Dword ? ".REG_DWORD" : ".REG_SZ";
 }
@@ -148,13 +151,12 @@ std::vector<std::string> Registry::ListValues(RegistryRoot root, std::string_vie
   for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec) || it->is_symlink(ec))
       continue;
-    std::string file = it->path().filename().string();
-    for (RegistryValueType type : {RegistryValueType::Dword, RegistryValueType::String}) {
-      std::string_view suffix = TypeSuffix(type);
-      if (file.size() > suffix.size() && file.ends_with(suffix)) {
-        std::string name = file.substr(0, file.size() - suffix.size());
-        names.push_back(name == "@" ? std::string() : name);
-      }
+    // A value of a type that this store neither reads nor writes is a value all the same.
+    const std::string file = it->path().filename().string();
+    const size_t suffix = file.rfind(kValueTypeMark);
+    if (suffix != std::string::npos && suffix > 0 && suffix + kValueTypeMark.size() < file.size()) {
+      const std::string name = file.substr(0, suffix);
+      names.push_back(name == "@" ? std::string() : name);
     }
   }
   std::sort(names.begin(), names.end());

@@ -193,8 +193,7 @@ std::vector<std::string> Registry::ListValues(RegistryRoot root, std::string_vie
         ERROR_SUCCESS) {
       break;
     }
-    if (TypeOf(type))
-      names.push_back(Utf8FromWide(std::wstring_view(name.data(), length)));
+    names.push_back(Utf8FromWide(std::wstring_view(name.data(), length)));
   }
   std::sort(names.begin(), names.end());
   return names;

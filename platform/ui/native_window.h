@@ -54,8 +54,9 @@ int GetScreenHeight();
 
 // Asks for a WM_PAINT of the whole window (null) or of one rectangle of it.
 bool InvalidateRect(WindowHandle window, const Rect* rect);
-// Marks the whole window for painting; GTK paints on its next frame, which comes within a
-// display refresh.
+// Paints what is invalid of the window, and nothing else: a window with nothing invalid is not
+// painted (a caller that wants a whole repaint invalidates first). On Windows the paint comes
+// within the call; GTK paints on its next frame, which comes within a display refresh.
 bool UpdateWindow(WindowHandle window);
 
 // The window's shape (and where it takes the mouse): only the region's pixels are shown. An

@@ -505,14 +505,8 @@ bool InvalidateRect(WindowHandle window, const Rect* rect) {
 }
 
 bool UpdateWindow(WindowHandle window) {
-  GtkWidget* widget = GetGtkWidget(window);
-  if (widget == nullptr) {
-    return false;
-  }
-  if (GdkWindow* gdkWindow = gtk_widget_get_window(widget)) {
-    gdk_window_invalidate_rect(gdkWindow, nullptr, TRUE);
-  }
-  return true;
+  // GTK paints what is invalid on its next frame by itself; nothing else is to be painted.
+  return GetGtkWidget(window) != nullptr;
 }
 
 bool SetWindowRegion(WindowHandle window, const Region& region) {

@@ -142,8 +142,7 @@ bool InvalidateRect(WindowHandle window, const Rect* rect) {
 
 bool UpdateWindow(WindowHandle window) {
   auto record = OnScreenRecord(window);
-  return record && ::RedrawWindow(record->hwnd, nullptr, nullptr,
-                                  RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW) != FALSE;
+  return record && ::UpdateWindow(record->hwnd) != FALSE;
 }
 
 bool SetWindowRegion(WindowHandle window, const Region& region) {

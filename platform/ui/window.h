@@ -42,6 +42,10 @@ struct WindowCreation {
   int y = 0;
   int width = 0;
   int height = 0;
+  // A top-level window's place and size are its client area's unless this asks for the whole
+  // window's, frame and caption included (Windows; on Linux the window manager adds its frame
+  // around the client area, which keeps the size).
+  bool wholeWindowSize = false;
   // NULL_WINDOW for a top-level window, HWND_MESSAGE for a window without an on-screen part,
   // else the parent of a WS_CHILD window.
   WindowHandle parent = NULL_WINDOW;

@@ -329,8 +329,9 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
   if (!messageOnly && parent == nullptr) {
     // Children are clipped out of their window's painting, as GTK draws them over it.
     style |= WS_CLIPCHILDREN;
-    // The size asked for is the client area's, where the window draws.
-    ::AdjustWindowRectEx(&outer, style, FALSE, 0);
+    // Unless the whole window's is asked for, the size is the client area's, where it draws.
+    if (!creation.wholeWindowSize)
+      ::AdjustWindowRectEx(&outer, style, FALSE, 0);
   }
   if (messageOnly) {
     parent = ToNativeWindow(HWND_MESSAGE);

@@ -61,6 +61,7 @@ platform::WindowHandle CreateUpdaterWindow(bool boot, const std::string& bootVer
   creation.className = UPDATER_WINDOW_CLASS;
   creation.title = foundation::Utf8String(title).CStr();
   creation.style = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
+  creation.wholeWindowSize = true;
   creation.width = UPDATER_WINDOW_WIDTH;
   creation.height = UPDATER_WINDOW_HEIGHT;
   creation.x = (platform::GetScreenWidth() - UPDATER_WINDOW_WIDTH) / 2;

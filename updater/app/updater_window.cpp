@@ -13,6 +13,7 @@
 #include "platform/ui/window.h"
 #include "sheets/library/sheet_set.h"
 #include "suite/messaging/message_box_request.h"
+#include "suite/messaging/own_requests.h"
 #include "suite/timeline/timeline.h"
 #include "updater/app/updater_view.h"
 #include "updater/core/caller_command_handler.h"
@@ -61,12 +62,14 @@ class WindowTaskHost final : public UpdaterTaskHost {
     request.m_errorCodes = codes;
     request.m_detailText = foundation::Utf8String(detail.c_str());
     // A window already gone answers nothing: the task then goes on as after the box.
+    const suite::OwnRequest live(WM_UPDATER_ERROR_BOX_REQUEST, &request);
     platform::TrySendMessage(window, WM_UPDATER_ERROR_BOX_REQUEST,
                              reinterpret_cast<platform::WParam>(&request), 0);
     return request.m_result;
   }
   void SetStatusItem(int messageId, const std::string& argument) override {
     StatusItem item{messageId, argument};
+    const suite::OwnRequest live(WM_UPDATER_SET_STATUS_ITEM, &item);
     platform::TrySendMessage(g_window.load(), WM_UPDATER_SET_STATUS_ITEM,
                              reinterpret_cast<platform::WParam>(&item), 0);
   }
@@ -199,7 +202,8 @@ platform::LResult OnClose(platform::WindowHandle window, platform::WParam wParam
 }
 
 platform::LResult OnBoxRequest(uint32_t message, platform::WParam wParam) {
-  auto* request = reinterpret_cast<suite::MessageBoxRequest*>(wParam);
+  // Only a request of the task's: another program may send the number too.
+  auto* request = suite::TakeOwnRequestAs<suite::MessageBoxRequest>(message, wParam);
   if (!request)
     return 0;
   AppendPendingErrorCodes(request->m_errorCodes);
@@ -277,7 +281,7 @@ platform::LResult UpdaterWindowProc(platform::WindowHandle window, uint32_t mess
     case WM_UPDATER_ERROR_BOX_REQUEST:
       return OnBoxRequest(message, wParam);
     case WM_UPDATER_SET_STATUS_ITEM: {
-      const auto* item = reinterpret_cast<const StatusItem*>(wParam);
+      const auto* item = suite::TakeOwnRequestAs<const StatusItem>(message, wParam);
       UpdaterView* view = UpdaterView::Instance();
       if (item && view) {
         sheets::MessageArgumentList arguments;

@@ -54,16 +54,22 @@ TEST_F(BootScreen, TheWindowShowsTheCheckThenTheLauncherIsStarted) {
   // The window stays while the check runs: look at it meanwhile, however late it shows.
   WindowPixels seen;
   HWND window = nullptr;
+  RECT outer{};
   testsupport::WaitUntil(
       [&] {
         window = ::FindWindowW(L"ORVYNBoot", nullptr);
-        if (window != nullptr && ::IsWindowVisible(window))
+        if (window != nullptr && ::IsWindowVisible(window)) {
           seen = LookAtTheWindow(window);
+          ::GetWindowRect(window, &outer);
+        }
         return (seen.whiteShare > 0.5 && seen.darkPixels > 30) || !boot.StaysRunningFor(0);
       },
       std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 30);  // the status line
+  // 640 x 148 as a whole window, frame and caption included.
+  EXPECT_EQ(outer.right - outer.left, 640);
+  EXPECT_EQ(outer.bottom - outer.top, 148);
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
   // The first run wrote the configuration into the user folder.
@@ -91,6 +97,38 @@ TEST_F(BootScreen, TheProgressPageShowsTheDownload) {
   EXPECT_GT(seen.darkPixels, 60);       // title, file, sizes and time lines
   EXPECT_GT(seen.colouredPixels, 200);  // the bar, half full
   EXPECT_TRUE(boot.StaysRunningFor(100));
+  boot.Kill();
+}
+
+// The boot window's private messages name a request of the boot thread's by its address; another
+// program of the desktop may send the same numbers with any address in them. The window takes
+// them without acting, answers on and the download goes on.
+TEST_F(BootScreen, PrivateMessagesFromAnotherProgramAreIgnored) {
+  UpdaterProcess& boot = StartStalledDownload();
+  HWND window = nullptr;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        window = ::FindWindowW(L"ORVYNBoot", nullptr);
+        return window != nullptr && ::IsWindowVisible(window);
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50)));
+  const WPARAM pointers[] = {0, 0x1234, static_cast<WPARAM>(0x7FF6DEAD0000ull & UINTPTR_MAX)};
+  for (const UINT message : {3025u, 3026u, 3027u}) {
+    for (const WPARAM pointer : pointers) {
+      SCOPED_TRACE(std::to_string(message) + " " + std::to_string(pointer));
+      DWORD_PTR answer = 1;
+      EXPECT_NE(::SendMessageTimeoutW(window, message, pointer, 0, SMTO_ABORTIFHUNG, RUN_BOUND_MS,
+                                      &answer),
+                0);
+      EXPECT_EQ(answer, 0u);
+    }
+  }
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(window, platform::WM_NULL, 0, 0, SMTO_ABORTIFHUNG, RUN_BOUND_MS,
+                                  &answer),
+            0);
+  EXPECT_TRUE(boot.StaysRunningFor(100));
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
   boot.Kill();
 }
 

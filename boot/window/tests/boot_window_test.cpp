@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "boot/core/boot_codes.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/send_message.h"
 #include "platform/ui/window.h"
 #include "suite/messaging/message_box_request.h"
+#include "suite/messaging/own_requests.h"
 
 namespace orvyn::boot {
 namespace {
@@ -172,6 +174,7 @@ TEST_F(BootWindowProcedure, EachErrorBoxListsItsOwnCodesAndDetailOnly) {
                                      m_window, platform::MB_OK);
     foundation::ErrorCodeStack::Clear();
     request.m_detailText = "/install/boot/orvynupdater.exe,/user/downloads/orvynupdater.exe";
+    const suite::OwnRequest live(WM_BOOT_ERROR_BOX_REQUEST, &request);
     Send(WM_BOOT_ERROR_BOX_REQUEST, reinterpret_cast<platform::WParam>(&request));
     EXPECT_EQ(request.m_result, platform::IDOK);
   }
@@ -180,6 +183,7 @@ TEST_F(BootWindowProcedure, EachErrorBoxListsItsOwnCodesAndDetailOnly) {
     suite::MessageBoxRequest request(ERROR_DOWNLOAD, MSG_ERROR_CAPTION, nullptr, nullptr, m_window,
                                      platform::MB_OK);
     foundation::ErrorCodeStack::Clear();
+    const suite::OwnRequest live(WM_BOOT_ERROR_BOX_REQUEST, &request);
     Send(WM_BOOT_ERROR_BOX_REQUEST, reinterpret_cast<platform::WParam>(&request));
   }
   ASSERT_EQ(m_boxes.size(), 2u);
@@ -192,12 +196,36 @@ TEST_F(BootWindowProcedure, EachErrorBoxListsItsOwnCodesAndDetailOnly) {
   EXPECT_TRUE(GetPendingErrorCodes().empty());
 }
 
+// A request reaches the window only from the thread that made it, while it waits: the same
+// record named by a message that nobody of this process sent for it shows no box.
+TEST_F(BootWindowProcedure, ABoxRequestThatNoThreadWaitsOnShowsNothing) {
+  suite::MessageBoxRequest request(ERROR_DOWNLOAD, MSG_ERROR_CAPTION, nullptr, nullptr, m_window,
+                                   platform::MB_OK);
+  struct Case {
+    uint32_t message;
+    uint32_t liveFor;  // the message the request waits on, or 0
+  };
+  const Case cases[] = {{WM_BOOT_MESSAGE_BOX_REQUEST, 0},
+                        {WM_BOOT_ERROR_BOX_REQUEST, 0},
+                        {WM_BOOT_MESSAGE_BOX_REQUEST, WM_BOOT_ERROR_BOX_REQUEST},
+                        {WM_BOOT_ERROR_BOX_REQUEST, WM_BOOT_MESSAGE_BOX_REQUEST}};
+  for (const Case& c : cases) {
+    std::optional<suite::OwnRequest> live;
+    if (c.liveFor != 0)
+      live.emplace(c.liveFor, &request);
+    EXPECT_EQ(Send(c.message, reinterpret_cast<platform::WParam>(&request)), 0);
+  }
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_EQ(request.m_result, 1);
+}
+
 TEST_F(BootWindowProcedure, AMessageBoxRequestShowsItsRowsAndAnswers) {
   sheets::MessageArgumentList version;
   version.AppendText(foundation::Utf8String("2019.01.01"));
   suite::MessageBoxRequest request(MSG_ALREADY_RUNNING, MSG_WINDOW_TITLE, nullptr, &version,
                                    m_window, platform::MB_YESNO);
   m_answers = {platform::IDNO};
+  const suite::OwnRequest live(WM_BOOT_MESSAGE_BOX_REQUEST, &request);
   Send(WM_BOOT_MESSAGE_BOX_REQUEST, reinterpret_cast<platform::WParam>(&request));
   EXPECT_EQ(request.m_result, platform::IDNO);
   ASSERT_EQ(m_boxes.size(), 1u);

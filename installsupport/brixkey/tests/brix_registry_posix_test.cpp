@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "installsupport/brixkey/brix_registry.h"
 #include "installsupport/brixkey/tests/brix_registry_fixture.h"
@@ -28,6 +29,22 @@ TEST_F(BrixRegistryTest, NamesThatWouldLeaveTheStoreAreRefused) {
   Registry& registry = *m_registry;
   EXPECT_EQ(CreateBrixRegistry(registry, "..\\..\\escape"), -1);
   EXPECT_FALSE(std::filesystem::exists(m_base / "HKLM" / "escape"));
+}
+
+// Values of the types the store itself never writes, left beside the product key by another
+// program: the maker key holds other data then, and stays.
+TEST_F(BrixRegistryTest, AValueOfAnyTypeKeepsTheMakerKey) {
+  for (const char* file : {"Blob.REG_BINARY", "Where.REG_EXPAND_SZ", "List.REG_MULTI_SZ",
+                           "Big.REG_QWORD", "@.REG_NONE"}) {
+    SCOPED_TRACE(file);
+    RemoveKeyTree("SOFTWARE\\Kestrel");
+    ASSERT_EQ(CreateBrixRegistry(*m_registry, "HALCYON - Tidewake"), 1);
+    std::ofstream(m_base / "HKLM" / "SOFTWARE" / "Kestrel" / file) << "data";
+
+    EXPECT_EQ(DeleteBrixRegistry(*m_registry, "HALCYON - Tidewake"), 0);
+    EXPECT_FALSE(Exists(kProduct));
+    EXPECT_TRUE(Exists("SOFTWARE\\Kestrel"));
+  }
 }
 
 }  // namespace

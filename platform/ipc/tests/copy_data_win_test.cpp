@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -8,6 +9,21 @@
 
 namespace orvyn::platform {
 namespace {
+
+// A receiver that has started on the frame and holds it keeps the sender no longer than the
+// bound: the send is bounded as a whole, not only until the receiver's thread takes it.
+TEST_F(CopyDataTest, AReceiverThatHoldsTheFrameKeepsTheSenderNoLongerThanTheBound) {
+  Peer peer({"serve", "0"});
+  const WindowHandle peerWindow = peer.WaitReady();
+  ASSERT_NE(peerWindow, NULL_WINDOW);
+  EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), 0);  // it serves
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SendCopyData(peerWindow, m_home, CopyDataStruct{6, 0, nullptr}, 500), std::nullopt);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  // The peer holds it for 30 s; a busy machine may add some seconds to the bound, never that.
+  EXPECT_LT(elapsed.count(), 15000);
+}
 
 // The system delivers WM_COPYDATA to every window: once its endpoint is closed, a window still
 // takes no frame, and answers 0 to each.

@@ -48,6 +48,9 @@ LResult PeerProcedure(WindowHandle window, uint32_t message, WParam wParam, LPar
       return delivered;  // the other frames delivered so far
     case 5:
       return CurrentCopyDataSender() ? CurrentCopyDataSender()->pid : -1;
+    case 6:  // held far longer than any sender's bound
+      std::this_thread::sleep_for(std::chrono::seconds(30));
+      return 6;
     case 9:
       PostQuitMessage(0);
       return 0;

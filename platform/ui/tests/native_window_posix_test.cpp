@@ -57,7 +57,7 @@ GdkPixbuf* ShotOfTheWindowOnTop(WindowHandle window, const int& paints, int widt
   gdk_x11_display_grab(display);
   gdk_window_raise(own);
   const int before = paints;
-  UpdateWindow(window);
+  InvalidateRect(window, nullptr);
   const bool painted = testsupport::WaitUntil([&] {
     PumpPendingMessages();
     return paints > before;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
+#include "platform/ui/message_loop.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/tests/display_windows.h"
 #include "platform/ui/tests/test_windows.h"
 #include "platform/ui/window.h"
+#include "testsupport/wait_until.h"
 
 namespace orvyn::platform {
 namespace {
@@ -36,6 +39,86 @@ TEST_F(NativeWindowTest, MessageOnlyWindowsHaveNoOnScreenPart) {
   EXPECT_FALSE(InvalidateRect(window, nullptr));
   EXPECT_FALSE(SetWindowRegion(window, Region{{0, 0, 1, 1}}));
   EXPECT_FALSE(PaintScope(window).context());
+  DestroyWindow(window);
+}
+
+// A window and its child, each counting its paints.
+struct PaintCounts {
+  int window = 0;
+  int child = 0;
+};
+
+TEST_F(NativeWindowTest, UpdateWindowPaintsOnlyWhatIsInvalid) {
+  static PaintCounts counts;
+  counts = {};
+  const auto counting = [](int PaintCounts::*count) {
+    return [count](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult {
+      if (m != WM_PAINT)
+        return DefWindowProc(w, m, wp, lp);
+      ++(counts.*count);
+      return 0;
+    };
+  };
+  ASSERT_TRUE(RegisterWindowClass({"TestCountedParent", counting(&PaintCounts::window)}));
+  ASSERT_TRUE(RegisterWindowClass({"TestCountedChild", counting(&PaintCounts::child)}));
+  WindowCreation creation;
+  creation.className = "TestCountedParent";
+  creation.style = WS_POPUP;
+  // In the screen's corner, away from where the other display tests put their windows: a window
+  // that opens over it would have parts of it painted anew.
+  creation.x = GetScreenWidth() - 140;
+  creation.y = GetScreenHeight() - 100;
+  creation.width = 120;
+  creation.height = 80;
+  const WindowHandle window = CreateWindow(creation);
+  ASSERT_NE(window, NULL_WINDOW);
+  WindowCreation inner;
+  inner.className = "TestCountedChild";
+  inner.style = WS_CHILD | WS_VISIBLE;
+  inner.x = 10;
+  inner.y = 10;
+  inner.width = 50;
+  inner.height = 30;
+  inner.parent = window;
+  ASSERT_NE(CreateWindow(inner), NULL_WINDOW);
+  ShowWindow(window, SW_SHOW);
+  ASSERT_TRUE(testsupport::WaitUntil([] {
+    PumpPendingMessages();
+    return counts.window > 0 && counts.child > 0;
+  }));
+  // Whatever the first showing brought (a frame or two more, on a busy machine) is painted before
+  // the counts are taken: they stay still for a stretch.
+  PaintCounts settled{-1, -1};
+  testsupport::WaitUntil(
+      [&] {
+        PumpPendingMessages();
+        const bool still = counts.window == settled.window && counts.child == settled.child;
+        settled = counts;
+        return still;
+      },
+      std::chrono::milliseconds(5000), std::chrono::milliseconds(200));
+
+  // Nothing is invalid: the timer of a window that updates itself 30 times a second paints
+  // nothing while it stands idle. A window of another program that passes over it may have a
+  // part painted anew, a few times at most; forced repaints would be one a tick.
+  const PaintCounts before = counts;
+  constexpr int kTicks = 30;
+  for (int tick = 0; tick < kTicks; ++tick) {
+    EXPECT_TRUE(UpdateWindow(window));
+    PumpPendingMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    PumpPendingMessages();
+  }
+  EXPECT_LE(counts.window - before.window, 3);
+  EXPECT_LE(counts.child - before.child, 3);
+
+  // What was invalidated is painted.
+  ASSERT_TRUE(InvalidateRect(window, nullptr));
+  EXPECT_TRUE(UpdateWindow(window));
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    PumpPendingMessages();
+    return counts.window > before.window;
+  }));
   DestroyWindow(window);
 }
 

@@ -54,6 +54,11 @@ TEST_F(BootMode, AListThatNeverAppearsShowsTheWindowThenEndsWithBox11020) {
   // The hello goes out while the window is made; it shows right after.
   ASSERT_TRUE(testsupport::WaitUntil([&] { return ::IsWindowVisible(window) != FALSE; },
                                      std::chrono::milliseconds(kReportBoundMs)));
+  // 640 x 148 as a whole window, frame and caption included.
+  RECT outer{};
+  ASSERT_TRUE(::GetWindowRect(window, &outer));
+  EXPECT_EQ(outer.right - outer.left, 640);
+  EXPECT_EQ(outer.bottom - outer.top, 148);
   wchar_t title[128] = {};
   ::GetWindowTextW(window, title, 128);
   EXPECT_EQ(std::wstring(title).rfind(L"ORVYN Updater Ver. ", 0), 0u);
