@@ -88,6 +88,17 @@ function(orvyn_test name)
   if(NOT T_SOURCES)
     return()
   endif()
+  # The 32-bit Windows build tests only the layers its programs are made of (the launcher and the
+  # updater are 64-bit programs alone): the others' test programs stay out of its default targets
+  # and its tests.
+  if(ORVYN_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" layer "${relative}")
+    if(NOT layer IN_LIST ORVYN_32BIT_LAYERS)
+      add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+      return()
+    endif()
+  endif()
   add_executable(${name} ${T_SOURCES})
   # Builds that run one label build only that label's programs (scripts/test).
   set_property(GLOBAL APPEND PROPERTY ORVYN_${T_LABEL}_TEST_TARGETS ${name})

@@ -64,19 +64,25 @@ endfunction()
 
 # A program installed under the names of its 32-bit and its 64-bit build:
 #
-#   orvyn_install_program(<target> DESTINATION <folder> NAMES <32-bit name> [<64-bit name>])
+#   orvyn_install_program(<target> DESTINATION <folder> NAMES <32-bit name> [<64-bit name>]
+#                         [ONLY_64BIT])
 #
 # One Linux build answers to every name. A Windows build installs the name of its word size, so
 # the 64-bit build and the 32-bit one installed into one folder make the whole set (a program with
 # one name is a 32-bit program only); with ORVYN_64BIT_ONLY the 64-bit build answers to every name,
-# for a Wine that runs no 32-bit program. The program targets are listed in program_targets.txt,
-# which scripts/test builds for 32 bits.
+# for a Wine that runs no 32-bit program. A program that is ONLY_64BIT (the launcher, the updater)
+# has no 32-bit build: the 64-bit build answers to both names and the 32-bit build leaves it out of
+# its default targets. The program targets are listed in program_targets.txt.
 function(orvyn_install_program target)
-  cmake_parse_arguments(P "" "DESTINATION" "NAMES" ${ARGN})
+  cmake_parse_arguments(P "ONLY_64BIT" "DESTINATION" "NAMES" ${ARGN})
   set(names ${P_NAMES})
   if(ORVYN_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    if(P_ONLY_64BIT)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+      return()
+    endif()
     list(GET P_NAMES 0 names)
-  elseif(ORVYN_WINDOWS AND NOT ORVYN_64BIT_ONLY)
+  elseif(ORVYN_WINDOWS AND NOT ORVYN_64BIT_ONLY AND NOT P_ONLY_64BIT)
     set(names "")
     list(LENGTH P_NAMES count)
     if(count EQUAL 2)

@@ -4,10 +4,11 @@
 #
 # The chain goes as far as the launcher's start: the boot program checks its version, downloads
 # the boot patch, the updater installs it and starts the boot program again, which starts the
-# launcher. It stops there: the launcher's page needs an HTML engine that Wine lacks here. This
-# Wine runs no 32-bit program, so the 64-bit build is installed under the 32-bit programs' names
-# too. Exits 0 when the boot program started the launcher after the boot patch was installed.
+# launcher. It stops there: the launcher's page needs an HTML engine that Wine lacks here. As on a
+# player's machine, the player starts the 32-bit boot program, which starts the 64-bit updater and
+# launcher. Exits 0 when the boot program started the launcher after the boot patch was installed.
 win64=$root/build/win64
+win32=$root/build/win32
 demo=$root/build/demo-windows
 
 if ((chain == 0)); then
@@ -15,13 +16,17 @@ if ((chain == 0)); then
   cmake -S . -B "$build" -G Ninja >/dev/null
   cmake --build "$build" -j "$(nproc)"
   cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
-    -DORVYN_HOST_TOOLS="$build" -DORVYN_64BIT_ONLY=ON >/dev/null
+    -DORVYN_HOST_TOOLS="$build" -DORVYN_64BIT_ONLY=OFF >/dev/null
   cmake --build "$win64" -j "$(nproc)"
+  cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-i686.cmake \
+    -DORVYN_HOST_TOOLS="$build" -DORVYN_WIN64_BUILD="$win64" >/dev/null
+  cmake --build "$win32" -j "$(nproc)" --target $(tr ';' ' ' < "$win32/program_targets.txt")
 
   echo "== installing the Windows programs into $demo/install"
   rm -rf "$demo"
   mkdir -p "$demo"
   cmake --install "$win64" --prefix "$demo/install" >/dev/null
+  cmake --install "$win32" --prefix "$demo/install" >/dev/null
   demo_generate_data
   echo "== running the chain under Wine and Xvfb"
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" --windows --chain
@@ -85,7 +90,7 @@ ORVYN_CA_FILE=$(windows_path "$ORVYN_CA_FILE")
 demo_follow_screenshots "$timeline" 400
 
 echo "== starting the boot program under Wine; the user folder is below $WINEPREFIX/drive_c/users"
-wine "$demo/install/boot/orvynboot64.exe" > "$demo/wine.log" 2>&1 &
+wine "$demo/install/boot/orvynboot.exe" > "$demo/wine.log" 2>&1 &
 boot=$!
 
 # Done when the boot program started the launcher after the updater installed the boot patch;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/codec/sha1_compress.h"
+#include "platform/threads/native_thread.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -160,6 +162,23 @@ TEST(Sha1Compress, HardwarePathMatchesPortable) {
       EXPECT_EQ(fast[i], portable[i]) << blocks << " blocks, word " << i;
     }
   }
+}
+
+// The programs hash on threads of their own, whose stacks a 32-bit Windows system aligns to four
+// bytes only: the digest must come out there as on the test's own thread.
+TEST(Sha1Context, DigestsOnAThreadOfTheProgramsOwn) {
+  struct Work {
+    std::string digest;
+  } work;
+  std::unique_ptr<platform::NativeThread> thread = platform::NativeThread::CreateSuspended(
+      0,
+      [](void* argument) { static_cast<Work*>(argument)->digest = DigestOf(Repeat("abc", 1000)); },
+      &work, "sha1-test");
+  ASSERT_NE(thread, nullptr);
+  thread->Resume();
+  thread.reset();
+  EXPECT_EQ(work.digest, DigestOf(Repeat("abc", 1000)));
+  EXPECT_EQ(work.digest.size(), 2 * kSha1DigestSize);
 }
 
 }  // namespace

@@ -30,21 +30,22 @@ class MachineKey {
   const std::string m_path;
 };
 
-// HKEY_LOCAL_MACHINE\SOFTWARE has a 32-bit and a 64-bit view; a 64-bit program's own is the
-// 64-bit one.
+// HKEY_LOCAL_MACHINE\SOFTWARE has a 32-bit and a 64-bit view; a program's own is the one of its
+// word size (a 32-bit program runs under WOW64).
 TEST(SystemRegistry, TheViewsOfTheMachinesSoftwareAreApart) {
   const MachineKey key;
+  const bool is64 = sizeof(void*) == 8;
   Registry native = Registry::Default();
-  Registry bits32 = native.InView(RegistryView::Bits32);
-  const Registry bits64 = native.InView(RegistryView::Bits64);
-  ASSERT_TRUE(bits32.WriteDword(RegistryRoot::LocalMachine, key.Path(), "Language", 2));
-  EXPECT_EQ(bits32.ReadDword(RegistryRoot::LocalMachine, key.Path(), "Language"), 2u);
-  EXPECT_FALSE(bits64.KeyExists(RegistryRoot::LocalMachine, key.Path()));
+  Registry other = native.InView(is64 ? RegistryView::Bits32 : RegistryView::Bits64);
+  const Registry own = native.InView(is64 ? RegistryView::Bits64 : RegistryView::Bits32);
+  ASSERT_TRUE(other.WriteDword(RegistryRoot::LocalMachine, key.Path(), "Language", 2));
+  EXPECT_EQ(other.ReadDword(RegistryRoot::LocalMachine, key.Path(), "Language"), 2u);
+  EXPECT_FALSE(own.KeyExists(RegistryRoot::LocalMachine, key.Path()));
   EXPECT_FALSE(native.ReadDword(RegistryRoot::LocalMachine, key.Path(), "Language"));
 
   ASSERT_TRUE(native.WriteDword(RegistryRoot::LocalMachine, key.Path(), "Language", 4));
-  EXPECT_EQ(bits64.ReadDword(RegistryRoot::LocalMachine, key.Path(), "Language"), 4u);
-  EXPECT_EQ(bits32.ReadDword(RegistryRoot::LocalMachine, key.Path(), "Language"), 2u);
+  EXPECT_EQ(own.ReadDword(RegistryRoot::LocalMachine, key.Path(), "Language"), 4u);
+  EXPECT_EQ(other.ReadDword(RegistryRoot::LocalMachine, key.Path(), "Language"), 2u);
 }
 
 // Values written here are read by the system's own calls as the types they were written as.

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -149,6 +150,59 @@ TEST_F(ToolProcessTest, WhileTheInstallerRunsItShowsNothing) {
   const StopAtEnd stop{tool.process};
   EXPECT_EQ(tool.process.Wait(kBoundMs), 0);
   EXPECT_EQ(ShownDialog(m_title), nullptr);
+}
+
+// The 32-bit tool on a 64-bit system hands over to its 64-bit build beside it, whose report is
+// the one shown: the dialog's process lists itself as the 64-bit file.
+TEST_F(ToolProcessTest, UnderWow64ThePlayerSeesTheReportOfThe64BitBuild) {
+#ifndef ORVYNSYSINFO64_PATH
+  GTEST_SKIP() << "only the 32-bit build hands over to a 64-bit one";
+#else
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("orvyn-sysinfo-wow64-" + std::to_string(::GetCurrentProcessId()));
+  std::filesystem::create_directories(folder);
+  const std::string tool32 = (folder / "orvynsysinfo.exe").string();
+  std::filesystem::copy_file(ORVYNSYSINFO_PATH, tool32,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(ORVYNSYSINFO64_PATH, folder / "orvynsysinfo64.exe",
+                             std::filesystem::copy_options::overwrite_existing);
+  struct RemoveAtEnd {
+    std::filesystem::path folder;
+    ~RemoveAtEnd() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  } removeAtEnd{folder};
+
+  platform::ProcessStart tool = platform::StartProcess({tool32});
+  ASSERT_TRUE(tool.Started());
+  const StopAtEnd stopTool{tool.process};
+  // The 32-bit process ends with 0 once its 64-bit build runs.
+  EXPECT_EQ(tool.process.Wait(kBoundMs), 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = ShownDialog(m_title)) != nullptr; }))
+      << "the 64-bit build's dialog did not appear";
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(dialog, &owner);
+  HANDLE handle = ::OpenProcess(PROCESS_ALL_ACCESS, FALSE, owner);
+  ASSERT_NE(handle, nullptr);
+  BOOL shownUnderWow64 = TRUE;
+  const BOOL asked = ::IsWow64Process(handle, &shownUnderWow64);
+  platform::Process shown(owner, handle);
+  const StopAtEnd stopShown{shown};
+  EXPECT_NE(owner, tool.process.Id());
+  ASSERT_TRUE(asked);
+  EXPECT_FALSE(shownUnderWow64);
+
+  const std::string box = platform::Utf8FromWide(RemoteText(::GetDlgItem(dialog, IDC_REPORT_EDIT)));
+  char id[16];
+  std::snprintf(id, sizeof(id), "\t%08lX", static_cast<unsigned long>(owner));
+  EXPECT_NE(box.find("orvynsysinfo64.exe" + std::string(id)), std::string::npos) << box;
+
+  ::PostMessageW(dialog, platform::WM_CLOSE, 0, 0);
+  EXPECT_EQ(shown.Wait(kBoundMs), 0);
+#endif
 }
 
 }  // namespace
