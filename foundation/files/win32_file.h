@@ -50,6 +50,9 @@ class Win32File {
   // without following a link anywhere below base: a link on the way fails as
   // ERROR_CANT_RESOLVE_FILENAME. A 'w' or 'a' mode makes the missing folders below base.
   bool OpenBeneath(const Utf8String& base, const Utf8String& relative, const char* mode);
+  // Opens the file at the name in a folder held by its handle; a link there fails as
+  // ERROR_CANT_RESOLVE_FILENAME.
+  bool OpenIn(platform::fs::FolderHandle& folder, const Utf8String& name, const char* mode);
   void Close();
   bool IsOpen() const { return m_handle != nullptr; }
   bool GetSize(uint64_t* size);

@@ -45,9 +45,10 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
                      std::shared_ptr<const void> decodedKeep = nullptr,
                      AddWriter* writer = nullptr);
 
-// Deletes every file of the expansion below the folder (keeping version files and the four
-// opening movies); stops at the first file that cannot be deleted. Returns 0 or 1.
-uint32_t RemoveExpansionFiles(const Utf8String& folder, uint16_t expansionId,
-                              Utf8String* failedPath);
+// Deletes every file of the expansion below gameFolder + '/' + relative (relative empty: the game
+// folder itself), keeping version files and the four opening movies, without following a link
+// anywhere below the game folder; stops at the first file that cannot be deleted. Returns 0 or 1.
+uint32_t RemoveExpansionFiles(const Utf8String& gameFolder, const Utf8String& relative,
+                              uint16_t expansionId, Utf8String* failedPath);
 
 }  // namespace orvyn::patch

@@ -15,17 +15,21 @@ constexpr std::uint32_t OPEN_RETRY_MS = 2000;
 
 }  // namespace
 
-int OutputFileCache::OpenOnce(const foundation::Utf8String& path, const char* mode) {
+int OutputFileCache::OpenOnce(const foundation::Utf8String& folder,
+                              const foundation::Utf8String& relative, const char* mode) {
   if (!m_replaceWhole)
-    return m_file->Open(path, mode, 0) ? 0 : ERR_FILEOP_OPEN;
+    return m_file->OpenBeneath(folder, relative, mode) ? 0 : ERR_FILEOP_OPEN;
   // An add into the middle keeps what the target holds around it, as it would in place.
-  return m_replacement->Open(path, std::strchr(mode, 'r') != nullptr) ? 0 : ERR_FILEOP_OPEN;
+  return m_replacement->Open(folder, relative, std::strchr(mode, 'r') != nullptr) ? 0
+                                                                                  : ERR_FILEOP_OPEN;
 }
 
-int OutputFileCache::Open(const foundation::Utf8String& path, const char* mode,
+int OutputFileCache::Open(const foundation::Utf8String& folder,
+                          const foundation::Utf8String& relative, const char* mode,
                           foundation::Win32File** file) {
   *file = nullptr;
-  if (Holds(path)) {
+  const foundation::Utf8String path = PathOf(folder, relative);
+  if (Holds(folder, relative)) {
     *file = m_file ? m_file.get() : &m_replacement->File();
     return 0;
   }
@@ -41,7 +45,7 @@ int OutputFileCache::Open(const foundation::Utf8String& path, const char* mode,
   if (!m_path)
     return ERR_FILEOP_PATH_OBJECT;
   for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-    if (OpenOnce(path, mode) == 0) {
+    if (OpenOnce(folder, relative, mode) == 0) {
       ++m_opens;
       *m_path = path;
       *file = m_file ? m_file.get() : &m_replacement->File();

@@ -157,6 +157,11 @@ class FaultyFolderHandle final : public FolderHandle {
     return decision.error != 0 ? decision.error : m_inner->RemoveFolder(name);
   }
 
+  int SetMode(const std::string& name, uint32_t mode) override {
+    auto decision = m_owner.Decide(FsOp::SetMode, PathOf(name));
+    return decision.error != 0 ? decision.error : m_inner->SetMode(name, mode);
+  }
+
  private:
   std::string PathOf(const std::string& name) const { return m_path + "/" + name; }
 
@@ -230,6 +235,16 @@ void FaultyFileSystem::NoteWritten(const std::string& path, uint64_t bytes) {
 
 FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& path,
                                                     uint64_t writeEnd) {
+  std::vector<std::function<void()>> actions;
+  Decision decision = DecideLocked(op, path, writeEnd, actions);
+  for (const auto& action : actions)
+    action();
+  return decision;
+}
+
+FaultyFileSystem::Decision FaultyFileSystem::DecideLocked(
+    FsOp op, const std::string& path, uint64_t writeEnd,
+    std::vector<std::function<void()>>& actions) {
   std::lock_guard lock(m_mutex);
   m_calls.push_back(Call{op, path});
   Decision decision;
@@ -248,6 +263,8 @@ FaultyFileSystem::Decision FaultyFileSystem::Decide(FsOp op, const std::string& 
       continue;
     if (rule.endsProcess)
       std::_Exit(137);
+    if (rule.before)
+      actions.push_back(rule.before);
     if (rule.error != 0) {
       decision.error = rule.error;
       return decision;

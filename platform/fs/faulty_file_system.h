@@ -5,6 +5,7 @@
 // sleeping, so tests of retries run without waiting.
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -60,6 +61,9 @@ struct FaultRule {
   // Write only: the rule takes only writes that reach past this byte of the file, wherever the
   // writes before them were cut.
   std::optional<uint64_t> pastByte;
+  // Runs at the matching call, just before the call itself goes on (outside the object's lock):
+  // what another process might do at that very moment.
+  std::function<void()> before;
 
   static FaultRule Fail(FsOp op, int error, std::string pathContains = {}, int times = -1,
                         int skip = 0) {
@@ -82,6 +86,17 @@ struct FaultRule {
   static FaultRule FailWritesPast(uint64_t byte, int error, std::string pathContains) {
     FaultRule rule = Fail(FsOp::Write, error, std::move(pathContains));
     rule.pastByte = byte;
+    return rule;
+  }
+  // The action runs once, at the first matching call after the skipped ones.
+  static FaultRule RunBefore(FsOp op, std::string pathContains, std::function<void()> action,
+                             int skip = 0) {
+    FaultRule rule;
+    rule.op = op;
+    rule.pathContains = std::move(pathContains);
+    rule.before = std::move(action);
+    rule.times = 1;
+    rule.skip = skip;
     return rule;
   }
   static FaultRule Shorten(FsOp op, size_t maxBytes, std::string pathContains = {}) {
@@ -140,6 +155,10 @@ class FaultyFileSystem final : public FileSystem {
     FsOp op;
     std::string path;
   };
+
+  // Decide's rules under the lock; the actions to run before the call are added to the list.
+  Decision DecideLocked(FsOp op, const std::string& path, uint64_t writeEnd,
+                        std::vector<std::function<void()>>& actions);
 
   FileSystem& m_base;
   mutable std::mutex m_mutex;

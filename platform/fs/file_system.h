@@ -106,6 +106,9 @@ class FolderHandle {
   virtual int List(std::vector<DirEntry>& out) = 0;
   // Removes the empty folder at the name; a link there is no folder (ENOTDIR).
   virtual int RemoveFolder(const std::string& name) = 0;
+  // Sets the permission bits of the file at the name (on Windows the write bits are the read-only
+  // attribute); a link there fails with ELOOP and is left as it is.
+  virtual int SetMode(const std::string& name, uint32_t mode) = 0;
 };
 
 class FileSystem {

@@ -282,6 +282,21 @@ class PosixFolderHandle final : public FolderHandle {
     return ::unlinkat(m_fd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : LastError();
   }
 
+  // Through a descriptor of the file itself: a path-based change would follow a link put there.
+  int SetMode(const std::string& name, uint32_t mode) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    int fd;
+    do {
+      fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+      return LastError();
+    const int rc = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : LastError();
+    ::close(fd);
+    return rc;
+  }
+
  private:
   int m_fd;
 };

@@ -266,6 +266,28 @@ int OpenFile(const std::wstring& path, Access access, Disposition disposition, b
   return 0;
 }
 
+// The write bits of the mode as the read-only attribute of the entry that has these attributes.
+int SetReadOnlyAttribute(const std::wstring& path, DWORD attributes, uint32_t mode) {
+  DWORD wanted = (mode & 0200) != 0 ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
+                                    : attributes | FILE_ATTRIBUTE_READONLY;
+  if (wanted == attributes)
+    return 0;
+  if (wanted == 0)
+    wanted = FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileAttributesW(path.c_str(), wanted) ? 0 : LastErrno();
+}
+
+// As SetMode, refusing a link.
+int SetModeOfEntry(const std::wstring& path, uint32_t mode) {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  DWORD tag = 0;
+  if (int rc = EntryAttributes(path, attributes, tag))
+    return rc;
+  if (win32::IsLinkAttributes(attributes, tag))
+    return ELOOP;
+  return SetReadOnlyAttribute(path, attributes, mode);
+}
+
 int UnlinkEntry(const std::wstring& path) {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
   DWORD tag = 0;
@@ -473,6 +495,12 @@ class Win32FolderHandle final : public FolderHandle {
     return RemoveFolderEntry(Child(m_folder->path, name));
   }
 
+  int SetMode(const std::string& name, uint32_t mode) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    return SetModeOfEntry(Child(m_folder->path, name), mode);
+  }
+
  private:
   std::shared_ptr<const HeldFolder> m_folder;
 };
@@ -554,13 +582,7 @@ int NativeFileSystem::SetMode(const std::string& path, uint32_t mode) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return LastErrno();
-  DWORD wanted = (mode & 0200) != 0 ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
-                                    : attributes | FILE_ATTRIBUTE_READONLY;
-  if (wanted == attributes)
-    return 0;
-  if (wanted == 0)
-    wanted = FILE_ATTRIBUTE_NORMAL;
-  return ::SetFileAttributesW(wide.c_str(), wanted) ? 0 : LastErrno();
+  return SetReadOnlyAttribute(wide, attributes, mode);
 }
 
 int NativeFileSystem::SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) {

@@ -345,5 +345,83 @@ TEST_F(FileOperations, PathsOutsideTheGameFolderAreRefused) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Native("elsewhere")));
 }
 
+// Another program swaps a folder of the game, or the file itself, for a link to the same place
+// in a folder outside at the very moment the operation reaches for it, after its path was
+// checked: nothing outside changes.
+TEST_F(FileOperations, AnEntrySwappedForALinkAfterTheCheckLeadsNothingOutside) {
+  struct Case {
+    const char* name;
+    char operation;
+    const char* path;
+    uint64_t offset;
+    uint16_t expansion;
+    std::vector<FsOp> at;  // the swap comes just before the first of these calls
+    const char* atPath;    // that names this
+    const char* swapped;   // below game/
+  };
+  const Case cases[] = {
+      {"add, folder swapped", 'A', "data/a.bin", 0, 0, {FsOp::Open}, "data/a.bin", "data"},
+      {"add into the middle, folder swapped",
+       'A',
+       "data/a.bin",
+       2,
+       0,
+       {FsOp::Open},
+       "data/a.bin",
+       "data"},
+      {"add, file swapped", 'A', "data/a.bin", 0, 0, {FsOp::Open}, "data/a.bin", "data/a.bin"},
+      {"add, folder above swapped",
+       'A',
+       "data/sub/b.bin",
+       0,
+       0,
+       {FsOp::Open, FsOp::OpenFolder},
+       "data/sub",
+       "data"},
+      {"delete, folder swapped", 'D', "data/a.bin", 0, 0, {FsOp::Unlink}, "data/a.bin", "data"},
+      {"make folder, folder swapped",
+       'M',
+       "data/new",
+       0,
+       0,
+       {FsOp::MakeDirectory, FsOp::OpenFolder},
+       "data/new",
+       "data"},
+      {"remove expansion, folder swapped",
+       'R',
+       "",
+       0,
+       1,
+       {FsOp::Unlink},
+       "ex1/a.dat0",
+       "arcpack/ex1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outside;
+    std::filesystem::remove_all(dir.Native("game"));
+    for (const char* file : {"data/a.bin", "data/sub/b.bin", "arcpack/ex1/a.dat0"}) {
+      WriteText(dir.Native(std::string("game/") + file), "game's");
+      WriteText(outside.Native(file), "outside's");
+    }
+    const auto before = testing::Snapshot(outside.Root());
+    bool swapped = false;
+    files.ClearRules();
+    for (FsOp op : c.at) {
+      files.AddRule(FaultRule::RunBefore(op, c.atPath, [&] {
+        if (!swapped)
+          swapped = testing::SwapForLink(dir.Native("game"), c.swapped, outside.Root());
+      }));
+    }
+    Run(*FileCommand(c.operation, c.path, c.offset, c.operation == 'A' ? Text("written") : Bytes(),
+                     c.expansion));
+    outputFile.Close();
+    ecs::Clear();
+    if (!swapped)
+      GTEST_SKIP() << testing::kNoLinksHere;
+    EXPECT_EQ(testing::Snapshot(outside.Root()), before);
+  }
+}
+
 }  // namespace
 }  // namespace orvyn::patch

@@ -26,6 +26,7 @@ using testing::Exists;
 using testing::FromHex;
 using testing::ReadBytes;
 using testing::ReadText;
+using testing::Snapshot;
 using testing::TempDir;
 using testing::WriteText;
 using tools::ZiPatchBuilder;
@@ -455,19 +456,6 @@ TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
   EXPECT_FALSE(Exists(dir.Native("outside/x")));
 }
 
-// Lists every entry below a folder with its content (links as "-> target"), to see that nothing
-// outside the game folder changed.
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    std::string content = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
-                          : entry.is_directory() ? "/"
-                                                 : ReadText(entry.path().string());
-    entries[std::filesystem::relative(entry.path(), root).string()] = content;
-  }
-  return entries;
-}
-
 TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
   struct Command {
     const char* name;
@@ -533,6 +521,76 @@ TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
       EXPECT_EQ(Snapshot(outside.Root()), before);
       ecs::Clear();
     }
+  }
+}
+
+// Another program swaps a folder of the game for a link to the same place in a folder outside at
+// the very moment the install reaches for it, after its path was checked: nothing outside
+// changes, however the install writes.
+TEST_F(Applier, AFolderSwappedForALinkAfterTheCheckLeadsNothingOutside) {
+  using foundation::testing::FaultRule;
+  using foundation::testing::FsOp;
+  const Bytes content = testing::Pattern(300000, 7);
+  struct Case {
+    const char* name;
+    std::function<void(ZiPatchBuilder&)> add;
+    std::function<void(ZiPatchApplier&)> configure;
+    std::vector<FsOp> at;  // the swap comes just before the first of these calls
+    const char* atPath;    // that names this
+  };
+  const Case cases[] = {
+      {"folder made",
+       [](ZiPatchBuilder& b) { b.Adir("data/new"); },
+       [](ZiPatchApplier&) {},
+       {FsOp::MakeDirectory, FsOp::OpenFolder},
+       "data/new"},
+      {"folder removed",
+       [](ZiPatchBuilder& b) { b.Deld("data/empty"); },
+       [](ZiPatchApplier&) {},
+       {FsOp::RemoveDirectory},
+       "data/empty"},
+      {"add written behind",
+       [&](ZiPatchBuilder& b) { b.FileAdd("data/a.bin", 0, content); },
+       [](ZiPatchApplier& a) { a.SetWriteBehind(true); },
+       {FsOp::Open},
+       "data/a.bin"},
+      {"add replacing the file whole",
+       [&](ZiPatchBuilder& b) { b.FileAdd("data/a.bin", 0, content); },
+       [](ZiPatchApplier& a) { a.SetReplaceFilesWhole(true); },
+       {FsOp::Open},
+       "data/.a.bin"},
+  };
+  std::filesystem::create_directories(dir.Native("downloads"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outside;
+    std::filesystem::remove_all(dir.Native("game"));
+    for (const std::string& root : {dir.Native("game"), outside.Root()}) {
+      std::filesystem::create_directories(root + "/data/empty");
+      WriteText(root + "/data/a.bin", root == outside.Root() ? "outside's" : "game's");
+    }
+    const auto before = Snapshot(outside.Root());
+    bool swapped = false;
+    files.ClearRules();
+    for (FsOp op : c.at) {
+      files.AddRule(FaultRule::RunBefore(op, c.atPath, [&] {
+        if (!swapped)
+          swapped = testing::SwapForLink(dir.Native("game"), "data", outside.Root());
+      }));
+    }
+    ZiPatchBuilder b = Patch();
+    c.add(b);
+    b.Eof();
+    ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
+    {
+      ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
+      c.configure(installer);
+      installer.Apply(0, nullptr);
+    }
+    ecs::Clear();
+    if (!swapped)
+      GTEST_SKIP() << testing::kNoLinksHere;
+    EXPECT_EQ(Snapshot(outside.Root()), before);
   }
 }
 

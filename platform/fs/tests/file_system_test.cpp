@@ -286,6 +286,31 @@ TEST(NativeFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
   EXPECT_EQ(folder->Rename("a/x", "target"), EINVAL);
 }
 
+// A folder handle sets the mode of the file at a name, never of what a link there points to.
+TEST(NativeFileSystem, FolderHandleSetsTheModeOfAFileAndNeverThroughALink) {
+  TempDir dir;
+  NativeFileSystem fs;
+  WriteText(dir / "f", "abc");
+  WriteText(dir / "target", "abc");
+  const bool links = LinksAreMade(fs.CreateSymlink(dir / "target", dir / "link"));
+  std::unique_ptr<FolderHandle> folder;
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "", false, folder), 0);
+  ASSERT_EQ(fs.SetMode(dir / "target", 0644), 0);
+  FileStatus status;
+  for (uint32_t mode : {0444u, 0644u}) {
+    ASSERT_EQ(folder->SetMode("f", mode), 0);
+    ASSERT_EQ(folder->Status("f", status), 0);
+    EXPECT_EQ(status.mode & 0200, mode & 0200);
+  }
+  EXPECT_EQ(folder->SetMode("missing", 0444), ENOENT);
+  EXPECT_EQ(folder->SetMode("a/f", 0444), EINVAL);
+  if (!links)
+    return;
+  EXPECT_EQ(folder->SetMode("link", 0444), ELOOP);
+  ASSERT_EQ(fs.Status(dir / "target", false, status), 0);
+  EXPECT_NE(status.mode & 0200, 0u);
+}
+
 TEST(NativeFileSystem, ModeTimesAndVolumeAreReported) {
   TempDir dir;
   NativeFileSystem fs;
