@@ -157,6 +157,17 @@ bool Win32File::OpenIn(platform::fs::FolderHandle& folder, const Utf8String& nam
   return true;
 }
 
+bool Win32File::OpenSameFile(const Win32File& other) {
+  Close();
+  const int rc = other.m_handle ? other.m_handle->OpenAgainForReading(m_handle) : EBADF;
+  if (rc != 0) {
+    m_handle.reset();
+    ReportSystemError(rc);
+    return false;
+  }
+  return true;
+}
+
 void Win32File::Close() {
   if (m_handle) {
     m_handle->Close();

@@ -115,6 +115,18 @@ class Win32FileHandle final : public FileHandle {
       : m_handle(std::move(handle)), m_writable(writable) {}
   ~Win32FileHandle() override { Close(); }
 
+  // A new open of the same file object, with a file pointer of its own; never by its name.
+  int OpenAgainForReading(std::unique_ptr<FileHandle>& out) override {
+    out.reset();
+    if (!m_handle.Valid())
+      return EBADF;
+    UniqueHandle again(::ReOpenFile(m_handle.Get(), GENERIC_READ, kShareAll, 0));
+    if (!again.Valid())
+      return LastErrno();
+    out = std::make_unique<Win32FileHandle>(std::move(again), false);
+    return 0;
+  }
+
   int Read(void* buffer, size_t count, size_t& done) override {
     done = 0;
     if (!m_handle.Valid())

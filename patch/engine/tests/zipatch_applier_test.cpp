@@ -628,6 +628,54 @@ TEST_F(Applier, FlagsTakeTheApplyOptions) {
   EXPECT_EQ(applier->FlagB(), 1);
 }
 
+// Another program renames a patch of the same size over the patch's path while it is applied:
+// the install reads on from the patch it opened and installs that one whole.
+TEST_F(Applier, APatchRenamedOverThePatchMidApplyIsNotRead) {
+  using foundation::testing::FaultRule;
+  using foundation::testing::FsOp;
+  auto make = [](uint32_t seed) {
+    tools::GeneratedPatch generated;
+    generated.patch.Header(3, 0, 0);
+    tools::AddGameFile(generated, "data/big.bin", testing::Pattern(12 << 20, seed), true, 1 << 20);
+    generated.patch.Eof();
+    return generated;
+  };
+  const tools::GeneratedPatch original = make(1);
+  const tools::GeneratedPatch other = make(2);
+  std::filesystem::create_directories(dir.Native("downloads"));
+  ASSERT_TRUE(original.patch.WriteTo(dir.Native("downloads/p.patch")));
+  ASSERT_TRUE(other.patch.WriteTo(dir.Native("downloads/other.patch")));
+  ASSERT_EQ(std::filesystem::file_size(dir.Native("downloads/p.patch")),
+            std::filesystem::file_size(dir.Native("downloads/other.patch")));
+
+  // The swap comes just before the install first reads the patch it opened, or just before the
+  // patch's path is next reached for once reading began.
+  const FsOp moments[] = {FsOp::Read, FsOp::Open};
+  for (FsOp moment : moments) {
+    SCOPED_TRACE(moment == FsOp::Read ? "at the first read" : "at the next open");
+    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::create_directories(dir.Native("game"));
+    ASSERT_TRUE(original.patch.WriteTo(dir.Native("downloads/p.patch")));
+    ASSERT_TRUE(other.patch.WriteTo(dir.Native("downloads/other.patch")));
+    files.ClearRules();
+    const int readsBefore = files.CallCount(FsOp::Read, "p.patch");
+    bool swapped = false;
+    FaultRule swap = FaultRule::RunBefore(moment, "p.patch", [&] {
+      if (swapped || files.CallCount(FsOp::Read, "p.patch") == readsBefore)
+        return;
+      std::filesystem::rename(dir.Native("downloads/other.patch"), dir.Native("downloads/p.patch"));
+      swapped = true;
+    });
+    swap.times = -1;
+    files.AddRule(swap);
+    ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
+    ASSERT_TRUE(installer.Apply(0, nullptr)) << ::testing::PrintToString(Codes());
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(ReadBytes(dir.Native("game/data/big.bin")) ==
+                original.game.Files().at("data/big.bin"));
+  }
+}
+
 TEST_F(Applier, GeneratedInstallMatchesTheGenerator) {
   tools::GeneratedPatch generated;
   generated.patch.Header(3, 0, 0);

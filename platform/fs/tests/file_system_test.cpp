@@ -311,6 +311,27 @@ TEST(NativeFileSystem, FolderHandleSetsTheModeOfAFileAndNeverThroughALink) {
   EXPECT_NE(status.mode & 0200, 0u);
 }
 
+// A second handle of an open file reads that file with a position of its own, even once another
+// file was renamed over its path.
+TEST(NativeFileSystem, AFileOpenedAgainIsTheSameFileWhateverItsPathNowNames) {
+  TempDir dir;
+  NativeFileSystem fs;
+  WriteText(dir / "f", "original");
+  WriteText(dir / "g", "replaced");
+  std::unique_ptr<FileHandle> first;
+  ASSERT_EQ(fs.Open(dir / "f", Access::Read, Disposition::OpenExisting, first), 0);
+  char bytes[16] = {};
+  size_t done = 0;
+  ASSERT_EQ(first->Read(bytes, 3, done), 0);
+  ASSERT_EQ(fs.Rename(dir / "g", dir / "f"), 0);
+  std::unique_ptr<FileHandle> again;
+  ASSERT_EQ(first->OpenAgainForReading(again), 0);
+  ASSERT_EQ(again->Read(bytes, sizeof bytes, done), 0);
+  EXPECT_EQ(std::string(bytes, done), "original");
+  ASSERT_EQ(first->Read(bytes, sizeof bytes, done), 0);
+  EXPECT_EQ(std::string(bytes, done), "ginal");
+}
+
 TEST(NativeFileSystem, ModeTimesAndVolumeAreReported) {
   TempDir dir;
   NativeFileSystem fs;
