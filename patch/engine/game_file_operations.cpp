@@ -150,12 +150,13 @@ int AddContent(const Utf8String& gameFolder, const Utf8String& relative, const U
   Win32File* file = nullptr;
   if (const int code = outputFile.Open(gameFolder, relative, mode, &file); code != 0)
     return Fail(code, fullPath);
-  if (writer != nullptr && plain.KeptBytes() != nullptr) {
-    if (plain.PlainLength() > 0) {
-      const uint8_t* bytes = plain.KeptBytes();
-      writer->PostWrite(*file, bytes, plain.PlainLength(), command.fileOffset,
-                        plain.TakeKept(std::move(decodedKeep)), fullPath);
-    }
+  // Only a large write is worth a hand-over: a small one costs less made here than the thread's
+  // wake-up and the early write-back its hand-over brings.
+  if (writer != nullptr && plain.KeptBytes() != nullptr &&
+      plain.PlainLength() >= WRITE_BEHIND_SMALLEST) {
+    const uint8_t* bytes = plain.KeptBytes();
+    writer->PostWrite(*file, bytes, plain.PlainLength(), command.fileOffset,
+                      plain.TakeKept(std::move(decodedKeep)), fullPath);
     return 0;
   }
   if (writer != nullptr && !writer->WaitForWrites())
@@ -227,6 +228,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
 
   // Every operation but an add ends the file the adds before it wrote.
   if (operation == 'D' || operation == 'R' || operation == 'M') {
+    outputFile.ForgetFolder();
     if (const int code = outputFile.Close(); code != 0)
       return code;
   }

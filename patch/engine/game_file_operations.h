@@ -25,6 +25,10 @@ class AddWriter {
   virtual bool WaitForWrites() = 0;
 };
 
+// The fewest plain bytes of an add that are handed to the writer; smaller adds are written in
+// place, after the writes handed over before them.
+inline constexpr uint64_t WRITE_BEHIND_SMALLEST = 65536;
+
 // RunFileOperation's answer when a write handed over earlier failed: the walk ends as that
 // write's command would have, so this one pushes nothing.
 inline constexpr int FILEOP_EARLIER_WRITE_FAILED = -1;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/files/beneath_files.h"
 #include "patch/engine/engine_codes.h"
 #include "platform/fs/file_system.h"
 
@@ -18,10 +19,31 @@ constexpr std::uint32_t OPEN_RETRY_MS = 2000;
 int OutputFileCache::OpenOnce(const foundation::Utf8String& folder,
                               const foundation::Utf8String& relative, const char* mode) {
   if (!m_replaceWhole)
-    return m_file->OpenBeneath(folder, relative, mode) ? 0 : ERR_FILEOP_OPEN;
+    return OpenInPlace(folder, relative, mode);
   // An add into the middle keeps what the target holds around it, as it would in place.
   return m_replacement->Open(folder, relative, std::strchr(mode, 'r') != nullptr) ? 0
                                                                                   : ERR_FILEOP_OPEN;
+}
+
+int OutputFileCache::OpenInPlace(const foundation::Utf8String& folder,
+                                 const foundation::Utf8String& relative, const char* mode) {
+  foundation::Utf8String folderPart;
+  foundation::Utf8String name;
+  foundation::SplitBeneath(relative, &folderPart, &name);
+  const foundation::Utf8String folderPath = PathOf(folder, folderPart);
+  if (!m_folder || !m_folderPath || *m_folderPath != folderPath) {
+    ForgetFolder();
+    // Writing modes make the missing folders, as opening the path did.
+    m_folder = foundation::OpenFolderBeneath(folder, folderPart, std::strchr(mode, 'r') == nullptr);
+    if (!m_folder)
+      return ERR_FILEOP_OPEN;
+    m_folderPath.reset(new (std::nothrow) foundation::Utf8String(folderPath));
+  }
+  if (m_file->OpenIn(*m_folder, name, mode))
+    return 0;
+  // The next attempt reaches the folder from the top again.
+  ForgetFolder();
+  return ERR_FILEOP_OPEN;
 }
 
 int OutputFileCache::Open(const foundation::Utf8String& folder,

@@ -14,6 +14,7 @@
 #include "foundation/files/replacement_file.h"
 #include "foundation/files/win32_file.h"
 #include "foundation/text/utf8_string.h"
+#include "platform/fs/file_system.h"
 
 namespace orvyn::patch {
 
@@ -44,6 +45,12 @@ class OutputFileCache {
   bool Holds(const foundation::Utf8String& folder, const foundation::Utf8String& relative) const {
     return m_path && (m_file || m_replacement) && *m_path == PathOf(folder, relative);
   }
+  // Lets go of the folder the last file was opened in: an operation that may remove or replace
+  // folders is under way. Files opened after it reach their folder from the top again.
+  void ForgetFolder() {
+    m_folder.reset();
+    m_folderPath.reset();
+  }
   // How often a file was opened (tests).
   std::uint64_t OpenCount() const { return m_opens; }
 
@@ -54,11 +61,18 @@ class OutputFileCache {
   }
   int OpenOnce(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
                const char* mode);
+  int OpenInPlace(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
+                  const char* mode);
 
   bool m_replaceWhole = false;
   std::unique_ptr<foundation::Win32File> m_file;
   std::unique_ptr<foundation::ReplacementFile> m_replacement;
   std::unique_ptr<foundation::Utf8String> m_path;
+  // The folder of the last file opened in place, kept open for the next file in it: many small
+  // files in a few folders then cost one open each, as in a plain loop. It was reached without
+  // following a link, and a handle stays the folder it was.
+  std::unique_ptr<platform::fs::FolderHandle> m_folder;
+  std::unique_ptr<foundation::Utf8String> m_folderPath;
   std::uint64_t m_opens = 0;
 };
 

@@ -446,6 +446,8 @@ int ZiPatchApplier::HandleDeld(const Utf8String& path) {
   Utf8String folder;
   if (!JoinTarget(path, &folder))
     return -1;
+  // A folder removed must not stay held for the files after it.
+  m_outputFile.ForgetFolder();
   if (FileUtil::IsDirectory(folder)) {
     Grow(-static_cast<int64_t>(m_clusterSize));
     if (m_measuring || foundation::RemoveEmptyFolderBeneath(
@@ -560,8 +562,9 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
   PathUtil::RemoveTrailingSeparators(m_targetFolder);
   if (m_measuring)
     return 0;
-  // Only an add to the game file open already goes behind the writes before it.
-  if (m_writesBehind &&
+  // Only an add to the game file open already goes behind the writes before it; with none of
+  // them left to make (or failed), there is nothing to wait for and no path to look at.
+  if (m_writesBehind && WritesPosted() != WritesMade() &&
       !(m_dataFiles.empty() && AddsToOpenFile(m_targetFolder, *command, m_outputFile)) &&
       !WaitForWrites()) {
     return -1;

@@ -247,6 +247,50 @@ TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
   EXPECT_EXIT(std::_Exit(inChild()), ::testing::ExitedWithCode(0), "");
 }
 
+// Records the writes handed over and makes them at once.
+class RecordingWriter : public AddWriter {
+ public:
+  void PostWrite(foundation::Win32File& file, const uint8_t* bytes, uint64_t count, uint64_t offset,
+                 std::shared_ptr<const void>, const Utf8String&) override {
+    posted.push_back(count);
+    uint64_t done = 0;
+    file.WriteAt(bytes, static_cast<uint32_t>(count), &done, offset);
+  }
+  bool WaitForWrites() override {
+    ++waits;
+    return true;
+  }
+  std::vector<uint64_t> posted;
+  int waits = 0;
+};
+
+// With a writer thread at hand, only a large add is handed over; a small one is written in place,
+// after the writes handed over before it, as a plain loop of writes would.
+TEST_F(FileOperations, OnlyLargeAddsAreHandedToTheWriter) {
+  struct Case {
+    size_t length;
+    bool handedOver;
+  };
+  const Case cases[] = {{1, false},
+                        {700, false},
+                        {WRITE_BEHIND_SMALLEST - 1, false},
+                        {WRITE_BEHIND_SMALLEST, true},
+                        {1 << 20, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const Bytes content = testing::Pattern(c.length, 3);
+    RecordingWriter writer;
+    ASSERT_EQ(RunFileOperation(dir.Path("game"), *FileCommand('A', "f.bin", 0, content), -1,
+                               outputFile, nullptr, nullptr, 0, nullptr, &writer),
+              0);
+    outputFile.Close();
+    EXPECT_EQ(writer.posted,
+              c.handedOver ? std::vector<uint64_t>{c.length} : std::vector<uint64_t>{});
+    EXPECT_EQ(writer.waits, c.handedOver ? 0 : 1);
+    EXPECT_TRUE(testing::ReadBytes(dir.Native("game/f.bin")) == content);
+  }
+}
+
 TEST_F(FileOperations, DeleteReportsThePathAndToleratesAMissingFile) {
   WriteText(dir.Native("game/d.txt"), "x");
   Utf8String deleted;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -659,12 +660,12 @@ TEST_F(Applier, APatchRenamedOverThePatchMidApplyIsNotRead) {
     ASSERT_TRUE(other.patch.WriteTo(dir.Native("downloads/other.patch")));
     files.ClearRules();
     const int readsBefore = files.CallCount(FsOp::Read, "p.patch");
-    bool swapped = false;
+    // The helper thread reads too: one of the two makes the swap.
+    std::atomic<bool> swapped{false};
     FaultRule swap = FaultRule::RunBefore(moment, "p.patch", [&] {
-      if (swapped || files.CallCount(FsOp::Read, "p.patch") == readsBefore)
+      if (files.CallCount(FsOp::Read, "p.patch") == readsBefore || swapped.exchange(true))
         return;
       std::filesystem::rename(dir.Native("downloads/other.patch"), dir.Native("downloads/p.patch"));
-      swapped = true;
     });
     swap.times = -1;
     files.AddRule(swap);
