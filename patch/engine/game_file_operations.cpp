@@ -110,7 +110,10 @@ class ExpansionFileRemover {
     if (above)
       return true;
     std::vector<platform::fs::DirEntry> left;
-    if (child->List(left) == 0 && left.empty())
+    const bool empty = child->List(left) == 0 && left.empty();
+    // Windows removes no folder held open.
+    child.reset();
+    if (empty)
       folder.RemoveFolder(name.CStr());
     return true;
   }

@@ -662,16 +662,22 @@ TEST_F(Applier, APatchRenamedOverThePatchMidApplyIsNotRead) {
     const int readsBefore = files.CallCount(FsOp::Read, "p.patch");
     // The helper thread reads too: one of the two makes the swap.
     std::atomic<bool> swapped{false};
+    std::atomic<bool> replaced{false};
     FaultRule swap = FaultRule::RunBefore(moment, "p.patch", [&] {
       if (files.CallCount(FsOp::Read, "p.patch") == readsBefore || swapped.exchange(true))
         return;
-      std::filesystem::rename(dir.Native("downloads/other.patch"), dir.Native("downloads/p.patch"));
+      std::error_code error;
+      std::filesystem::rename(dir.Native("downloads/other.patch"), dir.Native("downloads/p.patch"),
+                              error);
+      replaced = !error;
     });
     swap.times = -1;
     files.AddRule(swap);
     ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
     ASSERT_TRUE(installer.Apply(0, nullptr)) << ::testing::PrintToString(Codes());
-    EXPECT_TRUE(swapped);
+    ASSERT_TRUE(swapped);
+    if (!replaced)
+      GTEST_SKIP() << "this system replaces no file held open";
     EXPECT_TRUE(ReadBytes(dir.Native("game/data/big.bin")) ==
                 original.game.Files().at("data/big.bin"));
   }
