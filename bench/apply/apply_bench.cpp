@@ -5,11 +5,15 @@
 // apply_bench check <folder>           runs the file check and prints seconds, bytes, result
 // apply_bench readhash <file>...       reads each file in the check's pieces and hashes it, and
 //                                      prints the seconds: the most one processor can do of it
+// apply_bench small <patch> <count>    writes a patch of <count> tiny game files
+// apply_bench writeloop <folder> <count>  writes the same files with a plain loop of opens and
+//                                      writes, and prints seconds and peak memory
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -118,6 +122,57 @@ int Generate(const std::string& path, size_t mebibytes) {
   return 0;
 }
 
+// The tiny files of the many-files row: a thousand to a folder, a few hundred bytes each.
+std::string SmallFileName(size_t index) {
+  return "data/small/d" + std::to_string(index / 1000) + "/f" + std::to_string(index) + ".txt";
+}
+
+Bytes SmallFileContent(size_t index) {
+  return TextBytes(100 + (index * 7919) % 900, index);
+}
+
+int GenerateSmall(const std::string& path, size_t count) {
+  StreamingPatch out(path);
+  orvyn::tools::GeneratedPatch generated;
+  generated.patch.Header(3, 0, 0);
+  for (size_t i = 0; i < count; ++i) {
+    orvyn::tools::AddGameFile(generated, SmallFileName(i), SmallFileContent(i), false);
+    if (i % 1000 == 999) {
+      generated.game = orvyn::tools::GameFolderModel();
+      out.Flush(generated);
+    }
+  }
+  generated.patch.Eof();
+  out.Flush(generated);
+  if (!out.Ok())
+    return 1;
+  std::printf("generated %zu small files\n", count);
+  return 0;
+}
+
+// What a program that only writes the files does: make each folder once, then open, write and
+// close each file.
+int WriteLoop(const std::string& folder, size_t count) {
+  auto start = std::chrono::steady_clock::now();
+  std::string madeFolder;
+  for (size_t i = 0; i < count; ++i) {
+    const std::string path = folder + "/" + SmallFileName(i);
+    const std::string parent = path.substr(0, path.rfind('/'));
+    if (parent != madeFolder) {
+      std::filesystem::create_directories(parent);
+      madeFolder = parent;
+    }
+    const Bytes content = SmallFileContent(i);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(content.data(), 1, content.size(), file) != content.size())
+      return 1;
+    if (std::fclose(file) != 0)
+      return 1;
+  }
+  std::printf("writeloop ok seconds %.3f peak_kib %ld\n", Seconds(start), PeakKiB());
+  return 0;
+}
+
 int Apply(const std::string& patch, const std::string& folder) {
   auto start = std::chrono::steady_clock::now();
   orvyn::patch::ZiPatchApplier applier(patch.c_str(), folder.c_str());
@@ -173,6 +228,10 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "generate") == 0) {
     return Generate(argv[2], std::strtoull(argv[3], nullptr, 10));
   }
+  if (argc == 4 && std::strcmp(argv[1], "small") == 0)
+    return GenerateSmall(argv[2], std::strtoull(argv[3], nullptr, 10));
+  if (argc == 4 && std::strcmp(argv[1], "writeloop") == 0)
+    return WriteLoop(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (argc == 4 && std::strcmp(argv[1], "apply") == 0)
     return Apply(argv[2], argv[3]);
   if (argc == 3 && std::strcmp(argv[1], "check") == 0)
@@ -181,7 +240,7 @@ int main(int argc, char** argv) {
     return ReadAndHash(argc - 2, argv + 2);
   std::fprintf(stderr,
                "usage: %s generate <patch> <MiB> | apply <patch> <folder> | check <folder> | "
-               "readhash <file>...\n",
+               "readhash <file>... | small <patch> <count> | writeloop <folder> <count>\n",
                argv[0]);
   return 2;
 }

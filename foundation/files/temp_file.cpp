@@ -61,19 +61,38 @@ std::string TempNameBeside(const std::string& nativeTarget) {
          std::to_string(g_tempCounter.fetch_add(1));
 }
 
+namespace {
+
+// Whether the entry is a temporary file of the target's that a writer no longer running left.
+bool IsStaleTemp(const platform::fs::DirEntry& entry, const std::string& prefix) {
+  const platform::ProcessId writer = WriterOf(entry.name, prefix);
+  // This process's own are still being written by another of its threads.
+  return writer > 0 && writer != platform::CurrentProcessId() &&
+         entry.kind == platform::fs::EntryKind::Regular && platform::ProcessHasEnded(writer);
+}
+
+}  // namespace
+
 void RemoveStaleTempsBeside(const std::string& nativeTarget) {
   const std::string folder = FolderOf(nativeTarget);
   const std::string prefix = TempPrefixOf(nativeTarget);
   std::vector<platform::fs::DirEntry> entries;
   if (Fs().ListDirectory(folder, entries) != 0)
     return;
-  const platform::ProcessId self = platform::CurrentProcessId();
   for (const platform::fs::DirEntry& entry : entries) {
-    const platform::ProcessId writer = WriterOf(entry.name, prefix);
-    // This process's own are still being written by another of its threads.
-    if (writer > 0 && writer != self && entry.kind == platform::fs::EntryKind::Regular &&
-        platform::ProcessHasEnded(writer))
+    if (IsStaleTemp(entry, prefix))
       Fs().Unlink(folder + "/" + entry.name);
+  }
+}
+
+void RemoveStaleTempsIn(platform::fs::FolderHandle& folder, const std::string& name) {
+  const std::string prefix = TempPrefixOf(name);
+  std::vector<platform::fs::DirEntry> entries;
+  if (folder.List(entries) != 0)
+    return;
+  for (const platform::fs::DirEntry& entry : entries) {
+    if (IsStaleTemp(entry, prefix))
+      folder.Unlink(entry.name);
   }
 }
 

@@ -16,6 +16,8 @@ std::string TempNameBeside(const std::string& nativeTarget);
 // (killed between its create and its rename). Every writer of the target calls it first, so no
 // such file outlasts the next write.
 void RemoveStaleTempsBeside(const std::string& nativeTarget);
+// The same for the file at the name in a folder held by its handle.
+void RemoveStaleTempsIn(platform::fs::FolderHandle& folder, const std::string& name);
 
 class TempFileBeside {
  public:

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/files/beneath_files.h"
 #include "foundation/files/file_errors.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/native_path.h"
@@ -120,18 +121,27 @@ bool Win32File::OpenBeneath(const Utf8String& base, const Utf8String& relative, 
     return false;
   Close();
   HandleMode parsed = ParseHandleMode(mode);
-  std::string path = files_detail::ToNativePath(relative);
-  size_t slash = path.rfind('/');
-  std::string folderPart = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  int rc = parsed.valid ? 0 : EINVAL;
-  std::unique_ptr<platform::fs::FolderHandle> folder;
-  if (rc == 0) {
-    rc = files_detail::Fs().OpenFolderBeneath(files_detail::ToNativePath(base), folderPart,
-                                              parsed.createsFolders, folder);
+  if (!parsed.valid) {
+    ReportSystemError(EINVAL);
+    return false;
   }
+  Utf8String folderPart;
+  Utf8String name;
+  SplitBeneath(relative, &folderPart, &name);
+  std::unique_ptr<platform::fs::FolderHandle> folder =
+      OpenFolderBeneath(base, folderPart, parsed.createsFolders);
+  return folder && OpenIn(*folder, name, mode);
+}
+
+bool Win32File::OpenIn(platform::fs::FolderHandle& folder, const Utf8String& name,
+                       const char* mode) {
+  if (mode == nullptr)
+    return false;
+  Close();
+  HandleMode parsed = ParseHandleMode(mode);
+  int rc = parsed.valid ? 0 : EINVAL;
   if (rc == 0)
-    rc = folder->Open(name, parsed.access, parsed.disposition, m_handle);
+    rc = folder.Open(files_detail::ToNativePath(name), parsed.access, parsed.disposition, m_handle);
   if (rc != 0) {
     ReportSystemError(rc);
     return false;
@@ -143,6 +153,17 @@ bool Win32File::OpenBeneath(const Utf8String& base, const Utf8String& relative, 
       Close();
       return false;
     }
+  }
+  return true;
+}
+
+bool Win32File::OpenSameFile(const Win32File& other) {
+  Close();
+  const int rc = other.m_handle ? other.m_handle->OpenAgainForReading(m_handle) : EBADF;
+  if (rc != 0) {
+    m_handle.reset();
+    ReportSystemError(rc);
+    return false;
   }
   return true;
 }

@@ -50,6 +50,12 @@ class Win32File {
   // without following a link anywhere below base: a link on the way fails as
   // ERROR_CANT_RESOLVE_FILENAME. A 'w' or 'a' mode makes the missing folders below base.
   bool OpenBeneath(const Utf8String& base, const Utf8String& relative, const char* mode);
+  // Opens the file at the name in a folder held by its handle; a link there fails as
+  // ERROR_CANT_RESOLVE_FILENAME.
+  bool OpenIn(platform::fs::FolderHandle& folder, const Utf8String& name, const char* mode);
+  // Opens for reading, with a position of its own, the very file the other has open: reached
+  // through the other's handle, never by a name, so a file put in its place since is not read.
+  bool OpenSameFile(const Win32File& other);
   void Close();
   bool IsOpen() const { return m_handle != nullptr; }
   bool GetSize(uint64_t* size);

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/files/beneath_files.h"
 #include "foundation/files/contained_path.h"
-#include "foundation/files/directory_visitor.h"
 #include "foundation/files/file_util.h"
 #include "foundation/files/path_util.h"
 #include "foundation/files/win32_file.h"
@@ -42,55 +43,34 @@ bool StartsWithFolder(const Utf8String& text, const Utf8String& prefix) {
   return text.ByteLength() == prefix.ByteLength() || text[prefix.ByteLength()] == '/';
 }
 
-class ExpansionFileRemover : public foundation::DirectoryVisitor {
+// Walks the folder through the handles of the folders it goes into, so no link met on the way, or
+// put in place of a folder while the walk is in it, leads a delete outside.
+class ExpansionFileRemover {
  public:
-  ExpansionFileRemover(size_t folderLength, uint16_t expansionId, Utf8String* failedPath)
-      : m_folderLength(folderLength), m_expansionId(expansionId), m_failedPath(failedPath) {
+  ExpansionFileRemover(const Utf8String& shownBase, uint16_t expansionId, Utf8String* failedPath)
+      : m_shownBase(shownBase), m_expansionId(expansionId), m_failedPath(failedPath) {
     Utf8String word = expansionId == 0 ? Utf8String("orvyn")
                                        : Utf8String::ConstructFormatted("ex%u", expansionId);
     m_moviePrefix = Utf8String("movie/") + word;
     m_archivePrefix = Utf8String("arcpack/") + word;
   }
 
-  bool OnFile(const Utf8String& path, int& count) override {
-    ++count;
-    Utf8String relative = Relative(path);
-    size_t slash = Utf8String::npos;
-    for (size_t i = 0; i < relative.ByteLength(); ++i) {
-      if (relative[i] == '/')
-        slash = i;
-    }
-    Utf8String folder = slash == Utf8String::npos ? relative : relative.SubstrBytes(0, slash);
-    if (!Belongs(folder))
+  // relative: the folder's path below the walk's base, empty for the base itself. False once a
+  // file could not be deleted.
+  bool Visit(platform::fs::FolderHandle& folder, const Utf8String& relative) {
+    std::vector<platform::fs::DirEntry> entries;
+    if (folder.List(entries) != 0)
       return true;
-    static const char* const kKept[] = {".ver", "00000.bk2", "00001.bk2", "00002.bk2", "00003.bk2"};
-    for (const char* kept : kKept) {
-      if (EndsWith(relative, kept))
-        return true;
-    }
-    if (!FileUtil::Delete(path, false, 10, 1000)) {
-      ++m_failures;
-      if (m_failedPath != nullptr)
-        *m_failedPath = PathUtil::WithSlashes(path);
-      return false;
-    }
-    return true;
-  }
-
-  bool OnDirectory(const Utf8String& path, int& count) override {
-    Utf8String relative = Relative(path);
-    PathUtil::RemoveTrailingSeparators(relative);
-    if (relative == "arcpack" || relative == "movie") {
-      count += FileUtil::WalkDirectory(path, "*", *this);
-      return m_failures == 0;
-    }
-    if (!Belongs(relative))
-      return true;
-    count += FileUtil::WalkDirectory(path, "*", *this);
-    if (m_failures != 0)
-      return false;
-    if (FileUtil::IsDirectoryEmpty(path)) {
-      FileUtil::RemoveDirectoryTree(path, false, nullptr, nullptr);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const platform::fs::DirEntry& entry : entries) {
+      const Utf8String name(entry.name.c_str());
+      const Utf8String path = relative.IsEmpty() ? name : relative + "/" + name.CStr();
+      const bool goOn = entry.kind == platform::fs::EntryKind::Directory
+                            ? OnDirectory(folder, name, path)
+                            : OnFile(folder, name, path, relative);
+      if (!goOn)
+        return false;
     }
     return true;
   }
@@ -98,8 +78,44 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
   uint32_t Failures() const { return m_failures; }
 
  private:
-  Utf8String Relative(const Utf8String& path) const {
-    return PathUtil::WithSlashes(path.SubstrBytes(std::min(m_folderLength, path.ByteLength())));
+  bool OnFile(platform::fs::FolderHandle& folder, const Utf8String& name, const Utf8String& path,
+              const Utf8String& relative) {
+    // A file at the top stands for itself.
+    if (!Belongs(relative.IsEmpty() ? path : relative))
+      return true;
+    static const char* const kKept[] = {".ver", "00000.bk2", "00001.bk2", "00002.bk2", "00003.bk2"};
+    for (const char* kept : kKept) {
+      if (EndsWith(path, kept))
+        return true;
+    }
+    if (!foundation::DeleteInFolder(folder, name, false, 10, 1000)) {
+      ++m_failures;
+      if (m_failedPath != nullptr)
+        *m_failedPath = m_shownBase + "/" + path.CStr();
+      return false;
+    }
+    return true;
+  }
+
+  bool OnDirectory(platform::fs::FolderHandle& folder, const Utf8String& name,
+                   const Utf8String& path) {
+    const bool above = path == "arcpack" || path == "movie";
+    if (!above && !Belongs(path))
+      return true;
+    std::unique_ptr<platform::fs::FolderHandle> child;
+    if (folder.OpenFolder(name.CStr(), child) != 0)
+      return true;
+    if (!Visit(*child, path))
+      return false;
+    if (above)
+      return true;
+    std::vector<platform::fs::DirEntry> left;
+    const bool empty = child->List(left) == 0 && left.empty();
+    // Windows removes no folder held open.
+    child.reset();
+    if (empty)
+      folder.RemoveFolder(name.CStr());
+    return true;
   }
 
   bool Belongs(const Utf8String& relative) const {
@@ -109,7 +125,7 @@ class ExpansionFileRemover : public foundation::DirectoryVisitor {
     return StartsWithFolder(relative, m_archivePrefix) || StartsWithFolder(relative, m_moviePrefix);
   }
 
-  size_t m_folderLength;
+  Utf8String m_shownBase;
   uint16_t m_expansionId;
   Utf8String m_moviePrefix;
   Utf8String m_archivePrefix;
@@ -122,10 +138,10 @@ int Fail(int code, const Utf8String& path) {
   return code;
 }
 
-int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platformId,
-               const uint8_t* content, uint64_t contentLength, OutputFileCache& outputFile,
-               const uint8_t* decoded, uint64_t decodedLength,
-               std::shared_ptr<const void> decodedKeep, AddWriter* writer) {
+int AddContent(const Utf8String& gameFolder, const Utf8String& relative, const Utf8String& fullPath,
+               const ArpkCommand& command, int platformId, const uint8_t* content,
+               uint64_t contentLength, OutputFileCache& outputFile, const uint8_t* decoded,
+               uint64_t decodedLength, std::shared_ptr<const void> decodedKeep, AddWriter* writer) {
   GameFileContent plain(content, contentLength, platformId, decoded, decodedLength);
   if (const int code = plain.Check(); code != 0)
     return Fail(code, fullPath);
@@ -135,14 +151,15 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
     mode = "r+b";
 
   Win32File* file = nullptr;
-  if (const int code = outputFile.Open(fullPath, mode, &file); code != 0)
+  if (const int code = outputFile.Open(gameFolder, relative, mode, &file); code != 0)
     return Fail(code, fullPath);
-  if (writer != nullptr && plain.KeptBytes() != nullptr) {
-    if (plain.PlainLength() > 0) {
-      const uint8_t* bytes = plain.KeptBytes();
-      writer->PostWrite(*file, bytes, plain.PlainLength(), command.fileOffset,
-                        plain.TakeKept(std::move(decodedKeep)), fullPath);
-    }
+  // Only a large write is worth a hand-over: a small one costs less made here than the thread's
+  // wake-up and the early write-back its hand-over brings.
+  if (writer != nullptr && plain.KeptBytes() != nullptr &&
+      plain.PlainLength() >= WRITE_BEHIND_SMALLEST) {
+    const uint8_t* bytes = plain.KeptBytes();
+    writer->PostWrite(*file, bytes, plain.PlainLength(), command.fileOffset,
+                      plain.TakeKept(std::move(decodedKeep)), fullPath);
     return 0;
   }
   if (writer != nullptr && !writer->WaitForWrites())
@@ -152,6 +169,14 @@ int AddContent(const Utf8String& fullPath, const ArpkCommand& command, int platf
     return Fail(code, fullPath);
   }
   return 0;
+}
+
+// The part of a path that JoinContainedPath made below the folder; empty for the folder itself.
+Utf8String BelowFolder(const Utf8String& folder, const Utf8String& fullPath) {
+  size_t length = folder.ByteLength();
+  if (length > 0 && folder[length - 1] != '/' && folder[length - 1] != '\\')
+    ++length;
+  return length < fullPath.ByteLength() ? fullPath.SubstrBytes(length) : Utf8String();
 }
 
 // The command's path text, and its full path below the game folder; false when the path leads
@@ -182,7 +207,8 @@ bool AddsToOpenFile(const Utf8String& gameFolder, const ArpkCommand& command,
   Utf8String text;
   Utf8String fullPath;
   return IsAdd(command.Operation()) && command.pathLength <= command.dataLength &&
-         FullPathOf(gameFolder, command, &text, &fullPath) && outputFile.Holds(fullPath);
+         FullPathOf(gameFolder, command, &text, &fullPath) &&
+         outputFile.Holds(gameFolder, BelowFolder(gameFolder, fullPath));
 }
 
 int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, int platformId,
@@ -205,14 +231,18 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
 
   // Every operation but an add ends the file the adds before it wrote.
   if (operation == 'D' || operation == 'R' || operation == 'M') {
+    outputFile.ForgetFolder();
     if (const int code = outputFile.Close(); code != 0)
       return code;
   }
+  // Every change is made from the game folder's handle down, never through a link: a folder or
+  // file swapped for one after the checks above cannot lead it outside the game folder.
+  const Utf8String relative = BelowFolder(gameFolder, fullPath);
   switch (operation) {
     case 'D': {
       if (!FileUtil::IsFile(fullPath))
         return 0;
-      if (!FileUtil::Delete(fullPath, true, 10, 1000))
+      if (!foundation::DeleteBeneath(gameFolder, relative, true, 10, 1000))
         return Fail(ERR_FILEOP_DELETE, fullPath);
       if (deletedPath != nullptr)
         *deletedPath = fullPath;
@@ -222,27 +252,36 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
       if (!FileUtil::IsDirectory(fullPath))
         return Fail(ERR_FILEOP_NOT_FOLDER, fullPath);
       Utf8String failed;
-      if (RemoveExpansionFiles(fullPath, command.expansionId, &failed) != 0) {
+      if (RemoveExpansionFiles(gameFolder, relative, command.expansionId, &failed) != 0) {
         return Fail(ERR_FILEOP_REMOVE, failed);
       }
       return 0;
     }
     case 'M':
-      FileUtil::CreateDirectoryTree(fullPath);
+      foundation::CreateFoldersBeneath(gameFolder, relative);
       return 0;
     default:
-      return AddContent(fullPath, command, platformId, command.Data() + command.pathLength,
+      return AddContent(gameFolder, relative, fullPath, command, platformId,
+                        command.Data() + command.pathLength,
                         command.dataLength - command.pathLength, outputFile, decoded, decodedLength,
                         std::move(decodedKeep), writer);
   }
 }
 
-uint32_t RemoveExpansionFiles(const Utf8String& folder, uint16_t expansionId,
-                              Utf8String* failedPath) {
-  Utf8String base(folder);
+uint32_t RemoveExpansionFiles(const Utf8String& gameFolder, const Utf8String& relative,
+                              uint16_t expansionId, Utf8String* failedPath) {
+  Utf8String base(gameFolder);
   PathUtil::RemoveTrailingSeparators(base);
-  ExpansionFileRemover remover(base.ByteLength() + 1, expansionId, failedPath);
-  FileUtil::WalkDirectory(base, "*", remover);
+  Utf8String shown = relative.IsEmpty() ? base : base + "/" + relative.CStr();
+  std::unique_ptr<platform::fs::FolderHandle> folder =
+      foundation::OpenFolderBeneath(base, relative, false);
+  if (!folder) {
+    if (failedPath != nullptr)
+      *failedPath = shown;
+    return 1;
+  }
+  ExpansionFileRemover remover(shown, expansionId, failedPath);
+  remover.Visit(*folder, Utf8String());
   return remover.Failures();
 }
 

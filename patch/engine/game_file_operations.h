@@ -25,6 +25,10 @@ class AddWriter {
   virtual bool WaitForWrites() = 0;
 };
 
+// The fewest plain bytes of an add that are handed to the writer; smaller adds are written in
+// place, after the writes handed over before them.
+inline constexpr uint64_t WRITE_BEHIND_SMALLEST = 65536;
+
 // RunFileOperation's answer when a write handed over earlier failed: the walk ends as that
 // write's command would have, so this one pushes nothing.
 inline constexpr int FILEOP_EARLIER_WRITE_FAILED = -1;
@@ -45,9 +49,10 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
                      std::shared_ptr<const void> decodedKeep = nullptr,
                      AddWriter* writer = nullptr);
 
-// Deletes every file of the expansion below the folder (keeping version files and the four
-// opening movies); stops at the first file that cannot be deleted. Returns 0 or 1.
-uint32_t RemoveExpansionFiles(const Utf8String& folder, uint16_t expansionId,
-                              Utf8String* failedPath);
+// Deletes every file of the expansion below gameFolder + '/' + relative (relative empty: the game
+// folder itself), keeping version files and the four opening movies, without following a link
+// anywhere below the game folder; stops at the first file that cannot be deleted. Returns 0 or 1.
+uint32_t RemoveExpansionFiles(const Utf8String& gameFolder, const Utf8String& relative,
+                              uint16_t expansionId, Utf8String* failedPath);
 
 }  // namespace orvyn::patch

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/files/beneath_files.h"
 #include "patch/engine/engine_codes.h"
 #include "platform/fs/file_system.h"
 
@@ -15,17 +16,42 @@ constexpr std::uint32_t OPEN_RETRY_MS = 2000;
 
 }  // namespace
 
-int OutputFileCache::OpenOnce(const foundation::Utf8String& path, const char* mode) {
+int OutputFileCache::OpenOnce(const foundation::Utf8String& folder,
+                              const foundation::Utf8String& relative, const char* mode) {
   if (!m_replaceWhole)
-    return m_file->Open(path, mode, 0) ? 0 : ERR_FILEOP_OPEN;
+    return OpenInPlace(folder, relative, mode);
   // An add into the middle keeps what the target holds around it, as it would in place.
-  return m_replacement->Open(path, std::strchr(mode, 'r') != nullptr) ? 0 : ERR_FILEOP_OPEN;
+  return m_replacement->Open(folder, relative, std::strchr(mode, 'r') != nullptr) ? 0
+                                                                                  : ERR_FILEOP_OPEN;
 }
 
-int OutputFileCache::Open(const foundation::Utf8String& path, const char* mode,
+int OutputFileCache::OpenInPlace(const foundation::Utf8String& folder,
+                                 const foundation::Utf8String& relative, const char* mode) {
+  foundation::Utf8String folderPart;
+  foundation::Utf8String name;
+  foundation::SplitBeneath(relative, &folderPart, &name);
+  const foundation::Utf8String folderPath = PathOf(folder, folderPart);
+  if (!m_folder || !m_folderPath || *m_folderPath != folderPath) {
+    ForgetFolder();
+    // Writing modes make the missing folders, as opening the path did.
+    m_folder = foundation::OpenFolderBeneath(folder, folderPart, std::strchr(mode, 'r') == nullptr);
+    if (!m_folder)
+      return ERR_FILEOP_OPEN;
+    m_folderPath.reset(new (std::nothrow) foundation::Utf8String(folderPath));
+  }
+  if (m_file->OpenIn(*m_folder, name, mode))
+    return 0;
+  // The next attempt reaches the folder from the top again.
+  ForgetFolder();
+  return ERR_FILEOP_OPEN;
+}
+
+int OutputFileCache::Open(const foundation::Utf8String& folder,
+                          const foundation::Utf8String& relative, const char* mode,
                           foundation::Win32File** file) {
   *file = nullptr;
-  if (Holds(path)) {
+  const foundation::Utf8String path = PathOf(folder, relative);
+  if (Holds(folder, relative)) {
     *file = m_file ? m_file.get() : &m_replacement->File();
     return 0;
   }
@@ -41,7 +67,7 @@ int OutputFileCache::Open(const foundation::Utf8String& path, const char* mode,
   if (!m_path)
     return ERR_FILEOP_PATH_OBJECT;
   for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-    if (OpenOnce(path, mode) == 0) {
+    if (OpenOnce(folder, relative, mode) == 0) {
       ++m_opens;
       *m_path = path;
       *file = m_file ? m_file.get() : &m_replacement->File();

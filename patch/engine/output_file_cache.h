@@ -14,6 +14,7 @@
 #include "foundation/files/replacement_file.h"
 #include "foundation/files/win32_file.h"
 #include "foundation/text/utf8_string.h"
+#include "platform/fs/file_system.h"
 
 namespace orvyn::patch {
 
@@ -26,10 +27,13 @@ class OutputFileCache {
 
   void SetReplaceWhole(bool whole) { m_replaceWhole = whole; }
 
-  // The open file for the path: the cached one when the path is the same, else the cached one is
-  // ended (Close) and the path opened with the mode, up to 16 attempts 2,000 ms apart for a file
-  // another program holds. 0 and *file set, or the code (the caller sets the detail text).
-  int Open(const foundation::Utf8String& path, const char* mode, foundation::Win32File** file);
+  // The open file for folder + '/' + relative: the cached one when the path is the same, else the
+  // cached one is ended (Close) and the file opened with the mode, up to 16 attempts 2,000 ms
+  // apart for a file another program holds. The file is reached from the folder without following
+  // a link on the way, so one put in place of a folder or of the file cannot lead the writes
+  // outside the folder. 0 and *file set, or the code (the caller sets the detail text).
+  int Open(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
+           const char* mode, foundation::Win32File** file);
   // Ends the cached file: it is closed, or, replaced whole, flushed and put in its target's place.
   // 0, or the code when that fails, with the target as the detail text (the target then stays as
   // it was).
@@ -37,20 +41,38 @@ class OutputFileCache {
   // Ends the cached file after a failure: a file being replaced whole is dropped, its target
   // untouched.
   void Abandon();
-  // Whether the file open now is the one of the path.
-  bool Holds(const foundation::Utf8String& path) const {
-    return m_path && (m_file || m_replacement) && *m_path == path;
+  // Whether the file open now is the one of folder + '/' + relative.
+  bool Holds(const foundation::Utf8String& folder, const foundation::Utf8String& relative) const {
+    return m_path && (m_file || m_replacement) && *m_path == PathOf(folder, relative);
+  }
+  // Lets go of the folder the last file was opened in: an operation that may remove or replace
+  // folders is under way. Files opened after it reach their folder from the top again.
+  void ForgetFolder() {
+    m_folder.reset();
+    m_folderPath.reset();
   }
   // How often a file was opened (tests).
   std::uint64_t OpenCount() const { return m_opens; }
 
  private:
-  int OpenOnce(const foundation::Utf8String& path, const char* mode);
+  static foundation::Utf8String PathOf(const foundation::Utf8String& folder,
+                                       const foundation::Utf8String& relative) {
+    return folder + "/" + relative.CStr();
+  }
+  int OpenOnce(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
+               const char* mode);
+  int OpenInPlace(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
+                  const char* mode);
 
   bool m_replaceWhole = false;
   std::unique_ptr<foundation::Win32File> m_file;
   std::unique_ptr<foundation::ReplacementFile> m_replacement;
   std::unique_ptr<foundation::Utf8String> m_path;
+  // The folder of the last file opened in place, kept open for the next file in it: many small
+  // files in a few folders then cost one open each, as in a plain loop. It was reached without
+  // following a link, and a handle stays the folder it was.
+  std::unique_ptr<platform::fs::FolderHandle> m_folder;
+  std::unique_ptr<foundation::Utf8String> m_folderPath;
   std::uint64_t m_opens = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
+#include "foundation/files/beneath_files.h"
 #include "foundation/files/contained_path.h"
 #include "foundation/files/disk_space.h"
 #include "foundation/files/file_util.h"
@@ -429,7 +430,10 @@ int ZiPatchApplier::HandleAdir(const Utf8String& path) {
     return -1;
   if (!FileUtil::IsDirectory(folder)) {
     Grow(static_cast<int64_t>(m_clusterSize));
-    if (m_measuring || FileUtil::CreateDirectoryTree(folder))
+    // Made from the game folder's handle down: a folder swapped for a link since the check above
+    // cannot lead it outside.
+    if (m_measuring || foundation::CreateFoldersBeneath(
+                           m_targetFolder, ArcPackPaths::BelowGameFolder(m_targetFolder, folder)))
       ++m_record.foldersMade;
   }
   ecs::Clear();
@@ -442,9 +446,12 @@ int ZiPatchApplier::HandleDeld(const Utf8String& path) {
   Utf8String folder;
   if (!JoinTarget(path, &folder))
     return -1;
+  // A folder removed must not stay held for the files after it.
+  m_outputFile.ForgetFolder();
   if (FileUtil::IsDirectory(folder)) {
     Grow(-static_cast<int64_t>(m_clusterSize));
-    if (m_measuring || FileUtil::RemoveDirectoryTree(folder, false, nullptr, nullptr)) {
+    if (m_measuring || foundation::RemoveEmptyFolderBeneath(
+                           m_targetFolder, ArcPackPaths::BelowGameFolder(m_targetFolder, folder))) {
       ++m_record.foldersRemoved;
     }
   }
@@ -555,8 +562,9 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
   PathUtil::RemoveTrailingSeparators(m_targetFolder);
   if (m_measuring)
     return 0;
-  // Only an add to the game file open already goes behind the writes before it.
-  if (m_writesBehind &&
+  // Only an add to the game file open already goes behind the writes before it; with none of
+  // them left to make (or failed), there is nothing to wait for and no path to look at.
+  if (m_writesBehind && WritesPosted() != WritesMade() &&
       !(m_dataFiles.empty() && AddsToOpenFile(m_targetFolder, *command, m_outputFile)) &&
       !WaitForWrites()) {
     return -1;
@@ -595,7 +603,9 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
     database = folder + "/_" + file.CStr();
     if (FileUtil::IsFile(database)) {
       lines += "\t<File>" + std::string(database.CStr()) + "</File>\n";
-      FileUtil::Delete(database, true, 2, 100);
+      const Utf8String below = ArcPackPaths::BelowGameFolder(m_targetFolder, database);
+      if (!below.IsEmpty())
+        foundation::DeleteBeneath(m_targetFolder, below, true, 2, 100);
     }
   }
   WriteDeleteList(lines.c_str());

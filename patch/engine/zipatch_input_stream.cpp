@@ -39,7 +39,6 @@ ZiPatchInputStream::~ZiPatchInputStream() {
 bool ZiPatchInputStream::Open(const foundation::Utf8String& path, const char* mode, int retries) {
   DropReadAhead();
   m_aheadFile.Close();
-  m_path = path;
   return Win32File::Open(path, mode, retries);
 }
 
@@ -229,6 +228,13 @@ void ZiPatchInputStream::StartReadAhead() {
   const uint64_t windowEnd = m_windowStart + m_windowLength;
   if (!ReadsAhead() || windowEnd >= m_fileSize)
     return;
+  // The helper reads the file this stream has open, through a handle of that very file: a file
+  // put in its place since the open must not be read. Without one, the reader reads on alone.
+  if (!m_aheadFile.IsOpen()) {
+    foundation::ScopedErrorSuppression quiet;
+    if (!m_aheadFile.OpenSameFile(*this))
+      return;
+  }
   if (!m_helper)
     m_helper.emplace();
   m_aheadStart = windowEnd;
@@ -238,21 +244,14 @@ void ZiPatchInputStream::StartReadAhead() {
   m_aheadPosted = true;
   m_aheadCrcs.resize(m_aheadWanted / ZIPATCH_READ_AHEAD_CRC_BLOCK);
   m_helper->Post([this, into = HalfData(1 - m_active), start = m_aheadStart, wanted = m_aheadWanted,
-                  size = m_fileSize, path = m_path, crcs = m_aheadCrcs.data()] {
-    uint64_t fileSize = 0;
-    if (!m_aheadFile.IsOpen() &&
-        !(m_aheadFile.Open(path, "rb", 0) && m_aheadFile.GetSize(&fileSize) && fileSize == size)) {
-      // Not the file the reader reads: the reader reads on alone.
-      m_aheadFile.Close();
-    } else {
-      uint64_t got = 0;
-      m_aheadOk = m_aheadFile.ReadAt(into, static_cast<uint32_t>(wanted), &got, start);
-      m_aheadGot = got;
-      for (uint64_t block = 0; block < got / ZIPATCH_READ_AHEAD_CRC_BLOCK; ++block) {
-        crcs[block] = foundation::Crc32Hasher(into + block * ZIPATCH_READ_AHEAD_CRC_BLOCK,
-                                              ZIPATCH_READ_AHEAD_CRC_BLOCK)
-                          .GetValue();
-      }
+                  crcs = m_aheadCrcs.data()] {
+    uint64_t got = 0;
+    m_aheadOk = m_aheadFile.ReadAt(into, static_cast<uint32_t>(wanted), &got, start);
+    m_aheadGot = got;
+    for (uint64_t block = 0; block < got / ZIPATCH_READ_AHEAD_CRC_BLOCK; ++block) {
+      crcs[block] = foundation::Crc32Hasher(into + block * ZIPATCH_READ_AHEAD_CRC_BLOCK,
+                                            ZIPATCH_READ_AHEAD_CRC_BLOCK)
+                        .GetValue();
     }
     // A failure here is the reader's to meet and report when it reads these bytes itself.
     foundation::ErrorCodeStack::Clear();

@@ -45,8 +45,8 @@ class ZiPatchInputStream : public foundation::Win32File {
   explicit ZiPatchInputStream(uint64_t capacity = ZIPATCH_WINDOW_CAPACITY);
   ~ZiPatchInputStream() override;
 
-  // Win32File's, and with a split window the helper's own handle of the same file is opened when
-  // the helper first reads.
+  // Win32File's, and with a split window the helper's own handle of the same open file (never
+  // reached by its name) is made when the helper is first given a read.
   bool Open(const foundation::Utf8String& path, const char* mode, int retries);
   // Stops the helper and closes both handles.
   void Close();
@@ -112,8 +112,8 @@ class ZiPatchInputStream : public foundation::Win32File {
   uint64_t m_bytesWritten = 0;
   foundation::Crc32Hasher m_crc;
 
-  // The helper's read of the bytes after the window into the other half.
-  foundation::Utf8String m_path;
+  // The helper's read of the bytes after the window into the other half, through a handle of the
+  // stream's own open file.
   foundation::Win32File m_aheadFile;
   bool m_aheadPosted = false;
   uint64_t m_aheadStart = 0;

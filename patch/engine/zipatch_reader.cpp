@@ -836,12 +836,15 @@ bool ZiPatchReader::LookAhead() {
   return true;
 }
 
+// Leaves the patch open for the walk when it passed: the walk reads the very file checked here,
+// never one put in its place since.
 bool ZiPatchReader::Verify() {
   if (!OpenStream())
     return false;
   bool ok = ReadMagic() && ReadHeaderChunks() && LookAhead();
   m_stream.SetBytesRead(0);
-  m_stream.Close();
+  if (!ok)
+    m_stream.Close();
   return ok;
 }
 
@@ -935,7 +938,12 @@ bool ZiPatchReader::Parse(const Utf8String& patchPath, CancelRecord* user) {
   }
   bool cancelled = false;
   m_behindOpen = m_behind != nullptr;
-  bool ok = OpenStream();
+  // From the start again, through the handle the check opened.
+  m_position = 0;
+  m_stream.ResetState();
+  bool ok = m_stream.IsOpen();
+  if (!ok)
+    ecs::Push(ERR_ZIP_OPEN);
   if (ok && !ReportProgress()) {
     ecs::Push(ERR_ZIP_STOP_REQUESTED);
     ok = false;

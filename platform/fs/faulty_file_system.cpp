@@ -67,6 +67,19 @@ class FaultyFileHandle final : public FileHandle {
     return m_inner->SetSize(size);
   }
 
+  int OpenAgainForReading(std::unique_ptr<FileHandle>& out) override {
+    out.reset();
+    auto decision = m_owner.Decide(FsOp::Open, m_path);
+    if (decision.error != 0)
+      return decision.error;
+    std::unique_ptr<FileHandle> inner;
+    const int rc = m_inner->OpenAgainForReading(inner);
+    if (rc != 0)
+      return rc;
+    out = std::make_unique<FaultyFileHandle>(m_owner, m_path, std::move(inner));
+    return 0;
+  }
+
   int Close() override {
     if (m_closed)
       return 0;
@@ -174,6 +187,11 @@ class FaultyFolderHandle final : public FolderHandle {
       return decision.error;
     }
     return m_inner->Identity(out);
+  }
+
+  int SetMode(const std::string& name, uint32_t mode) override {
+    auto decision = m_owner.Decide(FsOp::SetMode, PathOf(name));
+    return decision.error != 0 ? decision.error : m_inner->SetMode(name, mode);
   }
 
  private:

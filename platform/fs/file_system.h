@@ -8,6 +8,7 @@
 // Paths are UTF-8 byte strings with '/' separators. Every operation answers 0 on success or the
 // errno value of the failure; nothing touches the global errno of the caller's later calls.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,13 @@ class FileHandle {
   // Asks the system to start putting the written range on the disk now, without waiting for it;
   // a later flush then has less left to do. A hint: nothing is reported.
   virtual void StartWriteBack(uint64_t /*offset*/, uint64_t /*count*/) {}
+  // A second handle of this same open file, for reading, with a position of its own. It is
+  // reached through this handle and never by the file's name, so a file put in its place since
+  // the open is not the one read. ENOSYS where a handle cannot give one.
+  virtual int OpenAgainForReading(std::unique_ptr<FileHandle>& out) {
+    out.reset();
+    return ENOSYS;
+  }
 };
 
 // A folder held open by its own handle: the entries in it are reached through the handle, so no
@@ -122,6 +130,9 @@ class FolderHandle {
   virtual int SetTimes(const std::string& name, const FileTimes& times) = 0;
   // Which folder this handle holds, wherever it has been moved since.
   virtual int Identity(FolderIdentity& out) = 0;
+  // Sets the permission bits of the file at the name (on Windows the write bits are the read-only
+  // attribute); a link there fails with ELOOP and is left as it is.
+  virtual int SetMode(const std::string& name, uint32_t mode) = 0;
 };
 
 class FileSystem {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,20 @@ class PosixFileHandle final : public FileHandle {
   void StartWriteBack(uint64_t offset, uint64_t count) override {
     ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(count),
                       SYNC_FILE_RANGE_WRITE);
+  }
+
+  // The descriptor's own entry in /proc names the open file itself, whatever its path is now.
+  int OpenAgainForReading(std::unique_ptr<FileHandle>& out) override {
+    out.reset();
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    int fd;
+    do {
+      fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+      return LastError();
+    out = std::make_unique<PosixFileHandle>(fd);
+    return 0;
   }
 
   int Seek(int64_t offset, SeekOrigin origin, int64_t& position) override {
@@ -307,6 +322,21 @@ class PosixFolderHandle final : public FolderHandle {
     out.volume = static_cast<uint64_t>(st.st_dev);
     out.index = static_cast<uint64_t>(st.st_ino);
     return 0;
+  }
+
+  // Through a descriptor of the file itself: a path-based change would follow a link put there.
+  int SetMode(const std::string& name, uint32_t mode) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    int fd;
+    do {
+      fd = ::openat(m_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+      return LastError();
+    const int rc = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : LastError();
+    ::close(fd);
+    return rc;
   }
 
  private:

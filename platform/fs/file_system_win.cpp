@@ -115,6 +115,18 @@ class Win32FileHandle final : public FileHandle {
       : m_handle(std::move(handle)), m_writable(writable) {}
   ~Win32FileHandle() override { Close(); }
 
+  // A new open of the same file object, with a file pointer of its own; never by its name.
+  int OpenAgainForReading(std::unique_ptr<FileHandle>& out) override {
+    out.reset();
+    if (!m_handle.Valid())
+      return EBADF;
+    UniqueHandle again(::ReOpenFile(m_handle.Get(), GENERIC_READ, kShareAll, 0));
+    if (!again.Valid())
+      return LastErrno();
+    out = std::make_unique<Win32FileHandle>(std::move(again), false);
+    return 0;
+  }
+
   int Read(void* buffer, size_t count, size_t& done) override {
     done = 0;
     if (!m_handle.Valid())
@@ -264,6 +276,28 @@ int OpenFile(const std::wstring& path, Access access, Disposition disposition, b
     return ELOOP;
   out = std::make_unique<Win32FileHandle>(std::move(handle), access != Access::Read);
   return 0;
+}
+
+// The write bits of the mode as the read-only attribute of the entry that has these attributes.
+int SetReadOnlyAttribute(const std::wstring& path, DWORD attributes, uint32_t mode) {
+  DWORD wanted = (mode & 0200) != 0 ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
+                                    : attributes | FILE_ATTRIBUTE_READONLY;
+  if (wanted == attributes)
+    return 0;
+  if (wanted == 0)
+    wanted = FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileAttributesW(path.c_str(), wanted) ? 0 : LastErrno();
+}
+
+// As SetMode, refusing a link.
+int SetModeOfEntry(const std::wstring& path, uint32_t mode) {
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;
+  DWORD tag = 0;
+  if (int rc = EntryAttributes(path, attributes, tag))
+    return rc;
+  if (win32::IsLinkAttributes(attributes, tag))
+    return ELOOP;
+  return SetReadOnlyAttribute(path, attributes, mode);
 }
 
 int UnlinkEntry(const std::wstring& path) {
@@ -495,6 +529,12 @@ class Win32FolderHandle final : public FolderHandle {
     return 0;
   }
 
+  int SetMode(const std::string& name, uint32_t mode) override {
+    if (!IsSingleName(name))
+      return EINVAL;
+    return SetModeOfEntry(Child(m_folder->path, name), mode);
+  }
+
  private:
   std::shared_ptr<const HeldFolder> m_folder;
 };
@@ -576,13 +616,7 @@ int NativeFileSystem::SetMode(const std::string& path, uint32_t mode) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return LastErrno();
-  DWORD wanted = (mode & 0200) != 0 ? attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)
-                                    : attributes | FILE_ATTRIBUTE_READONLY;
-  if (wanted == attributes)
-    return 0;
-  if (wanted == 0)
-    wanted = FILE_ATTRIBUTE_NORMAL;
-  return ::SetFileAttributesW(wide.c_str(), wanted) ? 0 : LastErrno();
+  return SetReadOnlyAttribute(wide, attributes, mode);
 }
 
 int NativeFileSystem::SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -48,6 +50,32 @@ inline std::string ForwardSlashes(std::string path) {
 }
 
 inline constexpr const char* kNoLinksHere = "this system makes no symbolic links for this user";
+
+// What another program may do to the game folder at any moment: moves root/relative aside (to
+// root/relative + ".moved") and puts in its place a link to the same entry below the other
+// folder. False when no link could be made.
+inline bool SwapForLink(const std::string& root, const std::string& relative,
+                        const std::string& other) {
+  std::error_code error;
+  std::filesystem::rename(root + "/" + relative, root + "/" + relative + ".moved", error);
+  return !error && MakeLink(other + "/" + relative, root + "/" + relative);
+}
+
+// Every entry below a folder with its content (links as "-> target"; a long content as its
+// length and a digest of it), to see that nothing in it changed.
+inline std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string content = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
+                          : entry.is_directory() ? "/"
+                                                 : ReadText(entry.path().string());
+    if (content.size() > 64)
+      content = std::to_string(content.size()) + " bytes, digest " +
+                std::to_string(std::hash<std::string>()(content));
+    entries[std::filesystem::relative(entry.path(), root).string()] = content;
+  }
+  return entries;
+}
 
 inline Bytes ReadBytes(const std::string& path) {
   const std::string text = ReadText(path);

@@ -247,6 +247,50 @@ TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
   EXPECT_EXIT(std::_Exit(inChild()), ::testing::ExitedWithCode(0), "");
 }
 
+// Records the writes handed over and makes them at once.
+class RecordingWriter : public AddWriter {
+ public:
+  void PostWrite(foundation::Win32File& file, const uint8_t* bytes, uint64_t count, uint64_t offset,
+                 std::shared_ptr<const void>, const Utf8String&) override {
+    posted.push_back(count);
+    uint64_t done = 0;
+    file.WriteAt(bytes, static_cast<uint32_t>(count), &done, offset);
+  }
+  bool WaitForWrites() override {
+    ++waits;
+    return true;
+  }
+  std::vector<uint64_t> posted;
+  int waits = 0;
+};
+
+// With a writer thread at hand, only a large add is handed over; a small one is written in place,
+// after the writes handed over before it, as a plain loop of writes would.
+TEST_F(FileOperations, OnlyLargeAddsAreHandedToTheWriter) {
+  struct Case {
+    size_t length;
+    bool handedOver;
+  };
+  const Case cases[] = {{1, false},
+                        {700, false},
+                        {WRITE_BEHIND_SMALLEST - 1, false},
+                        {WRITE_BEHIND_SMALLEST, true},
+                        {1 << 20, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const Bytes content = testing::Pattern(c.length, 3);
+    RecordingWriter writer;
+    ASSERT_EQ(RunFileOperation(dir.Path("game"), *FileCommand('A', "f.bin", 0, content), -1,
+                               outputFile, nullptr, nullptr, 0, nullptr, &writer),
+              0);
+    outputFile.Close();
+    EXPECT_EQ(writer.posted,
+              c.handedOver ? std::vector<uint64_t>{c.length} : std::vector<uint64_t>{});
+    EXPECT_EQ(writer.waits, c.handedOver ? 0 : 1);
+    EXPECT_TRUE(testing::ReadBytes(dir.Native("game/f.bin")) == content);
+  }
+}
+
 TEST_F(FileOperations, DeleteReportsThePathAndToleratesAMissingFile) {
   WriteText(dir.Native("game/d.txt"), "x");
   Utf8String deleted;
@@ -343,6 +387,84 @@ TEST_F(FileOperations, PathsOutsideTheGameFolderAreRefused) {
   }
   EXPECT_EQ(ReadText(dir.Native("victim.txt")), "keep");
   EXPECT_TRUE(std::filesystem::is_empty(dir.Native("elsewhere")));
+}
+
+// Another program swaps a folder of the game, or the file itself, for a link to the same place
+// in a folder outside at the very moment the operation reaches for it, after its path was
+// checked: nothing outside changes.
+TEST_F(FileOperations, AnEntrySwappedForALinkAfterTheCheckLeadsNothingOutside) {
+  struct Case {
+    const char* name;
+    char operation;
+    const char* path;
+    uint64_t offset;
+    uint16_t expansion;
+    std::vector<FsOp> at;  // the swap comes just before the first of these calls
+    const char* atPath;    // that names this
+    const char* swapped;   // below game/
+  };
+  const Case cases[] = {
+      {"add, folder swapped", 'A', "data/a.bin", 0, 0, {FsOp::Open}, "data/a.bin", "data"},
+      {"add into the middle, folder swapped",
+       'A',
+       "data/a.bin",
+       2,
+       0,
+       {FsOp::Open},
+       "data/a.bin",
+       "data"},
+      {"add, file swapped", 'A', "data/a.bin", 0, 0, {FsOp::Open}, "data/a.bin", "data/a.bin"},
+      {"add, folder above swapped",
+       'A',
+       "data/sub/b.bin",
+       0,
+       0,
+       {FsOp::Open, FsOp::OpenFolder},
+       "data/sub",
+       "data"},
+      {"delete, folder swapped", 'D', "data/a.bin", 0, 0, {FsOp::Unlink}, "data/a.bin", "data"},
+      {"make folder, folder swapped",
+       'M',
+       "data/new",
+       0,
+       0,
+       {FsOp::MakeDirectory, FsOp::OpenFolder},
+       "data/new",
+       "data"},
+      {"remove expansion, folder swapped",
+       'R',
+       "",
+       0,
+       1,
+       {FsOp::Unlink},
+       "ex1/a.dat0",
+       "arcpack/ex1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outside;
+    std::filesystem::remove_all(dir.Native("game"));
+    for (const char* file : {"data/a.bin", "data/sub/b.bin", "arcpack/ex1/a.dat0"}) {
+      WriteText(dir.Native(std::string("game/") + file), "game's");
+      WriteText(outside.Native(file), "outside's");
+    }
+    const auto before = testing::Snapshot(outside.Root());
+    bool swapped = false;
+    files.ClearRules();
+    for (FsOp op : c.at) {
+      files.AddRule(FaultRule::Run(op, c.atPath, [&] {
+        if (!swapped)
+          swapped = testing::SwapForLink(dir.Native("game"), c.swapped, outside.Root());
+      }));
+    }
+    Run(*FileCommand(c.operation, c.path, c.offset, c.operation == 'A' ? Text("written") : Bytes(),
+                     c.expansion));
+    outputFile.Close();
+    ecs::Clear();
+    if (!swapped)
+      GTEST_SKIP() << testing::kNoLinksHere;
+    EXPECT_EQ(testing::Snapshot(outside.Root()), before);
+  }
 }
 
 }  // namespace

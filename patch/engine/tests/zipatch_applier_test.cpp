@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@ using testing::Exists;
 using testing::FromHex;
 using testing::ReadBytes;
 using testing::ReadText;
+using testing::Snapshot;
 using testing::TempDir;
 using testing::WriteText;
 using tools::ZiPatchBuilder;
@@ -455,19 +457,6 @@ TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
   EXPECT_FALSE(Exists(dir.Native("outside/x")));
 }
 
-// Lists every entry below a folder with its content (links as "-> target"), to see that nothing
-// outside the game folder changed.
-std::map<std::string, std::string> Snapshot(const std::string& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    std::string content = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
-                          : entry.is_directory() ? "/"
-                                                 : ReadText(entry.path().string());
-    entries[std::filesystem::relative(entry.path(), root).string()] = content;
-  }
-  return entries;
-}
-
 TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
   struct Command {
     const char* name;
@@ -536,6 +525,76 @@ TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
   }
 }
 
+// Another program swaps a folder of the game for a link to the same place in a folder outside at
+// the very moment the install reaches for it, after its path was checked: nothing outside
+// changes, however the install writes.
+TEST_F(Applier, AFolderSwappedForALinkAfterTheCheckLeadsNothingOutside) {
+  using foundation::testing::FaultRule;
+  using foundation::testing::FsOp;
+  const Bytes content = testing::Pattern(300000, 7);
+  struct Case {
+    const char* name;
+    std::function<void(ZiPatchBuilder&)> add;
+    std::function<void(ZiPatchApplier&)> configure;
+    std::vector<FsOp> at;  // the swap comes just before the first of these calls
+    const char* atPath;    // that names this
+  };
+  const Case cases[] = {
+      {"folder made",
+       [](ZiPatchBuilder& b) { b.Adir("data/new"); },
+       [](ZiPatchApplier&) {},
+       {FsOp::MakeDirectory, FsOp::OpenFolder},
+       "data/new"},
+      {"folder removed",
+       [](ZiPatchBuilder& b) { b.Deld("data/empty"); },
+       [](ZiPatchApplier&) {},
+       {FsOp::RemoveDirectory},
+       "data/empty"},
+      {"add written behind",
+       [&](ZiPatchBuilder& b) { b.FileAdd("data/a.bin", 0, content); },
+       [](ZiPatchApplier& a) { a.SetWriteBehind(true); },
+       {FsOp::Open},
+       "data/a.bin"},
+      {"add replacing the file whole",
+       [&](ZiPatchBuilder& b) { b.FileAdd("data/a.bin", 0, content); },
+       [](ZiPatchApplier& a) { a.SetReplaceFilesWhole(true); },
+       {FsOp::Open},
+       "data/.a.bin"},
+  };
+  std::filesystem::create_directories(dir.Native("downloads"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outside;
+    std::filesystem::remove_all(dir.Native("game"));
+    for (const std::string& root : {dir.Native("game"), outside.Root()}) {
+      std::filesystem::create_directories(root + "/data/empty");
+      WriteText(root + "/data/a.bin", root == outside.Root() ? "outside's" : "game's");
+    }
+    const auto before = Snapshot(outside.Root());
+    bool swapped = false;
+    files.ClearRules();
+    for (FsOp op : c.at) {
+      files.AddRule(FaultRule::Run(op, c.atPath, [&] {
+        if (!swapped)
+          swapped = testing::SwapForLink(dir.Native("game"), "data", outside.Root());
+      }));
+    }
+    ZiPatchBuilder b = Patch();
+    c.add(b);
+    b.Eof();
+    ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
+    {
+      ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
+      c.configure(installer);
+      installer.Apply(0, nullptr);
+    }
+    ecs::Clear();
+    if (!swapped)
+      GTEST_SKIP() << testing::kNoLinksHere;
+    EXPECT_EQ(Snapshot(outside.Root()), before);
+  }
+}
+
 TEST_F(Applier, IndexCallbackSeesEveryIndexBeforeAndAfterTheWalk) {
   WriteText(dir.Native("game/arcpack/orvyn/0a0000.win32.index"), "i");
   WriteText(dir.Native("game/arcpack/ex1/0a0100.win32.index"), "i");
@@ -568,6 +627,60 @@ TEST_F(Applier, FlagsTakeTheApplyOptions) {
   ASSERT_TRUE(Apply(b));
   EXPECT_EQ(applier->FlagA(), 0);
   EXPECT_EQ(applier->FlagB(), 1);
+}
+
+// Another program renames a patch of the same size over the patch's path while it is applied:
+// the install reads on from the patch it opened and installs that one whole.
+TEST_F(Applier, APatchRenamedOverThePatchMidApplyIsNotRead) {
+  using foundation::testing::FaultRule;
+  using foundation::testing::FsOp;
+  auto make = [](uint32_t seed) {
+    tools::GeneratedPatch generated;
+    generated.patch.Header(3, 0, 0);
+    tools::AddGameFile(generated, "data/big.bin", testing::Pattern(12 << 20, seed), true, 1 << 20);
+    generated.patch.Eof();
+    return generated;
+  };
+  const tools::GeneratedPatch original = make(1);
+  const tools::GeneratedPatch other = make(2);
+  std::filesystem::create_directories(dir.Native("downloads"));
+  ASSERT_TRUE(original.patch.WriteTo(dir.Native("downloads/p.patch")));
+  ASSERT_TRUE(other.patch.WriteTo(dir.Native("downloads/other.patch")));
+  ASSERT_EQ(std::filesystem::file_size(dir.Native("downloads/p.patch")),
+            std::filesystem::file_size(dir.Native("downloads/other.patch")));
+
+  // The swap comes just before the install first reads the patch it opened, or just before the
+  // patch's path is next reached for once reading began.
+  const FsOp moments[] = {FsOp::Read, FsOp::Open};
+  for (FsOp moment : moments) {
+    SCOPED_TRACE(moment == FsOp::Read ? "at the first read" : "at the next open");
+    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::create_directories(dir.Native("game"));
+    ASSERT_TRUE(original.patch.WriteTo(dir.Native("downloads/p.patch")));
+    ASSERT_TRUE(other.patch.WriteTo(dir.Native("downloads/other.patch")));
+    files.ClearRules();
+    const int readsBefore = files.CallCount(FsOp::Read, "p.patch");
+    // The helper thread reads too: one of the two makes the swap.
+    std::atomic<bool> swapped{false};
+    std::atomic<bool> replaced{false};
+    FaultRule swap = FaultRule::Run(moment, "p.patch", [&] {
+      if (files.CallCount(FsOp::Read, "p.patch") == readsBefore || swapped.exchange(true))
+        return;
+      std::error_code error;
+      std::filesystem::rename(dir.Native("downloads/other.patch"), dir.Native("downloads/p.patch"),
+                              error);
+      replaced = !error;
+    });
+    swap.times = -1;
+    files.AddRule(swap);
+    ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
+    ASSERT_TRUE(installer.Apply(0, nullptr)) << ::testing::PrintToString(Codes());
+    ASSERT_TRUE(swapped);
+    if (!replaced)
+      GTEST_SKIP() << "this system replaces no file held open";
+    EXPECT_TRUE(ReadBytes(dir.Native("game/data/big.bin")) ==
+                original.game.Files().at("data/big.bin"));
+  }
 }
 
 TEST_F(Applier, GeneratedInstallMatchesTheGenerator) {

@@ -327,6 +327,53 @@ TEST(NativeFileSystem, AFolderHandleMakesFoldersAndStampsEntriesWithoutFollowing
   }
 }
 
+// A folder handle sets the mode of the file at a name, never of what a link there points to.
+TEST(NativeFileSystem, FolderHandleSetsTheModeOfAFileAndNeverThroughALink) {
+  TempDir dir;
+  NativeFileSystem fs;
+  WriteText(dir / "f", "abc");
+  WriteText(dir / "target", "abc");
+  const bool links = LinksAreMade(fs.CreateSymlink(dir / "target", dir / "link"));
+  std::unique_ptr<FolderHandle> folder;
+  ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "", false, folder), 0);
+  ASSERT_EQ(fs.SetMode(dir / "target", 0644), 0);
+  FileStatus status;
+  for (uint32_t mode : {0444u, 0644u}) {
+    ASSERT_EQ(folder->SetMode("f", mode), 0);
+    ASSERT_EQ(folder->Status("f", status), 0);
+    EXPECT_EQ(status.mode & 0200, mode & 0200);
+  }
+  EXPECT_EQ(folder->SetMode("missing", 0444), ENOENT);
+  EXPECT_EQ(folder->SetMode("a/f", 0444), EINVAL);
+  if (!links)
+    return;
+  EXPECT_EQ(folder->SetMode("link", 0444), ELOOP);
+  ASSERT_EQ(fs.Status(dir / "target", false, status), 0);
+  EXPECT_NE(status.mode & 0200, 0u);
+}
+
+// A second handle of an open file reads that file with a position of its own, even once another
+// file was renamed over its path where the system lets it.
+TEST(NativeFileSystem, AFileOpenedAgainIsTheSameFileWhateverItsPathNowNames) {
+  TempDir dir;
+  NativeFileSystem fs;
+  WriteText(dir / "f", "original");
+  WriteText(dir / "g", "replaced");
+  std::unique_ptr<FileHandle> first;
+  ASSERT_EQ(fs.Open(dir / "f", Access::Read, Disposition::OpenExisting, first), 0);
+  char bytes[16] = {};
+  size_t done = 0;
+  ASSERT_EQ(first->Read(bytes, 3, done), 0);
+  // Windows replaces no file held open; the second handle is still that file's.
+  fs.Rename(dir / "g", dir / "f");
+  std::unique_ptr<FileHandle> again;
+  ASSERT_EQ(first->OpenAgainForReading(again), 0);
+  ASSERT_EQ(again->Read(bytes, sizeof bytes, done), 0);
+  EXPECT_EQ(std::string(bytes, done), "original");
+  ASSERT_EQ(first->Read(bytes, sizeof bytes, done), 0);
+  EXPECT_EQ(std::string(bytes, done), "ginal");
+}
+
 TEST(NativeFileSystem, ModeTimesAndVolumeAreReported) {
   TempDir dir;
   NativeFileSystem fs;
