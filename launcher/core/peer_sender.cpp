@@ -1,7 +1,5 @@
 #include "launcher/core/peer_sender.h"
 
-#include "platform/ipc/send_copy_data.h"
-
 namespace orvyn::launcher {
 
 void PlatformPeerSender::SetWindowOwner(const std::string& className,
@@ -18,9 +16,7 @@ platform::WindowHandle PlatformPeerSender::FindWindow(const std::string& classNa
 std::optional<int64_t> PlatformPeerSender::SendCopyData(platform::WindowHandle target,
                                                         platform::WParam wParam, uint64_t type,
                                                         std::span<const uint8_t> record) {
-  const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
-                                      record.empty() ? nullptr : record.data()};
-  return platform::SendCopyData(target, platform::SenderWParam(wParam, m_ownWindow.load()), data);
+  return m_sender.Send(target, wParam, type, record);
 }
 
 }  // namespace orvyn::launcher

@@ -4,7 +4,6 @@
 // tests answer in place of a peer.
 #include <sys/types.h>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "platform/ipc/send_copy_data.h"
 #include "platform/ui/messages.h"
 
 namespace orvyn::launcher {
@@ -35,7 +35,7 @@ class PlatformPeerSender final : public PeerSender {
 
   // The launcher's window, once it has one: frames given no wParam name it where receivers need
   // that.
-  void SetOwnWindow(platform::WindowHandle window) { m_ownWindow.store(window); }
+  void SetOwnWindow(platform::WindowHandle window) { m_sender.SetWindow(window); }
 
   platform::WindowHandle FindWindow(const std::string& className) override;
   std::optional<int64_t> SendCopyData(platform::WindowHandle target, platform::WParam wParam,
@@ -43,7 +43,7 @@ class PlatformPeerSender final : public PeerSender {
 
  private:
   std::map<std::string, std::function<bool(pid_t)>> m_owners;
-  std::atomic<platform::WindowHandle> m_ownWindow{platform::NULL_WINDOW};
+  platform::CopyDataSender m_sender;
 };
 
 }  // namespace orvyn::launcher

@@ -2,9 +2,11 @@
 // Sending WM_COPYDATA to a window of another process, and finding such windows by class.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/ui/messages.h"
@@ -27,10 +29,28 @@ inline constexpr uint32_t kDefaultCopyDataStartBoundMs = 5000;
 std::optional<int64_t> SendCopyData(WindowHandle window, WParam wParam, const CopyDataStruct& data,
                                     uint32_t boundMs = kDefaultCopyDataStartBoundMs);
 
-// The wParam a frame from senderWindow goes out with: as given on Linux, where the receiver learns
-// every frame's sender from its connection. On Windows a receiver knows the sender only through
-// the window that wParam names, so a frame given none names senderWindow.
+// The frames of one window of this process, sent from any thread. On Windows a receiver knows the
+// sender only through the window that wParam names, so a frame given none names this window once
+// it is known; on Linux, where the receiver learns every frame's sender from its connection, and
+// before the window is known, wParam goes as given.
+class CopyDataSender {
+ public:
+  // The window whose endpoint the process opened (copy_data_endpoint.h).
+  void SetWindow(WindowHandle window) { m_window.store(window); }
+
+  // SendCopyData above, of the record as a frame of the type.
+  std::optional<int64_t> Send(WindowHandle target, WParam wParam, uint64_t type,
+                              std::span<const uint8_t> record,
+                              uint32_t boundMs = kDefaultCopyDataStartBoundMs) const;
+
+ private:
+  std::atomic<WindowHandle> m_window{NULL_WINDOW};
+};
+
+namespace detail {
+// The wParam a frame from senderWindow goes out with, as CopyDataSender says.
 WParam SenderWParam(WParam given, WindowHandle senderWindow);
+}  // namespace detail
 
 // The process behind a window that takes messages from other processes (GetWindowThreadProcessId;
 // on Linux as its endpoint's listener reports it through SO_PEERCRED); none when nothing of this

@@ -273,7 +273,7 @@ std::vector<Candidate> ReadClassEntries(const std::string& folder, const std::st
 
 }  // namespace
 
-WParam SenderWParam(WParam given, WindowHandle) {
+WParam detail::SenderWParam(WParam given, WindowHandle) {
   return given;
 }
 

@@ -23,7 +23,7 @@ HWND MessageOnlyWindows() {
 
 }  // namespace
 
-WParam SenderWParam(WParam given, WindowHandle senderWindow) {
+WParam detail::SenderWParam(WParam given, WindowHandle senderWindow) {
   return given != 0 ? given : static_cast<WParam>(senderWindow);
 }
 

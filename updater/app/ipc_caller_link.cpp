@@ -1,7 +1,5 @@
 #include "updater/app/ipc_caller_link.h"
 
-#include "platform/ipc/send_copy_data.h"
-
 namespace orvyn::updater {
 
 IpcCallerLink::IpcCallerLink(platform::WindowHandle callerWindow) : m_callerWindow(callerWindow) {
@@ -10,7 +8,7 @@ IpcCallerLink::IpcCallerLink(platform::WindowHandle callerWindow) : m_callerWind
 }
 
 bool IpcCallerLink::Listen(platform::WindowHandle updaterWindow) {
-  m_updaterWindow.store(updaterWindow);
+  m_sender.SetWindow(updaterWindow);
   m_endpoint = platform::CopyDataEndpoint::Open(updaterWindow, UPDATER_WINDOW_CLASS);
   if (!m_endpoint)
     return false;
@@ -36,12 +34,8 @@ void IpcCallerLink::Close() {
 bool IpcCallerLink::Send(CallerLinkType type, platform::WParam wParam, const RecordBytes& record) {
   if (m_callerWindow == platform::NULL_WINDOW)
     return false;
-  const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
-                                      record.empty() ? nullptr : record.data()};
   // Bounded: a caller whose window thread does not take the frame in time is given up.
-  return platform::SendCopyData(m_callerWindow,
-                                platform::SenderWParam(wParam, m_updaterWindow.load()), data)
-      .has_value();
+  return m_sender.Send(m_callerWindow, wParam, type, record).has_value();
 }
 
 bool IpcCallerLink::IsFromCaller() {

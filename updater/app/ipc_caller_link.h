@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/ipc/copy_data_endpoint.h"
+#include "platform/ipc/send_copy_data.h"
 #include "platform/process/process_watch.h"
 #include "updater/app/updater_window.h"
 
@@ -35,7 +36,8 @@ class IpcCallerLink final : public CallerLinkChannel {
   // The same for the endpoint's listener, once learnt (0 before).
   std::atomic<pid_t> m_knownCaller{0};
   std::unique_ptr<platform::CopyDataEndpoint> m_endpoint;
-  std::atomic<platform::WindowHandle> m_updaterWindow{platform::NULL_WINDOW};
+  // The reports name the updater's window.
+  platform::CopyDataSender m_sender;
 };
 
 }  // namespace orvyn::updater
