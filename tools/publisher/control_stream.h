@@ -1,46 +1,25 @@
 #pragma once
-// The publisher's control channel on one connected loopback stream socket: lines of text, and
-// counted runs of bytes for what a line announces (request bodies). Both ends use it.
+// What the publisher's control channel lists (publisher_control.h): the requests its servers
+// logged and the patches it publishes, each list as the control line's records, one a line.
 
-#include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/sockets/socket_api.h"
+#include "tools/controlline/control_line.h"
 #include "tools/publisher/publisher_data.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::tools {
 
-class ControlStream {
- public:
-  // Takes the connected socket; it is closed with the stream.
-  ControlStream(platform::SocketApi& api, platform::SocketHandle socket);
-  ~ControlStream();
-  ControlStream(const ControlStream&) = delete;
-  ControlStream& operator=(const ControlStream&) = delete;
+std::string EncodePublishedPatch(const PublishedPatch& patch);
+std::optional<PublishedPatch> DecodePublishedPatch(std::string_view line);
 
-  // False at the end of the stream or on an error (a receive time-out among them).
-  bool ReadLine(std::string& line);
-  bool ReadBytes(std::size_t count, std::string& bytes);
-  bool Write(const std::string& bytes);
-
-  bool WriteRequests(const std::vector<RecordedRequest>& requests);
-  bool ReadRequests(std::vector<RecordedRequest>& requests);
-  bool WritePatches(const std::vector<PublishedPatch>& patches);
-  bool ReadPatches(std::vector<PublishedPatch>& patches);
-
- private:
-  bool Fill();
-  // The line that counts the items of a list.
-  bool ReadCount(std::uint64_t& count);
-  // One line of `count` fields.
-  bool ReadFields(char separator, std::size_t count, std::vector<std::string>& fields);
-
-  platform::SocketApi& m_api;
-  platform::SocketHandle m_socket;
-  std::string m_buffer;
-};
+bool WriteRequests(ControlLine& line, const std::vector<RecordedRequest>& requests);
+// False when the list is cut short or a record is malformed.
+bool ReadRequests(ControlLine& line, std::vector<RecordedRequest>& requests);
+bool WritePatches(ControlLine& line, const std::vector<PublishedPatch>& patches);
+bool ReadPatches(ControlLine& line, std::vector<PublishedPatch>& patches);
 
 }  // namespace orvyn::tools

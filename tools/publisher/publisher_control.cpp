@@ -49,41 +49,38 @@ void PublisherControl::Serve(std::chrono::milliseconds acceptLimit) {
   const platform::SocketHandle controller = m_api.Accept(m_listener);
   if (controller == platform::INVALID_SOCKET_HANDLE)
     return;
-  ControlStream stream(m_api, controller);
+  ControlLine stream(m_api, controller);
   bool stop = false;
   std::string line;
   while (!stop && AwaitReadable(controller, std::chrono::steady_clock::time_point::max()) &&
          stream.ReadLine(line)) {
     const std::string answer = Answer(line, stream, stop);
-    if (!answer.empty() && !stream.Write(answer))
+    if (!answer.empty() && !stream.WriteLine(answer))
       return;
   }
 }
 
-std::string PublisherControl::Answer(const std::string& line, ControlStream& stream, bool& stop) {
-  const auto space = line.find(' ');
-  const std::string word = line.substr(0, space);
-  const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+std::string PublisherControl::Answer(const std::string& line, ControlLine& stream, bool& stop) {
+  const auto [word, rest] = SplitControlCommand(line);
   if (word == "fault")
-    return ApplyFaultText(m_server, rest) ? "ok\n" : "refused\n";
+    return ApplyFaultText(m_server, std::string(rest)) ? "ok" : "refused";
   if (word == "requests" && (rest == "check" || rest == "files")) {
-    stream.WriteRequests(rest == "check" ? m_server.CheckRequests() : m_server.FileRequests());
+    WriteRequests(stream, rest == "check" ? m_server.CheckRequests() : m_server.FileRequests());
     return std::string();
   }
   if (word == "count" && (rest == "check" || rest == "files")) {
     return std::to_string(rest == "check" ? m_server.CheckRequestCount()
-                                          : m_server.FileRequestCount()) +
-           "\n";
+                                          : m_server.FileRequestCount());
   }
   if (word == "patches") {
-    stream.WritePatches(m_server.Data().Patches());
+    WritePatches(stream, m_server.Data().Patches());
     return std::string();
   }
   if (word == "stop") {
     stop = true;
-    return "ok\n";
+    return "ok";
   }
-  return "unknown\n";
+  return "unknown";
 }
 
 }  // namespace orvyn::tools

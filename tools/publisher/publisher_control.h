@@ -14,7 +14,7 @@
 
 namespace orvyn::tools {
 
-class ControlStream;
+class ControlLine;
 
 class PublisherControl {
  public:
@@ -36,7 +36,7 @@ class PublisherControl {
  private:
   // Waits until the socket has something to read or Stop was called; false for the latter.
   bool AwaitReadable(platform::SocketHandle socket, std::chrono::steady_clock::time_point deadline);
-  std::string Answer(const std::string& line, ControlStream& stream, bool& stop);
+  std::string Answer(const std::string& line, ControlLine& stream, bool& stop);
 
   PublisherServer& m_server;
   platform::SystemSocketApi m_api;

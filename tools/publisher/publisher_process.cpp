@@ -64,7 +64,7 @@ bool PublisherProcess::Start(std::string& error, std::chrono::seconds limit) {
   const platform::SocketHandle socket = m_api.Open(0);
   if (socket == platform::INVALID_SOCKET_HANDLE)
     return false;
-  m_control = std::make_unique<ControlStream>(m_api, socket);
+  m_control = std::make_unique<ControlLine>(m_api, socket);
   if (m_api.Connect(socket, platform::SocketAddress::FromHostOrder(kLoopback, m_controlPort)) !=
           0 ||
       m_api.SetOption(socket, platform::SocketOption::ReceiveTimeoutMs, kAnswerLimitMs) != 0) {
@@ -88,10 +88,9 @@ void PublisherProcess::Stop() {
 }
 
 std::string PublisherProcess::Ask(const std::string& line) {
-  std::string answer;
-  if (!m_control || !m_control->Write(line + "\n") || !m_control->ReadLine(answer))
+  if (!m_control)
     return std::string();
-  return answer;
+  return m_control->Ask(line).value_or(std::string());
 }
 
 bool PublisherProcess::Fault(const std::string& text) {
@@ -127,15 +126,15 @@ bool PublisherProcess::SetDownloadFault(const std::string& relativePath, Downloa
 
 std::vector<RecordedRequest> PublisherProcess::CheckRequests() {
   std::vector<RecordedRequest> requests;
-  if (m_control && m_control->Write("requests check\n"))
-    m_control->ReadRequests(requests);
+  if (m_control && m_control->WriteLine("requests check"))
+    ReadRequests(*m_control, requests);
   return requests;
 }
 
 std::vector<RecordedRequest> PublisherProcess::FileRequests() {
   std::vector<RecordedRequest> requests;
-  if (m_control && m_control->Write("requests files\n"))
-    m_control->ReadRequests(requests);
+  if (m_control && m_control->WriteLine("requests files"))
+    ReadRequests(*m_control, requests);
   return requests;
 }
 
@@ -149,8 +148,8 @@ std::uint64_t PublisherProcess::FileRequestCount() {
 
 std::vector<PublishedPatch> PublisherProcess::Patches() {
   std::vector<PublishedPatch> patches;
-  if (m_control && m_control->Write("patches\n"))
-    m_control->ReadPatches(patches);
+  if (m_control && m_control->WriteLine("patches"))
+    ReadPatches(*m_control, patches);
   return patches;
 }
 

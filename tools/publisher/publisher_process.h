@@ -18,7 +18,7 @@
 
 namespace orvyn::tools {
 
-class ControlStream;
+class ControlLine;
 
 struct PublisherProcessOptions {
   std::string program;     // the orvynpublisher program
@@ -66,7 +66,7 @@ class PublisherProcess {
   PublisherProcessOptions m_options;
   platform::SystemSocketApi m_api;
   std::unique_ptr<testsupport::StartedProgram> m_program;
-  std::unique_ptr<ControlStream> m_control;
+  std::unique_ptr<ControlLine> m_control;
   std::uint16_t m_httpsPort = 0;
   std::uint16_t m_httpPort = 0;
   std::uint16_t m_controlPort = 0;

@@ -9,12 +9,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/core/utf8_wide_win.h"
+#include "platform/sockets/system_socket_api.h"
 #include "testsupport/host_path.h"
+#include "tools/controlline/control_line.h"
 #include "tools/testserver/test_server_backing.h"
 #include "tools/testserver/test_server_wire.h"
 
@@ -23,37 +27,24 @@ namespace orvyn::tools {
 namespace {
 
 constexpr DWORD kStartLimitMs = 60000;  // a loaded machine starts programs slowly under Wine
+constexpr std::uint32_t kLoopback = 0x7F000001;
 
-void EnsureWinsock() {
-  static const bool started = [] {
-    WSADATA data;
-    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  }();
-  (void)started;
-}
-
-class Socket {
+// The listener the program's control connection comes to.
+class Listener {
  public:
-  explicit Socket(SOCKET socket = INVALID_SOCKET) : m_socket(socket) {}
-  ~Socket() { Close(); }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  Socket& operator=(Socket&& other) noexcept {
-    Close();
-    m_socket = other.m_socket;
-    other.m_socket = INVALID_SOCKET;
-    return *this;
+  explicit Listener(platform::SocketApi& api) : m_api(api), m_socket(api.Open(0)) {}
+  ~Listener() {
+    if (Valid())
+      m_api.Close(m_socket);
   }
-  SOCKET Get() const { return m_socket; }
-  bool Valid() const { return m_socket != INVALID_SOCKET; }
-  void Close() {
-    if (m_socket != INVALID_SOCKET)
-      closesocket(m_socket);
-    m_socket = INVALID_SOCKET;
-  }
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+  platform::SocketHandle Get() const { return m_socket; }
+  bool Valid() const { return m_socket != platform::INVALID_SOCKET_HANDLE; }
 
  private:
-  SOCKET m_socket;
+  platform::SocketApi& m_api;
+  platform::SocketHandle m_socket;
 };
 
 class RemoteTestServer final : public TestServerBacking {
@@ -65,10 +56,10 @@ class RemoteTestServer final : public TestServerBacking {
     std::lock_guard lock(m_mutex);
     if (m_running)
       return false;
-    std::string answer;
-    if (!Ask("start " + std::to_string(port), answer) || answer.rfind("ok ", 0) != 0)
+    const auto answer = Ask("start " + std::to_string(port));
+    if (!answer || answer->rfind("ok ", 0) != 0)
       return false;
-    m_port = static_cast<std::uint16_t>(std::strtoul(answer.c_str() + 3, nullptr, 10));
+    m_port = static_cast<std::uint16_t>(std::strtoul(answer->c_str() + 3, nullptr, 10));
     m_running = true;
     return true;
   }
@@ -77,8 +68,7 @@ class RemoteTestServer final : public TestServerBacking {
     std::lock_guard lock(m_mutex);
     if (!m_running)
       return;
-    std::string answer;
-    Ask("stop", answer);
+    Ask("stop");
     m_running = false;
   }
 
@@ -113,16 +103,17 @@ class RemoteTestServer final : public TestServerBacking {
   std::vector<RecordedRequest> Requests(std::uint64_t* total) const override {
     std::lock_guard lock(m_mutex);
     std::vector<RecordedRequest> requests;
-    std::string answer;
-    if (!Ask("requests", answer) || answer.rfind("ok ", 0) != 0)
+    const auto answer = Ask("requests");
+    if (!answer || answer->rfind("ok ", 0) != 0)
       return requests;
     char* end = nullptr;
-    const std::uint64_t all = std::strtoull(answer.c_str() + 3, &end, 10);
+    const std::uint64_t all = std::strtoull(answer->c_str() + 3, &end, 10);
     const std::size_t count = std::strtoull(end, nullptr, 10);
     if (total != nullptr)
       *total = all;
-    std::string line;
-    for (std::size_t i = 0; i < count && ReadLine(line); ++i) {
+    std::vector<std::string> lines;
+    m_channel->ReadRecordLines(count, lines);
+    for (const std::string& line : lines) {
       if (auto request = DecodeRecordedRequest(line))
         requests.push_back(std::move(*request));
     }
@@ -131,33 +122,25 @@ class RemoteTestServer final : public TestServerBacking {
 
   std::uint64_t RequestCount() const override {
     std::lock_guard lock(m_mutex);
-    std::string answer;
-    if (!Ask("count", answer) || answer.rfind("ok ", 0) != 0)
+    const auto answer = Ask("count");
+    if (!answer || answer->rfind("ok ", 0) != 0)
       return 0;
-    return std::strtoull(answer.c_str() + 3, nullptr, 10);
+    return std::strtoull(answer->c_str() + 3, nullptr, 10);
   }
 
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const override {
     std::lock_guard lock(m_mutex);
-    std::string answer;
-    return Ask("wait " + std::to_string(count) + " " + std::to_string(timeout.count()), answer) &&
-           answer == "ok 1";
+    return Ask("wait " + std::to_string(count) + " " + std::to_string(timeout.count())) == "ok 1";
   }
 
  private:
   // Starts the host's program and takes the control connection it makes back.
   bool Launch() const {
-    EnsureWinsock();
-    Socket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    if (!listener.Valid())
-      return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof(address);
-    if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(listener.Get(), 1) != 0 ||
-        getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    Listener listener(m_api);
+    platform::SocketAddress address;
+    if (!listener.Valid() ||
+        m_api.Bind(listener.Get(), platform::SocketAddress::FromHostOrder(kLoopback, 0)) != 0 ||
+        m_api.Listen(listener.Get(), 1) != 0 || m_api.GetSockName(listener.Get(), &address) != 0) {
       return false;
     }
     std::string program = "Z:" ORVYN_TESTSERVER_PROGRAM;
@@ -166,7 +149,7 @@ class RemoteTestServer final : public TestServerBacking {
         c = '\\';
     }
     std::string command =
-        "\"" + program + "\" --control " + std::to_string(ntohs(address.sin_port));
+        "\"" + program + "\" --control " + std::to_string(address.PortHostOrder());
     if (m_options.tls)
       command += " --tls";
     if (!m_options.certificateFile.empty())
@@ -191,12 +174,15 @@ class RemoteTestServer final : public TestServerBacking {
 
     fd_set ready;
     FD_ZERO(&ready);
-    FD_SET(listener.Get(), &ready);
+    FD_SET(static_cast<SOCKET>(listener.Get()), &ready);
     timeval limit{static_cast<long>(kStartLimitMs / 1000), 0};
     if (select(0, &ready, nullptr, nullptr, &limit) != 1)
       return false;
-    m_channel = Socket(accept(listener.Get(), nullptr, nullptr));
-    return m_channel.Valid();
+    const platform::SocketHandle channel = m_api.Accept(listener.Get());
+    if (channel == platform::INVALID_SOCKET_HANDLE)
+      return false;
+    m_channel = std::make_unique<ControlLine>(m_api, channel);
+    return true;
   }
 
   // Paths in an answer become the host's (a body root's files stay relative to it).
@@ -210,48 +196,22 @@ class RemoteTestServer final : public TestServerBacking {
 
   void Command(const std::string& line) {
     std::lock_guard lock(m_mutex);
-    std::string answer;
-    if (!Ask(line, answer) || answer != "ok")
+    if (Ask(line) != "ok")
       std::fprintf(stderr, "the host's test server refused: %.80s\n", line.c_str());
   }
 
   // With the mutex held. The program starts with the first command: answers may be scripted
   // before the server starts, as with the server itself.
-  bool Ask(const std::string& line, std::string& answer) const {
-    if (!m_channel.Valid() && !Launch())
-      return false;
-    const std::string sent = line + "\n";
-    std::size_t done = 0;
-    while (done < sent.size()) {
-      const int put =
-          send(m_channel.Get(), sent.data() + done, static_cast<int>(sent.size() - done), 0);
-      if (put <= 0)
-        return false;
-      done += static_cast<std::size_t>(put);
-    }
-    return ReadLine(answer);
-  }
-
-  bool ReadLine(std::string& line) const {
-    for (;;) {
-      const std::size_t end = m_buffer.find('\n');
-      if (end != std::string::npos) {
-        line = m_buffer.substr(0, end);
-        m_buffer.erase(0, end + 1);
-        return true;
-      }
-      char chunk[65536];
-      const int got = recv(m_channel.Get(), chunk, sizeof(chunk), 0);
-      if (got <= 0)
-        return false;
-      m_buffer.append(chunk, static_cast<std::size_t>(got));
-    }
+  std::optional<std::string> Ask(const std::string& line) const {
+    if (!m_channel && !Launch())
+      return std::nullopt;
+    return m_channel->Ask(line);
   }
 
   TestServerOptions m_options;
   mutable std::mutex m_mutex;
-  mutable Socket m_channel;
-  mutable std::string m_buffer;
+  mutable platform::SystemSocketApi m_api;
+  mutable std::unique_ptr<ControlLine> m_channel;
   std::uint16_t m_port = 0;
   bool m_running = false;
 };

@@ -1,11 +1,12 @@
 #pragma once
-// The text form in which a scripted answer and a logged request cross the control channel of
-// the host's server program: one line of blank-separated fields, every text hex-encoded.
+// The records in which a scripted answer and a logged request cross a control line
+// (tools/controlline): the host's server program's, and the publisher program's for its logs.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tools/controlline/wire_fields.h"
 #include "tools/testserver/test_server.h"
 
 namespace orvyn::tools {
@@ -15,9 +16,5 @@ std::optional<TestResponse> DecodeTestResponse(std::string_view line);
 
 std::string EncodeRecordedRequest(const RecordedRequest& request);
 std::optional<RecordedRequest> DecodeRecordedRequest(std::string_view line);
-
-// One field: a text as "=" followed by its bytes in hex ("=" alone for an empty text).
-std::string EncodeWireText(std::string_view text);
-std::optional<std::string> DecodeWireText(std::string_view field);
 
 }  // namespace orvyn::tools
