@@ -45,26 +45,38 @@ inline ::testing::AssertionResult Load(BrowserHost& host, const std::u16string& 
   return ::testing::AssertionFailure() << "not loaded within the bound";
 }
 
-// Each test's SetUp calls this one first, returns when it skipped, and then makes the host with
-// MakeHost.
+// The agent every host test's browser names itself with.
+inline constexpr const char* TEST_USER_AGENT = "OrvynTestAgent/2.0";
+
+// Makes the host in a parent of its own in SetUp, skipped where there is no display. A system's
+// fixture says through the hooks what differs: the settings (and what they name, started), what
+// the host takes before it is made, and what must hold once it is.
 template <class Host>
 class BrowserHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!platform::InitializeUi())
       GTEST_SKIP() << "no display";
+    BrowserSettings settings;
+    FillSettings(settings);
+    if (HasFatalFailure())
+      return;
+    settings.userAgent = TEST_USER_AGENT;
+    BeforeCreate(settings);
+    m_parent = std::make_unique<BrowserParent>();
+    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
+    ASSERT_TRUE(m_host.Create(m_parent->Handle(), m_site, settings));
+    AfterCreate();
   }
   void TearDown() override {
     m_host.Close();
     m_parent.reset();
   }
 
-  // The browser in a parent of its own, made with the settings.
-  void MakeHost(const BrowserSettings& settings) {
-    m_parent = std::make_unique<BrowserParent>();
-    ASSERT_NE(m_parent->Handle(), platform::NULL_WINDOW);
-    ASSERT_TRUE(m_host.Create(m_parent->Handle(), m_site, settings));
-  }
+  // The origins and authority of the publisher's pages.
+  virtual void FillSettings(BrowserSettings& settings) = 0;
+  virtual void BeforeCreate(const BrowserSettings&) {}
+  virtual void AfterCreate() {}
 
   std::unique_ptr<BrowserParent> m_parent;
   RecordingSite m_site;

@@ -98,23 +98,12 @@ HRESULT CallAs(IDispatch* target, IServiceProvider* caller, DISPID id,
 
 class WebBrowserHostTest : public testing::BrowserHostTest<WebBrowserHost> {
  protected:
-  void SetUp() override {
-    BrowserHostTest::SetUp();
-    if (IsSkipped())
-      return;
-    BeforeCreate();
-    BrowserSettings settings;
-    settings.allowedOrigins = {PUBLISHER};
-    settings.userAgent = "OrvynTestAgent/2.0";
-    MakeHost(settings);
-    if (HasFatalFailure())
-      return;
+  void FillSettings(BrowserSettings& settings) override { settings.allowedOrigins = {PUBLISHER}; }
+  void AfterCreate() override {
     ASSERT_NE(m_host.UiHandler(), nullptr);
     ASSERT_NE(m_host.EventSink(), nullptr);
     ASSERT_NE(m_host.Control(), nullptr);
   }
-
-  virtual void BeforeCreate() {}
 
   // The control reports a document of the top frame (or of a frame of its own) complete.
   void Complete(const wchar_t* url, IDispatch* frame) {
@@ -170,7 +159,7 @@ class StandInControlTest : public WebBrowserHostTest {
     m_control.reset();
     ::OleUninitialize();
   }
-  void BeforeCreate() override {
+  void BeforeCreate(const BrowserSettings&) override {
     m_control = std::make_unique<testing::StandInControl>();
     m_host.SetControlMaker([this](IUnknown** control) { return m_control->Make(control); });
   }

@@ -41,18 +41,15 @@ std::u16string U16(const std::string& text) {
 
 class WebKitBrowserHostTest : public testing::BrowserHostTest<WebKitBrowserHost> {
  protected:
-  void SetUp() override {
-    BrowserHostTest::SetUp();
-    if (IsSkipped())
-      return;
+  void FillSettings(BrowserSettings& settings) override {
     ASSERT_TRUE(m_publisher.Start());
     ASSERT_TRUE(m_other.Start());
-    BrowserSettings settings = testing::PublisherSettings(m_publisher);
-    settings.userAgent = "OrvynTestAgent/2.0";
+    settings = testing::PublisherSettings(m_publisher);
+  }
+  void BeforeCreate(const BrowserSettings& settings) override {
     // As the launcher does: the session and view are made before the window they go into.
     if (m_prepare)
       m_host.Prepare(settings);
-    MakeHost(settings);
   }
   void TearDown() override {
     BrowserHostTest::TearDown();
