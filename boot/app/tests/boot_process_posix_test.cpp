@@ -1,6 +1,6 @@
-// The boot program under an X display of its own: the traffic row of a check that times out, the
-// restarts from the updater while the display server restarts, a display that answers late or is
-// not named at all, and a relative user folder through the whole chain.
+// The boot program under an X display of its own: the restarts from the updater while the display
+// server restarts, a display that answers late or is not named at all; and a relative user folder
+// through the whole chain, which only the Linux launcher's stand-in records.
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -82,25 +82,6 @@ class PrivateDisplay {
   std::optional<UpdaterProcess> m_server;
   xcb_connection_t* m_held = nullptr;
 };
-
-TEST_F(BootProgramFast, ACheckThatTimesOutShowsTheTrafficRow) {
-  // The server answers its head and then nothing: the transfer gives up after 30 s of silence,
-  // 2 s at this time scale.
-  ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::Stall));
-  UpdaterProcess& boot = StartBoot();
-  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textId, 11001);
-  EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
-  // The row the time-out's code names, over the codes the HTTP client and the check left.
-  EXPECT_EQ(
-      boxes[0].text.rfind("The version check server is currently experiencing high traffic.", 0),
-      0u)
-      << boxes[0].text;
-  EXPECT_NE(boxes[0].text.find("[10019][10009][20448]"), std::string::npos) << boxes[0].text;
-  ExpectNoLauncherStarted();
-}
 
 // The updater starts the boot program again as it ends itself: whatever the ending updater still
 // holds (its window, its display connection, its sockets) must never keep the boot program from

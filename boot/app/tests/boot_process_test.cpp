@@ -59,8 +59,25 @@ TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
   boot.Kill();
 }
 
+// The check is answered 404.
 TEST_F(BootProgram, AServerErrorShowsItsOwnRowNotTheGenericText) {
-  ExpectAServerErrorShowsItsOwnRow();
+  ExpectACheckFaultShowsItsRow(tools::CheckFault::NotFound,
+                               "Unable to connect to the version check server.", "[404]");
+  ExpectNoLauncherStarted();
+}
+
+// The server answers its head and then nothing: the transfer gives up after 30 s of silence, 1.5 s
+// at this time scale. The row is the one the time-out's code names, over the codes the HTTP
+// client and the check left.
+class CheckTimeOut : public BootRun {
+ protected:
+  CheckTimeOut() : BootRun(20) {}
+};
+
+TEST_F(CheckTimeOut, ACheckThatTimesOutShowsTheTrafficRow) {
+  ExpectACheckFaultShowsItsRow(tools::CheckFault::Stall,
+                               "The version check server is currently experiencing high traffic.",
+                               "[10019][10009][20448]");
   ExpectNoLauncherStarted();
 }
 

@@ -11,9 +11,9 @@
 
 namespace orvyn::boot::testing {
 
-// On real time: the restarted boot program waits ten seconds for the first to end, which under
-// Wine takes about two after the updater's window came, more than a faster clock leaves it; and
-// Wine starts programs too slowly for the other runs' faster clocks.
+// The Windows runs go on real time. The chain's restarted boot program waits ten seconds for the
+// first to end, which under Wine takes about two after the updater's window came, more than a
+// faster clock leaves it.
 const uint32_t FAST_TIME_SCALE = 1;
 const uint32_t CHAIN_TIME_SCALE = 1;
 
