@@ -175,10 +175,11 @@ class BootSandbox : public ::testing::Test {
     return StartBoot();
   }
 
-  // The check is answered 404: one box with the row of the server's failure and its status,
-  // after which the boot program ends.
-  void ExpectAServerErrorShowsItsOwnRow() {
-    ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::NotFound));
+  // The check fails as `fault` makes it: one box with the row of that failure, which starts with
+  // `row` and lists `codes`, after which the boot program ends.
+  void ExpectACheckFaultShowsItsRow(tools::CheckFault fault, const std::string& row,
+                                    const std::string& codes) {
+    ASSERT_TRUE(Publisher().SetCheckFault(fault));
     UpdaterProcess& boot = StartBoot();
     EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
     const auto boxes = m_sandbox.ShownBoxes();
@@ -186,9 +187,8 @@ class BootSandbox : public ::testing::Test {
     EXPECT_EQ(boxes[0].textId, 11001);
     EXPECT_EQ(boxes[0].captionId, 405);
     EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
-    EXPECT_EQ(boxes[0].text.rfind("Unable to connect to the version check server.", 0), 0u)
-        << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("[404]"), std::string::npos);
+    EXPECT_EQ(boxes[0].text.rfind(row, 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(codes), std::string::npos) << boxes[0].text;
   }
 
   // This process holds the boot program's mutex as a running one would: the boot program says

@@ -8,25 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "configbackup/app/platform_tool_seams.h"
-#include "configbackup/app/tests/recording_presenter.h"
+#include "configbackup/app/tests/archive_picker_fixture.h"
 #include "platform/system/known_folders.h"
-#include "testsupport/scoped_env.h"
-#include "testsupport/temp_folder.h"
 
-namespace orvyn::configbackup {
+namespace orvyn::configbackup::testing {
 namespace {
-
-class ArchivePickerTest : public ::testing::Test {
- protected:
-  // On Linux the Documents folder follows these values; on Windows it is the system's own.
-  testsupport::TempFolder m_temp{"orvyn-picker"};
-  testsupport::ScopedEnv m_home{"HOME", m_temp.Root()};
-  testsupport::ScopedEnv m_documents{"XDG_DOCUMENTS_DIR", nullptr};
-  testsupport::ScopedEnv m_config{"XDG_CONFIG_HOME", m_temp.Root() + "/.config"};
-  testing::RecordingPresenter m_presenter;
-  platform::ScopedDialogPresenter m_installed{m_presenter};
-};
 
 TEST_F(ArchivePickerTest, PickersStartInDocumentsThenInTheFolderUsedLast) {
   const std::optional<std::string> documents = platform::GetDocumentsFolder();
@@ -50,4 +36,4 @@ TEST_F(ArchivePickerTest, PickersStartInDocumentsThenInTheFolderUsedLast) {
 }
 
 }  // namespace
-}  // namespace orvyn::configbackup
+}  // namespace orvyn::configbackup::testing

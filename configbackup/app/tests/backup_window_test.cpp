@@ -86,5 +86,13 @@ TEST_F(BackupWindowTest, ACancelledBackupLeavesTheDialogAndTheCloseBoxEndsIt) {
   EXPECT_TRUE(archive.calls.empty());
 }
 
+// The dialog's own loop serves its keys: Escape is Cancel wherever the focus is.
+TEST_F(BackupWindowTest, EscapeInTheDialogsLoopEndsItWithCancel) {
+  ScreenDialog window(actions);
+  ASSERT_TRUE(window.Create());
+  EXPECT_EQ(window.RunPressingEscapeIn(IDC_RESTORE), IDCANCEL);
+  EXPECT_TRUE(picker.calls.empty());
+}
+
 }  // namespace
 }  // namespace orvyn::configbackup::testing

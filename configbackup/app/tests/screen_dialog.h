@@ -40,6 +40,10 @@ class ScreenDialog {
   void Click(int32_t controlId);
   // Closes the dialog from its frame's close box.
   void PressCloseBox();
+  // Runs the dialog's own loop, Escape pressed in the control once it runs, until the logic ends
+  // it: the result. Should the key do nothing, OK ends the loop after a bound, which the test then
+  // sees as the wrong result.
+  int32_t RunPressingEscapeIn(int32_t controlId);
 
   bool IsEnded() const;
   int32_t Result() const;
@@ -49,6 +53,10 @@ class ScreenDialog {
   void SaveScreenshot(const std::string& name);
 
  private:
+  // Each system's: Escape handed to the control once the dialog's loop runs, and the loop.
+  void PressEscapeOnceRunning(int32_t controlId);
+  int32_t RunLoop();
+
   struct State;
   std::unique_ptr<State> m_state;
 };

@@ -7,6 +7,7 @@
 #include "configbackup/app/tests/screen_dialog.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/send_message.h"
+#include "testsupport/key_event_posix.h"
 #include "testsupport/screen_picture.h"
 
 namespace orvyn::configbackup::testing {
@@ -15,6 +16,18 @@ namespace {
 void Pump() {
   for (int i = 0; i < 500 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
+}
+
+// The key goes in among the display's events once the loop has shown the dialog, with the focus
+// in the control, as a player's key press would.
+gboolean PressEscape(gpointer data) {
+  GtkWidget* control = static_cast<GtkWidget*>(data);
+  gtk_widget_grab_focus(control);
+  GdkEvent* event = testsupport::NewKeyPress(
+      gtk_widget_get_window(gtk_widget_get_toplevel(control)), GDK_KEY_Escape);
+  gdk_event_put(event);
+  gdk_event_free(event);
+  return G_SOURCE_REMOVE;
 }
 
 // GTK answers null for a text never set.
@@ -99,6 +112,14 @@ void ScreenDialog::Click(int32_t controlId) {
 void ScreenDialog::PressCloseBox() {
   platform::SendMessage(m_state->window.Window(), platform::WM_CLOSE, 0, 0);
   Pump();
+}
+
+void ScreenDialog::PressEscapeOnceRunning(int32_t controlId) {
+  g_idle_add(PressEscape, m_state->window.Control(controlId));
+}
+
+int32_t ScreenDialog::RunLoop() {
+  return m_state->window.Run();
 }
 
 bool ScreenDialog::IsEnded() const {

@@ -3,6 +3,7 @@
 #include "configbackup/app/tests/screen_dialog.h"
 #include "configbackup/app/win32_backup_dialog.h"
 #include "platform/core/utf8_wide_win.h"
+#include "platform/ui/messages.h"
 
 namespace orvyn::configbackup::testing {
 namespace {
@@ -102,6 +103,15 @@ int32_t ScreenDialog::Result() const {
 
 OwnerWindow ScreenDialog::Window() {
   return m_state->window.Window();
+}
+
+// The key waits in the control's queue for the loop, which serves it as a modal dialog's would.
+void ScreenDialog::PressEscapeOnceRunning(int32_t controlId) {
+  ::PostMessageW(::GetDlgItem(m_state->Native(), controlId), platform::WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+int32_t ScreenDialog::RunLoop() {
+  return m_state->window.Run();
 }
 
 // The Windows run keeps no pictures of the dialog.

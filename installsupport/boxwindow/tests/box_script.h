@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/key_event_posix.h"
+
 namespace orvyn::installsupport::WinComponent {
 
 class BoxScript {
@@ -44,24 +46,8 @@ class BoxScript {
   }
 
   static void SendKey(GtkWindow* window, guint keyval, guint state = 0) {
-    GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
-    GdkDisplay* display = gdk_window_get_display(gdkWindow);
-    GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-    event->key.window = GDK_WINDOW(g_object_ref(gdkWindow));
-    event->key.send_event = TRUE;
-    event->key.time = GDK_CURRENT_TIME;
-    event->key.keyval = keyval;
-    event->key.state = state;
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
-                                          &count) &&
-        count > 0) {
-      event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-      event->key.group = static_cast<guint8>(keys[0].group);
-    }
-    g_free(keys);
-    gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+    GdkEvent* event =
+        testsupport::NewKeyPress(gtk_widget_get_window(GTK_WIDGET(window)), keyval, state);
     gtk_main_do_event(event);
     gdk_event_free(event);
   }

@@ -16,6 +16,7 @@
 #include "platform/ui/native_window.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
+#include "testsupport/key_event_posix.h"
 #include "testsupport/processes.h"
 #include "testsupport/refusing_port.h"
 #include "tools/testserver/test_server.h"
@@ -249,22 +250,7 @@ TEST_F(WebKitBrowserHostTest, FailedTopDocumentsAreReportedOnce) {
 
 // A key press as the display would deliver it to the browser.
 void PressKey(GtkWidget* view, guint keyval, GdkModifierType state) {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
-  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(view)));
-  event->key.send_event = TRUE;
-  event->key.time = GDK_CURRENT_TIME;
-  event->key.state = state;
-  event->key.keyval = keyval;
-  GdkKeymapKey* keys = nullptr;
-  gint count = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys,
-                                        &count) &&
-      count > 0) {
-    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-  }
-  g_free(keys);
-  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  GdkEvent* event = testsupport::NewKeyPress(gtk_widget_get_window(view), keyval, state);
   gtk_widget_event(view, event);
   event->type = GDK_KEY_RELEASE;
   gtk_widget_event(view, event);
