@@ -2,8 +2,6 @@
 
 #include <mutex>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/core/utf8_wide_win.h"
 #include "platform/ui/hwnd.h"
@@ -15,14 +13,6 @@
 namespace orvyn::platform {
 namespace detail {
 namespace {
-
-using Registry = WindowTable<WindowRecord>;
-
-// Never destroyed: windows may be looked up from thread-exit and static destructors.
-Registry& TheRegistry() {
-  static Registry* registry = new Registry;
-  return *registry;
-}
 
 HINSTANCE ModuleInstance() {
   return ::GetModuleHandleW(nullptr);
@@ -37,7 +27,7 @@ struct ThreadWindows {
   bool used = false;
   ~ThreadWindows() {
     const DWORD threadId = ::GetCurrentThreadId();
-    for (const auto& record : TheRegistry().TakeThreadWindows(threadId)) {
+    for (const auto& record : TheWindowTable().TakeThreadWindows(threadId)) {
       FailPendingAsyncSends(record->handle);
     }
   }
@@ -46,7 +36,7 @@ thread_local ThreadWindows t_threadWindows;
 
 void Forget(WindowHandle window) {
   {
-    Registry& registry = TheRegistry();
+    WindowTable& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     registry.windows.erase(window);
   }
@@ -123,7 +113,7 @@ LRESULT CALLBACK SharedWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
     std::shared_ptr<WindowRecord> record = std::move(t_creating);
     record->handle = handle;
     record->hwnd = hwnd;
-    Registry& registry = TheRegistry();
+    WindowTable& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     registry.windows[handle] = std::move(record);
   }
@@ -205,29 +195,13 @@ LRESULT CALLBACK SharedWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
 
 }  // namespace
 
+// The table holds only this system's records.
 std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window) {
-  return TheRegistry().Find(window);
+  return std::static_pointer_cast<WindowRecord>(FindWindowRecordBase(window));
 }
 
 std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window) {
-  return TheRegistry().FindOwn(window);
-}
-
-std::shared_ptr<WindowRecordBase> FindWindowRecordBase(WindowHandle window) {
-  return FindWindowRecord(window);
-}
-
-std::shared_ptr<WindowRecordBase> FindOwnWindowRecordBase(WindowHandle window) {
-  return FindOwnWindowRecord(window);
-}
-
-std::mutex& WindowTableMutex() {
-  return TheRegistry().mutex;
-}
-
-std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
-                                           LParam lParam) {
-  return TheRegistry().CallProcedure(window, message, wParam, lParam);
+  return std::static_pointer_cast<WindowRecord>(FindOwnWindowRecordBase(window));
 }
 
 UINT SendCarrierMessage() {
@@ -244,14 +218,14 @@ UINT AsyncCarrierMessage() {
 
 using detail::FindOwnWindowRecord;
 using detail::FindWindowRecord;
-using detail::TheRegistry;
+using detail::TheWindowTable;
 using detail::WindowRecord;
 
 bool RegisterWindowClass(const WindowClass& windowClass) {
   if (windowClass.name.empty() || !windowClass.procedure) {
     return false;
   }
-  auto& registry = TheRegistry();
+  auto& registry = TheWindowTable();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (registry.classes.count(windowClass.name) != 0) {
     return false;
@@ -279,7 +253,7 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
 }
 
 bool UnregisterWindowClass(std::string_view name) {
-  auto& registry = TheRegistry();
+  auto& registry = TheWindowTable();
   std::lock_guard<std::mutex> lock(registry.mutex);
   if (registry.classes.erase(std::string(name)) != 1) {
     return false;
@@ -294,7 +268,7 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
   const bool messageOnly = creation.parent == HWND_MESSAGE;
   HWND parent = nullptr;
   {
-    auto& registry = TheRegistry();
+    auto& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     auto found = registry.classes.find(creation.className);
     if (found == registry.classes.end()) {
@@ -307,7 +281,7 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
           (creation.style & WS_CHILD) == 0) {
         return NULL_WINDOW;
       }
-      parent = parentRecord->second->hwnd;
+      parent = static_cast<const WindowRecord&>(*parentRecord->second).hwnd;
     }
     record->className = creation.className;
     record->background = found->second.background;

@@ -37,6 +37,9 @@ struct WindowsVersionFacts {
   std::optional<uint32_t> productInfo;
 };
 
+// The version-6 line (Vista, Server 2008, 7): the one with product types and names of its own.
+bool IsVersion6(const WindowsVersionFacts& facts);
+
 // The edition text of a version-6 product type; empty for a type the table does not hold.
 std::string EditionForProductInfo(uint32_t productInfo);
 
