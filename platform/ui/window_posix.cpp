@@ -59,47 +59,25 @@ void ForgetThreadWindows(uint32_t threadId) {
   }
 }
 
+// The classes are ours alone: GTK's windows have none.
+bool RegisterNativeWindowClass(const std::string& /*name*/) {
+  return true;
+}
+
+void UnregisterNativeWindowClass(const std::string& /*name*/) {}
+
 }  // namespace detail
 
 using detail::FindOwnWindowRecord;
-using detail::FindWindowRecord;
 using detail::TheWindowTable;
 using detail::WindowRecord;
-
-bool RegisterWindowClass(const WindowClass& windowClass) {
-  if (windowClass.name.empty() || !windowClass.procedure) {
-    return false;
-  }
-  auto& registry = TheWindowTable();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  return registry.classes.emplace(windowClass.name, windowClass).second;
-}
-
-bool UnregisterWindowClass(std::string_view name) {
-  auto& registry = TheWindowTable();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  return registry.classes.erase(std::string(name)) == 1;
-}
 
 WindowHandle CreateWindow(const WindowCreation& creation) {
   auto record = std::make_shared<WindowRecord>();
   const bool messageOnly = creation.parent == HWND_MESSAGE;
-  {
-    auto& registry = TheWindowTable();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto found = registry.classes.find(creation.className);
-    if (found == registry.classes.end()) {
-      return NULL_WINDOW;
-    }
-    if (!messageOnly && creation.parent != NULL_WINDOW) {
-      auto parent = registry.windows.find(creation.parent);
-      if (parent == registry.windows.end() || parent->second->threadId != CurrentThreadId()) {
-        return NULL_WINDOW;
-      }
-    }
-    record->className = creation.className;
-    record->background = found->second.background;
-    record->procedure = std::make_shared<const WindowProcedure>(found->second.procedure);
+  std::shared_ptr<detail::WindowRecordBase> parent;
+  if (!detail::StartWindowRecord(creation, *record, parent)) {
+    return NULL_WINDOW;
   }
   record->parent = messageOnly ? NULL_WINDOW : creation.parent;
   record->style = creation.style;
@@ -170,11 +148,6 @@ bool DestroyWindow(WindowHandle window) {
   record->queue->DropWindow(window);
   record->native.reset();
   return true;
-}
-
-uint32_t GetWindowThreadId(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  return record ? record->queue->ThreadId() : 0;
 }
 
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

@@ -2,7 +2,8 @@
 
 #include "platform/threads/thread_calls.h"
 
-namespace orvyn::platform::detail {
+namespace orvyn::platform {
+namespace detail {
 
 std::vector<std::shared_ptr<WindowRecordBase>> WindowTable::TakeThreadWindows(uint32_t threadId) {
   std::vector<std::shared_ptr<WindowRecordBase>> taken;
@@ -21,6 +22,27 @@ std::vector<std::shared_ptr<WindowRecordBase>> WindowTable::TakeThreadWindows(ui
 WindowTable& TheWindowTable() {
   static WindowTable* table = new WindowTable;
   return *table;
+}
+
+bool StartWindowRecord(const WindowCreation& creation, WindowRecordBase& record,
+                       std::shared_ptr<WindowRecordBase>& parent) {
+  WindowTable& table = TheWindowTable();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  auto found = table.classes.find(creation.className);
+  if (found == table.classes.end()) {
+    return false;
+  }
+  if (creation.parent != HWND_MESSAGE && creation.parent != NULL_WINDOW) {
+    auto it = table.windows.find(creation.parent);
+    if (it == table.windows.end() || it->second->threadId != CurrentThreadId()) {
+      return false;
+    }
+    parent = it->second;
+  }
+  record.className = creation.className;
+  record.background = found->second.background;
+  record.procedure = std::make_shared<const WindowProcedure>(found->second.procedure);
+  return true;
 }
 
 std::shared_ptr<WindowRecordBase> FindWindowRecordBase(WindowHandle window) {
@@ -54,4 +76,34 @@ std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message
   return (*procedure)(window, message, wParam, lParam);
 }
 
-}  // namespace orvyn::platform::detail
+}  // namespace detail
+
+using detail::TheWindowTable;
+using detail::WindowTable;
+
+bool RegisterWindowClass(const WindowClass& windowClass) {
+  if (windowClass.name.empty() || !windowClass.procedure) {
+    return false;
+  }
+  WindowTable& table = TheWindowTable();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  if (table.classes.count(windowClass.name) != 0 ||
+      !detail::RegisterNativeWindowClass(windowClass.name)) {
+    return false;
+  }
+  table.classes.emplace(windowClass.name, windowClass);
+  return true;
+}
+
+bool UnregisterWindowClass(std::string_view name) {
+  WindowTable& table = TheWindowTable();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const std::string className(name);
+  if (table.classes.erase(className) != 1) {
+    return false;
+  }
+  detail::UnregisterNativeWindowClass(className);
+  return true;
+}
+
+}  // namespace orvyn::platform

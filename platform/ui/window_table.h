@@ -24,4 +24,15 @@ struct WindowTable {
 // Never destroyed: windows may be looked up from thread-exit and static destructors.
 WindowTable& TheWindowTable();
 
+// Gives a window about to be made the part of its record its class decides, and its parent: a
+// live window of the calling thread, or none for a window without one or a message-only one.
+// False when the class is unknown or the parent is not such a window.
+bool StartWindowRecord(const WindowCreation& creation, WindowRecordBase& record,
+                       std::shared_ptr<WindowRecordBase>& parent);
+
+// Each system's own class behind one of ours, made and dropped under the table's lock; false
+// when the system refuses it.
+bool RegisterNativeWindowClass(const std::string& name);
+void UnregisterNativeWindowClass(const std::string& name);
+
 }  // namespace orvyn::platform::detail

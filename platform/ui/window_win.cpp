@@ -214,79 +214,46 @@ UINT AsyncCarrierMessage() {
   return message;
 }
 
+// The native class carries the same name, so other processes find our windows by it.
+bool RegisterNativeWindowClass(const std::string& className) {
+  const std::wstring name = WideFromUtf8(className);
+  WNDCLASSEXW native{};
+  native.cbSize = sizeof native;
+  native.lpfnWndProc = SharedWindowProcedure;
+  native.hInstance = ModuleInstance();
+  native.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  native.lpszClassName = name.c_str();
+  if (::RegisterClassExW(&native) != 0) {
+    return true;
+  }
+  // A class unregistered while its windows lived on stays with the system; it is still ours.
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  return ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS &&
+         ::GetClassInfoExW(ModuleInstance(), name.c_str(), &existing) != FALSE &&
+         existing.lpfnWndProc == SharedWindowProcedure;
+}
+
+// Refused by the system while windows of the class live; they keep working either way.
+void UnregisterNativeWindowClass(const std::string& className) {
+  ::UnregisterClassW(WideFromUtf8(className).c_str(), ModuleInstance());
+}
+
 }  // namespace detail
 
 using detail::FindOwnWindowRecord;
-using detail::FindWindowRecord;
-using detail::TheWindowTable;
 using detail::WindowRecord;
-
-bool RegisterWindowClass(const WindowClass& windowClass) {
-  if (windowClass.name.empty() || !windowClass.procedure) {
-    return false;
-  }
-  auto& registry = TheWindowTable();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.classes.count(windowClass.name) != 0) {
-    return false;
-  }
-  // The native class carries the same name, so other processes find our windows by it.
-  const std::wstring name = WideFromUtf8(windowClass.name);
-  WNDCLASSEXW native{};
-  native.cbSize = sizeof native;
-  native.lpfnWndProc = detail::SharedWindowProcedure;
-  native.hInstance = detail::ModuleInstance();
-  native.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  native.lpszClassName = name.c_str();
-  if (::RegisterClassExW(&native) == 0) {
-    // A class unregistered while its windows lived on stays with the system; it is still ours.
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (::GetLastError() != ERROR_CLASS_ALREADY_EXISTS ||
-        ::GetClassInfoExW(detail::ModuleInstance(), name.c_str(), &existing) == FALSE ||
-        existing.lpfnWndProc != detail::SharedWindowProcedure) {
-      return false;
-    }
-  }
-  registry.classes.emplace(windowClass.name, windowClass);
-  return true;
-}
-
-bool UnregisterWindowClass(std::string_view name) {
-  auto& registry = TheWindowTable();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.classes.erase(std::string(name)) != 1) {
-    return false;
-  }
-  // Refused by the system while windows of the class live; they keep working either way.
-  ::UnregisterClassW(WideFromUtf8(std::string(name)).c_str(), detail::ModuleInstance());
-  return true;
-}
 
 WindowHandle CreateWindow(const WindowCreation& creation) {
   auto record = std::make_shared<WindowRecord>();
   const bool messageOnly = creation.parent == HWND_MESSAGE;
-  HWND parent = nullptr;
-  {
-    auto& registry = TheWindowTable();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto found = registry.classes.find(creation.className);
-    if (found == registry.classes.end()) {
-      return NULL_WINDOW;
-    }
-    if (!messageOnly && creation.parent != NULL_WINDOW) {
-      auto parentRecord = registry.windows.find(creation.parent);
-      if (parentRecord == registry.windows.end() ||
-          parentRecord->second->threadId != ::GetCurrentThreadId() ||
-          (creation.style & WS_CHILD) == 0) {
-        return NULL_WINDOW;
-      }
-      parent = static_cast<const WindowRecord&>(*parentRecord->second).hwnd;
-    }
-    record->className = creation.className;
-    record->background = found->second.background;
-    record->procedure = std::make_shared<const WindowProcedure>(found->second.procedure);
+  std::shared_ptr<detail::WindowRecordBase> parentRecord;
+  if (!detail::StartWindowRecord(creation, *record, parentRecord) ||
+      (parentRecord && (creation.style & WS_CHILD) == 0)) {
+    return NULL_WINDOW;
   }
+  // The parent is the calling thread's, which alone sets its native window.
+  HWND parent = parentRecord ? static_cast<const WindowRecord&>(*parentRecord).hwnd : nullptr;
   // On-screen windows belong to the thread that opened the display, as where GTK draws them.
   if (!messageOnly && !detail::IsUiThread()) {
     return NULL_WINDOW;
@@ -329,11 +296,6 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
 bool DestroyWindow(WindowHandle window) {
   auto record = FindOwnWindowRecord(window);
   return record && ::DestroyWindow(record->hwnd) != FALSE;
-}
-
-uint32_t GetWindowThreadId(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  return record ? record->threadId : 0;
 }
 
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

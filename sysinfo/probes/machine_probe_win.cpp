@@ -5,6 +5,7 @@
 #include <psapi.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/core/system_handle_win.h"
 #include "platform/system/system_version.h"
@@ -35,17 +36,11 @@ SYSTEM_INFO NativeSystemInfo() {
 }  // namespace
 
 std::optional<WindowsVersionFacts> QueryWindowsVersion() {
-  const std::optional<platform::SystemVersion> version = platform::ReadSystemVersion();
+  std::optional<platform::SystemVersion> version = platform::ReadSystemVersion();
   if (!version)
     return std::nullopt;
   WindowsVersionFacts facts;
-  facts.platformId = version->platformId;
-  facts.major = version->major;
-  facts.minor = version->minor;
-  facts.build = version->build;
-  facts.servicePack = version->servicePack;
-  facts.suiteMask = version->suiteMask;
-  facts.productType = version->productType;
+  static_cast<platform::SystemVersion&>(facts) = std::move(*version);
   facts.processorArchitecture = NativeSystemInfo().wProcessorArchitecture;
   facts.serverR2 = ::GetSystemMetrics(SM_SERVERR2) != 0;
   if (IsVersion6(facts)) {
