@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/core/system_handle_win.h"
 #include "platform/core/utf8_wide_win.h"
 #include "testsupport/host_path.h"
 #include "testsupport/program_process.h"
@@ -19,13 +20,7 @@ using platform::WideFromUtf8;
 
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const {
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE)
-      CloseHandle(handle);
-  }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
+using Handle = platform::OwnedHandle;
 
 // One argument as the C runtime's command-line split gives it back.
 void AppendQuoted(std::wstring& line, const std::wstring& argument) {
@@ -124,12 +119,12 @@ Handle NullDevice() {
 void RunDetached(const std::vector<std::string>& argv) {
   const Handle none = NullDevice();
   PROCESS_INFORMATION started{};
-  if (CreateWithHandles(CommandLine(argv), none.get(), none.get(), none.get(), started)) {
+  if (CreateWithHandles(CommandLine(argv), none.Get(), none.Get(), none.Get(), started)) {
+    const Handle thread(started.hThread);
+    const Handle process(started.hProcess);
     // Wine gives no handles for a Linux program; a Windows one (none here) would stay suspended.
-    if (started.hThread != nullptr)
-      ResumeThread(started.hThread);
-    HandleCloser()(started.hThread);
-    HandleCloser()(started.hProcess);
+    if (thread)
+      ResumeThread(thread.Get());
   }
 }
 
@@ -178,7 +173,7 @@ ProgramProcess* StartProgramProcess(const std::vector<std::string>& argv) {
   HANDLE writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
     return nullptr;
-  started->output.reset(readEnd);
+  started->output.Reset(readEnd);
   const Handle writer(writeEnd);
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
   const Handle input = NullDevice();
@@ -186,20 +181,20 @@ ProgramProcess* StartProgramProcess(const std::vector<std::string>& argv) {
   if (!error)
     error = Inheritable(writeEnd);
 
-  started->job.reset(CreateJobObjectW(nullptr, nullptr));
+  started->job.Reset(CreateJobObjectW(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   if (!started->job ||
-      !SetInformationJobObject(started->job.get(), JobObjectExtendedLimitInformation, &limits,
+      !SetInformationJobObject(started->job.Get(), JobObjectExtendedLimitInformation, &limits,
                                sizeof(limits)))
     return nullptr;
   PROCESS_INFORMATION created{};
-  if (!CreateWithHandles(CommandLine(argv), input.get(), writeEnd, error.get(), created))
+  if (!CreateWithHandles(CommandLine(argv), input.Get(), writeEnd, error.Get(), created))
     return nullptr;
-  started->process.reset(created.hProcess);
+  started->process.Reset(created.hProcess);
   const Handle thread(created.hThread);
   // Suspended until it is in the job, so nothing it starts escapes the job.
-  if (!AssignProcessToJobObject(started->job.get(), created.hProcess)) {
+  if (!AssignProcessToJobObject(started->job.Get(), created.hProcess)) {
     TerminateProcess(created.hProcess, 1);
     return nullptr;
   }
@@ -210,7 +205,7 @@ ProgramProcess* StartProgramProcess(const std::vector<std::string>& argv) {
 size_t ReadProgramOutput(ProgramProcess& process, char* buffer, size_t size) {
   if (process.output) {
     DWORD read = 0;
-    if (!ReadFile(process.output.get(), buffer, static_cast<DWORD>(size), &read, nullptr))
+    if (!ReadFile(process.output.Get(), buffer, static_cast<DWORD>(size), &read, nullptr))
       return 0;
     return read;
   }
@@ -236,11 +231,11 @@ size_t ReadProgramOutput(ProgramProcess& process, char* buffer, size_t size) {
 
 std::optional<int> WaitProgramProcess(ProgramProcess& process, std::chrono::milliseconds limit) {
   if (process.process) {
-    if (WaitForSingleObject(process.process.get(), static_cast<DWORD>(limit.count())) !=
+    if (WaitForSingleObject(process.process.Get(), static_cast<DWORD>(limit.count())) !=
         WAIT_OBJECT_0)
       return std::nullopt;
     DWORD code = 0;
-    GetExitCodeProcess(process.process.get(), &code);
+    GetExitCodeProcess(process.process.Get(), &code);
     return static_cast<int>(code);
   }
   const std::string status = process.files->Path("status");
@@ -252,8 +247,8 @@ std::optional<int> WaitProgramProcess(ProgramProcess& process, std::chrono::mill
 void KillProgramProcess(ProgramProcess& process) {
   std::lock_guard<std::mutex> lock(process.mutex);
   if (process.process) {
-    TerminateJobObject(process.job.get(), 1);
-    WaitForSingleObject(process.process.get(), 30000);
+    TerminateJobObject(process.job.Get(), 1);
+    WaitForSingleObject(process.process.Get(), 30000);
     return;
   }
   // The shell writes the program's id at once; a Linux kill ends it, and the shell then writes

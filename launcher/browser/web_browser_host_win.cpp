@@ -18,6 +18,7 @@
 
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/browser/bridge_rules.h"
+#include "platform/core/com_ref_win.h"
 #include "platform/core/utf8_wide_win.h"
 #include "platform/ui/hwnd.h"
 
@@ -52,43 +53,19 @@ class Bstr {
   BSTR m_text;
 };
 
-// A COM pointer released with its owner.
-template <typename Interface>
-class Held {
- public:
-  Held() = default;
-  ~Held() { Reset(); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  Interface* get() const { return m_pointer; }
-  Interface** Out() {
-    Reset();
-    return &m_pointer;
-  }
-  void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-  Interface* operator->() const { return m_pointer; }
-  explicit operator bool() const { return m_pointer != nullptr; }
-  void Reset() {
-    if (m_pointer != nullptr)
-      m_pointer->Release();
-    m_pointer = nullptr;
-  }
-
- private:
-  Interface* m_pointer = nullptr;
-};
+using platform::ComRef;
 
 // Whether two interface pointers are the same object.
 bool SameObject(IUnknown* a, IUnknown* b) {
   if (a == nullptr || b == nullptr)
     return false;
-  Held<IUnknown> first;
-  Held<IUnknown> second;
+  ComRef<IUnknown> first;
+  ComRef<IUnknown> second;
   if (FAILED(a->QueryInterface(IID_IUnknown, first.OutVoid())) ||
       FAILED(b->QueryInterface(IID_IUnknown, second.OutVoid()))) {
     return false;
   }
-  return first.get() == second.get();
+  return first.Get() == second.Get();
 }
 
 // The text of a by-value or by-reference argument.
@@ -467,7 +444,7 @@ struct WebBrowserHost::Engine {
     }
   };
 
-  bool IsTopDocument(IUnknown* object) const { return SameObject(object, browser.get()); }
+  bool IsTopDocument(IUnknown* object) const { return SameObject(object, browser.Get()); }
 
   bool IsPublisherShown() const {
     const std::lock_guard<std::mutex> lock(shownMutex);
@@ -567,10 +544,10 @@ struct WebBrowserHost::Engine {
   UiHandler uiHandler;
   External external;
   EventSink eventSink;
-  Held<IWebBrowser2> browser;
-  Held<IOleObject> control;
-  Held<IOleInPlaceActiveObject> inPlaceObject;
-  Held<IConnectionPoint> events;
+  ComRef<IWebBrowser2> browser;
+  ComRef<IOleObject> control;
+  ComRef<IOleInPlaceActiveObject> inPlaceObject;
+  ComRef<IConnectionPoint> events;
   DWORD eventCookie = 0;
   mutable std::mutex shownMutex;
   std::string shownUrl;
@@ -645,7 +622,7 @@ bool WebBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
   }
   m_hostWindow = platform::FromNativeWindow(made.hostWindow);
 
-  Held<IUnknown> madeControl;
+  ComRef<IUnknown> madeControl;
   if (FAILED(m_makeControl(madeControl.Out())) || !madeControl ||
       FAILED(madeControl->QueryInterface(IID_IOleObject, made.control.OutVoid())) ||
       FAILED(madeControl->QueryInterface(IID_IWebBrowser2, made.browser.OutVoid())) ||
@@ -660,7 +637,7 @@ bool WebBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
   made.control->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, &made.clientSite, 0, made.hostWindow,
                        &area);
 
-  Held<IConnectionPointContainer> points;
+  ComRef<IConnectionPointContainer> points;
   if (FAILED(made.browser->QueryInterface(IID_IConnectionPointContainer, points.OutVoid())) ||
       FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, made.events.Out())) ||
       FAILED(made.events->Advise(&made.eventSink, &made.eventCookie))) {
@@ -726,9 +703,9 @@ bool WebBrowserHost::TranslateAccelerator(const platform::KeyDownMessage& key) {
 bool WebBrowserHost::RunScript(const std::u16string& script) {
   if (!m_engine || !m_engine->browser || IsBusy() || !m_engine->IsPublisherShown())
     return false;
-  Held<IDispatch> document;
-  Held<IHTMLDocument2> html;
-  Held<IHTMLWindow2> window;
+  ComRef<IDispatch> document;
+  ComRef<IHTMLDocument2> html;
+  ComRef<IHTMLWindow2> window;
   if (FAILED(m_engine->browser->get_Document(document.Out())) || !document ||
       FAILED(document->QueryInterface(IID_IHTMLDocument2, html.OutVoid())) ||
       FAILED(html->get_parentWindow(window.Out())) || !window) {
@@ -755,7 +732,7 @@ void WebBrowserHost::Close() {
   if (made.browser)
     made.browser->Stop();
   if (made.control) {
-    Held<IOleInPlaceObject> inPlace;
+    ComRef<IOleInPlaceObject> inPlace;
     if (SUCCEEDED(made.control->QueryInterface(IID_IOleInPlaceObject, inPlace.OutVoid())))
       inPlace->InPlaceDeactivate();
     made.control->Close(OLECLOSE_NOSAVE);
@@ -784,7 +761,7 @@ IDispatch* WebBrowserHost::EventSink() const {
 }
 
 IDispatch* WebBrowserHost::Control() const {
-  return m_engine ? m_engine->browser.get() : nullptr;
+  return m_engine ? m_engine->browser.Get() : nullptr;
 }
 
 }  // namespace orvyn::launcher

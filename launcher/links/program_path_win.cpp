@@ -5,19 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/system_handle_win.h"
 #include "platform/core/utf8_wide_win.h"
 
 namespace orvyn::launcher {
 namespace {
 
-struct CloseHandle {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, CloseHandle>;
-
-OwnedHandle Owned(HANDLE handle) {
-  return OwnedHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
+using platform::OwnedHandle;
 
 // The system answers in its long form (\\?\C:\... or \\?\UNC\server\...); the
 // path is given back as programs are usually named.
@@ -35,15 +29,15 @@ std::string WithoutLongPrefix(std::wstring_view path) {
 // The file's final path as the system normalises it (its links followed, each name spelled as on
 // the disk), so that two spellings of one file give the same text.
 std::string FinalPath(const std::wstring& path) {
-  const OwnedHandle file =
-      Owned(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const OwnedHandle file(
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file)
     return {};
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD length = ::GetFinalPathNameByHandleW(
-        file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
+        file.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED);
     if (length == 0)
       return {};
     if (length < buffer.size())
@@ -66,7 +60,7 @@ std::string ProgramOfRunningProcess(pid_t process) {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     DWORD length = static_cast<DWORD>(buffer.size());
-    if (::QueryFullProcessImageNameW(handle.get(), 0, buffer.data(), &length))
+    if (::QueryFullProcessImageNameW(handle.Get(), 0, buffer.data(), &length))
       return FinalPath(std::wstring(buffer.data(), length));
     if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || buffer.size() >= 32768)
       return {};

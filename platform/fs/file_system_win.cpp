@@ -18,7 +18,6 @@ namespace {
 
 using win32::EntryAttributes;
 using win32::LastErrno;
-using win32::UniqueHandle;
 using win32::WidePath;
 
 // Every open shares everything, as files do on POSIX: a reader never keeps a save-by-rename or a
@@ -89,7 +88,7 @@ int StatusOfEntry(const std::wstring& path, FileStatus& out) {
 // What the path names after every link is followed.
 int StatusOfTarget(const std::wstring& path, FileStatus& out) {
   out = FileStatus{};
-  UniqueHandle handle;
+  OwnedHandle handle;
   if (int rc = win32::OpenForAttributes(path, FILE_READ_ATTRIBUTES, true, handle))
     return rc;
   BY_HANDLE_FILE_INFORMATION info{};
@@ -111,7 +110,7 @@ bool HandleIsLink(HANDLE handle) {
 
 class Win32FileHandle final : public FileHandle {
  public:
-  Win32FileHandle(UniqueHandle handle, bool writable)
+  Win32FileHandle(OwnedHandle handle, bool writable)
       : m_handle(std::move(handle)), m_writable(writable) {}
   ~Win32FileHandle() override { Close(); }
 
@@ -120,7 +119,7 @@ class Win32FileHandle final : public FileHandle {
     out.reset();
     if (!m_handle.Valid())
       return EBADF;
-    UniqueHandle again(::ReOpenFile(m_handle.Get(), GENERIC_READ, kShareAll, 0));
+    OwnedHandle again(::ReOpenFile(m_handle.Get(), GENERIC_READ, kShareAll, 0));
     if (!again.Valid())
       return LastErrno();
     out = std::make_unique<Win32FileHandle>(std::move(again), false);
@@ -215,7 +214,7 @@ class Win32FileHandle final : public FileHandle {
   }
 
  private:
-  UniqueHandle m_handle;
+  OwnedHandle m_handle;
   bool m_writable;
 };
 
@@ -261,8 +260,8 @@ int OpenFile(const std::wstring& path, Access access, Disposition disposition, b
   DWORD flags = FILE_ATTRIBUTE_NORMAL;
   if (noLinks)
     flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  UniqueHandle handle(::CreateFileW(path.c_str(), DesiredAccess(access), kShareAll, nullptr,
-                                    CreationDisposition(disposition), flags, nullptr));
+  OwnedHandle handle(::CreateFileW(path.c_str(), DesiredAccess(access), kShareAll, nullptr,
+                                   CreationDisposition(disposition), flags, nullptr));
   if (!handle.Valid()) {
     const int error = LastErrno();
     // A folder (or a link to one) refuses a plain open as access denied.
@@ -403,18 +402,18 @@ std::wstring Child(const std::wstring& folder, const std::string& name) {
 // step down keeps the steps above it held too.
 struct HeldFolder {
   std::wstring path;
-  UniqueHandle handle;
+  OwnedHandle handle;
   std::shared_ptr<const HeldFolder> parent;
 };
 
 // Holds the folder at the path. With noLink a link there fails with ELOOP; anything but a
 // folder fails with ENOTDIR.
-int HoldFolder(const std::wstring& path, bool noLink, UniqueHandle& out) {
+int HoldFolder(const std::wstring& path, bool noLink, OwnedHandle& out) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (noLink)
     flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  UniqueHandle handle(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                    kShareHeldFolder, nullptr, OPEN_EXISTING, flags, nullptr));
+  OwnedHandle handle(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                   kShareHeldFolder, nullptr, OPEN_EXISTING, flags, nullptr));
   if (!handle.Valid()) {
     const int error = LastErrno();
     DWORD attributes = INVALID_FILE_ATTRIBUTES;
@@ -541,7 +540,7 @@ class Win32FolderHandle final : public FolderHandle {
 
 // The target a link stores, in the form it was made with.
 int ReadLinkTarget(const std::wstring& path, std::wstring& target) {
-  UniqueHandle handle;
+  OwnedHandle handle;
   if (int rc = win32::OpenForAttributes(path, FILE_READ_ATTRIBUTES, false, handle))
     return rc;
   std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
@@ -620,7 +619,7 @@ int NativeFileSystem::SetMode(const std::string& path, uint32_t mode) {
 }
 
 int NativeFileSystem::SetTimes(const std::string& path, int64_t accessTime, int64_t modifiedTime) {
-  UniqueHandle handle;
+  OwnedHandle handle;
   if (int rc = win32::OpenForAttributes(path, FILE_WRITE_ATTRIBUTES, true, handle))
     return rc;
   const FILETIME access = win32::FileTimeFromUnix(accessTime, 0);
@@ -769,7 +768,7 @@ int NativeFileSystem::QueryVolume(const std::string& path, VolumeInfo& out) {
 }
 
 int NativeFileSystem::ResolvePath(const std::string& path, std::string& out) {
-  UniqueHandle handle;
+  OwnedHandle handle;
   if (int rc = win32::OpenForAttributes(path, FILE_READ_ATTRIBUTES, true, handle))
     return rc;
   std::wstring resolved(MAX_PATH, L'\0');

@@ -15,7 +15,7 @@ TimePoint FromFileTime(const FILETIME& time) {
 
 int GetFileTimes(const std::string& path, bool followLinks, FileTimes& out) {
   out = FileTimes{};
-  win32::UniqueHandle handle;
+  OwnedHandle handle;
   if (int rc = win32::OpenForAttributes(path, FILE_READ_ATTRIBUTES, followLinks, handle))
     return rc;
   FILETIME creation{}, access{}, write{};
@@ -28,7 +28,7 @@ int GetFileTimes(const std::string& path, bool followLinks, FileTimes& out) {
 }
 
 int SetFileTimes(const std::string& path, const TimePoint& lastAccess, const TimePoint& lastWrite) {
-  win32::UniqueHandle handle;
+  OwnedHandle handle;
   if (int rc = win32::OpenForAttributes(path, FILE_WRITE_ATTRIBUTES, false, handle))
     return rc;
   const FILETIME access = win32::FileTimeFromUnix(lastAccess.seconds, lastAccess.nanoseconds);
@@ -37,7 +37,7 @@ int SetFileTimes(const std::string& path, const TimePoint& lastAccess, const Tim
 }
 
 int SetFileTimes(const std::string& path, const FileTimes& times) {
-  win32::UniqueHandle handle;
+  OwnedHandle handle;
   if (int rc = win32::OpenForAttributes(path, FILE_WRITE_ATTRIBUTES, false, handle))
     return rc;
   const FILETIME creation =

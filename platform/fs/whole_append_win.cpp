@@ -1,27 +1,11 @@
 #include "platform/fs/whole_append.h"
 
-#include <windows.h>
-
+#include "platform/core/system_handle_win.h"
 #include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 
 namespace orvyn::platform {
 namespace {
-
-class AppendingFile {
- public:
-  explicit AppendingFile(HANDLE handle) : m_handle(handle) {}
-  ~AppendingFile() {
-    if (m_handle != INVALID_HANDLE_VALUE)
-      ::CloseHandle(m_handle);
-  }
-  AppendingFile(const AppendingFile&) = delete;
-  AppendingFile& operator=(const AppendingFile&) = delete;
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
 
 // The writers take turns through a lock on a byte far past any data: appends of several
 // processes to one file can otherwise land on the same place.
@@ -31,10 +15,10 @@ constexpr DWORD kTurnOffsetHigh = 0x7FFFFFFF;
 
 bool AppendWhole(const std::string& path, std::string_view text) {
   const Utf16String widePath = Utf8ToUtf16(path);
-  AppendingFile file(::CreateFileW(AsWide(widePath), FILE_APPEND_DATA,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE)
+  const OwnedHandle file(::CreateFileW(AsWide(widePath), FILE_APPEND_DATA,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid())
     return false;
   OVERLAPPED turn{};
   turn.OffsetHigh = kTurnOffsetHigh;

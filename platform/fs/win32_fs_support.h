@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/system_handle_win.h"
+
 namespace orvyn::platform::fs::win32 {
 
 // The UTF-8 path (either separator) as the wide path the system takes: separators become '\',
@@ -27,42 +29,6 @@ std::string Utf8Path(const std::wstring& path);
 int ErrnoFromWin32(DWORD error);
 int LastErrno();
 
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : m_handle(handle) {}
-  ~UniqueHandle() { Reset(); }
-  UniqueHandle(UniqueHandle&& other) noexcept : m_handle(other.Release()) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      m_handle = other.Release();
-    }
-    return *this;
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-
-  bool Valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-  HANDLE Get() const { return m_handle; }
-  HANDLE Release() {
-    HANDLE handle = m_handle;
-    m_handle = INVALID_HANDLE_VALUE;
-    return handle;
-  }
-  // Closes the handle; false when the close itself failed.
-  bool Reset() {
-    bool ok = true;
-    if (Valid())
-      ok = ::CloseHandle(m_handle) != FALSE;
-    m_handle = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE m_handle = INVALID_HANDLE_VALUE;
-};
-
 // A link of any kind (symbolic link, junction, mount point) as opposed to a reparse point that
 // only stores its data elsewhere.
 bool IsLinkAttributes(DWORD attributes, DWORD reparseTag);
@@ -74,9 +40,9 @@ int EntryAttributes(const std::wstring& widePath, DWORD& attributes, DWORD& repa
 // A handle to read or change what the system keeps about a file or folder (attributes, times,
 // its final path), never its data. followLinks false opens a link itself. Answers 0 or an errno.
 int OpenForAttributes(const std::wstring& widePath, DWORD access, bool followLinks,
-                      UniqueHandle& out);
+                      OwnedHandle& out);
 // The same for a UTF-8 path of the seam.
-int OpenForAttributes(const std::string& path, DWORD access, bool followLinks, UniqueHandle& out);
+int OpenForAttributes(const std::string& path, DWORD access, bool followLinks, OwnedHandle& out);
 
 // Hundreds of nanoseconds since 1601 to and from seconds and nanoseconds since 1970.
 void UnixFromFileTime(const FILETIME& time, int64_t& seconds, uint32_t& nanoseconds);

@@ -155,17 +155,17 @@ int EntryAttributes(const std::wstring& widePath, DWORD& attributes, DWORD& repa
 }
 
 int OpenForAttributes(const std::wstring& widePath, DWORD access, bool followLinks,
-                      UniqueHandle& out) {
+                      OwnedHandle& out) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
   if (!followLinks)
     flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-  out = UniqueHandle(::CreateFileW(widePath.c_str(), access,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, flags, nullptr));
+  out = OwnedHandle(::CreateFileW(widePath.c_str(), access,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, flags, nullptr));
   return out.Valid() ? 0 : LastErrno();
 }
 
-int OpenForAttributes(const std::string& path, DWORD access, bool followLinks, UniqueHandle& out) {
+int OpenForAttributes(const std::string& path, DWORD access, bool followLinks, OwnedHandle& out) {
   std::wstring wide;
   if (int rc = WidePath(path, wide))
     return rc;

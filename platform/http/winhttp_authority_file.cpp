@@ -54,11 +54,6 @@ int AddPemCertificates(HCERTSTORE store, std::string_view text) {
   return added;
 }
 
-struct StoreCloser {
-  void operator()(void* store) const { CertCloseStore(static_cast<HCERTSTORE>(store), 0); }
-};
-using StoreHolder = std::unique_ptr<void, StoreCloser>;
-
 struct ChainCloser {
   void operator()(PCCERT_CHAIN_CONTEXT chain) const { CertFreeCertificateChain(chain); }
 };
@@ -99,25 +94,21 @@ std::unique_ptr<AuthorityFile> AuthorityFile::Load(const std::string& utf8Path) 
   const std::string text = ReadWholeFile(utf8Path);
   if (text.empty())
     return nullptr;
-  StoreHolder store(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
-  if (!store || AddPemCertificates(store.get(), text) == 0)
+  CertificateStore store(CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr));
+  if (!store || AddPemCertificates(store.Get(), text) == 0)
     return nullptr;
-  return std::unique_ptr<AuthorityFile>(new AuthorityFile(store.release()));
-}
-
-AuthorityFile::~AuthorityFile() {
-  CertCloseStore(m_store, 0);
+  return std::unique_ptr<AuthorityFile>(new AuthorityFile(std::move(store)));
 }
 
 bool AuthorityFile::Accepts(PCCERT_CONTEXT serverCertificate, const std::u16string& host) const {
   if (serverCertificate == nullptr || !NamesHost(serverCertificate, host))
     return false;
   // The intermediates the server sent and the file's authorities, for the chain to be built from.
-  StoreHolder extra(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
-  if (!extra || !CertAddStoreToCollection(extra.get(), m_store, 0, 0))
+  const CertificateStore extra(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
+  if (!extra || !CertAddStoreToCollection(extra.Get(), m_store.Get(), 0, 0))
     return false;
   if (serverCertificate->hCertStore != nullptr)
-    CertAddStoreToCollection(extra.get(), serverCertificate->hCertStore, 0, 0);
+    CertAddStoreToCollection(extra.Get(), serverCertificate->hCertStore, 0, 0);
 
   char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
   LPSTR usages[] = {serverAuth};
@@ -127,7 +118,7 @@ bool AuthorityFile::Accepts(PCCERT_CONTEXT serverCertificate, const std::u16stri
   para.RequestedUsage.Usage.cUsageIdentifier = 1;
   para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
   PCCERT_CHAIN_CONTEXT built = nullptr;
-  if (!CertGetCertificateChain(nullptr, serverCertificate, nullptr, extra.get(), &para, 0, nullptr,
+  if (!CertGetCertificateChain(nullptr, serverCertificate, nullptr, extra.Get(), &para, 0, nullptr,
                                &built)) {
     return false;
   }
@@ -142,8 +133,8 @@ bool AuthorityFile::Accepts(PCCERT_CONTEXT serverCertificate, const std::u16stri
   if (simple->cElement == 0)
     return false;
   PCCERT_CONTEXT root = simple->rgpElement[simple->cElement - 1]->pCertContext;
-  PCCERT_CONTEXT known =
-      CertFindCertificateInStore(m_store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, root, nullptr);
+  PCCERT_CONTEXT known = CertFindCertificateInStore(m_store.Get(), X509_ASN_ENCODING, 0,
+                                                    CERT_FIND_EXISTING, root, nullptr);
   if (known == nullptr)
     return false;
   CertFreeCertificateContext(known);

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/system_handle_win.h"
 #include "platform/core/time_scale.h"
 #include "platform/http/held_body_peak.h"
 #include "platform/http/http_handle_table.h"
@@ -54,26 +55,11 @@ const wchar_t* Wide(const std::u16string& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
+bool CloseWinHttpHandle(HINTERNET handle) {
+  return WinHttpCloseHandle(handle) != FALSE;
+}
 // One WinHTTP handle, closed with its owner.
-class WinHttpHandle {
- public:
-  explicit WinHttpHandle(HINTERNET handle = nullptr) : m_handle(handle) {}
-  ~WinHttpHandle() { Close(); }
-  WinHttpHandle(const WinHttpHandle&) = delete;
-  WinHttpHandle& operator=(const WinHttpHandle&) = delete;
-  void Reset(HINTERNET handle) {
-    Close();
-    m_handle = handle;
-  }
-  HINTERNET Get() const { return m_handle; }
-  void Close() {
-    if (HINTERNET handle = std::exchange(m_handle, nullptr))
-      WinHttpCloseHandle(handle);
-  }
-
- private:
-  HINTERNET m_handle;
-};
+using WinHttpHandle = SystemHandle<HINTERNET, CloseWinHttpHandle>;
 
 struct Session {
   WinHttpHandle winHttp;

@@ -1,5 +1,6 @@
 #include "platform/mutex/mutex_object.h"
 
+#include "platform/core/system_handle_win.h"
 #include "platform/core/time_scale.h"
 #include "platform/core/utf8_wide_win.h"
 #include "platform/mutex/mutex_name.h"
@@ -7,6 +8,7 @@
 #include <windows.h>
 
 #include <new>
+#include <utility>
 
 namespace orvyn::platform {
 namespace {
@@ -17,14 +19,11 @@ constexpr DWORD kAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
 // One handle of the system's mutex: ownership, recursion and abandonment are the system's own.
 class KernelMutex final : public MutexObject {
  public:
-  explicit KernelMutex(HANDLE handle) noexcept : m_handle(handle) {}
-  ~KernelMutex() { ::CloseHandle(m_handle); }
-  KernelMutex(const KernelMutex&) = delete;
-  KernelMutex& operator=(const KernelMutex&) = delete;
-  HANDLE Handle() const { return m_handle; }
+  explicit KernelMutex(OwnedHandle handle) noexcept : m_handle(std::move(handle)) {}
+  HANDLE Handle() const { return m_handle.Get(); }
 
  private:
-  const HANDLE m_handle;
+  const OwnedHandle m_handle;
 };
 
 HANDLE HandleOf(MutexObject* object) {
@@ -48,19 +47,18 @@ MutexObject* MutexObject::Obtain(std::string_view name, bool create, bool& exist
     return nullptr;
   }
   const std::wstring systemName = WideFromUtf8(MutexSystemName(name));
-  const HANDLE handle = create ? ::CreateMutexW(nullptr, FALSE, systemName.c_str())
-                               : ::OpenMutexW(kAccess, FALSE, systemName.c_str());
+  OwnedHandle handle(create ? ::CreateMutexW(nullptr, FALSE, systemName.c_str())
+                            : ::OpenMutexW(kAccess, FALSE, systemName.c_str()));
   const DWORD lastError = ::GetLastError();
-  if (handle == nullptr) {
+  if (!handle.Valid()) {
     error = static_cast<int>(lastError);
     return nullptr;
   }
   existed = !create || lastError == ERROR_ALREADY_EXISTS;
-  MutexObject* object = new (std::nothrow) KernelMutex(handle);
-  if (object == nullptr) {
-    ::CloseHandle(handle);
+  // Without memory for the object the handle stays here and is closed.
+  MutexObject* object = new (std::nothrow) KernelMutex(std::move(handle));
+  if (object == nullptr)
     error = ERROR_NOT_ENOUGH_MEMORY;
-  }
   return object;
 }
 

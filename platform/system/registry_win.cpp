@@ -1,5 +1,6 @@
 #include "platform/system/registry.h"
 
+#include "platform/core/system_handle_win.h"
 #include "platform/core/utf8_wide_win.h"
 #include "platform/system/registry_names.h"
 
@@ -13,22 +14,10 @@ namespace {
 
 constexpr const wchar_t* kOwnStoresKey = L"Software\\halcyon-registry";
 
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (m_key != nullptr)
-      ::RegCloseKey(m_key);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  HKEY* Out() { return &m_key; }
-  HKEY Get() const { return m_key; }
-  bool IsOpen() const { return m_key != nullptr; }
-
- private:
-  HKEY m_key = nullptr;
-};
+bool CloseRegistryKey(HKEY key) {
+  return ::RegCloseKey(key) == ERROR_SUCCESS;
+}
+using Key = SystemHandle<HKEY, CloseRegistryKey>;
 
 std::wstring JoinKeyPath(const std::vector<std::string>& components) {
   std::wstring path;

@@ -1,9 +1,11 @@
 #include "platform/threads/native_thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
 #include "platform/threads/create_failures.h"
+#include "platform/threads/native_thread_start.h"
 
 namespace orvyn::platform {
 namespace {
@@ -59,6 +61,32 @@ bool TakeInjectedCreateFailure() {
     }
   }
   return false;
+}
+
+std::unique_ptr<NativeThread> NativeThread::CreateSuspended(size_t stack_size, Entry entry,
+                                                            void* argument,
+                                                            const std::string& name) {
+  if (TakeInjectedCreateFailure()) {
+    return nullptr;
+  }
+  ThreadControl control = NewThreadControl({entry, argument, name});
+  const size_t unit = StackSizeUnit();
+  const size_t size = (std::max(stack_size, DefaultStackSize()) + unit - 1) / unit * unit;
+
+  auto handOver = std::make_unique<ThreadControl>(control);
+  uint32_t id = 0;
+  if (!CreateSuspendedThread(control, size, handOver, id)) {
+    return nullptr;
+  }
+  return std::make_unique<NativeThread>(Key{}, std::move(control), id, size);
+}
+
+NativeThread::NativeThread(Key, std::shared_ptr<Control> control, uint32_t id, size_t stack_size)
+    : m_control(std::move(control)), m_id(id), m_stackSize(stack_size) {}
+
+ThreadControl TakeHandOver(void* handOver) {
+  const std::unique_ptr<ThreadControl> holder(static_cast<ThreadControl*>(handOver));
+  return std::move(*holder);
 }
 
 }  // namespace orvyn::platform

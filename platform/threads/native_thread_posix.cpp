@@ -4,12 +4,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/threads/create_failures.h"
+#include "platform/threads/native_thread_start.h"
 #include "platform/threads/scheduling.h"
 #include "platform/threads/thread_calls.h"
 
@@ -23,7 +22,8 @@ enum class Gate { kSuspended, kRun, kAbandon };
 
 }  // namespace
 
-struct NativeThread::Control {
+struct NativeThread::Control : ThreadStart {
+  explicit Control(ThreadStart start) : ThreadStart(std::move(start)) {}
   std::mutex mutex;
   std::condition_variable changed;
   Gate gate = Gate::kSuspended;
@@ -32,18 +32,12 @@ struct NativeThread::Control {
   uint32_t id = 0;
   pthread_t handle{};
   bool joinable = false;
-  Entry entry = nullptr;
-  void* argument = nullptr;
-  std::string name;
 };
 
 namespace {
 
-void* Trampoline(void* raw) {
-  std::unique_ptr<std::shared_ptr<NativeThread::Control>> holder(
-      static_cast<std::shared_ptr<NativeThread::Control>*>(raw));
-  const std::shared_ptr<NativeThread::Control> control = *holder;
-  holder.reset();
+void* Trampoline(void* handOver) {
+  const ThreadControl control = TakeHandOver(handOver);
 
   SetCurrentThreadName(control->name);
   Gate gate;
@@ -63,6 +57,12 @@ void* Trampoline(void* raw) {
   return nullptr;
 }
 
+}  // namespace
+
+ThreadControl NewThreadControl(ThreadStart start) {
+  return std::make_shared<NativeThread::Control>(std::move(start));
+}
+
 size_t DefaultStackSize() {
   pthread_attr_t attr;
   size_t size = 0;
@@ -73,55 +73,34 @@ size_t DefaultStackSize() {
   return size;
 }
 
-}  // namespace
-
-std::unique_ptr<NativeThread> NativeThread::CreateSuspended(size_t stack_size, Entry entry,
-                                                            void* argument,
-                                                            const std::string& name) {
-  if (TakeInjectedCreateFailure()) {
-    return nullptr;
-  }
-
-  auto control = std::make_shared<Control>();
-  control->entry = entry;
-  control->argument = argument;
-  control->name = name;
-
-  pthread_attr_t attr;
-  if (::pthread_attr_init(&attr) != 0) {
-    return nullptr;
-  }
-  const size_t default_size = DefaultStackSize();
-  size_t size = std::max(stack_size, default_size);
-  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  size = (size + page - 1) / page * page;
-  if (size != default_size && ::pthread_attr_setstacksize(&attr, size) != 0) {
-    ::pthread_attr_destroy(&attr);
-    return nullptr;
-  }
-
-  auto holder = std::make_unique<std::shared_ptr<Control>>(control);
-  pthread_t handle;
-  const int created = ::pthread_create(&handle, &attr, Trampoline, holder.get());
-  ::pthread_attr_destroy(&attr);
-  if (created != 0) {
-    return nullptr;
-  }
-  holder.release();  // the new thread owns it now
-
-  uint32_t id;
-  {
-    std::unique_lock<std::mutex> lock(control->mutex);
-    control->handle = handle;
-    control->joinable = true;
-    control->changed.wait(lock, [&] { return control->id_known; });
-    id = control->id;
-  }
-  return std::make_unique<NativeThread>(Key{}, std::move(control), id, size);
+size_t StackSizeUnit() {
+  return static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-NativeThread::NativeThread(Key, std::shared_ptr<Control> control, uint32_t id, size_t stack_size)
-    : m_control(std::move(control)), m_id(id), m_stackSize(stack_size) {}
+bool CreateSuspendedThread(const ThreadControl& control, size_t stackSize,
+                           std::unique_ptr<ThreadControl>& handOver, uint32_t& id) {
+  pthread_attr_t attr;
+  if (::pthread_attr_init(&attr) != 0) {
+    return false;
+  }
+  if (stackSize != DefaultStackSize() && ::pthread_attr_setstacksize(&attr, stackSize) != 0) {
+    ::pthread_attr_destroy(&attr);
+    return false;
+  }
+  pthread_t handle;
+  const int created = ::pthread_create(&handle, &attr, Trampoline, handOver.get());
+  ::pthread_attr_destroy(&attr);
+  if (created != 0) {
+    return false;
+  }
+  handOver.release();  // the new thread owns it now
+  std::unique_lock<std::mutex> lock(control->mutex);
+  control->handle = handle;
+  control->joinable = true;
+  control->changed.wait(lock, [&] { return control->id_known; });
+  id = control->id;
+  return true;
+}
 
 NativeThread::~NativeThread() {
   pthread_t handle;

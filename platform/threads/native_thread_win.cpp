@@ -1,41 +1,41 @@
 #include "platform/threads/native_thread.h"
 
-#include "platform/threads/create_failures.h"
+#include "platform/core/system_handle_win.h"
+#include "platform/threads/native_thread_start.h"
 #include "platform/threads/thread_calls.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 
 namespace orvyn::platform {
 
-struct NativeThread::Control {
-  HANDLE handle = nullptr;
+struct NativeThread::Control : ThreadStart {
+  explicit Control(ThreadStart start) : ThreadStart(std::move(start)) {}
+  OwnedHandle thread;
   std::atomic<bool> resumed{false};
   // Set before a thread that was never resumed is let go: it ends without running its entry.
   std::atomic<bool> abandoned{false};
-  Entry entry = nullptr;
-  void* argument = nullptr;
-  std::string name;
-  ~Control() {
-    if (handle != nullptr)
-      ::CloseHandle(handle);
-  }
 };
 
 namespace {
 
-DWORD WINAPI Trampoline(void* raw) {
-  std::unique_ptr<std::shared_ptr<NativeThread::Control>> holder(
-      static_cast<std::shared_ptr<NativeThread::Control>*>(raw));
-  const std::shared_ptr<NativeThread::Control> control = *holder;
-  holder.reset();
+DWORD WINAPI Trampoline(void* handOver) {
+  const ThreadControl control = TakeHandOver(handOver);
   if (control->abandoned.load())
     return 0;
   SetCurrentThreadName(control->name);
   control->entry(control->argument);
   return 0;
+}
+
+bool HasEnded(HANDLE handle) {
+  return ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+}
+
+}  // namespace
+
+ThreadControl NewThreadControl(ThreadStart start) {
+  return std::make_shared<NativeThread::Control>(std::move(start));
 }
 
 // The stack every thread of the program reserves unless told otherwise: the program file's own.
@@ -46,76 +46,59 @@ size_t DefaultStackSize() {
   return static_cast<size_t>(nt->OptionalHeader.SizeOfStackReserve);
 }
 
-bool HasEnded(HANDLE handle) {
-  return ::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
-}
-
-}  // namespace
-
-std::unique_ptr<NativeThread> NativeThread::CreateSuspended(size_t stack_size, Entry entry,
-                                                            void* argument,
-                                                            const std::string& name) {
-  if (TakeInjectedCreateFailure()) {
-    return nullptr;
-  }
-  auto control = std::make_shared<Control>();
-  control->entry = entry;
-  control->argument = argument;
-  control->name = name;
-
+size_t StackSizeUnit() {
   SYSTEM_INFO system{};
   ::GetSystemInfo(&system);
-  const size_t granularity = std::max<size_t>(system.dwAllocationGranularity, 1);
-  size_t size = std::max(stack_size, DefaultStackSize());
-  size = (size + granularity - 1) / granularity * granularity;
-
-  auto holder = std::make_unique<std::shared_ptr<Control>>(control);
-  DWORD id = 0;
-  const HANDLE handle = ::CreateThread(nullptr, size, Trampoline, holder.get(),
-                                       CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION, &id);
-  if (handle == nullptr) {
-    return nullptr;
-  }
-  holder.release();  // the new thread owns it now
-  control->handle = handle;
-  return std::make_unique<NativeThread>(Key{}, std::move(control), id, size);
+  return std::max<size_t>(system.dwAllocationGranularity, 1);
 }
 
-NativeThread::NativeThread(Key, std::shared_ptr<Control> control, uint32_t id, size_t stack_size)
-    : m_control(std::move(control)), m_id(id), m_stackSize(stack_size) {}
+bool CreateSuspendedThread(const ThreadControl& control, size_t stackSize,
+                           std::unique_ptr<ThreadControl>& handOver, uint32_t& id) {
+  DWORD threadId = 0;
+  control->thread.Reset(::CreateThread(nullptr, stackSize, Trampoline, handOver.get(),
+                                       CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                       &threadId));
+  if (!control->thread.Valid()) {
+    return false;
+  }
+  handOver.release();  // the new thread owns it now
+  id = threadId;
+  return true;
+}
 
 NativeThread::~NativeThread() {
   if (!m_control->resumed.exchange(true)) {
     m_control->abandoned.store(true);
-    ::ResumeThread(m_control->handle);
+    ::ResumeThread(m_control->thread.Get());
   }
   // A thread that drops its own object goes on by itself; its control block lives as long.
   if (::GetCurrentThreadId() != m_id) {
-    ::WaitForSingleObject(m_control->handle, INFINITE);
+    ::WaitForSingleObject(m_control->thread.Get(), INFINITE);
   }
 }
 
 void NativeThread::Resume() {
   if (!m_control->resumed.exchange(true)) {
-    ::ResumeThread(m_control->handle);
+    ::ResumeThread(m_control->thread.Get());
   }
 }
 
 // The handle keeps the thread object, so a thread that ended is told apart from any later one.
 bool NativeThread::SetAffinityMask(uint64_t mask) {
-  return mask != 0 && !HasEnded(m_control->handle) &&
-         ::SetThreadAffinityMask(m_control->handle, static_cast<DWORD_PTR>(mask)) != 0;
+  return mask != 0 && !HasEnded(m_control->thread.Get()) &&
+         ::SetThreadAffinityMask(m_control->thread.Get(), static_cast<DWORD_PTR>(mask)) != 0;
 }
 
 bool NativeThread::SetPriority(int priority) {
-  return !HasEnded(m_control->handle) && ::SetThreadPriority(m_control->handle, priority) != 0;
+  return !HasEnded(m_control->thread.Get()) &&
+         ::SetThreadPriority(m_control->thread.Get(), priority) != 0;
 }
 
 int NativeThread::GetPriority() {
-  if (HasEnded(m_control->handle)) {
+  if (HasEnded(m_control->thread.Get())) {
     return kThreadPriorityErrorReturn;
   }
-  return ::GetThreadPriority(m_control->handle);
+  return ::GetThreadPriority(m_control->thread.Get());
 }
 
 }  // namespace orvyn::platform

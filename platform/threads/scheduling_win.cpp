@@ -1,26 +1,14 @@
 #include "platform/threads/scheduling.h"
 
+#include "platform/core/system_handle_win.h"
 #include "platform/threads/native_thread.h"
-
-#include <windows.h>
 
 namespace orvyn::platform {
 namespace {
 
-class ThreadHandle {
- public:
-  ThreadHandle(uint32_t threadId, DWORD access) : m_handle(::OpenThread(access, FALSE, threadId)) {}
-  ~ThreadHandle() {
-    if (m_handle != nullptr)
-      ::CloseHandle(m_handle);
-  }
-  ThreadHandle(const ThreadHandle&) = delete;
-  ThreadHandle& operator=(const ThreadHandle&) = delete;
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
+OwnedHandle OpenThread(uint32_t threadId, DWORD access) {
+  return OwnedHandle(::OpenThread(access, FALSE, threadId));
+}
 
 }  // namespace
 
@@ -31,13 +19,14 @@ LoweringMethod ChooseLoweringMethod() {
 }
 
 bool ApplyThreadPriority(uint32_t threadId, int priority, LoweringMethod /*method*/) {
-  const ThreadHandle thread(threadId, THREAD_SET_INFORMATION | THREAD_QUERY_INFORMATION);
-  return thread.Get() != nullptr && ::SetThreadPriority(thread.Get(), priority) != 0;
+  const OwnedHandle thread =
+      OpenThread(threadId, THREAD_SET_INFORMATION | THREAD_QUERY_INFORMATION);
+  return thread.Valid() && ::SetThreadPriority(thread.Get(), priority) != 0;
 }
 
 int ReadThreadPriority(uint32_t threadId) {
-  const ThreadHandle thread(threadId, THREAD_QUERY_INFORMATION);
-  if (thread.Get() == nullptr) {
+  const OwnedHandle thread = OpenThread(threadId, THREAD_QUERY_INFORMATION);
+  if (!thread.Valid()) {
     return kThreadPriorityErrorReturn;
   }
   return ::GetThreadPriority(thread.Get());

@@ -5,24 +5,13 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/core/com_ref_win.h"
 #include "platform/resources/embedded_resources.h"
 #include "platform/ui/dib_section_win.h"
 #include "platform/ui/image.h"
 
 namespace orvyn::platform {
 namespace {
-
-template <typename T>
-struct ComPtr {
-  T* p = nullptr;
-  ~ComPtr() {
-    if (p != nullptr) {
-      p->Release();
-    }
-  }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-};
 
 // COM for the calling thread while a picture is decoded; a thread that has it already keeps it.
 struct ComScope {
@@ -41,24 +30,26 @@ std::optional<Image> Image::DecodePng(std::span<const uint8_t> bytes) {
     return std::nullopt;
   }
   ComScope com;
-  ComPtr<IWICImagingFactory> factory;
-  ComPtr<IWICStream> stream;
-  ComPtr<IWICBitmapDecoder> decoder;
-  ComPtr<IWICBitmapFrameDecode> frame;
-  ComPtr<IWICBitmapSource> converted;
+  ComRef<IWICImagingFactory> factory;
+  ComRef<IWICStream> stream;
+  ComRef<IWICBitmapDecoder> decoder;
+  ComRef<IWICBitmapFrameDecode> frame;
+  ComRef<IWICBitmapSource> converted;
   GUID container{};
   UINT width = 0;
   UINT height = 0;
   if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) ||
-      FAILED(factory->CreateStream(&stream)) ||
+                                IID_IWICImagingFactory, factory.OutVoid())) ||
+      FAILED(factory->CreateStream(stream.Out())) ||
       FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
                                           static_cast<DWORD>(bytes.size()))) ||
-      FAILED(factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
-                                              &decoder)) ||
+      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              decoder.Out())) ||
       FAILED(decoder->GetContainerFormat(&container)) ||
-      !IsEqualGUID(container, GUID_ContainerFormatPng) || FAILED(decoder->GetFrame(0, &frame)) ||
-      FAILED(::WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.p, &converted)) ||
+      !IsEqualGUID(container, GUID_ContainerFormatPng) ||
+      FAILED(decoder->GetFrame(0, frame.Out())) ||
+      FAILED(
+          ::WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Out())) ||
       FAILED(converted->GetSize(&width, &height)) || width == 0 || height == 0 || width > 0x7FFFu ||
       height > 0x7FFFu) {
     return std::nullopt;

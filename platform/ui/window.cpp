@@ -16,6 +16,11 @@ std::string GetWindowClassName(WindowHandle window) {
   return record ? record->className : std::string();
 }
 
+uint32_t GetWindowThreadId(WindowHandle window) {
+  auto record = FindWindowRecordBase(window);
+  return record ? record->threadId : 0;
+}
+
 WindowHandle GetParent(WindowHandle window) {
   auto record = FindWindowRecordBase(window);
   return record ? record->parent : NULL_WINDOW;

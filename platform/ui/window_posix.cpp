@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/threads/thread_calls.h"
@@ -16,26 +15,19 @@ namespace orvyn::platform {
 namespace detail {
 namespace {
 
-struct Registry : WindowTable<WindowRecord> {
-  uint32_t nextSerial = 1;
-};
-
-// Never destroyed: windows may be looked up from thread-exit and static destructors.
-Registry& TheRegistry() {
-  static Registry* registry = new Registry;
-  return *registry;
-}
+// The serial the next window's handle takes; under the table's lock.
+uint32_t g_nextSerial = 1;
 
 // The process id takes the upper 22 bits (Linux never hands out more), a serial the lower 10,
 // so handles stay unique among every process of the user that shares the runtime folder.
 constexpr uint32_t kSerialBits = 10;
 constexpr uint32_t kSerialMask = (1u << kSerialBits) - 1;
 
-WindowHandle AllocateHandleLocked(Registry& registry) {
+WindowHandle AllocateHandleLocked(const WindowTable& registry) {
   const uint32_t base = (static_cast<uint32_t>(::getpid()) & 0x3FFFFFu) << kSerialBits;
   for (uint32_t tries = 0; tries < kSerialMask; ++tries) {
-    const uint32_t serial = registry.nextSerial;
-    registry.nextSerial = serial == kSerialMask ? 1 : serial + 1;
+    const uint32_t serial = g_nextSerial;
+    g_nextSerial = serial == kSerialMask ? 1 : serial + 1;
     const WindowHandle handle = base | serial;
     if (handle != HWND_MESSAGE && registry.windows.count(handle) == 0) {
       return handle;
@@ -46,34 +38,18 @@ WindowHandle AllocateHandleLocked(Registry& registry) {
 
 }  // namespace
 
+// The table holds only this system's records.
 std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window) {
-  return TheRegistry().Find(window);
+  return std::static_pointer_cast<WindowRecord>(FindWindowRecordBase(window));
 }
 
 std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window) {
-  return TheRegistry().FindOwn(window);
-}
-
-std::shared_ptr<WindowRecordBase> FindWindowRecordBase(WindowHandle window) {
-  return FindWindowRecord(window);
-}
-
-std::shared_ptr<WindowRecordBase> FindOwnWindowRecordBase(WindowHandle window) {
-  return FindOwnWindowRecord(window);
-}
-
-std::mutex& WindowTableMutex() {
-  return TheRegistry().mutex;
-}
-
-std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
-                                           LParam lParam) {
-  return TheRegistry().CallProcedure(window, message, wParam, lParam);
+  return std::static_pointer_cast<WindowRecord>(FindOwnWindowRecordBase(window));
 }
 
 void ForgetThreadWindows(uint32_t threadId) {
-  const std::vector<std::shared_ptr<WindowRecord>> left = TheRegistry().TakeThreadWindows(threadId);
-  for (auto& record : left) {
+  for (const auto& base : TheWindowTable().TakeThreadWindows(threadId)) {
+    auto* record = static_cast<WindowRecord*>(base.get());
     for (auto& [id, source] : record->timers) {
       g_source_destroy(source);
       g_source_unref(source);
@@ -83,48 +59,25 @@ void ForgetThreadWindows(uint32_t threadId) {
   }
 }
 
+// The classes are ours alone: GTK's windows have none.
+bool RegisterNativeWindowClass(const std::string& /*name*/) {
+  return true;
+}
+
+void UnregisterNativeWindowClass(const std::string& /*name*/) {}
+
 }  // namespace detail
 
 using detail::FindOwnWindowRecord;
-using detail::FindWindowRecord;
-using detail::TheRegistry;
+using detail::TheWindowTable;
 using detail::WindowRecord;
-
-bool RegisterWindowClass(const WindowClass& windowClass) {
-  if (windowClass.name.empty() || !windowClass.procedure) {
-    return false;
-  }
-  auto& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  return registry.classes.emplace(windowClass.name, windowClass).second;
-}
-
-bool UnregisterWindowClass(std::string_view name) {
-  auto& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  return registry.classes.erase(std::string(name)) == 1;
-}
 
 WindowHandle CreateWindow(const WindowCreation& creation) {
   auto record = std::make_shared<WindowRecord>();
   const bool messageOnly = creation.parent == HWND_MESSAGE;
-  {
-    auto& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto found = registry.classes.find(creation.className);
-    if (found == registry.classes.end()) {
-      return NULL_WINDOW;
-    }
-    if (!messageOnly && creation.parent != NULL_WINDOW) {
-      auto parent = registry.windows.find(creation.parent);
-      if (parent == registry.windows.end() ||
-          parent->second->queue->ThreadId() != CurrentThreadId()) {
-        return NULL_WINDOW;
-      }
-    }
-    record->className = creation.className;
-    record->background = found->second.background;
-    record->procedure = std::make_shared<const WindowProcedure>(found->second.procedure);
+  std::shared_ptr<detail::WindowRecordBase> parent;
+  if (!detail::StartWindowRecord(creation, *record, parent)) {
+    return NULL_WINDOW;
   }
   record->parent = messageOnly ? NULL_WINDOW : creation.parent;
   record->style = creation.style;
@@ -132,7 +85,7 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
   record->threadId = record->queue->ThreadId();
   record->queue->Context();
   {
-    auto& registry = TheRegistry();
+    auto& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     record->handle = detail::AllocateHandleLocked(registry);
     if (record->handle == NULL_WINDOW) {
@@ -141,7 +94,7 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
     registry.windows.emplace(record->handle, record);
   }
   if (!messageOnly && !detail::CreateNativeWindow(*record, creation)) {
-    auto& registry = TheRegistry();
+    auto& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     registry.windows.erase(record->handle);
     return NULL_WINDOW;
@@ -171,7 +124,7 @@ bool DestroyWindow(WindowHandle window) {
   detail::CallWindowProcedure(window, WM_DESTROY, 0, 0);
   std::vector<WindowHandle> children;
   {
-    auto& registry = TheRegistry();
+    auto& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     for (const auto& [handle, other] : registry.windows) {
       if (other->parent == window) {
@@ -188,18 +141,13 @@ bool DestroyWindow(WindowHandle window) {
   }
   record->timers.clear();
   {
-    auto& registry = TheRegistry();
+    auto& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     registry.windows.erase(window);
   }
   record->queue->DropWindow(window);
   record->native.reset();
   return true;
-}
-
-uint32_t GetWindowThreadId(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  return record ? record->queue->ThreadId() : 0;
 }
 
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

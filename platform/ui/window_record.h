@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/ui/window.h"
@@ -29,5 +30,10 @@ std::shared_ptr<WindowRecordBase> FindWindowRecordBase(WindowHandle window);
 std::shared_ptr<WindowRecordBase> FindOwnWindowRecordBase(WindowHandle window);
 // The lock of the table of windows.
 std::mutex& WindowTableMutex();
+
+// Runs the window's procedure on the calling (owning) thread; none when the window is gone or
+// not the caller's.
+std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
+                                           LParam lParam);
 
 }  // namespace orvyn::platform::detail

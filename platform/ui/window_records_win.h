@@ -33,11 +33,6 @@ std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window);
 // The live window with this handle when the calling thread owns it, or null.
 std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window);
 
-// Runs the window's procedure on the calling (owning) thread; none when the window is gone or
-// not the caller's.
-std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
-                                           LParam lParam);
-
 // Whether the calling thread opened the display (InitializeUi): on-screen windows live there.
 bool IsUiThread();
 

@@ -1,65 +1,38 @@
 #pragma once
-// The process's table of live windows, over each system's own window record. Internal to
-// platform/ui.
+// The process's table of live windows, holding each system's own record through the part every
+// system keeps alike. Internal to platform/ui.
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/threads/thread_calls.h"
 #include "platform/ui/window_record.h"
 
 namespace orvyn::platform::detail {
 
-template <class Record>
 struct WindowTable {
   std::mutex mutex;
-  std::unordered_map<WindowHandle, std::shared_ptr<Record>> windows;
+  // Every record is the system's own (window_registry.h, window_records_win.h).
+  std::unordered_map<WindowHandle, std::shared_ptr<WindowRecordBase>> windows;
   std::unordered_map<std::string, WindowClass> classes;
 
-  std::shared_ptr<Record> Find(WindowHandle window) {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = windows.find(window);
-    return it == windows.end() ? nullptr : it->second;
-  }
-
-  std::shared_ptr<Record> FindOwn(WindowHandle window) {
-    auto record = Find(window);
-    return record && record->threadId == CurrentThreadId() ? record : nullptr;
-  }
-
-  // Runs the window's procedure on the calling (owning) thread; none when the window is gone or
-  // not the caller's.
-  std::optional<LResult> CallProcedure(WindowHandle window, uint32_t message, WParam wParam,
-                                       LParam lParam) {
-    std::shared_ptr<const WindowProcedure> procedure;
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      auto it = windows.find(window);
-      if (it == windows.end() || it->second->threadId != CurrentThreadId()) {
-        return std::nullopt;
-      }
-      procedure = it->second->procedure;
-    }
-    return (*procedure)(window, message, wParam, lParam);
-  }
-
   // Takes out every window the thread still owns.
-  std::vector<std::shared_ptr<Record>> TakeThreadWindows(uint32_t threadId) {
-    std::vector<std::shared_ptr<Record>> taken;
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = windows.begin(); it != windows.end();) {
-      if (it->second->threadId == threadId) {
-        taken.push_back(it->second);
-        it = windows.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    return taken;
-  }
+  std::vector<std::shared_ptr<WindowRecordBase>> TakeThreadWindows(uint32_t threadId);
 };
+
+// Never destroyed: windows may be looked up from thread-exit and static destructors.
+WindowTable& TheWindowTable();
+
+// Gives a window about to be made the part of its record its class decides, and its parent: a
+// live window of the calling thread, or none for a window without one or a message-only one.
+// False when the class is unknown or the parent is not such a window.
+bool StartWindowRecord(const WindowCreation& creation, WindowRecordBase& record,
+                       std::shared_ptr<WindowRecordBase>& parent);
+
+// Each system's own class behind one of ours, made and dropped under the table's lock; false
+// when the system refuses it.
+bool RegisterNativeWindowClass(const std::string& name);
+void UnregisterNativeWindowClass(const std::string& name);
 
 }  // namespace orvyn::platform::detail

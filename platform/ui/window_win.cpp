@@ -2,8 +2,6 @@
 
 #include <mutex>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/core/utf8_wide_win.h"
 #include "platform/ui/hwnd.h"
@@ -15,14 +13,6 @@
 namespace orvyn::platform {
 namespace detail {
 namespace {
-
-using Registry = WindowTable<WindowRecord>;
-
-// Never destroyed: windows may be looked up from thread-exit and static destructors.
-Registry& TheRegistry() {
-  static Registry* registry = new Registry;
-  return *registry;
-}
 
 HINSTANCE ModuleInstance() {
   return ::GetModuleHandleW(nullptr);
@@ -37,7 +27,7 @@ struct ThreadWindows {
   bool used = false;
   ~ThreadWindows() {
     const DWORD threadId = ::GetCurrentThreadId();
-    for (const auto& record : TheRegistry().TakeThreadWindows(threadId)) {
+    for (const auto& record : TheWindowTable().TakeThreadWindows(threadId)) {
       FailPendingAsyncSends(record->handle);
     }
   }
@@ -46,7 +36,7 @@ thread_local ThreadWindows t_threadWindows;
 
 void Forget(WindowHandle window) {
   {
-    Registry& registry = TheRegistry();
+    WindowTable& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     registry.windows.erase(window);
   }
@@ -123,7 +113,7 @@ LRESULT CALLBACK SharedWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
     std::shared_ptr<WindowRecord> record = std::move(t_creating);
     record->handle = handle;
     record->hwnd = hwnd;
-    Registry& registry = TheRegistry();
+    WindowTable& registry = TheWindowTable();
     std::lock_guard<std::mutex> lock(registry.mutex);
     registry.windows[handle] = std::move(record);
   }
@@ -205,29 +195,13 @@ LRESULT CALLBACK SharedWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, L
 
 }  // namespace
 
+// The table holds only this system's records.
 std::shared_ptr<WindowRecord> FindWindowRecord(WindowHandle window) {
-  return TheRegistry().Find(window);
+  return std::static_pointer_cast<WindowRecord>(FindWindowRecordBase(window));
 }
 
 std::shared_ptr<WindowRecord> FindOwnWindowRecord(WindowHandle window) {
-  return TheRegistry().FindOwn(window);
-}
-
-std::shared_ptr<WindowRecordBase> FindWindowRecordBase(WindowHandle window) {
-  return FindWindowRecord(window);
-}
-
-std::shared_ptr<WindowRecordBase> FindOwnWindowRecordBase(WindowHandle window) {
-  return FindOwnWindowRecord(window);
-}
-
-std::mutex& WindowTableMutex() {
-  return TheRegistry().mutex;
-}
-
-std::optional<LResult> CallWindowProcedure(WindowHandle window, uint32_t message, WParam wParam,
-                                           LParam lParam) {
-  return TheRegistry().CallProcedure(window, message, wParam, lParam);
+  return std::static_pointer_cast<WindowRecord>(FindOwnWindowRecordBase(window));
 }
 
 UINT SendCarrierMessage() {
@@ -240,79 +214,46 @@ UINT AsyncCarrierMessage() {
   return message;
 }
 
+// The native class carries the same name, so other processes find our windows by it.
+bool RegisterNativeWindowClass(const std::string& className) {
+  const std::wstring name = WideFromUtf8(className);
+  WNDCLASSEXW native{};
+  native.cbSize = sizeof native;
+  native.lpfnWndProc = SharedWindowProcedure;
+  native.hInstance = ModuleInstance();
+  native.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  native.lpszClassName = name.c_str();
+  if (::RegisterClassExW(&native) != 0) {
+    return true;
+  }
+  // A class unregistered while its windows lived on stays with the system; it is still ours.
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof existing;
+  return ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS &&
+         ::GetClassInfoExW(ModuleInstance(), name.c_str(), &existing) != FALSE &&
+         existing.lpfnWndProc == SharedWindowProcedure;
+}
+
+// Refused by the system while windows of the class live; they keep working either way.
+void UnregisterNativeWindowClass(const std::string& className) {
+  ::UnregisterClassW(WideFromUtf8(className).c_str(), ModuleInstance());
+}
+
 }  // namespace detail
 
 using detail::FindOwnWindowRecord;
-using detail::FindWindowRecord;
-using detail::TheRegistry;
 using detail::WindowRecord;
-
-bool RegisterWindowClass(const WindowClass& windowClass) {
-  if (windowClass.name.empty() || !windowClass.procedure) {
-    return false;
-  }
-  auto& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.classes.count(windowClass.name) != 0) {
-    return false;
-  }
-  // The native class carries the same name, so other processes find our windows by it.
-  const std::wstring name = WideFromUtf8(windowClass.name);
-  WNDCLASSEXW native{};
-  native.cbSize = sizeof native;
-  native.lpfnWndProc = detail::SharedWindowProcedure;
-  native.hInstance = detail::ModuleInstance();
-  native.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  native.lpszClassName = name.c_str();
-  if (::RegisterClassExW(&native) == 0) {
-    // A class unregistered while its windows lived on stays with the system; it is still ours.
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    if (::GetLastError() != ERROR_CLASS_ALREADY_EXISTS ||
-        ::GetClassInfoExW(detail::ModuleInstance(), name.c_str(), &existing) == FALSE ||
-        existing.lpfnWndProc != detail::SharedWindowProcedure) {
-      return false;
-    }
-  }
-  registry.classes.emplace(windowClass.name, windowClass);
-  return true;
-}
-
-bool UnregisterWindowClass(std::string_view name) {
-  auto& registry = TheRegistry();
-  std::lock_guard<std::mutex> lock(registry.mutex);
-  if (registry.classes.erase(std::string(name)) != 1) {
-    return false;
-  }
-  // Refused by the system while windows of the class live; they keep working either way.
-  ::UnregisterClassW(WideFromUtf8(std::string(name)).c_str(), detail::ModuleInstance());
-  return true;
-}
 
 WindowHandle CreateWindow(const WindowCreation& creation) {
   auto record = std::make_shared<WindowRecord>();
   const bool messageOnly = creation.parent == HWND_MESSAGE;
-  HWND parent = nullptr;
-  {
-    auto& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto found = registry.classes.find(creation.className);
-    if (found == registry.classes.end()) {
-      return NULL_WINDOW;
-    }
-    if (!messageOnly && creation.parent != NULL_WINDOW) {
-      auto parentRecord = registry.windows.find(creation.parent);
-      if (parentRecord == registry.windows.end() ||
-          parentRecord->second->threadId != ::GetCurrentThreadId() ||
-          (creation.style & WS_CHILD) == 0) {
-        return NULL_WINDOW;
-      }
-      parent = parentRecord->second->hwnd;
-    }
-    record->className = creation.className;
-    record->background = found->second.background;
-    record->procedure = std::make_shared<const WindowProcedure>(found->second.procedure);
+  std::shared_ptr<detail::WindowRecordBase> parentRecord;
+  if (!detail::StartWindowRecord(creation, *record, parentRecord) ||
+      (parentRecord && (creation.style & WS_CHILD) == 0)) {
+    return NULL_WINDOW;
   }
+  // The parent is the calling thread's, which alone sets its native window.
+  HWND parent = parentRecord ? static_cast<const WindowRecord&>(*parentRecord).hwnd : nullptr;
   // On-screen windows belong to the thread that opened the display, as where GTK draws them.
   if (!messageOnly && !detail::IsUiThread()) {
     return NULL_WINDOW;
@@ -355,11 +296,6 @@ WindowHandle CreateWindow(const WindowCreation& creation) {
 bool DestroyWindow(WindowHandle window) {
   auto record = FindOwnWindowRecord(window);
   return record && ::DestroyWindow(record->hwnd) != FALSE;
-}
-
-uint32_t GetWindowThreadId(WindowHandle window) {
-  auto record = FindWindowRecord(window);
-  return record ? record->threadId : 0;
 }
 
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam) {

@@ -1,8 +1,11 @@
 #pragma once
-// Windows only: COM for one gathering on this thread, and the interfaces it hands out.
+// Windows only: COM for one gathering on this thread, the interfaces it hands out, and the
+// libraries loaded for it.
 #include "platform/ui/win32_api.h"
 
 #include <objbase.h>
+
+#include "platform/core/com_ref_win.h"
 
 namespace orvyn::sysinfo {
 
@@ -21,31 +24,7 @@ class ComScope {
   HRESULT m_result;
 };
 
-template <class T>
-class ComRef {
- public:
-  ComRef() = default;
-  ~ComRef() { Reset(); }
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-
-  void Reset() {
-    if (m_pointer)
-      m_pointer->Release();
-    m_pointer = nullptr;
-  }
-  T** Out() {
-    Reset();
-    return &m_pointer;
-  }
-  void** OutVoid() { return reinterpret_cast<void**>(Out()); }
-  T* Get() const { return m_pointer; }
-  T* operator->() const { return m_pointer; }
-  explicit operator bool() const { return m_pointer != nullptr; }
-
- private:
-  T* m_pointer = nullptr;
-};
+using platform::ComRef;
 
 // A library loaded for one query and freed after it.
 class LoadedLibrary {

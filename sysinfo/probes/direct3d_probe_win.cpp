@@ -40,7 +40,8 @@ void QueryD3D9Caps(std::vector<DisplayDeviceRecord>& displays) {
   auto create = library.Find<Direct3DCreate9Function>("Direct3DCreate9");
   if (!create)
     return;
-  IDirect3D9* direct3d = create(kD3DSdkVersion);
+  // Released before the library that made it is freed.
+  const ComRef<IDirect3D9> direct3d(create(kD3DSdkVersion));
   if (!direct3d)
     return;
   const UINT adapters = direct3d->GetAdapterCount();
@@ -69,7 +70,6 @@ void QueryD3D9Caps(std::vector<DisplayDeviceRecord>& displays) {
       display.vertexTextureSupport = supported ? "SYSTEM_SUPPORT" : "SYSTEM_NO_SUPPORT";
     }
   }
-  direct3d->Release();
 }
 
 void QueryDxgiAdapterMemory(std::vector<DisplayDeviceRecord>& displays) {

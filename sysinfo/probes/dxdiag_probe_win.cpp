@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/core/utf8_wide_win.h"
+#include "sysinfo/probes/wide_text_win.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -17,11 +17,6 @@ constexpr GUID kDxDiagProviderInterface = {
     0x9C6B4CB0, 0x23F8, 0x49CC, {0xA3, 0xED, 0x45, 0xA5, 0x50, 0x00, 0xA6, 0xD2}};
 constexpr DWORD kDxDiagHeaderVersion = 111;
 constexpr DWORD kChildNameUnits = 100;
-
-Utf8String ToUtf8String(std::wstring_view wide) {
-  const std::string utf8 = platform::Utf8FromWide(wide);
-  return Utf8String(utf8.data(), utf8.size());
-}
 
 // A property counts only when it is a text that is not empty.
 Utf8String ReadText(IDxDiagContainer* container, const wchar_t* name) {

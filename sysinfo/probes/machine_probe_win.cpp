@@ -5,9 +5,12 @@
 #include <psapi.h>
 
 #include <string>
+#include <utility>
 
-#include "platform/core/utf8_wide_win.h"
+#include "platform/core/system_handle_win.h"
+#include "platform/system/system_version.h"
 #include "sysinfo/probes/com_scope_win.h"
+#include "sysinfo/probes/wide_text_win.h"
 #include "sysinfo/report/report_format.h"
 
 namespace orvyn::sysinfo {
@@ -20,11 +23,6 @@ using GetProductInfoFunction = BOOL(WINAPI*)(DWORD, DWORD, DWORD, DWORD, PDWORD)
 using GetLogicalProcessorInformationFunction = BOOL(WINAPI*)(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION,
                                                              PDWORD);
 
-Utf8String ToUtf8String(std::wstring_view wide) {
-  const std::string utf8 = platform::Utf8FromWide(wide);
-  return Utf8String(utf8.data(), utf8.size());
-}
-
 SYSTEM_INFO NativeSystemInfo() {
   SYSTEM_INFO info = {};
   const LoadedLibrary kernel(L"kernel32.dll");
@@ -35,39 +33,17 @@ SYSTEM_INFO NativeSystemInfo() {
   return info;
 }
 
-class ProcessHandle {
- public:
-  explicit ProcessHandle(HANDLE handle) : m_handle(handle) {}
-  ~ProcessHandle() {
-    if (m_handle)
-      ::CloseHandle(m_handle);
-  }
-  ProcessHandle(const ProcessHandle&) = delete;
-  ProcessHandle& operator=(const ProcessHandle&) = delete;
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
-
 }  // namespace
 
 std::optional<WindowsVersionFacts> QueryWindowsVersion() {
-  OSVERSIONINFOEXW version = {};
-  version.dwOSVersionInfoSize = sizeof(version);
-  if (!::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&version)))
+  std::optional<platform::SystemVersion> version = platform::ReadSystemVersion();
+  if (!version)
     return std::nullopt;
   WindowsVersionFacts facts;
-  facts.platformId = version.dwPlatformId;
-  facts.major = version.dwMajorVersion;
-  facts.minor = version.dwMinorVersion;
-  facts.build = version.dwBuildNumber;
-  facts.servicePack = platform::Utf8FromWide(version.szCSDVersion);
-  facts.suiteMask = version.wSuiteMask;
-  facts.productType = version.wProductType;
+  static_cast<platform::SystemVersion&>(facts) = std::move(*version);
   facts.processorArchitecture = NativeSystemInfo().wProcessorArchitecture;
   facts.serverR2 = ::GetSystemMetrics(SM_SERVERR2) != 0;
-  if (facts.major == 6) {
+  if (IsVersion6(facts)) {
     const LoadedLibrary kernel(L"kernel32.dll");
     DWORD type = 0;
     if (auto productInfo = kernel.Find<GetProductInfoFunction>("GetProductInfo");
@@ -153,9 +129,9 @@ std::vector<RunningProcess> ListRunningProcesses() {
   if (!::EnumProcesses(ids, sizeof(ids), &bytes))
     return processes;
   for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
-    const ProcessHandle process(
+    const platform::OwnedHandle process(
         ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]));
-    if (!process.Get())
+    if (!process.Valid())
       continue;
     HMODULE module = nullptr;
     DWORD needed = 0;

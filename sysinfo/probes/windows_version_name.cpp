@@ -104,6 +104,10 @@ std::string Version50Name(const WindowsVersionFacts& v) {
 
 }  // namespace
 
+bool IsVersion6(const WindowsVersionFacts& facts) {
+  return facts.major == 6;
+}
+
 std::string EditionForProductInfo(uint32_t productInfo) {
   for (const auto& [type, edition] : kProductEditions) {
     if (type == productInfo)
@@ -117,7 +121,7 @@ Utf8String OsNameFromVersion(const std::optional<WindowsVersionFacts>& facts) {
     return Utf8String(SYSTEM_UNKNOWN);
   const WindowsVersionFacts& v = *facts;
   std::string text = "Microsoft ";
-  if (v.major == 6)
+  if (IsVersion6(v))
     text += Version6Name(v);
   else if (v.major == 5 && v.minor == 2)
     text += Version52Name(v);

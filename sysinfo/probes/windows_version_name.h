@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/system/system_version.h"
 #include "sysinfo/report/system_facts.h"
 
 namespace orvyn::sysinfo {
@@ -23,19 +24,16 @@ inline constexpr uint16_t SUITE_STORAGE_SERVER = 0x2000;
 inline constexpr uint16_t SUITE_COMPUTE_SERVER = 0x4000;
 inline constexpr uint16_t SUITE_HOME_SERVER = 0x8000;
 
-struct WindowsVersionFacts {
-  uint32_t platformId = 0;
-  uint32_t major = 0;
-  uint32_t minor = 0;
-  uint32_t build = 0;
-  std::string servicePack;  // UTF-8; empty without one
-  uint16_t suiteMask = 0;
-  uint8_t productType = 0;
+// The version call's answer and what the report adds to it.
+struct WindowsVersionFacts : platform::SystemVersion {
   uint16_t processorArchitecture = 0;
   bool serverR2 = false;
   // The product type of the version-6 call; nothing where the system lacks it.
   std::optional<uint32_t> productInfo;
 };
+
+// The version-6 line (Vista, Server 2008, 7): the one with product types and names of its own.
+bool IsVersion6(const WindowsVersionFacts& facts);
 
 // The edition text of a version-6 product type; empty for a type the table does not hold.
 std::string EditionForProductInfo(uint32_t productInfo);

@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/core/system_handle_win.h"
 
 #include <algorithm>
 
@@ -9,22 +9,6 @@ namespace orvyn::tools {
 namespace {
 
 using platform::WideFromUtf8;
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : m_handle(handle) {}
-  ~FileHandle() {
-    if (m_handle != INVALID_HANDLE_VALUE)
-      ::CloseHandle(m_handle);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-};
 
 bool WriteAll(HANDLE file, const std::string& text) {
   std::size_t done = 0;
@@ -44,9 +28,9 @@ bool ReplaceRecordFile(const std::string& path, const std::string& text) {
   const std::wstring temporary = WideFromUtf8(path + ".tmp");
   bool written = false;
   {
-    FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen())
+    const platform::OwnedHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid())
       return false;
     written = WriteAll(file.Get(), text) && ::FlushFileBuffers(file.Get());
   }
@@ -59,10 +43,11 @@ bool ReplaceRecordFile(const std::string& path, const std::string& text) {
 }
 
 bool AppendToRecordFile(const std::string& path, const std::string& text) {
-  FileHandle file(::CreateFileW(WideFromUtf8(path).c_str(), FILE_APPEND_DATA,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.IsOpen() && WriteAll(file.Get(), text);
+  const platform::OwnedHandle file(
+      ::CreateFileW(WideFromUtf8(path).c_str(), FILE_APPEND_DATA,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.Valid() && WriteAll(file.Get(), text);
 }
 
 }  // namespace orvyn::tools

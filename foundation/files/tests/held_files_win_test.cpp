@@ -8,8 +8,8 @@
 #include "foundation/files/tests/test_support.h"
 #include "foundation/files/win32_file.h"
 
-// Last: its macros would rename the file utilities' own functions of the same names.
-#include <windows.h>
+// Last: the system's macros would rename the file utilities' own functions of the same names.
+#include "platform/core/system_handle_win.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -24,19 +24,13 @@ class HeldFile {
  public:
   explicit HeldFile(const std::string& path) {
     const std::wstring wide(path.begin(), path.end());  // the test paths are ASCII
-    m_handle = ::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_handle.Reset(::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  ~HeldFile() {
-    if (Held())
-      ::CloseHandle(m_handle);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  bool Held() const { return m_handle != INVALID_HANDLE_VALUE; }
+  bool Held() const { return m_handle.Valid(); }
 
  private:
-  HANDLE m_handle = INVALID_HANDLE_VALUE;
+  platform::OwnedHandle m_handle;
 };
 
 TEST(HeldFiles, DeleteMoveAndOpenReportTheSharingViolationAfterTheirRetries) {

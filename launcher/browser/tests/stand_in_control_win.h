@@ -10,6 +10,8 @@
 #include <oleidl.h>
 #include <servprov.h>
 
+#include "platform/core/com_ref_win.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -167,17 +169,13 @@ class StandInControl final : public IUnknown {
     m_browser.owner = this;
     m_inPlace.owner = this;
   }
-  ~StandInControl() {
-    if (m_real != nullptr)
-      m_real->Release();
-  }
   StandInControl(const StandInControl&) = delete;
   StandInControl& operator=(const StandInControl&) = delete;
 
   // The host's way of making its control.
   HRESULT Make(IUnknown** control) {
     const HRESULT made = ::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_IUnknown, reinterpret_cast<void**>(&m_real));
+                                            IID_IUnknown, m_real.OutVoid());
     if (FAILED(made))
       return made;
     *control = this;
@@ -203,7 +201,7 @@ class StandInControl final : public IUnknown {
       *out = static_cast<IWebBrowser2*>(&m_browser);
     else if (riid == IID_IOleInPlaceActiveObject)
       *out = static_cast<IOleInPlaceActiveObject*>(&m_inPlace);
-    else if (m_real != nullptr)
+    else if (m_real)
       return m_real->QueryInterface(riid, out);
     return *out != nullptr ? S_OK : E_NOINTERFACE;
   }
@@ -334,7 +332,7 @@ class StandInControl final : public IUnknown {
     HRESULT STDMETHODCALLTYPE EnableModeless(WINBOOL) override { return S_OK; }
   };
 
-  IUnknown* m_real = nullptr;
+  platform::ComRef<IUnknown> m_real;
   BrowserFace m_browser;
   InPlaceFace m_inPlace;
 };

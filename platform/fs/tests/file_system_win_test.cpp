@@ -36,8 +36,8 @@ TEST(NativeFileSystemOnWindows, FailuresKeepTheWindowsNumbersCallersTest) {
   ASSERT_EQ(fs.MakeDirectory(dir / "full"), 0);
   WriteText(dir / "full/inside", "i");
   // Held with no sharing at all, as another program may hold a file.
-  win32::UniqueHandle holder(::CreateFileW(Wide(dir / "held").c_str(), GENERIC_READ, 0, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle holder(::CreateFileW(Wide(dir / "held").c_str(), GENERIC_READ, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(holder.Valid());
 
   std::unique_ptr<FileHandle> handle;

@@ -3,32 +3,13 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/core/system_handle_win.h"
 #include "platform/core/utf16_win.h"
 #include "platform/core/wide_text.h"
 #include "platform/ipc/tests/peer_process.h"
 #include "platform/process/command_line.h"
 
 namespace orvyn::platform {
-namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE handle = nullptr) : m_handle(handle) {}
-  ~Handle() { Reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE Get() const { return m_handle; }
-  void Reset(HANDLE handle = nullptr) {
-    if (m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE)
-      ::CloseHandle(m_handle);
-    m_handle = handle;
-  }
-
- private:
-  HANDLE m_handle;
-};
-
-}  // namespace
 
 const uint32_t kSystemTickStepMs = 16;
 
@@ -37,9 +18,9 @@ pid_t CurrentProcessId() {
 }
 
 struct Peer::Running {
-  Handle job;
-  Handle process;
-  Handle out;
+  OwnedHandle job;
+  OwnedHandle process;
+  OwnedHandle out;
   DWORD pid = 0;
 };
 
@@ -50,7 +31,7 @@ Peer::Peer(const std::vector<std::string>& arguments) : m_running(std::make_uniq
   if (!::CreatePipe(&read, &write, &inheritable, 0))
     return;
   m_running->out.Reset(read);
-  Handle childOut(write);
+  OwnedHandle childOut(write);
   ::SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
 
   std::vector<std::string> argv = {ORVYN_IPC_TEST_PEER};
