@@ -57,17 +57,12 @@ bool ResolveSpelling(std::string path, std::string& out) {
   return true;
 }
 
-}  // namespace
-
-bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativePath,
-                       Utf8String& out) {
-  std::string_view relative = files_detail::View(relativePath);
+// The components of relativePath, or false when it is refused for its text alone.
+bool SplitContained(std::string_view relative, std::vector<std::string_view>& components) {
   if (relative.empty() || HasControlByte(relative))
     return false;
   if (IsSeparator(relative[0]) || IsDriveForm(relative))
     return false;
-
-  std::vector<std::string_view> components;
   size_t start = 0;
   while (start <= relative.size()) {
     size_t end = relative.find_first_of("/\\", start);
@@ -80,12 +75,39 @@ bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativeP
       components.push_back(part);
     start = end + 1;
   }
-  if (components.empty())
-    return false;
+  return !components.empty();
+}
 
+std::string BaseOfJoin(const Utf8String& baseFolder) {
   std::string joined(files_detail::View(baseFolder));
   if (!joined.empty() && !IsSeparator(joined.back()))
     joined += '/';
+  return joined;
+}
+
+}  // namespace
+
+bool JoinContainedText(const Utf8String& baseFolder, const Utf8String& relativePath,
+                       Utf8String& out) {
+  std::vector<std::string_view> components;
+  if (!SplitContained(files_detail::View(relativePath), components))
+    return false;
+  std::string joined = BaseOfJoin(baseFolder);
+  for (size_t i = 0; i < components.size(); ++i) {
+    if (i > 0)
+      joined += '/';
+    joined.append(components[i]);
+  }
+  out = Utf8String(joined.data(), joined.size());
+  return true;
+}
+
+bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativePath,
+                       Utf8String& out) {
+  std::vector<std::string_view> components;
+  if (!SplitContained(files_detail::View(relativePath), components))
+    return false;
+  std::string joined = BaseOfJoin(baseFolder);
   for (size_t i = 0; i < components.size(); ++i) {
     if (i > 0)
       joined += '/';

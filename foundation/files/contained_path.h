@@ -14,6 +14,10 @@ namespace orvyn::foundation {
 // "." components and repeated separators are dropped.
 bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativePath,
                        Utf8String& out);
+// The same join from the text alone: it looks at nothing on the disk, so links are left for the
+// caller to refuse (one that reaches the entry through folders it holds open, say).
+bool JoinContainedText(const Utf8String& baseFolder, const Utf8String& relativePath,
+                       Utf8String& out);
 
 // A full path that another program wrote for an entry inside baseFolder, however it spelled the
 // folder (through a link, with "." steps or repeated separators, relative to the working folder):

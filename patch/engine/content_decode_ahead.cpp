@@ -52,7 +52,9 @@ ContentDecodeAhead::ContentDecodeAhead(unsigned helpers)
   if (!m_arena)
     return;
   for (unsigned i = 0; i < helpers; ++i)
-    m_helpers.emplace_back([this] { HelperLoop(); });
+    m_files.push_back(std::make_unique<foundation::Win32File>());
+  for (unsigned i = 0; i < helpers; ++i)
+    m_helpers.emplace_back([this, i] { HelperLoop(*m_files[i]); });
 }
 
 ContentDecodeAhead::~ContentDecodeAhead() {
@@ -76,6 +78,9 @@ void ContentDecodeAhead::LetGo() {
   std::unique_lock lock(m_lock);
   DropAll(lock);
   m_changed.wait(lock, [this] { return m_running == 0; });
+  // No helper runs: none reads its file now, and the next walk's opens it again.
+  for (const std::unique_ptr<foundation::Win32File>& file : m_files)
+    file->Close();
 }
 
 void ContentDecodeAhead::DropAll(std::unique_lock<std::mutex>&) {
@@ -135,7 +140,6 @@ std::unique_ptr<ContentDecodeAhead::Plain> ContentDecodeAhead::Take(uint64_t off
                                                                     int platformId) {
   std::shared_ptr<Job> job;
   bool started = false;
-  foundation::Utf8String path;
   {
     std::unique_lock lock(m_lock);
     while (!m_jobs.empty() && m_jobs.front()->offset <= offset) {
@@ -157,11 +161,13 @@ std::unique_ptr<ContentDecodeAhead::Plain> ContentDecodeAhead::Take(uint64_t off
       return nullptr;
     if (started)
       m_changed.wait(lock, [&] { return job->state == Job::State::DONE; });
-    path = m_path;
   }
-  // No helper has got to it: the work is the same here.
-  if (!started)
-    Run(*job, path);
+  // No helper has got to it: the work is the same here, on the bytes the walk read.
+  if (!started) {
+    std::memcpy(job->input, content, std::min(length, job->length));
+    if (length == job->length)
+      Decode(*job);
+  }
   auto plain = std::unique_ptr<Plain>(new Plain(*this, job));
   const bool same = job->ok && job->length == length && job->platformId == platformId &&
                     std::memcmp(job->input, content, length) == 0;
@@ -175,7 +181,7 @@ void ContentDecodeAhead::Release(const std::shared_ptr<Job>& job) {
     m_held.pop_front();
 }
 
-void ContentDecodeAhead::HelperLoop() {
+void ContentDecodeAhead::HelperLoop(foundation::Win32File& file) {
   platform::SpreadCurrentThreadOverProcess();
   std::unique_lock lock(m_lock);
   for (;;) {
@@ -185,9 +191,10 @@ void ContentDecodeAhead::HelperLoop() {
     std::shared_ptr<Job> job = m_jobs[m_nextToStart++];
     job->state = Job::State::RUNNING;
     ++m_running;
-    const foundation::Utf8String path = m_path;
+    // The path only for the helper's first job of the walk.
+    const foundation::Utf8String path = file.IsOpen() ? foundation::Utf8String() : m_path;
     lock.unlock();
-    Run(*job, path);
+    Run(*job, path, file);
     foundation::ErrorCodeStack::Clear();
     lock.lock();
     job->state = Job::State::DONE;
@@ -198,15 +205,19 @@ void ContentDecodeAhead::HelperLoop() {
   }
 }
 
-void ContentDecodeAhead::Run(Job& job, const foundation::Utf8String& path) {
-  foundation::Win32File file;
+void ContentDecodeAhead::Run(Job& job, const foundation::Utf8String& path,
+                             foundation::Win32File& file) {
   uint64_t got = 0;
-  if (!file.Open(path, "rb", 0) ||
+  if ((!file.IsOpen() && !file.Open(path, "rb", 0)) ||
       !file.ReadAt(job.input, static_cast<uint32_t>(job.length), &got, job.offset) ||
       got != job.length) {
+    file.Close();
     return;
   }
-  file.Close();
+  Decode(job);
+}
+
+void ContentDecodeAhead::Decode(Job& job) {
   uint64_t plainLength = 0;
   job.ok =
       MeasureContent(job.input, job.length, job.platformId, &plainLength) &&

@@ -1,10 +1,11 @@
 #pragma once
 // The plain bytes of game-file adds decoded on helper threads ahead of the walk, while the
 // applier writes what comes before them. A helper reads the content from the patch file itself
-// and decodes it as the add would; the add takes the result only when the helper read exactly the
-// bytes the walk read, with the same platform, and decoded them whole. Everything else (content
-// that does not decode, that is too large to keep, that no helper got to) the add decodes itself,
-// so what reaches the game files and every failure stay those of the walk alone.
+// (opened once a walk) and decodes it as the add would; the add takes the result only when the
+// helper read exactly the bytes the walk read, with the same platform, and decoded them whole.
+// Everything else (content that does not decode, that is too large to keep, that no helper got to)
+// the add decodes itself, so what reaches the game files and every failure stay those of the walk
+// alone.
 
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/files/win32_file.h"
 #include "foundation/text/utf8_string.h"
 #include "platform/core/large_buffer.h"
 
@@ -67,8 +69,10 @@ class ContentDecodeAhead {
  private:
   using Job = Plain::Job;
 
-  void HelperLoop();
-  void Run(Job& job, const foundation::Utf8String& path);
+  void HelperLoop(foundation::Win32File& file);
+  // Reads the job's content through the helper's file, opened at its first job of a walk.
+  void Run(Job& job, const foundation::Utf8String& path, foundation::Win32File& file);
+  void Decode(Job& job);
   void Release(const std::shared_ptr<Job>& job);
   void DropAll(std::unique_lock<std::mutex>& lock);
   // Room in the arena, in file order: the offset of `length` free bytes, or false.
@@ -86,6 +90,9 @@ class ContentDecodeAhead {
   std::deque<std::shared_ptr<Job>> m_held;  // the jobs whose parts of the arena are in use
   unsigned m_running = 0;
   bool m_stop = false;
+  // One a helper: the patch file it reads, open from its first job of a walk to LetGo, so a
+  // helper opens it once a walk rather than once an add.
+  std::vector<std::unique_ptr<foundation::Win32File>> m_files;
   std::vector<std::thread> m_helpers;  // last: started once everything they touch exists
 };
 

@@ -147,7 +147,9 @@ int AddContent(const Utf8String& gameFolder, const Utf8String& relative, const U
     return Fail(code, fullPath);
 
   const char* mode = "w+b";
-  if (command.fileOffset != 0 && FileUtil::IsFile(fullPath))
+  // The file open already is written as it is, whatever the mode.
+  if (command.fileOffset != 0 && !outputFile.Holds(gameFolder, relative) &&
+      FileUtil::IsFile(fullPath))
     mode = "r+b";
 
   Win32File* file = nullptr;
@@ -179,10 +181,16 @@ Utf8String BelowFolder(const Utf8String& folder, const Utf8String& fullPath) {
   return length < fullPath.ByteLength() ? fullPath.SubstrBytes(length) : Utf8String();
 }
 
+bool IsAdd(char operation) {
+  return operation != 'D' && operation != 'R' && operation != 'M';
+}
+
 // The command's path text, and its full path below the game folder; false when the path leads
-// out of it.
-bool FullPathOf(const Utf8String& gameFolder, const ArpkCommand& command, Utf8String* text,
-                Utf8String* fullPath) {
+// out of it. An add into the folder outputFile holds open looks at nothing on the disk: the folders
+// above were looked at when it was opened and the open refuses a link at the file's own name, so
+// the many files of one folder cost no more than a plain loop writing them.
+bool FullPathOf(const Utf8String& gameFolder, const ArpkCommand& command,
+                const OutputFileCache& outputFile, Utf8String* text, Utf8String* fullPath) {
   const char* raw = reinterpret_cast<const char*>(command.Data());
   const void* nul = std::memchr(raw, 0, command.pathLength);
   size_t textLength = nul == nullptr ? command.pathLength
@@ -193,11 +201,15 @@ bool FullPathOf(const Utf8String& gameFolder, const ArpkCommand& command, Utf8St
     *fullPath = gameFolder;
     return true;
   }
+  if (IsAdd(command.Operation())) {
+    Utf8String joined;
+    if (foundation::JoinContainedText(gameFolder, *text, joined) &&
+        outputFile.HoldsFolderOf(gameFolder, BelowFolder(gameFolder, joined))) {
+      *fullPath = joined;
+      return true;
+    }
+  }
   return foundation::JoinContainedPath(gameFolder, *text, *fullPath);
-}
-
-bool IsAdd(char operation) {
-  return operation != 'D' && operation != 'R' && operation != 'M';
 }
 
 }  // namespace
@@ -207,7 +219,7 @@ bool AddsToOpenFile(const Utf8String& gameFolder, const ArpkCommand& command,
   Utf8String text;
   Utf8String fullPath;
   return IsAdd(command.Operation()) && command.pathLength <= command.dataLength &&
-         FullPathOf(gameFolder, command, &text, &fullPath) &&
+         FullPathOf(gameFolder, command, outputFile, &text, &fullPath) &&
          outputFile.Holds(gameFolder, BelowFolder(gameFolder, fullPath));
 }
 
@@ -221,7 +233,7 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
   Utf8String text;
   Utf8String fullPath;
   const char operation = command.Operation();
-  if (!FullPathOf(gameFolder, command, &text, &fullPath)) {
+  if (!FullPathOf(gameFolder, command, outputFile, &text, &fullPath)) {
     outputFile.Close();
     Utf8String shown = gameFolder;
     shown += "/";

@@ -41,9 +41,23 @@ int OutputFileCache::OpenInPlace(const foundation::Utf8String& folder,
   }
   if (m_file->OpenIn(*m_folder, name, mode))
     return 0;
+  // A link is refused, not waited out.
+  platform::fs::FileStatus status;
+  const bool link =
+      m_folder->Status(name.CStr(), status) == 0 && status.kind == platform::fs::EntryKind::Symlink;
   // The next attempt reaches the folder from the top again.
   ForgetFolder();
-  return ERR_FILEOP_OPEN;
+  return link ? ERR_FILEOP_BAD_PATH : ERR_FILEOP_OPEN;
+}
+
+bool OutputFileCache::HoldsFolderOf(const foundation::Utf8String& folder,
+                                    const foundation::Utf8String& relative) const {
+  if (!m_folder || !m_folderPath)
+    return false;
+  foundation::Utf8String folderPart;
+  foundation::Utf8String name;
+  foundation::SplitBeneath(relative, &folderPart, &name);
+  return !name.IsEmpty() && *m_folderPath == PathOf(folder, folderPart);
 }
 
 int OutputFileCache::Open(const foundation::Utf8String& folder,
@@ -67,13 +81,18 @@ int OutputFileCache::Open(const foundation::Utf8String& folder,
   if (!m_path)
     return ERR_FILEOP_PATH_OBJECT;
   for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-    if (OpenOnce(folder, relative, mode) == 0) {
+    const int code = OpenOnce(folder, relative, mode);
+    if (code == 0) {
       ++m_opens;
       *m_path = path;
       *file = m_file ? m_file.get() : &m_replacement->File();
       return 0;
     }
     foundation::ErrorCodeStack::Clear();
+    if (code == ERR_FILEOP_BAD_PATH) {
+      Abandon();
+      return code;
+    }
     if (attempt + 1 < OPEN_ATTEMPTS)
       platform::fs::CurrentFileSystem().SleepMs(OPEN_RETRY_MS);
   }

@@ -31,7 +31,8 @@ class OutputFileCache {
   // cached one is ended (Close) and the file opened with the mode, up to 16 attempts 2,000 ms
   // apart for a file another program holds. The file is reached from the folder without following
   // a link on the way, so one put in place of a folder or of the file cannot lead the writes
-  // outside the folder. 0 and *file set, or the code (the caller sets the detail text).
+  // outside the folder; a link standing at the file's name fails at once as
+  // ERR_FILEOP_BAD_PATH. 0 and *file set, or the code (the caller sets the detail text).
   int Open(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
            const char* mode, foundation::Win32File** file);
   // Ends the cached file: it is closed, or, replaced whole, flushed and put in its target's place.
@@ -51,6 +52,11 @@ class OutputFileCache {
     m_folder.reset();
     m_folderPath.reset();
   }
+  // Whether the folder held open now is the one of folder + '/' + relative. The folders above it
+  // were looked at when it was reached, and a handle stays the folder it was: a file opened in it
+  // needs no look at the path from the top, and a link at its own name is refused by the open.
+  bool HoldsFolderOf(const foundation::Utf8String& folder,
+                     const foundation::Utf8String& relative) const;
   // How often a file was opened (tests).
   std::uint64_t OpenCount() const { return m_opens; }
 

@@ -43,6 +43,7 @@ TEST(JoinContainedPath, RefusesEveryWayOutOfTheFolder) {
   for (const char* path : refused) {
     Utf8String out("untouched");
     EXPECT_FALSE(JoinContainedPath("/base", path, out)) << path;
+    EXPECT_FALSE(JoinContainedText("/base", path, out)) << path;
     EXPECT_EQ(Str(out), "untouched") << path;
   }
 }
@@ -65,6 +66,9 @@ TEST(JoinContainedPath, JoinsRelativePathsWithForwardSeparators) {
     Utf8String out;
     ASSERT_TRUE(JoinContainedPath(c.base, c.relative, out)) << c.relative;
     EXPECT_EQ(Str(out), c.joined);
+    Utf8String text;
+    ASSERT_TRUE(JoinContainedText(c.base, c.relative, text)) << c.relative;
+    EXPECT_EQ(Str(text), c.joined);
   }
 }
 
@@ -79,6 +83,9 @@ TEST(JoinContainedPath, RefusesALinkInsideTheFolderWhateverItPointsTo) {
   Utf8String out;
   for (const char* path : {"escape/secret", "escape", "inner/file", "real/leaf"}) {
     EXPECT_FALSE(JoinContainedPath(base, path, out)) << path;
+    // The text alone leaves the links to its caller.
+    ASSERT_TRUE(JoinContainedText(base, path, out)) << path;
+    EXPECT_EQ(Str(out), dir.Native(std::string("base/") + path));
   }
   ASSERT_TRUE(JoinContainedPath(base, "real/file", out));
   EXPECT_EQ(Str(out), dir.Native("base/real/file"));

@@ -16,6 +16,7 @@ namespace orvyn::patch {
 namespace {
 
 namespace ecs = foundation::ErrorCodeStack;
+using foundation::testing::FsOp;
 using testing::Bytes;
 using testing::Pattern;
 using testing::TempDir;
@@ -182,6 +183,41 @@ TEST(ContentDecodeAhead, HoldsNoMoreThanItsShareAndNeverWritesOverPlainBytesInUs
   EXPECT_TRUE(holds(take(4), 4));
   EXPECT_TRUE(holds(fourth, 3));
   ahead.LetGo();
+}
+
+// A helper opens the patch at its first content of a walk, not at every one, and lets go of it
+// when the walk does.
+TEST(ContentDecodeAhead, HelpersOpenThePatchOnceAWalk) {
+  foundation::testing::FaultyFileSystem files;
+  foundation::testing::ScopedFileSystem scopedFiles{files};
+  TempDir dir;
+  std::vector<Bytes> plains;
+  std::vector<Bytes> contents;
+  std::vector<uint64_t> offsets;
+  Bytes file;
+  for (uint32_t i = 0; i < 12; ++i) {
+    plains.push_back(Text(20000, 60 + i));
+    contents.push_back(Encoded(plains.back(), -1));
+    offsets.push_back(file.size());
+    file.insert(file.end(), contents.back().begin(), contents.back().end());
+  }
+  testing::WriteBytes(dir.Native("p.patch"), file);
+  constexpr unsigned kHelpers = 2;
+  ContentDecodeAhead ahead(kHelpers);
+  for (int walk = 1; walk <= 2; ++walk) {
+    SCOPED_TRACE(walk);
+    ahead.Begin(dir.Path("p.patch"));
+    for (size_t i = 0; i < contents.size(); ++i)
+      ASSERT_TRUE(ahead.Add(offsets[i], contents[i].size(), plains[i].size(), -1));
+    for (size_t i = 0; i < contents.size(); ++i) {
+      auto plain = ahead.Take(offsets[i], contents[i].data(), contents[i].size(), -1);
+      ASSERT_NE(plain, nullptr);
+      EXPECT_EQ(Bytes(plain->Bytes(), plain->Bytes() + plain->Length()), plains[i]);
+    }
+    ahead.LetGo();
+    EXPECT_LE(files.CallCount(FsOp::Open, "p.patch"), static_cast<int>(kHelpers) * walk);
+    EXPECT_EQ(files.CallCount(FsOp::Close, "p.patch"), files.CallCount(FsOp::Open, "p.patch"));
+  }
 }
 
 }  // namespace

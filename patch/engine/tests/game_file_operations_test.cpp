@@ -389,6 +389,43 @@ TEST_F(FileOperations, PathsOutsideTheGameFolderAreRefused) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Native("elsewhere")));
 }
 
+// The files after the first in a folder are opened in the folder held open, with no look at the
+// path from the game folder down: many small files cost what a plain loop writing them costs.
+TEST_F(FileOperations, FilesOfAFolderHeldOpenAreWrittenWithoutLookingAtThePath) {
+  ASSERT_EQ(Run(*FileCommand('A', "data/sub/f0.txt", 0, Text("0"))), 0);
+  const int looks = files.CallCount(FsOp::Status);
+  for (int i = 1; i < 10; ++i) {
+    const std::string name = "data/sub/f" + std::to_string(i) + ".txt";
+    ASSERT_EQ(Run(*FileCommand('A', name, 0, Text(std::to_string(i)))), 0) << name;
+  }
+  outputFile.Close();
+  EXPECT_EQ(files.CallCount(FsOp::Status), looks);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(ReadText(dir.Native("game/data/sub/f" + std::to_string(i) + ".txt")),
+              std::to_string(i));
+}
+
+// A link standing at a file's name in a folder held open is refused at once, however the file is
+// added to, and nothing outside changes.
+TEST_F(FileOperations, ALinkInAFolderHeldOpenIsRefusedAtOnce) {
+  for (uint64_t offset : {uint64_t{0}, uint64_t{2}}) {
+    SCOPED_TRACE(offset);
+    std::filesystem::remove_all(dir.Native("game"));
+    WriteText(dir.Native("outside/victim.txt"), "keep");
+    WriteText(dir.Native("game/data/real.txt"), "real");
+    if (!testing::MakeLink(dir.Native("outside/victim.txt"), dir.Native("game/data/link.txt")))
+      GTEST_SKIP() << testing::kNoLinksHere;
+    ASSERT_EQ(Run(*FileCommand('A', "data/real.txt", 0, Text("new"))), 0);
+    EXPECT_EQ(Run(*FileCommand('A', "data/link.txt", offset, Text("owned"))), ERR_FILEOP_BAD_PATH);
+    outputFile.Close();
+    // The next round removes the folder.
+    outputFile.ForgetFolder();
+    ecs::Clear();
+    EXPECT_EQ(ReadText(dir.Native("outside/victim.txt")), "keep");
+    EXPECT_TRUE(files.Sleeps().empty());
+  }
+}
+
 // Another program swaps a folder of the game, or the file itself, for a link to the same place
 // in a folder outside at the very moment the operation reaches for it, after its path was
 // checked: nothing outside changes.
