@@ -202,19 +202,22 @@ int OpenFlags(Access access, Disposition disposition) {
 }
 
 // Takes a descriptor opened with OpenFlags into a handle: a folder is not a file, and reads and
-// writes block again.
+// writes of anything but a regular file (which never waits on the flag) block again.
 int AdoptOpened(int fd, std::unique_ptr<FileHandle>& out) {
   if (fd < 0)
     return LastError();
-  // A folder opens for reading under POSIX; as a file it is not one.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  // A folder opens for reading under POSIX; as a file it is not one.
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return EISDIR;
   }
-  int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0)
-    ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  if (!known || !S_ISREG(st.st_mode)) {
+    int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
   out = std::make_unique<PosixFileHandle>(fd);
   return 0;
 }
