@@ -102,6 +102,9 @@ function(orvyn_test name)
   add_executable(${name} ${T_SOURCES})
   # Builds that run one label build only that label's programs (scripts/test).
   set_property(GLOBAL APPEND PROPERTY ORVYN_${T_LABEL}_TEST_TARGETS ${name})
+  # Test programs are compiled far more often than run: a light optimisation and line tables (for
+  # a failure's stack) halve their compile time, while the code under test keeps the build's flags.
+  target_compile_options(${name} PRIVATE -O1 -g1)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${T_DEPS} orvyn_testsupport GTest::gtest GTest::gtest_main
                                         GTest::gmock Threads::Threads)
@@ -118,8 +121,15 @@ function(orvyn_test name)
     set(discovery_mode DISCOVERY_MODE PRE_TEST)
     set(discovery_timeout 300)
   endif()
-  gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock_property}
-                       DISCOVERY_TIMEOUT ${discovery_timeout} ${discovery_mode})
+  # Under Wine every process start is slow, so a Windows unit program runs its cases in one
+  # process, as one test; its output names a failed case.
+  if(ORVYN_WINDOWS AND T_LABEL STREQUAL "unit")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600 ${lock_property})
+  else()
+    gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock_property}
+                         DISCOVERY_TIMEOUT ${discovery_timeout} ${discovery_mode})
+  endif()
   # Under ThreadSanitizer the whole program runs as one test labelled 'tsan'; scripts/test builds
   # only these programs in that build.
   if(T_TSAN)

@@ -50,9 +50,7 @@ uint32_t IdOf(const RepositoryEntry& entry, const std::string& name) {
 std::string NameAt(int index) {
   if (index == 0)
     return "game";
-  char text[8];
-  std::snprintf(text, sizeof text, "ex%d", index);
-  return text;
+  return "ex" + std::to_string(index);
 }
 
 }  // namespace

@@ -76,6 +76,9 @@ Install InstallPatch(const Bytes& patch, bool behind, bool replaceWhole,
   platform::fs::FaultyFileSystem files;
   for (const FaultRule& rule : rules)
     files.AddRule(rule);
+  // What an earlier test left in this thread's error state is not this install's.
+  ecs::Clear();
+  ecs::SetMessage("");
   {
     platform::fs::ScopedFileSystem scoped(files);
     ZiPatchApplier applier(dir.Path("downloads/p.patch"), dir.Path("game"));
