@@ -12,7 +12,7 @@ win32=$root/build/win32
 demo=$root/build/demo-windows
 
 if ((chain == 0)); then
-  bash scripts/setup
+  bash scripts/setup demo windows
   # Only what the demo installs and runs: of the Linux build the tools it runs and those the
   # Windows builds run to build their programs; of each Windows build what it installs.
   cmake -S . -B "$build" -G Ninja >/dev/null
