@@ -12,15 +12,17 @@ win32=$root/build/win32
 demo=$root/build/demo-windows
 
 if ((chain == 0)); then
-  bash scripts/setup
+  bash scripts/setup demo windows
+  # Only what the demo installs and runs: of the Linux build the tools it runs and those the
+  # Windows builds run to build their programs; of each Windows build what it installs.
   cmake -S . -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  cmake --build "$build" -j "$(nproc)" --target orvyn_demo_host
   cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
     -DORVYN_HOST_TOOLS="$build" -DORVYN_64BIT_ONLY=OFF >/dev/null
-  cmake --build "$win64" -j "$(nproc)"
+  cmake --build "$win64" -j "$(nproc)" --target orvyn_demo
   cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-i686.cmake \
     -DORVYN_HOST_TOOLS="$build" -DORVYN_WIN64_BUILD="$win64" >/dev/null
-  cmake --build "$win32" -j "$(nproc)" --target $(tr ';' ' ' < "$win32/program_targets.txt")
+  cmake --build "$win32" -j "$(nproc)" --target orvyn_demo
 
   echo "== installing the Windows programs into $demo/install"
   rm -rf "$demo"
