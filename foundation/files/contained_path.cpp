@@ -85,46 +85,50 @@ std::string BaseOfJoin(const Utf8String& baseFolder) {
   return joined;
 }
 
-}  // namespace
+// What a join does with the path it has made so far.
+enum class Look { Next, JoinTheRest, Refuse };
 
-bool JoinContainedText(const Utf8String& baseFolder, const Utf8String& relativePath,
-                       Utf8String& out) {
+// Joins relativePath's components below baseFolder; look sees the path after each component.
+template <typename LookAt>
+bool JoinComponents(const Utf8String& baseFolder, const Utf8String& relativePath, Utf8String& out,
+                    LookAt look) {
   std::vector<std::string_view> components;
   if (!SplitContained(files_detail::View(relativePath), components))
     return false;
   std::string joined = BaseOfJoin(baseFolder);
+  bool looking = true;
   for (size_t i = 0; i < components.size(); ++i) {
     if (i > 0)
       joined += '/';
     joined.append(components[i]);
+    if (!looking)
+      continue;
+    const Look next = look(joined);
+    if (next == Look::Refuse)
+      return false;
+    looking = next == Look::Next;
   }
   out = Utf8String(joined.data(), joined.size());
   return true;
 }
 
+}  // namespace
+
+bool JoinContainedText(const Utf8String& baseFolder, const Utf8String& relativePath,
+                       Utf8String& out) {
+  return JoinComponents(baseFolder, relativePath, out,
+                        [](const std::string&) { return Look::JoinTheRest; });
+}
+
 bool JoinContainedPath(const Utf8String& baseFolder, const Utf8String& relativePath,
                        Utf8String& out) {
-  std::vector<std::string_view> components;
-  if (!SplitContained(files_detail::View(relativePath), components))
-    return false;
-  std::string joined = BaseOfJoin(baseFolder);
-  for (size_t i = 0; i < components.size(); ++i) {
-    if (i > 0)
-      joined += '/';
-    joined.append(components[i]);
-    auto kind = files_detail::EntryKindOf(files_detail::ToNativePath(joined));
+  return JoinComponents(baseFolder, relativePath, out, [](const std::string& joined) {
+    const auto kind = files_detail::EntryKindOf(files_detail::ToNativePath(joined));
     if (kind == platform::fs::EntryKind::Symlink)
-      return false;
-    if (kind == platform::fs::EntryKind::Missing) {
-      for (size_t rest = i + 1; rest < components.size(); ++rest) {
-        joined += '/';
-        joined.append(components[rest]);
-      }
-      break;
-    }
-  }
-  out = Utf8String(joined.data(), joined.size());
-  return true;
+      return Look::Refuse;
+    // Below a missing component nothing is there to be a link yet.
+    return kind == platform::fs::EntryKind::Missing ? Look::JoinTheRest : Look::Next;
+  });
 }
 
 bool PlaceInsideFolder(const Utf8String& baseFolder, const Utf8String& path, Utf8String& out) {
