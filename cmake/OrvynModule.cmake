@@ -64,13 +64,16 @@ function(orvyn_module name)
   set_property(GLOBAL APPEND PROPERTY ORVYN_${layer}_MODULES ${target})
 endfunction()
 
-# orvyn_test(<name> LABEL unit|process|ui [TSAN] [LOCK <resource>] [SOURCES ...] [DEPS ...])
+# orvyn_test(<name> LABEL unit|process|ui [TSAN] [LOCK <resource>] [COST <seconds>] [SOURCES ...]
+#            [DEPS ...])
 # One GoogleTest program; each test case is registered with CTest under the label. LOCK names a
 # resource that the program's cases share with other programs' (the display's clipboard, say), so
-# CTest never runs two of them at once.
+# CTest never runs two of them at once; with ORVYN_DISPLAY_POOL, the display_centre lock becomes a
+# display of the pool that scripts/test starts. COST is about what one case takes: ctest starts
+# the costliest first when it has no times of its own yet, so long cases do not end the run alone.
 # TSAN adds the label 'tsan' so the test also runs in the ThreadSanitizer build.
 function(orvyn_test name)
-  cmake_parse_arguments(T "TSAN" "LABEL;TIMEOUT;LOCK" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "LABEL;TIMEOUT;LOCK;COST" "SOURCES;DEPS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -110,8 +113,17 @@ function(orvyn_test name)
                                         GTest::gmock Threads::Threads)
   include(GoogleTest)
   set(lock_property "")
-  if(T_LOCK)
+  if(T_LOCK STREQUAL "display_centre" AND ORVYN_DISPLAY_POOL AND NOT ORVYN_WINDOWS)
+    # Each test gets a display of the pool to itself instead of taking turns on the one display.
+    set(lock_property RESOURCE_GROUPS displays:1)
+  elseif(T_LOCK)
     set(lock_property RESOURCE_LOCK ${T_LOCK})
+  endif()
+  if(T_COST)
+    list(APPEND lock_property COST ${T_COST})
+  endif()
+  if(NOT ORVYN_WINDOWS)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testsupport/allotted_display_posix.cpp)
   endif()
   # Under Wine the listing runs once the program is built, when the machine may be busy
   # starting a Wine prefix; it is asked for when ctest starts instead.
@@ -152,4 +164,32 @@ function(orvyn_fuzz name)
   target_link_libraries(${name} PRIVATE ${F_DEPS} orvyn_testsupport Threads::Threads)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY ORVYN_FUZZ_TARGETS ${name})
+endfunction()
+
+# orvyn_unity_windows_apart(): in a Windows unity build, each *_win.cpp file is compiled on its own.
+# <windows.h> defines as macros names that the shared files' own headers also use (ERROR_*,
+# FILE_ATTRIBUTE_*, RemoveDirectory), so a system file may not share a unit with them.
+function(orvyn_unity_windows_apart)
+  if(NOT (CMAKE_UNITY_BUILD AND ORVYN_WINDOWS))
+    return()
+  endif()
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+        continue()
+      endif()
+      get_target_property(sources ${target} SOURCES)
+      list(FILTER sources INCLUDE REGEX "_win(_test)?\\.cpp$")
+      if(sources)
+        set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
+                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

@@ -19,7 +19,7 @@ constexpr int kActionButtonWidth = 150;
 constexpr int kCloseButtonWidth = 110;
 constexpr int kLabelWidthChars = 70;
 
-std::string ToUtf8(const std::u16string& text) {
+std::string LabelText(const std::u16string& text) {
   std::string utf8;
   platform::Utf16ToAnsi(text, false, utf8);
   return utf8;
@@ -159,14 +159,14 @@ platform::LResult GtkBackupDialog::Procedure(uint32_t message, platform::WParam 
 }
 
 void GtkBackupDialog::SetCaption(const std::u16string& text) {
-  platform::SetWindowText(m_window, ToUtf8(text));
+  platform::SetWindowText(m_window, LabelText(text));
 }
 
 void GtkBackupDialog::SetItemText(int32_t controlId, const std::u16string& text) {
   GtkWidget* control = Control(controlId);
   if (control == nullptr)
     return;
-  const std::string utf8 = ToUtf8(text);
+  const std::string utf8 = LabelText(text);
   // The check box keeps its own wrapping label; a new label would not wrap.
   if (GTK_IS_CHECK_BUTTON(control))
     control = gtk_bin_get_child(GTK_BIN(control));

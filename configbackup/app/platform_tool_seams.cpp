@@ -11,7 +11,7 @@
 namespace orvyn::configbackup {
 namespace {
 
-std::string ToUtf8(const std::u16string& text) {
+std::string TitleText(const std::u16string& text) {
   return platform::Utf16ToUtf8(text);
 }
 
@@ -50,7 +50,7 @@ std::optional<std::string> ScreenArchivePicker::PickArchive(OwnerWindow owner, P
   request.kind =
       mode == PickerMode::Save ? platform::FilePickerKind::Save : platform::FilePickerKind::Open;
   request.owner = owner;
-  request.title = ToUtf8(title);
+  request.title = TitleText(title);
   request.filters = {{ARCHIVE_FILTER_DESCRIPTION, ARCHIVE_FILTER_PATTERN}};
   request.presetName = ARCHIVE_PRESET_NAME;
   request.defaultExtension = ARCHIVE_DEFAULT_EXTENSION;

@@ -7,7 +7,7 @@
 namespace orvyn::configbackup {
 namespace {
 
-WalkStatus FromCursor(CursorStatus status) {
+WalkStatus WalkStatusOf(CursorStatus status) {
   switch (status) {
     case CursorStatus::Ok:
       return WalkStatus::Ok;
@@ -27,7 +27,7 @@ WalkStatus Record(ArchiveCursor& cursor, uint32_t length, HandOver handOver) {
   const uint64_t end = cursor.Position() + length;
   if (WalkStatus status = handOver(); status != WalkStatus::Ok)
     return status;
-  return FromCursor(cursor.SeekTo(end));
+  return WalkStatusOf(cursor.SeekTo(end));
 }
 
 WalkStatus ReadFileRecordHead(ArchiveCursor& cursor, FileRecordHead& head) {
@@ -40,17 +40,17 @@ WalkStatus ReadFileRecordHead(ArchiveCursor& cursor, FileRecordHead& head) {
   if (status == CursorStatus::Ok)
     status = cursor.ReadU32(nameSize);
   if (status != CursorStatus::Ok)
-    return FromCursor(status);
+    return WalkStatusOf(status);
   if (nameSize > MAX_NAME_SIZE)
     return WalkStatus::Corrupt;
   uint8_t nameBytes[MAX_NAME_SIZE];
   if (status = cursor.Read(nameBytes, nameSize); status != CursorStatus::Ok)
-    return FromCursor(status);
+    return WalkStatusOf(status);
   std::optional<std::string> name = DecodeArchiveName(nameBytes, nameSize);
   if (!name)
     return WalkStatus::Corrupt;
   head.name = std::move(*name);
-  return FromCursor(cursor.ReadU32(head.length));
+  return WalkStatusOf(cursor.ReadU32(head.length));
 }
 
 WalkStatus WalkCharacter(ArchiveCursor& cursor, ArchiveRecordHandler& handler) {
@@ -63,11 +63,11 @@ WalkStatus WalkCharacter(ArchiveCursor& cursor, ArchiveRecordHandler& handler) {
   if (status == CursorStatus::Ok)
     status = cursor.ReadU32(head.endOffset);
   if (status != CursorStatus::Ok)
-    return FromCursor(status);
+    return WalkStatusOf(status);
   if (head.endOffset < cursor.Position() || head.endOffset > cursor.End())
     return WalkStatus::Corrupt;
   if (!handler.BeginCharacter(head))
-    return FromCursor(cursor.SeekTo(head.endOffset));
+    return WalkStatusOf(cursor.SeekTo(head.endOffset));
   for (uint32_t i = 0; i < head.fileCount; ++i) {
     FileRecordHead file;
     if (WalkStatus walk = ReadFileRecordHead(cursor, file); walk != WalkStatus::Ok)
@@ -110,7 +110,7 @@ WalkStatus WalkBackupArchive(BackupFile& file, const ArchiveHeader& header,
   const size_t commons = std::min<size_t>(header.commonCount, COMMON_RECORD_COUNT);
   for (size_t index = 0; index < commons; ++index) {
     uint32_t length = 0;
-    if (WalkStatus status = FromCursor(cursor.ReadU32(length)); status != WalkStatus::Ok)
+    if (WalkStatus status = WalkStatusOf(cursor.ReadU32(length)); status != WalkStatus::Ok)
       return status;
     WalkStatus status =
         Record(cursor, length, [&] { return handler.CommonRecord(index, length, cursor); });

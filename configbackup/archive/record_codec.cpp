@@ -45,7 +45,7 @@ class InflateStream {
   bool m_ready = false;
 };
 
-InflateStatus FromCursor(CursorStatus status) {
+InflateStatus InflateStatusOf(CursorStatus status) {
   return status == CursorStatus::PastEnd ? InflateStatus::Corrupt : InflateStatus::ReadError;
 }
 
@@ -126,7 +126,7 @@ InflateStatus InflateRecord(ArchiveCursor& cursor, uint32_t length, const Inflat
       size_t got = 0;
       const size_t wanted = static_cast<size_t>(std::min<uint64_t>(remaining, ZLIB_BUFFER_SIZE));
       if (CursorStatus status = cursor.ReadSome(wanted, data, got); status != CursorStatus::Ok)
-        return FromCursor(status);
+        return InflateStatusOf(status);
       remaining -= got;
       stream.next_in = const_cast<Bytef*>(data);
       stream.avail_in = static_cast<uInt>(got);

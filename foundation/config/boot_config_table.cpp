@@ -3,7 +3,7 @@
 namespace orvyn::foundation {
 namespace {
 
-constexpr ConfigKeyDefinition kTable[] = {
+constexpr ConfigKeyDefinition kBootKeys[] = {
     KeySection(0, "<HALCYON Boot Config File>"),
     KeySection(1, "<Version>"),
     KeyUint(2, "Version", 2, 0, kUintMax),
@@ -26,7 +26,7 @@ constexpr ConfigKeyDefinition kTable[] = {
 }  // namespace
 
 std::span<const ConfigKeyDefinition> BootConfigTable() {
-  return kTable;
+  return kBootKeys;
 }
 
 }  // namespace orvyn::foundation

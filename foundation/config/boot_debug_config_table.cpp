@@ -3,7 +3,7 @@
 namespace orvyn::foundation {
 namespace {
 
-constexpr ConfigKeyDefinition kTable[] = {
+constexpr ConfigKeyDefinition kBootDebugKeys[] = {
     KeySection(0, "<HALCYON Boot Config File>"),
     KeySection(1, "<Version>"),
     KeyUint(2, "Version", 1, 0, kUintMax),
@@ -81,7 +81,7 @@ constexpr ConfigKeyDefinition kTable[] = {
 }  // namespace
 
 std::span<const ConfigKeyDefinition> BootDebugConfigTable() {
-  return kTable;
+  return kBootDebugKeys;
 }
 
 }  // namespace orvyn::foundation

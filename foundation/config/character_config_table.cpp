@@ -3,7 +3,7 @@
 namespace orvyn::foundation {
 namespace {
 
-constexpr ConfigKeyDefinition kTable[] = {
+constexpr ConfigKeyDefinition kCharacterKeys[] = {
     KeyUint(54, "BattleEffectSelf", 0, 0, 2),
     KeyUint(55, "BattleEffectParty", 0, 0, 2),
     KeyUint(56, "BattleEffectOther", 0, 0, 2),
@@ -427,7 +427,7 @@ constexpr ConfigKeyDefinition kTable[] = {
 }  // namespace
 
 std::span<const ConfigKeyDefinition> CharacterConfigTable() {
-  return kTable;
+  return kCharacterKeys;
 }
 
 }  // namespace orvyn::foundation

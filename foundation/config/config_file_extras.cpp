@@ -8,9 +8,6 @@
 #include "foundation/config/prefixed_key_tokenizer.h"
 
 namespace orvyn::foundation {
-namespace {
-constexpr size_t kTokenReserve = 100;
-}  // namespace
 
 // ---- asynchronous load and save --------------------------------------------------------------
 

@@ -8,7 +8,6 @@ namespace orvyn::foundation {
 namespace {
 
 constexpr size_t kWriteReserve = 4096;
-constexpr size_t kTokenReserve = 100;
 
 // CR, LF and TAB would end the value's line or field, and a '"' would end a quoted value early:
 // they are left out so the file always reads back line by line.

@@ -13,6 +13,9 @@
 
 namespace orvyn::foundation {
 
+// The tokens a configuration text is first reserved for.
+constexpr size_t kTokenReserve = 100;
+
 class ConfigTokenizer {
  public:
   ConfigTokenizer(const Utf8String& text, size_t reserveCount);

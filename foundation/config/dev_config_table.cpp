@@ -3,7 +3,7 @@
 namespace orvyn::foundation {
 namespace {
 
-constexpr ConfigKeyDefinition kTable[] = {
+constexpr ConfigKeyDefinition kDevKeys[] = {
     KeySection(0, "<HALCYON Dev Config File>"),
     KeySection(1, "<System>"),
     KeyUint(2, "ConfigVersion", 2, 1, kUintMax),
@@ -157,7 +157,7 @@ constexpr ConfigKeyDefinition kTable[] = {
 }  // namespace
 
 std::span<const ConfigKeyDefinition> DevConfigTable() {
-  return kTable;
+  return kDevKeys;
 }
 
 }  // namespace orvyn::foundation

@@ -3,7 +3,7 @@
 namespace orvyn::foundation {
 namespace {
 
-constexpr ConfigKeyDefinition kTable[] = {
+constexpr ConfigKeyDefinition kGameKeys[] = {
     KeySection(0, "<HALCYON Config File>"),
     KeySection(1, "<Version>"),
     KeyUint(2, "GuidVersion", 538035037, 0, 0),
@@ -210,7 +210,7 @@ constexpr ConfigKeyDefinition kTable[] = {
 }  // namespace
 
 std::span<const ConfigKeyDefinition> GameConfigTable() {
-  return kTable;
+  return kGameKeys;
 }
 
 }  // namespace orvyn::foundation

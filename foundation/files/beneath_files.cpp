@@ -6,6 +6,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/file_errors.h"
 #include "foundation/files/file_util.h"
+#include "foundation/files/mode_bits.h"
 #include "foundation/files/native_path.h"
 
 namespace orvyn::foundation {
@@ -17,8 +18,6 @@ using files_detail::ToNativePath;
 using platform::fs::EntryKind;
 using platform::fs::FileStatus;
 using platform::fs::FolderHandle;
-
-constexpr uint32_t kOwnerWrite = 0200;
 
 }  // namespace
 

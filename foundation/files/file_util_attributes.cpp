@@ -2,6 +2,7 @@
 
 #include "foundation/files/file_attributes.h"
 #include "foundation/files/file_util.h"
+#include "foundation/files/mode_bits.h"
 #include "foundation/files/native_path.h"
 #include "foundation/files/path_util.h"
 
@@ -12,9 +13,6 @@ using files_detail::Fs;
 using files_detail::ToNativePath;
 using platform::fs::EntryKind;
 using platform::fs::FileStatus;
-
-constexpr uint32_t kOwnerWrite = 0200;
-constexpr uint32_t kAnyWrite = 0222;
 
 bool StatusOf(const Utf8String& path, FileStatus& status) {
   return Fs().Status(ToNativePath(path), true, status) == 0;

@@ -4,6 +4,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/file_errors.h"
 #include "foundation/files/file_util.h"
+#include "foundation/files/mode_bits.h"
 #include "foundation/files/native_path.h"
 #include "foundation/files/stdio_file.h"
 #include "foundation/files/temp_file.h"
@@ -18,8 +19,6 @@ using files_detail::ReportSystemError;
 using files_detail::ToNativePath;
 using platform::fs::EntryKind;
 using platform::fs::FileStatus;
-
-constexpr uint32_t kOwnerWrite = 0200;
 
 // A file in the sense of delete and move: anything but a folder, a link being itself.
 bool IsNonFolderEntry(const std::string& nativePath) {

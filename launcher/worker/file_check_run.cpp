@@ -13,7 +13,7 @@ namespace orvyn::launcher {
 namespace {
 
 constexpr uint32_t PROGRESS_INTERVAL_MS = 1000;
-constexpr uint32_t BUSY_POLL_MS = 10;
+constexpr uint32_t CHECK_BUSY_POLL_MS = 10;
 constexpr int RESULT_CORRECT = 0;
 constexpr int RESULT_STOPPED = 1;
 constexpr int RESULT_FAILED = 2;
@@ -33,7 +33,7 @@ LauncherWorkerState LauncherWorker::RunFileCheck() {
     return WORKER_SHOW_START_PAGE;
 
   SendPageObject(WM_LAUNCHER_START_FILE_CHECK, u"{ID:4}");
-  WaitWhileBrowserBusy(BUSY_POLL_MS);
+  WaitWhileBrowserBusy(CHECK_BUSY_POLL_MS);
   m_seams.page.WaitForPageAcknowledge();
 
   // A closing launcher or an exit ends the check too, so the window's destruction never waits

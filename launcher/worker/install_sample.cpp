@@ -8,7 +8,7 @@
 namespace orvyn::launcher {
 namespace {
 
-constexpr int32_t THROTTLE_STEP = 1000;
+constexpr int32_t SAMPLE_THROTTLE_STEP = 1000;
 constexpr size_t TEXT_CHARS = 256;
 
 }  // namespace
@@ -18,7 +18,7 @@ void LauncherWorker::HandleInstallSample(const InstallSample& sample) {
 }
 
 void HandleInstallSample(LauncherWorker& worker, const InstallSample& sample) {
-  if (worker.IsStopSet() || worker.ThrottleProgress(THROTTLE_STEP))
+  if (worker.IsStopSet() || worker.ThrottleProgress(SAMPLE_THROTTLE_STEP))
     return;
   const LauncherWorkerSeams& seams = worker.Seams();
   ProgressReport& report = seams.estimator.Report();

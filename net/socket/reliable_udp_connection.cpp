@@ -18,7 +18,7 @@ namespace {
 
 StateTraceObserver g_traceObserver;
 
-std::int64_t NowSeconds() {
+std::int64_t ClockSeconds() {
   return platform::CurrentNetClock().Seconds();
 }
 
@@ -189,7 +189,7 @@ int ReliableUdpConnection::Connect(const Endpoint& peer) {
     return -1;
   }
   SendPacket(PACKET_SYN, 255, nullptr, 0);
-  m_transport.m_connectStartTime = NowSeconds();
+  m_transport.m_connectStartTime = ClockSeconds();
   if (m_nonBlocking)
     return RUDP_CONNECT_IN_PROGRESS;
   while (m_state == STATE_CONNECTING)
@@ -219,7 +219,7 @@ long ReliableUdpConnection::Send(const void* bytes, std::size_t count) {
     done += chunk;
   }
   if (done > 0)
-    RecordSend(NowSeconds(), done);
+    RecordSend(ClockSeconds(), done);
   return static_cast<long>(done);
 }
 
@@ -580,7 +580,7 @@ void ReliableUdpConnection::SynAckStep(const PacketHolder& p) {
 }
 
 void ReliableUdpConnection::DataStep(const PacketHolder& p) {
-  RecordReceive(NowSeconds(), p->payloadLength);
+  RecordReceive(ClockSeconds(), p->payloadLength);
   if (m_nonBlocking) {
     if (m_owner != nullptr && m_transport.m_dataCallback) {
       m_transport.m_dataCallback(m_owner, p->payload, p->payloadLength);
@@ -663,7 +663,7 @@ int ReliableUdpConnection::Close() {
 }
 
 bool ReliableUdpConnection::CheckTimeouts() {
-  return m_transport.CheckTimeouts(m_owner, NowSeconds());
+  return m_transport.CheckTimeouts(m_owner, ClockSeconds());
 }
 
 void ReliableUdpConnection::OnPoll() {

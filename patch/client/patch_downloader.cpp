@@ -21,10 +21,10 @@ using foundation::FileUtil;
 
 namespace {
 
-constexpr std::uint64_t kMax64 = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kMaxOffset = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
-  return a > kMax64 - b ? kMax64 : a + b;
+std::uint64_t AddSaturating(std::uint64_t a, std::uint64_t b) {
+  return a > kMaxOffset - b ? kMaxOffset : a + b;
 }
 
 class SharedGuard {
@@ -425,9 +425,9 @@ bool PatchDownloader::ReHash(std::uint64_t from, std::uint64_t to, bool checkBlo
         return false;
     } else {
       m_sha.Input(m_buffer.get(), want);
-      m_hashedOffset = SaturatingAdd(m_hashedOffset, want);
+      m_hashedOffset = AddSaturating(m_hashedOffset, want);
       m_bytesInBlock += want;
-      m_currentOffset = SaturatingAdd(m_currentOffset, want);
+      m_currentOffset = AddSaturating(m_currentOffset, want);
     }
     position += want;
   }
@@ -481,7 +481,7 @@ bool PatchDownloader::OnHeaders(const net::HttpStatusLine& status,
       headers.Find("Content-Length", value) ? ReadUnsignedDecimal(value) : 0;
   ExclusiveGuard guard(m_progressLock);
   m_contentLength = contentLength;
-  m_expectedEnd = SaturatingAdd(m_resumeOffset, contentLength);
+  m_expectedEnd = AddSaturating(m_resumeOffset, contentLength);
   if (m_record.hasHashes == 1 && m_expectedEnd != m_record.totalSize) {
     if (const int failure = m_failureCode.load(); failure != 0) {
       PushCode(failure);
@@ -499,7 +499,7 @@ bool PatchDownloader::OnHeaders(const net::HttpStatusLine& status,
 bool PatchDownloader::OnData(const std::uint8_t* data, std::size_t count) {
   {
     ExclusiveGuard guard(m_progressLock);
-    m_bytesReceived = SaturatingAdd(m_bytesReceived, count);
+    m_bytesReceived = AddSaturating(m_bytesReceived, count);
   }
   std::size_t offset = 0;
   while (offset < count) {
@@ -507,7 +507,7 @@ bool PatchDownloader::OnData(const std::uint8_t* data, std::size_t count) {
     const std::size_t n = std::min(count - offset, room);
     std::memcpy(Slot() + m_buffered, data + offset, n);
     offset += n;
-    m_receivedOffset = SaturatingAdd(m_receivedOffset, n);
+    m_receivedOffset = AddSaturating(m_receivedOffset, n);
     m_buffered += n;
     if (m_buffered == m_pieceSize || m_receivedOffset >= m_expectedEnd) {
       if (!WritePiece())
@@ -575,7 +575,7 @@ bool PatchDownloader::HashBlocks(const std::uint8_t* data, std::uint64_t count) 
     const std::uint64_t n = std::min(count - offset, blockSize - m_bytesInBlock);
     m_sha.Input(data + offset, static_cast<std::uint32_t>(n));
     offset += n;
-    m_hashedOffset = SaturatingAdd(m_hashedOffset, n);
+    m_hashedOffset = AddSaturating(m_hashedOffset, n);
     m_bytesInBlock += n;
     if (m_bytesInBlock < blockSize && m_hashedOffset < m_record.totalSize)
       continue;

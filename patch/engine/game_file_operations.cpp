@@ -29,7 +29,7 @@ bool StartsWith(const Utf8String& text, const Utf8String& prefix) {
          text.SubstrBytes(0, prefix.ByteLength()) == prefix;
 }
 
-bool EndsWith(const Utf8String& text, const char* ending) {
+bool NameEndsWith(const Utf8String& text, const char* ending) {
   Utf8String tail(ending);
   return text.ByteLength() >= tail.ByteLength() &&
          text.SubstrBytes(text.ByteLength() - tail.ByteLength()) == tail;
@@ -85,7 +85,7 @@ class ExpansionFileRemover {
       return true;
     static const char* const kKept[] = {".ver", "00000.bk2", "00001.bk2", "00002.bk2", "00003.bk2"};
     for (const char* kept : kKept) {
-      if (EndsWith(path, kept))
+      if (NameEndsWith(path, kept))
         return true;
     }
     if (!foundation::DeleteInFolder(folder, name, false, 10, 1000)) {

@@ -71,7 +71,7 @@ std::string PathOf(const std::string& url) {
   return slash == std::string::npos ? std::string("/") : url.substr(slash);
 }
 
-const std::string* FindHeader(const RecordedRequest& request, const std::string& name) {
+const std::string* FindHeaderAnyCase(const RecordedRequest& request, const std::string& name) {
   for (const auto& [key, value] : request.headers) {
     if (key.size() == name.size() &&
         std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
@@ -116,7 +116,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 // The host and port the client asked for, when the table accepts them; else loopback.
 std::string HostOf(const RecordedRequest& request, std::uint16_t port) {
-  if (const std::string* host = FindHeader(request, "Host")) {
+  if (const std::string* host = FindHeaderAnyCase(request, "Host")) {
     if (suite::PublisherAddresses::FromText(host->c_str()).IsOverridden())
       return *host;
   }
@@ -128,10 +128,10 @@ std::string HostOf(const RecordedRequest& request, std::uint16_t port) {
 bool IsOwnFormPost(const RecordedRequest& request, const std::string& host) {
   if (request.method != "POST")
     return false;
-  const std::string* type = FindHeader(request, "Content-Type");
+  const std::string* type = FindHeaderAnyCase(request, "Content-Type");
   if (type == nullptr || !StartsWith(*type, "application/x-www-form-urlencoded"))
     return false;
-  const std::string* origin = FindHeader(request, "Origin");
+  const std::string* origin = FindHeaderAnyCase(request, "Origin");
   return origin == nullptr || *origin == "https://" + host;
 }
 

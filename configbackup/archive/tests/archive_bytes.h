@@ -12,6 +12,11 @@
 
 namespace orvyn::configbackup::testing {
 
+// The user folder, the archive and a character folder most tests back up and restore.
+inline const std::string kUser = "/docs/My Games/HALCYON - Tidewake";
+inline const std::string kArchive = "/backup/ORVYNconf.fea";
+inline const std::string kFolder = kUser + "/ORVYN_CHR00000000000000A1";
+
 // The zlib stream of the text; at the default level (-1) as the writer makes it.
 std::string Zlib(std::string_view contents, int level = -1);
 std::string Hex(std::string_view bytes);

@@ -16,8 +16,8 @@ namespace {
 using testing::Hex;
 
 constexpr FileTime kNewYear2024 = 133485408000000000;  // 2024-01-01 00:00:00 UTC
-const std::string kUser = "/home/player/Documents/My Games/HALCYON - Tidewake";
-const std::string kArchive = "/media/stick/ORVYNconf.fea";
+const std::string kPlayerUser = "/home/player/Documents/My Games/HALCYON - Tidewake";
+const std::string kStickArchive = "/media/stick/ORVYNconf.fea";
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
@@ -42,10 +42,10 @@ const std::string kOneCharacterArchive = Bytes({
     0x4B, 0x4C, 0x4A, 0x06, 0x00, 0x02, 0x4D, 0x01, 0x27,
 });
 
-const std::string kCharacterFolder = kUser + "/ORVYN_CHR0123456789ABCDEF";
+const std::string kCharacterFolder = kPlayerUser + "/ORVYN_CHR0123456789ABCDEF";
 
 void AddOneCharacterTree(MemoryBackupFileSystem& fs) {
-  fs.AddFile(kUser + "/ORVYN_BOOT.cfg", "abc");
+  fs.AddFile(kPlayerUser + "/ORVYN_BOOT.cfg", "abc");
   fs.AddFile(kCharacterFolder + "/A.DAT", "abc", {kNewYear2024, kNewYear2024, kNewYear2024});
 }
 
@@ -59,34 +59,34 @@ std::map<std::string, std::string> Tree(const MemoryBackupFileSystem& fs, const 
 
 TEST(BackupArchiveBytes, AnEmptyUserFolderGivesTwoEmptyCommonRecordsAndNoCharacter) {
   MemoryBackupFileSystem fs;
-  fs.AddFolder(kUser);
+  fs.AddFolder(kPlayerUser);
   fs.AddFolder("/media/stick");
-  ASSERT_EQ(WriteBackupArchive({fs, kUser}, kArchive), BACKUP_OK);
-  EXPECT_EQ(Hex(fs.FileContents(kArchive).value_or("")), Hex(kEmptyArchive));
+  ASSERT_EQ(WriteBackupArchive({fs, kPlayerUser}, kStickArchive), BACKUP_OK);
+  EXPECT_EQ(Hex(fs.FileContents(kStickArchive).value_or("")), Hex(kEmptyArchive));
 }
 
 TEST(BackupArchiveBytes, OneCharacterTreeIsWrittenByteForByte) {
   MemoryBackupFileSystem fs;
   AddOneCharacterTree(fs);
   fs.AddFolder("/media/stick");
-  ASSERT_EQ(WriteBackupArchive({fs, kUser}, kArchive), BACKUP_OK);
-  EXPECT_EQ(Hex(fs.FileContents(kArchive).value_or("")), Hex(kOneCharacterArchive));
+  ASSERT_EQ(WriteBackupArchive({fs, kPlayerUser}, kStickArchive), BACKUP_OK);
+  EXPECT_EQ(Hex(fs.FileContents(kStickArchive).value_or("")), Hex(kOneCharacterArchive));
   // Nothing but the archive is left beside it.
-  EXPECT_EQ(fs.PathsUnder("/media/stick"), std::vector<std::string>{kArchive});
+  EXPECT_EQ(fs.PathsUnder("/media/stick"), std::vector<std::string>{kStickArchive});
 }
 
 TEST(BackupArchiveBytes, TheOneCharacterArchiveRestoresIntoAnEmptyPlace) {
   MemoryBackupFileSystem fs;
-  fs.AddFile(kArchive, kOneCharacterArchive);
-  ASSERT_EQ(RestoreBackupArchive({fs, kUser}, kArchive, false), BACKUP_OK);
+  fs.AddFile(kStickArchive, kOneCharacterArchive);
+  ASSERT_EQ(RestoreBackupArchive({fs, kPlayerUser}, kStickArchive, false), BACKUP_OK);
 
-  EXPECT_EQ(fs.FileContents(kUser + "/ORVYN_BOOT.cfg"), "abc");
-  EXPECT_FALSE(fs.Exists(kUser + "/VEVOROZA.dat"));
+  EXPECT_EQ(fs.FileContents(kPlayerUser + "/ORVYN_BOOT.cfg"), "abc");
+  EXPECT_FALSE(fs.Exists(kPlayerUser + "/VEVOROZA.dat"));
   EXPECT_EQ(fs.FileContents(kCharacterFolder + "/A.DAT"), "abc");
   EXPECT_EQ(fs.TimesOf(kCharacterFolder + "/A.DAT"),
             (FileTimes{kNewYear2024, kNewYear2024, kNewYear2024}));
-  EXPECT_EQ(fs.FileContents(kUser + "/ORVYN.cfg"), std::string(DEFAULT_GAME_CONFIG_TEXT));
-  EXPECT_EQ(fs.PathsUnder(kUser).size(), 4u);
+  EXPECT_EQ(fs.FileContents(kPlayerUser + "/ORVYN.cfg"), std::string(DEFAULT_GAME_CONFIG_TEXT));
+  EXPECT_EQ(fs.PathsUnder(kPlayerUser).size(), 4u);
 }
 
 TEST(BackupArchiveBytes, EveryTruncationIsRefusedAndChangesNothing) {
@@ -101,12 +101,13 @@ TEST(BackupArchiveBytes, EveryTruncationIsRefusedAndChangesNothing) {
     for (const std::string& cut : cuts) {
       SCOPED_TRACE("length " + std::to_string(length));
       MemoryBackupFileSystem fs;
-      fs.AddFile(kUser + "/ORVYN_BOOT.cfg", "mine");
-      fs.AddFile(kUser + "/ORVYN.cfg", "CutsceneMovieOpening\t0");
-      fs.AddFile(kArchive, cut);
-      const auto before = Tree(fs, kUser);
-      EXPECT_EQ(RestoreBackupArchive({fs, kUser}, kArchive, true), BACKUP_ERR_CORRUPT_ARCHIVE);
-      EXPECT_EQ(Tree(fs, kUser), before);
+      fs.AddFile(kPlayerUser + "/ORVYN_BOOT.cfg", "mine");
+      fs.AddFile(kPlayerUser + "/ORVYN.cfg", "CutsceneMovieOpening\t0");
+      fs.AddFile(kStickArchive, cut);
+      const auto before = Tree(fs, kPlayerUser);
+      EXPECT_EQ(RestoreBackupArchive({fs, kPlayerUser}, kStickArchive, true),
+                BACKUP_ERR_CORRUPT_ARCHIVE);
+      EXPECT_EQ(Tree(fs, kPlayerUser), before);
     }
   }
 }

@@ -17,10 +17,10 @@ using testing::ArchiveBytes;
 using testing::ArchiveFile;
 using testing::Zlib;
 
-const std::string kUser = "/docs/My Games/HALCYON - Tidewake";
-const std::string kArchive = "/backup/ORVYNconf.fea";
+using testing::kArchive;
+using testing::kUser;
 constexpr uint64_t kId = 0x00000000000000A1;
-const std::string kFolder = kUser + "/ORVYN_CHR00000000000000A1";
+using testing::kFolder;
 constexpr FileTimes kTimes{1000, 2000, 3000};
 
 // A player's current settings, which a refused archive must leave exactly as they are.

@@ -4,11 +4,12 @@
 
 #include "configbackup/archive/game_config_fixup.h"
 #include "configbackup/archive/memory_backup_file_system.h"
+#include "configbackup/archive/tests/archive_bytes.h"
 
 namespace orvyn::configbackup {
 namespace {
 
-const std::string kUser = "/docs/My Games/HALCYON - Tidewake";
+using testing::kUser;
 const std::string kConfig = kUser + "/ORVYN.cfg";
 
 TEST(GameConfigFixup, TheOpeningMovieValueBecomesOneWhereItCanBeFound) {

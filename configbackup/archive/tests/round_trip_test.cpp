@@ -11,16 +11,16 @@
 namespace orvyn::configbackup {
 namespace {
 
-const std::string kUser = "/home/p/Documents/My Games/HALCYON - Tidewake";
-const std::string kArchive = "/home/p/ORVYNconf.fea";
-const std::string kFirst = kUser + "/ORVYN_CHR00000000000000A1";
-const std::string kSecond = kUser + "/ORVYN_CHR00000000000000B2";
+const std::string kHomeUser = "/home/p/Documents/My Games/HALCYON - Tidewake";
+const std::string kHomeArchive = "/home/p/ORVYNconf.fea";
+const std::string kFirst = kHomeUser + "/ORVYN_CHR00000000000000A1";
+const std::string kSecond = kHomeUser + "/ORVYN_CHR00000000000000B2";
 constexpr FileTimes kHotbarTimes{100, 200, 5000};
 constexpr FileTimes kKeysTimes{101, 201, 4000};
 
 void AddPlayerTree(MemoryBackupFileSystem& fs) {
-  fs.AddFile(kUser + "/ORVYN_BOOT.cfg", "Language\t1\n");
-  fs.AddFile(kUser + "/VEVOROZA.dat", std::string("\x01\x02\0\x03", 4));
+  fs.AddFile(kHomeUser + "/ORVYN_BOOT.cfg", "Language\t1\n");
+  fs.AddFile(kHomeUser + "/VEVOROZA.dat", std::string("\x01\x02\0\x03", 4));
   fs.AddFile(kFirst + "/HOTBAR.DAT", std::string(10000, 'h'), kHotbarTimes);
   fs.AddFile(kFirst + "/keys.dat", "keys", kKeysTimes);
   fs.AddFolder(kSecond);  // a character with no settings yet
@@ -29,27 +29,27 @@ void AddPlayerTree(MemoryBackupFileSystem& fs) {
   fs.AddOther(kFirst + "/LINK.DAT");
   fs.AddFolder(kFirst + "/FOLDER.DAT");
   fs.AddFile(kFirst + "/a:b.DAT", "a name Windows cannot hold");
-  fs.AddFile(kUser + "/ORVYN_CHR00000000000000A", "too short");
-  fs.AddFolder(kUser + "/ORVYN_CHR00000000000000G1");
-  fs.AddFolder(kUser + "/ORVYN_CHR00000000000000A12");
+  fs.AddFile(kHomeUser + "/ORVYN_CHR00000000000000A", "too short");
+  fs.AddFolder(kHomeUser + "/ORVYN_CHR00000000000000G1");
+  fs.AddFolder(kHomeUser + "/ORVYN_CHR00000000000000A12");
 }
 
 std::map<std::string, std::string> Tree(const MemoryBackupFileSystem& fs) {
   std::map<std::string, std::string> tree;
-  for (const std::string& path : fs.PathsUnder(kUser))
+  for (const std::string& path : fs.PathsUnder(kHomeUser))
     tree[path] = fs.FileContents(path).value_or("<folder>");
   return tree;
 }
 
 std::string BackUp(MemoryBackupFileSystem& fs) {
   fs.AddFolder("/home/p");
-  EXPECT_EQ(WriteBackupArchive({fs, kUser}, kArchive), BACKUP_OK);
-  return fs.FileContents(kArchive).value_or("");
+  EXPECT_EQ(WriteBackupArchive({fs, kHomeUser}, kHomeArchive), BACKUP_OK);
+  return fs.FileContents(kHomeArchive).value_or("");
 }
 
 int RestoreInto(MemoryBackupFileSystem& fs, const std::string& archive, bool overwriteAll) {
-  fs.AddFile(kArchive, archive);
-  return RestoreBackupArchive({fs, kUser}, kArchive, overwriteAll);
+  fs.AddFile(kHomeArchive, archive);
+  return RestoreBackupArchive({fs, kHomeUser}, kHomeArchive, overwriteAll);
 }
 
 TEST(BackupRoundTrip, AWholeTreeComesBackIntoAnEmptyPlace) {
@@ -60,12 +60,13 @@ TEST(BackupRoundTrip, AWholeTreeComesBackIntoAnEmptyPlace) {
   MemoryBackupFileSystem target;
   ASSERT_EQ(RestoreInto(target, archive, false), BACKUP_OK);
   const std::map<std::string, std::string> expected = {
-      {kUser + "/ORVYN_BOOT.cfg", "Language\t1\n"},
-      {kUser + "/VEVOROZA.dat", std::string("\x01\x02\0\x03", 4)},
-      {kUser + "/ORVYN.cfg", std::string("<HALCYON Config File>\r\n<Version>\r\nGuidVersion\t"
-                                         "538050324\r\nConfigVersion\t2\r\nCutsceneMovieOpening\t1",
-                                         96) +
-                                 '\0'},
+      {kHomeUser + "/ORVYN_BOOT.cfg", "Language\t1\n"},
+      {kHomeUser + "/VEVOROZA.dat", std::string("\x01\x02\0\x03", 4)},
+      {kHomeUser + "/ORVYN.cfg",
+       std::string("<HALCYON Config File>\r\n<Version>\r\nGuidVersion\t"
+                   "538050324\r\nConfigVersion\t2\r\nCutsceneMovieOpening\t1",
+                   96) +
+           '\0'},
       {kFirst, "<folder>"},
       {kFirst + "/HOTBAR.DAT", std::string(10000, 'h')},
       {kFirst + "/keys.dat", "keys"},
@@ -111,7 +112,7 @@ TEST(BackupRoundTrip, OnlyCharactersThatAreMissingOrOlderLocallyAreReplacedUnles
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryBackupFileSystem target;
-    target.AddFolder(kUser);
+    target.AddFolder(kHomeUser);
     if (c.localFolder)
       target.AddFile(kFirst + "/HOTBAR.DAT", "local", {1, 1, c.localNewest});
     ASSERT_EQ(RestoreInto(target, archive, c.overwriteAll), BACKUP_OK);
@@ -134,7 +135,7 @@ TEST(BackupRoundTrip, TheNewestTimeOfAFolderIsItsNewestFile) {
 }
 
 TEST(BackupRoundTrip, FoldersAndFilesNamedInAnotherCaseAreTheSameOnes) {
-  const std::string lowerFolder = kUser + "/orvyn_chr00000000000000a1";
+  const std::string lowerFolder = kHomeUser + "/orvyn_chr00000000000000a1";
   MemoryBackupFileSystem source;
   source.AddFile(lowerFolder + "/hotbar.dat", "archived", {1, 1, 5000});
   const std::string archive = BackUp(source);

@@ -8,13 +8,14 @@
 #include "configbackup/archive/backup_archive.h"
 #include "configbackup/archive/character_folders.h"
 #include "configbackup/archive/memory_backup_file_system.h"
+#include "configbackup/archive/tests/archive_bytes.h"
 
 namespace orvyn::configbackup {
 namespace {
 
-const std::string kUser = "/docs/My Games/HALCYON - Tidewake";
-const std::string kArchive = "/backup/ORVYNconf.fea";
-const std::string kFolder = kUser + "/ORVYN_CHR00000000000000A1";
+using testing::kArchive;
+using testing::kFolder;
+using testing::kUser;
 const std::string kOldArchive = "an earlier backup";
 
 class WriterTest : public ::testing::Test {

@@ -32,7 +32,7 @@ struct KillCase {
 };
 
 // Polled every millisecond: the moments to catch last little longer.
-bool WaitUntil(uint32_t boundMs, const std::function<bool()>& check) {
+bool WaitClosely(uint32_t boundMs, const std::function<bool()>& check) {
   return testsupport::WaitUntil(check, std::chrono::milliseconds(boundMs));
 }
 
@@ -187,8 +187,8 @@ class KilledChain : public ChainRun, public ::testing::WithParamInterface<KillCa
   void KillDuringRewrite(pid_t boot, const std::string& program) {
     const uint64_t published = fs::file_size(Data() + "/boot-programs/" + program);
     std::optional<pid_t> updater;
-    ASSERT_TRUE(WaitUntil(CHAIN_BOUND_MS,
-                          [&] { return (updater = ChildOf(boot, "orvynupdater")).has_value(); }));
+    ASSERT_TRUE(WaitClosely(CHAIN_BOUND_MS,
+                            [&] { return (updater = ChildOf(boot, "orvynupdater")).has_value(); }));
     {
       TracedProcess traced(*updater);
       ASSERT_TRUE(traced.Traced()) << "the updater cannot be traced";
@@ -208,7 +208,7 @@ class KilledChain : public ChainRun, public ::testing::WithParamInterface<KillCa
     const auto launcher = FindProcess("orvynlauncher");
     ASSERT_TRUE(launcher.has_value());
     ::kill(*launcher, SIGKILL);
-    EXPECT_TRUE(WaitUntil(CHAIN_BOUND_MS, [&] { return !FindProcess("orvynupdater"); }))
+    EXPECT_TRUE(WaitClosely(CHAIN_BOUND_MS, [&] { return !FindProcess("orvynupdater"); }))
         << "the updater outlived its caller";
     const auto lost = WaitForEvent("updater", "caller-lost", 0);
     ASSERT_TRUE(lost.has_value());

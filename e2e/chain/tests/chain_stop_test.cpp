@@ -12,12 +12,12 @@
 namespace orvyn::e2e {
 namespace {
 
-enum class Moment { CheckDone, UpdaterStarted, MidDownload, MidInstall };
+enum class StopMoment { CheckDone, UpdaterStarted, MidDownload, MidInstall };
 enum class Action { Close, KillUpdater, KillPage };
 
 struct StopCase {
   const char* name;
-  Moment moment;
+  StopMoment moment;
   Action action;
 };
 
@@ -26,18 +26,18 @@ class StoppedChain : public ChainRun, public ::testing::WithParamInterface<StopC
   // Patches long enough to be held halfway.
   StoppedChain() : ChainRun("kill") {}
 
-  void ReachMoment(Moment moment) {
+  void ReachMoment(StopMoment moment) {
     switch (moment) {
-      case Moment::CheckDone:
+      case StopMoment::CheckDone:
         ASSERT_TRUE(WaitForEvent("launcher", "check-done", CHAIN_BOUND_MS));
         break;
-      case Moment::UpdaterStarted:
+      case StopMoment::UpdaterStarted:
         ASSERT_TRUE(WaitForEvent("launcher", "updater-started", CHAIN_BOUND_MS));
         break;
-      case Moment::MidDownload:
+      case StopMoment::MidDownload:
         ASSERT_TRUE(HoldDownloadHalfway(GAME_PATCH_1));
         break;
-      case Moment::MidInstall:
+      case StopMoment::MidInstall:
         ASSERT_TRUE(WaitUntilInstallingTheFirstGamePatch());
         break;
     }
@@ -139,13 +139,13 @@ TEST_P(StoppedChain, EndsAtOnceAndTheNextRunCompletesWithoutFetchingAVerifiedByt
 
 INSTANTIATE_TEST_SUITE_P(
     AtEachMoment, StoppedChain,
-    ::testing::Values(StopCase{"ClosedAfterTheVersionCheck", Moment::CheckDone, Action::Close},
-                      StopCase{"ClosedAsTheUpdaterStarts", Moment::UpdaterStarted, Action::Close},
-                      StopCase{"ClosedDuringADownload", Moment::MidDownload, Action::Close},
-                      StopCase{"ClosedDuringAnInstall", Moment::MidInstall, Action::Close},
-                      StopCase{"UpdaterKilledDuringADownload", Moment::MidDownload,
-                               Action::KillUpdater},
-                      StopCase{"PageKilledDuringADownload", Moment::MidDownload, Action::KillPage}),
+    ::testing::Values(
+        StopCase{"ClosedAfterTheVersionCheck", StopMoment::CheckDone, Action::Close},
+        StopCase{"ClosedAsTheUpdaterStarts", StopMoment::UpdaterStarted, Action::Close},
+        StopCase{"ClosedDuringADownload", StopMoment::MidDownload, Action::Close},
+        StopCase{"ClosedDuringAnInstall", StopMoment::MidInstall, Action::Close},
+        StopCase{"UpdaterKilledDuringADownload", StopMoment::MidDownload, Action::KillUpdater},
+        StopCase{"PageKilledDuringADownload", StopMoment::MidDownload, Action::KillPage}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

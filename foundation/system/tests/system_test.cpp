@@ -28,7 +28,7 @@ std::u16string W(const char* text) {
   return wide;
 }
 
-std::string N(const std::u16string& wide) {
+std::string Utf8Of(const std::u16string& wide) {
   return Utf8String(wide).CStr();
 }
 
@@ -91,10 +91,10 @@ TEST(LanguageRegionTest, RegionValueIsTakenAsStored) {
 TEST(PathHelperTest, JoinsAndCuts) {
   std::u16string path = W("C:\\X\\boot");
   EXPECT_TRUE(PathHelper::Append(path, W("\\orvynupdater64.exe")));
-  EXPECT_EQ(N(path), "C:/X/boot/orvynupdater64.exe");
+  EXPECT_EQ(Utf8Of(path), "C:/X/boot/orvynupdater64.exe");
   std::u16string tooLong = W("/a");
   EXPECT_FALSE(PathHelper::Append(tooLong, std::u16string(300, u'b')));
-  EXPECT_EQ(N(tooLong), "/a");
+  EXPECT_EQ(Utf8Of(tooLong), "/a");
 
   struct Case {
     const char* path;
@@ -111,7 +111,7 @@ TEST(PathHelperTest, JoinsAndCuts) {
     SCOPED_TRACE(c.path);
     std::u16string p = W(c.path);
     EXPECT_EQ(PathHelper::RemoveLastComponent(p), c.cut);
-    EXPECT_EQ(N(p), c.after);
+    EXPECT_EQ(Utf8Of(p), c.after);
   }
 }
 
@@ -127,11 +127,11 @@ TEST(PathHelperTest, FindUpwardSearchesFromTheProgramFolderUp) {
 
   std::ofstream(fs::path(temp.Root()) / "X" / "orvynupdater64.exe") << "x";
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
-  EXPECT_EQ(N(found), (fs::path(temp.Root()) / "X" / "orvynupdater64.exe").generic_string());
+  EXPECT_EQ(Utf8Of(found), (fs::path(temp.Root()) / "X" / "orvynupdater64.exe").generic_string());
 
   std::ofstream(fs::path(temp.Root()) / "X" / "boot" / "orvynupdater64.exe") << "x";
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
-  EXPECT_EQ(N(found),
+  EXPECT_EQ(Utf8Of(found),
             (fs::path(temp.Root()) / "X" / "boot" / "orvynupdater64.exe").generic_string());
 
   // A folder of the name answers 2 and ends the search.

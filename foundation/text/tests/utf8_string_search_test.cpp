@@ -5,8 +5,6 @@
 namespace orvyn::foundation {
 namespace {
 
-constexpr size_t npos = Utf8String::npos;
-
 struct SearchCase {
   const char* text;
   const char* needle;
@@ -19,12 +17,12 @@ TEST(Utf8StringFind, ForwardByCharacterIndex) {
       {"a\xC3\xA9/b", "/", 0, 2},  // index 2 although the byte offset is 3
       {"abcabc", "bc", 0, 1},
       {"abcabc", "bc", 2, 4},
-      {"abcabc", "bc", npos, 1},  // -1 searches from the beginning
-      {"abcabc", "bc", 6, npos},
-      {"abcabc", "bc", 60, npos},
+      {"abcabc", "bc", Utf8String::npos, 1},  // -1 searches from the beginning
+      {"abcabc", "bc", 6, Utf8String::npos},
+      {"abcabc", "bc", 60, Utf8String::npos},
       {"abc", "", 5, 0},  // an empty needle is found at 0 whatever the start
       {"", "", 0, 0},
-      {"abc", "abcd", 0, npos},  // never compares past the terminator
+      {"abc", "abcd", 0, Utf8String::npos},  // never compares past the terminator
       {"\xC3\xA9\xC3\xA9x", "x", 1, 2},
   };
   for (const SearchCase& c : cases) {
@@ -35,14 +33,14 @@ TEST(Utf8StringFind, ForwardByCharacterIndex) {
 
 TEST(Utf8StringFind, Backward) {
   const SearchCase cases[] = {
-      {"abcabc", "bc", npos, 4},
+      {"abcabc", "bc", Utf8String::npos, 4},
       {"abcabc", "bc", 3, 1},
       {"abcabc", "bc", 4, 4},
-      {"abcabc", "bc", 7, npos},  // beyond the character count
-      {"abcabc", "", 2, 6},       // an empty needle gives the character count
-      {"a\xC3\xA9/b\xC3\xA9", "\xC3\xA9", npos, 4},
-      {"abc", "x", npos, npos},
-      {"abc", "bcd", npos, npos},
+      {"abcabc", "bc", 7, Utf8String::npos},  // beyond the character count
+      {"abcabc", "", 2, 6},                   // an empty needle gives the character count
+      {"a\xC3\xA9/b\xC3\xA9", "\xC3\xA9", Utf8String::npos, 4},
+      {"abc", "x", Utf8String::npos, Utf8String::npos},
+      {"abc", "bcd", Utf8String::npos, Utf8String::npos},
   };
   for (const SearchCase& c : cases) {
     EXPECT_EQ(Utf8String(c.text).ReverseFind(Utf8String(c.needle), c.start), c.expected)
@@ -52,9 +50,10 @@ TEST(Utf8StringFind, Backward) {
 
 TEST(Utf8StringFind, FindByteGivesAByteOffset) {
   EXPECT_EQ(Utf8String("a\xC3\xA9/b").FindByte('/'), 3u);
-  EXPECT_EQ(Utf8String("abc").FindByte(0), npos);
-  EXPECT_EQ(Utf8String("abc").FindByte('z'), npos);
-  EXPECT_EQ(Utf8String("ab\0z", 4).FindByte('z'), npos);  // only before the first zero byte
+  EXPECT_EQ(Utf8String("abc").FindByte(0), Utf8String::npos);
+  EXPECT_EQ(Utf8String("abc").FindByte('z'), Utf8String::npos);
+  EXPECT_EQ(Utf8String("ab\0z", 4).FindByte('z'),
+            Utf8String::npos);  // only before the first zero byte
 }
 
 TEST(Utf8StringFind, FindExAndReverseFindExWithNegation) {
@@ -70,14 +69,15 @@ TEST(Utf8StringFind, FindExAndReverseFindExWithNegation) {
       {"ababx", "ab", 0, false, false, 0},
       {"ababx", "ab", 1, false, false, 2},
       {"ababx", "ab", 0, true, false, 1},
-      {"abab", "ab", 4, false, false, npos},  // start at the end
-      {"abc", "", 1, false, false, 1},        // empty needle matches at once
-      {"abc", "", 0, true, false, npos},
-      {"abab", "ab", npos, false, true, 2},
+      {"abab", "ab", 4, false, false, Utf8String::npos},  // start at the end
+      {"abc", "", 1, false, false, 1},                    // empty needle matches at once
+      {"abc", "", 0, true, false, Utf8String::npos},
+      {"abab", "ab", Utf8String::npos, false, true, 2},
       {"abab", "ab", 1, false, true, 0},
-      {"abab", "ab", npos, true, true, 1},  // index 3 is skipped: the needle no longer fits
-      {"xaa", "a", npos, true, true, 0},
-      {"", "a", npos, false, true, npos},
+      {"abab", "ab", Utf8String::npos, true, true,
+       1},  // index 3 is skipped: the needle no longer fits
+      {"xaa", "a", Utf8String::npos, true, true, 0},
+      {"", "a", Utf8String::npos, false, true, Utf8String::npos},
   };
   for (const Case& c : cases) {
     const Utf8String text(c.text);
@@ -93,14 +93,14 @@ TEST(Utf8StringSets, TheTwoFamiliesDifferOnEmptySets) {
   const Utf8String text("abcdef");
   EXPECT_EQ(text.FindFirstNotInSet(empty, 5), 0u);  // whatever the start
   EXPECT_EQ(text.FindLastNotInSet(empty, 1), 5u);
-  EXPECT_EQ(text.FindFirstInSet(empty, 0), npos);
-  EXPECT_EQ(text.FindLastInSet(empty, npos), npos);
+  EXPECT_EQ(text.FindFirstInSet(empty, 0), Utf8String::npos);
+  EXPECT_EQ(text.FindLastInSet(empty, Utf8String::npos), Utf8String::npos);
   EXPECT_EQ(text.FindFirstNotOf(empty, 3), 3u);  // the first visited character
   EXPECT_EQ(text.FindLastNotOf(empty, 2), 2u);
-  EXPECT_EQ(text.FindFirstOf(empty, 0), npos);
-  EXPECT_EQ(text.FindLastOf(empty, npos), npos);
-  EXPECT_EQ(Utf8String().FindFirstNotInSet(empty, 0), npos);
-  EXPECT_EQ(Utf8String().FindLastNotOf(Utf8String("a"), npos), npos);
+  EXPECT_EQ(text.FindFirstOf(empty, 0), Utf8String::npos);
+  EXPECT_EQ(text.FindLastOf(empty, Utf8String::npos), Utf8String::npos);
+  EXPECT_EQ(Utf8String().FindFirstNotInSet(empty, 0), Utf8String::npos);
+  EXPECT_EQ(Utf8String().FindLastNotOf(Utf8String("a"), Utf8String::npos), Utf8String::npos);
 }
 
 TEST(Utf8StringSets, MembersAreWholeCharacters) {
@@ -110,12 +110,12 @@ TEST(Utf8StringSets, MembersAreWholeCharacters) {
     size_t start;
     size_t first;     // FindFirstInSet / FindFirstOf
     size_t firstNot;  // FindFirstNotInSet / FindFirstNotOf
-    size_t last;      // FindLastInSet / FindLastOf, from start npos
-    size_t lastNot;   // FindLastNotInSet / FindLastNotOf, from start npos
+    size_t last;      // FindLastInSet / FindLastOf, from start Utf8String::npos
+    size_t lastNot;   // FindLastNotInSet / FindLastNotOf, from start Utf8String::npos
   };
   const Case cases[] = {
       {"C:\\dir/file.txt", "/\\", 0, 2, 0, 6, 14},
-      {"file", "/\\", 0, npos, 0, npos, 3},
+      {"file", "/\\", 0, Utf8String::npos, 0, Utf8String::npos, 3},
       {"//a//", "/", 1, 1, 2, 4, 2},
       {"x\xC3\xA9y\xC3\xA9", "\xC3\xA9", 0, 1, 0, 3, 2},
       {"\xC3\xA9\xC3\xA8", "\xC3\xA8", 0, 1, 0, 1, 0},
@@ -127,10 +127,10 @@ TEST(Utf8StringSets, MembersAreWholeCharacters) {
     EXPECT_EQ(text.FindFirstOf(set, c.start), c.first) << c.text;
     EXPECT_EQ(text.FindFirstNotInSet(set, c.start), c.firstNot) << c.text;
     EXPECT_EQ(text.FindFirstNotOf(set, c.start), c.firstNot) << c.text;
-    EXPECT_EQ(text.FindLastInSet(set, npos), c.last) << c.text;
-    EXPECT_EQ(text.FindLastOf(set, npos), c.last) << c.text;
-    EXPECT_EQ(text.FindLastNotInSet(set, npos), c.lastNot) << c.text;
-    EXPECT_EQ(text.FindLastNotOf(set, npos), c.lastNot) << c.text;
+    EXPECT_EQ(text.FindLastInSet(set, Utf8String::npos), c.last) << c.text;
+    EXPECT_EQ(text.FindLastOf(set, Utf8String::npos), c.last) << c.text;
+    EXPECT_EQ(text.FindLastNotInSet(set, Utf8String::npos), c.lastNot) << c.text;
+    EXPECT_EQ(text.FindLastNotOf(set, Utf8String::npos), c.lastNot) << c.text;
   }
 }
 
@@ -140,17 +140,17 @@ TEST(Utf8StringSets, BackwardStartsAreClampedOrHonoured) {
   EXPECT_EQ(text.FindLastInSet(slash, 2), 1u);
   EXPECT_EQ(text.FindLastInSet(slash, 99), 3u);  // lowered to the last index
   EXPECT_EQ(text.FindLastOf(slash, 2), 1u);
-  EXPECT_EQ(text.FindLastInSet(slash, 0), npos);
+  EXPECT_EQ(text.FindLastInSet(slash, 0), Utf8String::npos);
   EXPECT_EQ(text.FindFirstInSet(slash, 2), 3u);
-  EXPECT_EQ(text.FindFirstInSet(slash, 99), npos);
+  EXPECT_EQ(text.FindFirstInSet(slash, 99), Utf8String::npos);
 }
 
 TEST(Utf8StringSets, MalformedTextStaysInsideItsBytes) {
   const Utf8String text("\x80\xC3");  // stray continuation byte, then a lead cut short
   const Utf8String set("\xC3");
   EXPECT_EQ(text.FindFirstInSet(set, 0), 1u);
-  EXPECT_EQ(text.FindLastNotInSet(set, npos), 0u);
-  EXPECT_EQ(text.Find(Utf8String("\xC3\xA9"), 0), npos);
+  EXPECT_EQ(text.FindLastNotInSet(set, Utf8String::npos), 0u);
+  EXPECT_EQ(text.Find(Utf8String("\xC3\xA9"), 0), Utf8String::npos);
 }
 
 }  // namespace

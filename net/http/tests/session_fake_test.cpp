@@ -15,7 +15,7 @@ namespace Errors = foundation::ErrorCodeStack;
 using platform::FakeHttpBackend;
 using Codes = foundation::ErrorCodeList;
 
-Codes StackCodes() {
+Codes FakeSessionCodes() {
   Codes codes;
   Errors::CopyToList(codes);
   return codes;
@@ -42,11 +42,11 @@ TEST_F(SessionFixture, OpenChoosesProxyAccessAndRefusesASecondOpen) {
   EXPECT_EQ(session.GetAgent(), "KESTREL HTTP CLIENT 0.1");
   Errors::ClearAndPush(1);
   EXPECT_EQ(session.CreateRequest(), nullptr);
-  EXPECT_EQ(StackCodes(), Codes{ERR_HTTP_SESSION_NOT_OPEN});
+  EXPECT_EQ(FakeSessionCodes(), Codes{ERR_HTTP_SESSION_NOT_OPEN});
 
   ASSERT_TRUE(session.Open({"ORVYN PATCH CLIENT", "proxy.test:3128", ""}));
   EXPECT_FALSE(session.Open({"other", "", ""}));
-  EXPECT_EQ(StackCodes(), Codes{ERR_HTTP_SESSION_ALREADY_OPEN});
+  EXPECT_EQ(FakeSessionCodes(), Codes{ERR_HTTP_SESSION_ALREADY_OPEN});
   EXPECT_EQ(session.GetAgent(), "ORVYN PATCH CLIENT");
   EXPECT_EQ(session.GetProxy(), "proxy.test:3128");
   session.Close();
@@ -65,7 +65,7 @@ TEST_F(SessionFixture, OpenChoosesProxyAccessAndRefusesASecondOpen) {
 TEST_F(SessionFixture, AFailedOpenPushesThePlatformError) {
   fake->FailNext("Open", platform::HTTP_ERROR_INVALID_PARAMETER);
   EXPECT_FALSE(session.Open({"agent", "", ""}));
-  EXPECT_EQ(StackCodes(),
+  EXPECT_EQ(FakeSessionCodes(),
             (Codes{platform::HTTP_ERROR_INVALID_PARAMETER, foundation::ERR_WIN32_ERROR}));
   EXPECT_FALSE(session.IsOpen());
 }
@@ -182,7 +182,7 @@ TEST_F(SessionFixture, RequestsOfOneSessionDoNotShareCodes) {
   EXPECT_EQ(fineError, ERR_HTTP_CALLBACK_REFUSED);
   bool success = true;
   fine->GetResult(success);
-  EXPECT_EQ(StackCodes(), Codes{ERR_HTTP_CALLBACK_REFUSED});
+  EXPECT_EQ(FakeSessionCodes(), Codes{ERR_HTTP_CALLBACK_REFUSED});
   session.ReleaseRequest(failing);
   session.ReleaseRequest(fine);
 }

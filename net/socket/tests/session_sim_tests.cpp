@@ -9,12 +9,12 @@
 namespace orvyn::net {
 namespace {
 
-constexpr std::uint16_t kServerPort = 7100;
+constexpr std::uint16_t kSimServerPort = 7100;
 
 class SessionSim : public testing::SimulatedPair {
  protected:
   void StartListener() {
-    ASSERT_NO_FATAL_FAILURE(ListenForServer(SOCKET_MODE_SESSION, kServerPort));
+    ASSERT_NO_FATAL_FAILURE(ListenForServer(SOCKET_MODE_SESSION, kSimServerPort));
   }
   void ServerReceived(int n) override {
     if (n == 0 && m_serverClosesOnEnd)
@@ -26,7 +26,7 @@ class SessionSim : public testing::SimulatedPair {
     if (offer != nullptr)
       m_client->GetSession()->Parameters() = *offer;
     ASSERT_EQ(m_client->AttachToNetManager(), 0);
-    ASSERT_EQ(m_client->Connect(Endpoint("127.0.0.1", kServerPort)), 0);
+    ASSERT_EQ(m_client->Connect(Endpoint("127.0.0.1", kSimServerPort)), 0);
     ASSERT_TRUE(RunUntil(
         [&] { return m_server && m_server->GetStatus() == 4 && m_connectedStatus == 0; }, 50));
     Run(10);
@@ -82,7 +82,7 @@ TEST_F(SessionSim, DataBothWaysThenResetClose) {
 TEST_F(SessionSim, UnacknowledgedResetEndsAfterTwiceTheNullTimeout) {
   Connect();
   m_net.SetFilter(
-      [&](platform::SimDatagram& d) { return d.from.PortHostOrder() == kServerPort ? 0 : 1; });
+      [&](platform::SimDatagram& d) { return d.from.PortHostOrder() == kSimServerPort ? 0 : 1; });
   std::uint32_t start = Now();
   m_client->Close();
   EXPECT_EQ(ClientSession().GetState(), SESSION_CLOSING);
@@ -104,7 +104,7 @@ TEST_F(SessionSim, NegotiatedParametersComeFromTheConnectingSide) {
   std::string data(1000, 'm');
   m_server->Send(data.data(), data.size());
   std::vector<std::size_t> sizes;
-  for (auto& s : From(kServerPort, SEGMENT_DATA))
+  for (auto& s : From(kSimServerPort, SEGMENT_DATA))
     sizes.push_back(s.bytes.size() - 6);
   EXPECT_EQ(sizes, (std::vector<std::size_t>{494, 494, 12}));
 }
@@ -127,7 +127,7 @@ TEST_F(SessionSim, CumulativeAcknowledgementRule) {
     m_client->Send("abc", 3);
   std::uint32_t sent = Now();
   Run(400);
-  auto acks = From(kServerPort, SEGMENT_ACK);
+  auto acks = From(kSimServerPort, SEGMENT_ACK);
   ASSERT_FALSE(acks.empty());
   EXPECT_GE(acks[0].tick - sent, 300u);
   EXPECT_LE(acks[0].tick - sent, 302u);
@@ -135,7 +135,7 @@ TEST_F(SessionSim, CumulativeAcknowledgementRule) {
   for (int i = 0; i < 4; ++i)
     m_client->Send("abc", 3);
   Run(6);  // one datagram is read per socket and pump
-  acks = From(kServerPort, SEGMENT_ACK);
+  acks = From(kSimServerPort, SEGMENT_ACK);
   ASSERT_EQ(acks.size(), 1u);  // the fourth segment is acknowledged at once
   EXPECT_EQ(acks[0].bytes[3], ClientSession().GetSendSequence());
 }
@@ -161,7 +161,7 @@ TEST_F(SessionSim, SilentPeerBreaksTheSessionAfterTwelveSeconds) {
     return false;
   });
   m_net.SetFilter(
-      [&](platform::SimDatagram& d) { return d.from.PortHostOrder() == kServerPort ? 0 : 1; });
+      [&](platform::SimDatagram& d) { return d.from.PortHostOrder() == kSimServerPort ? 0 : 1; });
   std::uint32_t start = Now();
   ASSERT_TRUE(RunUntil([&] { return m_client->GetStatus() == 7; }, 15000));
   EXPECT_TRUE(closed);
@@ -192,7 +192,7 @@ TEST_F(SessionSim, BlockingReceiveKeepsLeftoversAndEndsWithTheStream) {
   StartListener();
   Socket client(SOCKET_MODE_SESSION);
   ASSERT_EQ(client.Create(), 0);
-  ASSERT_EQ(client.Connect(Endpoint("127.0.0.1", kServerPort)), 0);
+  ASSERT_EQ(client.Connect(Endpoint("127.0.0.1", kSimServerPort)), 0);
   ASSERT_TRUE(RunUntil([&] { return m_server != nullptr; }, 50));
   std::string data(300, 'r');
   for (std::size_t i = 0; i < data.size(); ++i)
@@ -211,11 +211,11 @@ TEST_F(SessionSim, BlockingReceiveKeepsLeftoversAndEndsWithTheStream) {
 TEST_F(SessionSim, BlockingListenerAcceptsFromItsQueue) {
   Socket listener(SOCKET_MODE_SESSION);
   ASSERT_EQ(listener.Create(), 0);
-  ASSERT_EQ(listener.Listen(kServerPort), 0);
+  ASSERT_EQ(listener.Listen(kSimServerPort), 0);
   Socket client(SOCKET_MODE_SESSION);
   ASSERT_EQ(client.Create(), 0);
   client.AttachToNetManager();
-  ASSERT_EQ(client.Connect(Endpoint("127.0.0.1", kServerPort)), 0);
+  ASSERT_EQ(client.Connect(Endpoint("127.0.0.1", kSimServerPort)), 0);
   Socket accepted(SOCKET_MODE_SESSION);
   ASSERT_EQ(listener.Accept(accepted), 0);
   EXPECT_EQ(accepted.GetStatus(), 4);

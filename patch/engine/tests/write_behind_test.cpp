@@ -22,7 +22,7 @@ using platform::fs::FsOp;
 using testing::Bytes;
 
 // Everything an install shows its owner and leaves on the disk.
-struct Install {
+struct WriteBehindInstall {
   bool ok = false;
   std::vector<int> codes;
   std::string message;
@@ -63,8 +63,9 @@ Bytes MixedPatch() {
   return testing::ReadBytes(dir.Native("p.patch"));
 }
 
-Install InstallPatch(const Bytes& patch, bool behind, bool replaceWhole,
-                     const std::vector<FaultRule>& rules, const std::vector<double>& damage) {
+WriteBehindInstall InstallPatch(const Bytes& patch, bool behind, bool replaceWhole,
+                                const std::vector<FaultRule>& rules,
+                                const std::vector<double>& damage) {
   const testing::TempDir dir;
   Bytes bytes = patch;
   for (const double at : damage)
@@ -72,7 +73,7 @@ Install InstallPatch(const Bytes& patch, bool behind, bool replaceWhole,
   testing::WriteBytes(dir.Native("downloads/p.patch"), bytes);
   testing::WriteText(dir.Native("downloads/p.patch.info"), "resume");
   testing::WriteBytes(dir.Native("game/boot/prog.exe.old"), Bytes(100, 'o'));
-  Install install;
+  WriteBehindInstall install;
   platform::fs::FaultyFileSystem files;
   for (const FaultRule& rule : rules)
     files.AddRule(rule);
@@ -170,11 +171,13 @@ TEST(WriteBehind, InstallsFailsAndReportsAsWritesMadeInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Install inPlace = InstallPatch(patch, false, c.replaceWhole, c.rules, c.damage);
+    const WriteBehindInstall inPlace =
+        InstallPatch(patch, false, c.replaceWhole, c.rules, c.damage);
     EXPECT_EQ(inPlace.ok, c.ok);
     // Several runs: the writer's pace against the walk's differs from run to run.
     for (int round = 0; round < 3; ++round) {
-      const Install behind = InstallPatch(patch, true, c.replaceWhole, c.rules, c.damage);
+      const WriteBehindInstall behind =
+          InstallPatch(patch, true, c.replaceWhole, c.rules, c.damage);
       EXPECT_EQ(behind.ok, inPlace.ok);
       EXPECT_EQ(behind.codes, inPlace.codes);
       EXPECT_EQ(behind.message, inPlace.message);

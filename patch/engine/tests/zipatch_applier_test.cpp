@@ -32,7 +32,7 @@ using testing::TempDir;
 using testing::WriteText;
 using tools::ZiPatchBuilder;
 
-std::vector<int> Codes() {
+std::vector<int> ErrorCodes() {
   foundation::ErrorCodeList list;
   ecs::CopyToList(list);
   return std::vector<int>(list.begin(), list.end());
@@ -117,7 +117,7 @@ TEST_F(Applier, AKillAtAnyMomentOfWholeFileReplacementsLeavesEachFileOldOrNew) {
       EXPECT_TRUE(left == contents.first || left == contents.second) << name << " is cut";
     }
 
-    ASSERT_TRUE(apply()) << ::testing::PrintToString(Codes());
+    ASSERT_TRUE(apply()) << ::testing::PrintToString(ErrorCodes());
     for (const auto& [name, contents] : programs)
       EXPECT_TRUE(ReadBytes(dir.Native("game/" + name)) == contents.second) << name;
     for (const std::string& name : foundation::testing::NamesIn(dir.Native("game")))
@@ -134,7 +134,7 @@ TEST_F(Applier, SmallPatchGivesTheDataFileByteForByte) {
       .AddData(0x0a, 0x0100, 1, 8, Bytes(128, 0xcd), 1)
       .DeleteData(0x0a, 0x0100, 1, 10, 2)
       .ExpandData(0x0a, 0x0100, 1, 12, 2);
-  ASSERT_TRUE(Apply(b)) << ::testing::PrintToString(Codes());
+  ASSERT_TRUE(Apply(b)) << ::testing::PrintToString(ErrorCodes());
   applier.reset();
   Bytes data = ReadBytes(dir.Native("game/arcpack/ex1/0a0100.win32.dat1"));
   Bytes expected(1024, 0x11);
@@ -169,7 +169,7 @@ TEST_F(Applier, PreChecksLeaveOnlyTheirCode) {
     ecs::Push(999);
     ZiPatchApplier a(dir.Path(c.patch), dir.Path(c.target));
     EXPECT_FALSE(a.Apply(0, nullptr));
-    EXPECT_EQ(Codes(), c.codes) << c.patch << " " << c.target;
+    EXPECT_EQ(ErrorCodes(), c.codes) << c.patch << " " << c.target;
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(Applier, ConsecutiveGameFileAddsShareOneOpenUntilAnotherCommand) {
       .FileAdd("a.bin", 200, Bytes(100, 'c'))
       .FileMakeFolder("x")  // and so does any other file command
       .FileAdd("a.bin", 300, Bytes(100, 'd'));
-  ASSERT_TRUE(Apply(b)) << ::testing::PrintToString(Codes());
+  ASSERT_TRUE(Apply(b)) << ::testing::PrintToString(ErrorCodes());
   EXPECT_EQ(applier->OutputFileOpens(), 3u);
   Bytes expected;
   for (char c : std::string("abcd"))
@@ -213,7 +213,7 @@ TEST_F(Applier, UnopenableDataFileNamesItsSet) {
   ZiPatchBuilder b = Patch();
   b.AddData(0x0a, 0x0100, 1, 0, Bytes(128, 1), 0);
   EXPECT_FALSE(Apply(b));
-  std::vector<int> codes = Codes();
+  std::vector<int> codes = ErrorCodes();
   ASSERT_GE(codes.size(), 2u);
   EXPECT_EQ(codes[codes.size() - 2], ERR_APPLY_DATA_FILE_OPEN);
   EXPECT_EQ(codes.back(), ERR_ZIP_COMMAND_A);
@@ -258,7 +258,7 @@ TEST_F(Applier, RepositoryMismatchStopsThePatch) {
   ZiPatchBuilder b = Patch(id);
   b.FileAdd("new.txt", 0, Bytes{'n'});
   EXPECT_FALSE(Apply(b));
-  std::vector<int> codes = Codes();
+  std::vector<int> codes = ErrorCodes();
   ASSERT_GE(codes.size(), 3u);
   EXPECT_EQ(codes[0], static_cast<int>(id));
   EXPECT_EQ(codes[1], 0x42);
@@ -342,7 +342,7 @@ TEST_F(Applier, MeasuringShortfallReportsAndChangesNothing) {
   EXPECT_EQ(seen.foldersMade, 3u);
   EXPECT_EQ(seen.peakGrowth, 3u * 4096);
   EXPECT_EQ(seen.shortfall, 4096u);
-  EXPECT_EQ(Codes().front(), ERR_APPLY_NOT_ENOUGH_SPACE);
+  EXPECT_EQ(ErrorCodes().front(), ERR_APPLY_NOT_ENOUGH_SPACE);
   EXPECT_TRUE(std::filesystem::is_empty(dir.Native("game")));
 }
 
@@ -413,7 +413,7 @@ TEST_F(Applier, FillsAndExpansionsMustFitTheFreeSpaceBeforeTheyWrite) {
     if (c.fits) {
       EXPECT_LE(std::filesystem::file_size(data), kStart * 128 + room);
     } else {
-      std::vector<int> codes = Codes();
+      std::vector<int> codes = ErrorCodes();
       ASSERT_GE(codes.size(), c.codes.size());
       EXPECT_EQ(
           std::vector<int>(codes.end() - static_cast<std::ptrdiff_t>(c.codes.size()), codes.end()),
@@ -509,7 +509,7 @@ TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
       const bool refused = linkedFolder || std::string(command.name) != "database refresh";
       EXPECT_EQ(Apply(b), !refused);
       if (refused) {
-        std::vector<int> codes = Codes();
+        std::vector<int> codes = ErrorCodes();
         ASSERT_GE(codes.size(), command.codes.size());
         EXPECT_EQ(std::vector<int>(codes.end() - static_cast<std::ptrdiff_t>(command.codes.size()),
                                    codes.end()),
@@ -674,7 +674,7 @@ TEST_F(Applier, APatchRenamedOverThePatchMidApplyIsNotRead) {
     swap.times = -1;
     files.AddRule(swap);
     ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
-    ASSERT_TRUE(installer.Apply(0, nullptr)) << ::testing::PrintToString(Codes());
+    ASSERT_TRUE(installer.Apply(0, nullptr)) << ::testing::PrintToString(ErrorCodes());
     ASSERT_TRUE(swapped);
     if (!replaced)
       GTEST_SKIP() << "this system replaces no file held open";
@@ -690,7 +690,7 @@ TEST_F(Applier, GeneratedInstallMatchesTheGenerator) {
   tools::AddGameFile(generated, "data/big.bin", testing::Pattern(3 << 20, 4), true, 1 << 20);
   tools::AddArcPackSet(generated, 0x0a, 0x0000, testing::Pattern(70000, 5), false);
   tools::AddArcPackSet(generated, 0x04, 0x0200, Bytes(50000, 'r'), false);
-  ASSERT_TRUE(Apply(generated.patch)) << ::testing::PrintToString(Codes());
+  ASSERT_TRUE(Apply(generated.patch)) << ::testing::PrintToString(ErrorCodes());
   applier.reset();
   for (const auto& [path, content] : generated.game.Files()) {
     EXPECT_EQ(ReadBytes(dir.Native("game/" + path)), content) << path;

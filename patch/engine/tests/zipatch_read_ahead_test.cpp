@@ -81,8 +81,9 @@ TEST(ZiPatchReadAhead, ASplitWindowDeliversWhatAPlainOneDelivers) {
       {"a late chunk's CRC", [](Bytes& b) { b[b.size() - 40] ^= 1; }},
       // Inside a command read whole from what the helper read and hashed ahead.
       {"a byte inside a command read ahead", [](Bytes& b) { b[(22 << 20) + 12345] ^= 1; }},
-      {"cut inside a large command", [](Bytes& b) { b.resize(b.size() - (3 << 20)); }},
-      {"cut at a chunk boundary", [](Bytes& b) { b.resize(b.size() - 12 - 12345 - 12 - 16); }},
+      {"cut inside a large command", [](Bytes& b) { b.erase(b.end() - (3 << 20), b.end()); }},
+      {"cut at a chunk boundary",
+       [](Bytes& b) { b.erase(b.end() - (12 + 12345 + 12 + 16), b.end()); }},
   };
   const Bytes patch = LargePatch().Build();
   for (const Case& c : cases) {

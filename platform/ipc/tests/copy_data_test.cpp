@@ -13,10 +13,10 @@
 namespace orvyn::platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-long long MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+long long MillisecondsSince(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
 }
 
 TEST_F(CopyDataTest, AReplySentFromInsideThePeersHandlerArrivesWhileTheSendWaits) {
@@ -29,7 +29,7 @@ TEST_F(CopyDataTest, AReplySentFromInsideThePeersHandlerArrivesWhileTheSendWaits
   ASSERT_NE(m_endpoint, nullptr);
   m_endpoint->AcceptOnlyProcess(peer.Pid());
 
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   // The peer answers 1 + what this window answers to its nested send (4 * 10).
   EXPECT_EQ(Send(peerWindow, 2, nullptr, 0), 41);
   EXPECT_LT(MillisecondsSince(start), 1000);
@@ -102,7 +102,7 @@ TEST_F(CopyDataTest, AGonePeerFailsAtOnceAndIsNoLongerFound) {
   const WindowHandle peerWindow = peer.WaitReady();
   ASSERT_NE(peerWindow, NULL_WINDOW);
   peer.Kill();
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   EXPECT_EQ(Send(peerWindow, 4, nullptr, 0), std::nullopt);
   EXPECT_LT(MillisecondsSince(start), 1000);          // no wait for a bound
   EXPECT_EQ(FindWindow("IpcTestPeer"), NULL_WINDOW);  // its entries are still there
@@ -134,7 +134,7 @@ TEST_F(CopyDataTest, APeerWhoseWindowThreadNeverServesIsGivenUpAfterTheBound) {
   Peer peer({"stuck", "0"});
   const WindowHandle peerWindow = peer.WaitReady();
   ASSERT_NE(peerWindow, NULL_WINDOW);
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   EXPECT_EQ(SendCopyData(peerWindow, 0, CopyDataStruct{4, 0, nullptr}, 300), std::nullopt);
   const long long elapsed = MillisecondsSince(start);
   EXPECT_GE(elapsed, 290);
@@ -145,7 +145,7 @@ TEST_F(CopyDataTest, APeerKilledWhileHandlingFailsTheWaitingSend) {
   Peer peer({"stuck", "0"});
   const WindowHandle peerWindow = peer.WaitReady();
   ASSERT_NE(peerWindow, NULL_WINDOW);
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   std::thread killer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     peer.Kill();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/process/process.h"
 #include "platform/ui/messages.h"
 
 namespace orvyn::platform {
@@ -18,9 +19,6 @@ inline constexpr uint32_t kPeerLineBoundMs = 30000;
 
 // The steps in which the system's tick moves (GetTickCount's resolution).
 extern const uint32_t kSystemTickStepMs;
-
-// This test program's own process.
-pid_t CurrentProcessId();
 
 class Peer {
  public:

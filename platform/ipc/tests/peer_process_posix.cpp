@@ -13,10 +13,6 @@ namespace orvyn::platform {
 
 const uint32_t kSystemTickStepMs = 1;
 
-pid_t CurrentProcessId() {
-  return ::getpid();
-}
-
 struct Peer::Running {
   pid_t pid = 0;
   int out = -1;

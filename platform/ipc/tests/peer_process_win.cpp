@@ -13,10 +13,6 @@ namespace orvyn::platform {
 
 const uint32_t kSystemTickStepMs = 16;
 
-pid_t CurrentProcessId() {
-  return static_cast<pid_t>(::GetCurrentProcessId());
-}
-
 struct Peer::Running {
   OwnedHandle job;
   OwnedHandle process;

@@ -22,42 +22,42 @@ namespace {
 
 using Holder = test_support::MutexHolderProcess;
 
-constexpr const char* kName = kTestMutexName;
+constexpr const char* kMutexName = kTestMutexName;
 
 // Tests that run at once each point ORVYN_LOCK_DIR at a folder of their own, and their mutexes
 // never meet.
 TEST_F(NamedMutexTest, MutexesOfDifferentLockFoldersNeverMeet) {
   NamedMutex here;
-  ASSERT_TRUE(here.Create(kName));
+  ASSERT_TRUE(here.Create(kMutexName));
   const std::string otherFolder = m_temp.Root() + "/other";
   std::filesystem::create_directories(otherFolder);
   testsupport::ScopedEnv other(LOCK_DIR_VARIABLE, otherFolder);
-  EXPECT_FALSE(NamedMutex::Exists(kName));
+  EXPECT_FALSE(NamedMutex::Exists(kMutexName));
   NamedMutex there;
-  ASSERT_TRUE(there.Create(kName));
+  ASSERT_TRUE(there.Create(kMutexName));
   EXPECT_FALSE(there.AlreadyExisted());
 }
 
 TEST_F(NamedMutexTest, CreateTellsWhetherTheMutexExistedAndItLivesWhileAHandleIsOpen) {
-  EXPECT_FALSE(NamedMutex::Exists(kName));
+  EXPECT_FALSE(NamedMutex::Exists(kMutexName));
   NamedMutex first;
-  ASSERT_TRUE(first.Create(kName));
+  ASSERT_TRUE(first.Create(kMutexName));
   EXPECT_FALSE(first.AlreadyExisted());
   EXPECT_EQ(first.LastError(), 0);
-  EXPECT_TRUE(NamedMutex::Exists(kName));
+  EXPECT_TRUE(NamedMutex::Exists(kMutexName));
 
   NamedMutex second;
-  ASSERT_TRUE(second.Create(kName));
+  ASSERT_TRUE(second.Create(kMutexName));
   EXPECT_TRUE(second.AlreadyExisted());
   EXPECT_EQ(second.LastError(), ERROR_ALREADY_EXISTS);
 
   first.Close();
-  EXPECT_TRUE(NamedMutex::Exists(kName));
+  EXPECT_TRUE(NamedMutex::Exists(kMutexName));
   second.Close();
-  EXPECT_FALSE(NamedMutex::Exists(kName));
+  EXPECT_FALSE(NamedMutex::Exists(kMutexName));
 
   NamedMutex opened;
-  EXPECT_FALSE(opened.Open(kName));
+  EXPECT_FALSE(opened.Open(kMutexName));
   EXPECT_EQ(opened.LastError(), ERROR_FILE_NOT_FOUND);
 }
 
@@ -65,7 +65,7 @@ TEST_F(NamedMutexTest, OfProcessesCreatingAtOnceExactlyOneMakesTheMutex) {
   const std::string go = m_folder + "/go";
   Holder holders[8];
   for (Holder& holder : holders)
-    holder.Start(kName, Holder::OPEN, go);
+    holder.Start(kMutexName, Holder::OPEN, go);
   ASSERT_TRUE(std::ofstream(go).good());
   int made = 0;
   for (Holder& holder : holders) {
@@ -77,7 +77,7 @@ TEST_F(NamedMutexTest, OfProcessesCreatingAtOnceExactlyOneMakesTheMutex) {
 
 TEST_F(NamedMutexTest, OwnershipIsPerThreadAndRecursive) {
   NamedMutex mutex;
-  ASSERT_TRUE(mutex.Create(kName));
+  ASSERT_TRUE(mutex.Create(kMutexName));
   ASSERT_EQ(mutex.Wait(0), WaitResult::WAIT_OBJECT_0);
   ASSERT_EQ(mutex.Wait(0), WaitResult::WAIT_OBJECT_0);
 
@@ -85,7 +85,7 @@ TEST_F(NamedMutexTest, OwnershipIsPerThreadAndRecursive) {
     NamedMutex other;
     std::atomic<WaitResult> result{WaitResult::WAIT_FAILED};
     std::thread([&] {
-      if (other.Open(kName)) {
+      if (other.Open(kMutexName)) {
         result = other.Wait(0);
         if (result == WaitResult::WAIT_OBJECT_0)
           other.Release();
@@ -106,21 +106,21 @@ TEST_F(NamedMutexTest, OwnershipIsPerThreadAndRecursive) {
 // mutex must stay owned.
 TEST_F(NamedMutexTest, ClosingTheHandleThatWaitedKeepsOwnershipWhileAnotherHandleIsOpen) {
   NamedMutex kept;
-  ASSERT_TRUE(kept.Create(kName));
+  ASSERT_TRUE(kept.Create(kMutexName));
   {
     NamedMutex extra;
-    ASSERT_TRUE(extra.Open(kName));
+    ASSERT_TRUE(extra.Open(kMutexName));
     ASSERT_EQ(extra.Wait(0), WaitResult::WAIT_OBJECT_0);
   }
-  Holder other(kName, Holder::TRY);
+  Holder other(kMutexName, Holder::TRY);
   EXPECT_FALSE(other.Ready());
 }
 
 TEST_F(NamedMutexTest, AWaitTimesOutOnTheGivenClockWithoutRealTimePassing) {
-  Holder holder(kName, Holder::OWN);
+  Holder holder(kMutexName, Holder::OWN);
   ASSERT_TRUE(holder.Ready());
   NamedMutex mutex;
-  ASSERT_TRUE(mutex.Open(kName));
+  ASSERT_TRUE(mutex.Open(kMutexName));
   ManualClock clock(1000);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(mutex.Wait(10'000, clock, clock), WaitResult::WAIT_TIMEOUT);
@@ -130,11 +130,11 @@ TEST_F(NamedMutexTest, AWaitTimesOutOnTheGivenClockWithoutRealTimePassing) {
 
 TEST_F(NamedMutexTest, AMutexHeldByAKilledProcessIsGoneOrAbandoned) {
   {
-    Holder holder(kName, Holder::OWN);
+    Holder holder(kMutexName, Holder::OWN);
     ASSERT_TRUE(holder.Ready());
-    EXPECT_TRUE(NamedMutex::Exists(kName));
+    EXPECT_TRUE(NamedMutex::Exists(kMutexName));
     NamedMutex probe;
-    ASSERT_TRUE(probe.Create(kName));
+    ASSERT_TRUE(probe.Create(kMutexName));
     EXPECT_TRUE(probe.AlreadyExisted());
     EXPECT_EQ(probe.Wait(0), WaitResult::WAIT_TIMEOUT);
     holder.Kill();
@@ -142,23 +142,23 @@ TEST_F(NamedMutexTest, AMutexHeldByAKilledProcessIsGoneOrAbandoned) {
     EXPECT_EQ(probe.Wait(1000), WaitResult::WAIT_ABANDONED);
     EXPECT_TRUE(probe.Release());
   }
-  EXPECT_FALSE(NamedMutex::Exists(kName));
+  EXPECT_FALSE(NamedMutex::Exists(kMutexName));
 
-  Holder holder(kName, Holder::OWN);
+  Holder holder(kMutexName, Holder::OWN);
   ASSERT_TRUE(holder.Ready());
   holder.Kill();
-  EXPECT_FALSE(NamedMutex::Exists(kName));
+  EXPECT_FALSE(NamedMutex::Exists(kMutexName));
   // Made anew, it is a fresh mutex, not an abandoned one.
   NamedMutex fresh;
-  ASSERT_TRUE(fresh.Create(kName));
+  ASSERT_TRUE(fresh.Create(kMutexName));
   EXPECT_FALSE(fresh.AlreadyExisted());
   EXPECT_EQ(fresh.Wait(0), WaitResult::WAIT_OBJECT_0);
 }
 
 TEST_F(NamedMutexTest, AHandleThatLivesAsLongAsTheProgramClosesCleanlyAtItsEnd) {
-  Holder holder(kName, Holder::EXIT);
+  Holder holder(kMutexName, Holder::EXIT);
   EXPECT_EQ(holder.ExitCode(), 0);
-  EXPECT_FALSE(NamedMutex::Exists(kName));
+  EXPECT_FALSE(NamedMutex::Exists(kMutexName));
 }
 
 TEST_F(NamedMutexTest, AHandleInStaticStorageMadeFirstClosesCleanlyAtExit) {
@@ -168,7 +168,7 @@ TEST_F(NamedMutexTest, AHandleInStaticStorageMadeFirstClosesCleanlyAtExit) {
   EXPECT_EXIT(
       {
         static NamedMutex kept;
-        kept.Create(kName);
+        kept.Create(kMutexName);
         std::exit(kept.IsOpen() ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");

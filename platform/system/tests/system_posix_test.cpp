@@ -11,7 +11,7 @@
 namespace orvyn::platform {
 namespace {
 
-constexpr const char* kProductKey = "SOFTWARE\\Kestrel\\HALCYON - Tidewake";
+constexpr const char* kTestProductKey = "SOFTWARE\\Kestrel\\HALCYON - Tidewake";
 
 class FileRegistryTest : public ::testing::Test {
  protected:
@@ -21,7 +21,7 @@ class FileRegistryTest : public ::testing::Test {
 
 TEST_F(FileRegistryTest, MalformedDwordFilesAreNotValues) {
   Registry registry(m_base);
-  ASSERT_TRUE(registry.WriteDword(RegistryRoot::LocalMachine, kProductKey, "Region", 7));
+  ASSERT_TRUE(registry.WriteDword(RegistryRoot::LocalMachine, kTestProductKey, "Region", 7));
   auto file = m_base / "HKLM" / "SOFTWARE" / "Kestrel" / "HALCYON - Tidewake" / "Region.REG_DWORD";
   for (const char* text : {"", "12x", "4294967296", "-1"}) {
     SCOPED_TRACE(text);
@@ -29,7 +29,7 @@ TEST_F(FileRegistryTest, MalformedDwordFilesAreNotValues) {
     ASSERT_NE(f, nullptr);
     std::fputs(text, f);
     std::fclose(f);
-    EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kProductKey, "Region"));
+    EXPECT_FALSE(registry.ReadDword(RegistryRoot::LocalMachine, kTestProductKey, "Region"));
   }
 }
 

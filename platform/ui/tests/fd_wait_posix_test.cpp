@@ -14,7 +14,7 @@ namespace {
 
 using testing::MakeWindow;
 
-constexpr uint32_t WM_TEST = WM_USER + 1;
+constexpr uint32_t WM_FD_TEST = WM_USER + 1;
 
 TEST(WaitForFdServingSentMessages, ReturnsOnReadinessOrTimeoutAndServesSendsMeanwhile) {
   const int fd = ::eventfd(0, EFD_CLOEXEC);
@@ -23,11 +23,11 @@ TEST(WaitForFdServingSentMessages, ReturnsOnReadinessOrTimeoutAndServesSendsMean
 
   int served = 0;
   const WindowHandle window = MakeWindow([&](WindowHandle, uint32_t m, WParam, LParam) {
-    served += m == WM_TEST;
+    served += m == WM_FD_TEST;
     return LResult{0};
   });
   std::thread worker([&] {
-    SendMessage(window, WM_TEST, 0, 0);  // answered only if the wait serves it
+    SendMessage(window, WM_FD_TEST, 0, 0);  // answered only if the wait serves it
     const uint64_t one = 1;
     ASSERT_EQ(::write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
   });

@@ -16,7 +16,7 @@ namespace {
 using testing::MakeDefaultWindow;
 using testing::MakeWindow;
 
-constexpr uint32_t WM_TEST = WM_USER + 1;
+constexpr uint32_t WM_LOOP_TEST = WM_USER + 1;
 
 // Installs a clock that moves only when the test says so.
 class ManualClockScope {
@@ -76,7 +76,7 @@ TEST(Timers, OnlyTheOwningThreadSetsThem) {
 TEST(MessageLoop, QuitCodeEndsTheLoopAfterTheCurrentMessage) {
   std::vector<WParam> got;
   const WindowHandle window = MakeWindow([&](WindowHandle, uint32_t m, WParam wp, LParam) {
-    if (m == WM_TEST) {
+    if (m == WM_LOOP_TEST) {
       got.push_back(wp);
       if (wp == 2) {
         PostQuitMessage(33);
@@ -85,7 +85,7 @@ TEST(MessageLoop, QuitCodeEndsTheLoopAfterTheCurrentMessage) {
     return LResult{0};
   });
   for (WParam i = 1; i <= 3; ++i) {
-    PostMessage(window, WM_TEST, i, 0);
+    PostMessage(window, WM_LOOP_TEST, i, 0);
   }
   EXPECT_EQ(RunMessageLoop(), 33);
   EXPECT_FALSE(IsQuitRequested());
@@ -105,15 +105,15 @@ TEST(WaitWhileServing, ServesSentMessagesButNotPostedOnes) {
   int sent = 0;
   int posted = 0;
   const WindowHandle window = MakeWindow([&](WindowHandle, uint32_t m, WParam wp, LParam) {
-    if (m == WM_TEST) {
+    if (m == WM_LOOP_TEST) {
       (wp == 0 ? sent : posted) += 1;
     }
     return LResult{0};
   });
-  PostMessage(window, WM_TEST, 1, 0);
+  PostMessage(window, WM_LOOP_TEST, 1, 0);
   std::atomic<bool> done{false};
   std::thread worker([&] {
-    SendMessage(window, WM_TEST, 0, 0);
+    SendMessage(window, WM_LOOP_TEST, 0, 0);
     done = true;
   });
   EXPECT_TRUE(WaitWhileServing([&] { return done.load(); }, 10000));

@@ -12,7 +12,7 @@
 namespace orvyn::platform {
 namespace {
 
-constexpr uint32_t WM_TEST = WM_USER + 1;
+constexpr uint32_t WM_HANDLE_TEST = WM_USER + 1;
 
 // Other processes find a window by its class and reach it by the handle that the system gives
 // them, so our handle is the native window's and our class its native class.
@@ -24,7 +24,7 @@ TEST(WindowHandle, IsTheNativeWindowOfTheClassNamed) {
            return static_cast<LResult>(copy->dwData) + copy->cbData +
                   static_cast<const char*>(copy->lpData)[1];
          }
-         return m == WM_TEST ? static_cast<LResult>(wp) + 1 : 0;
+         return m == WM_HANDLE_TEST ? static_cast<LResult>(wp) + 1 : 0;
        }}));
   WindowCreation creation;
   creation.className = "TestNativeClass";
@@ -39,7 +39,7 @@ TEST(WindowHandle, IsTheNativeWindowOfTheClassNamed) {
             GetWindowThreadId(window));
   EXPECT_EQ(process, ::GetCurrentProcessId());
   // A message from outside our layer reaches the procedure as well.
-  EXPECT_EQ(::SendMessageW(found, WM_TEST, 41, 0), 42);
+  EXPECT_EQ(::SendMessageW(found, WM_HANDLE_TEST, 41, 0), 42);
   // The system's copy-data record reaches it as ours.
   const char bytes[] = {'a', 'b', 'c'};
   COPYDATASTRUCT copy{1000, sizeof bytes, const_cast<char*>(bytes)};

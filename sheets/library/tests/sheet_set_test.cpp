@@ -10,7 +10,7 @@
 namespace orvyn::sheets {
 namespace {
 
-std::string TextOf(Sheet* sheet, uint32_t rowId) {
+std::string RowText(Sheet* sheet, uint32_t rowId) {
   if (sheet == nullptr)
     return "<no sheet>";
   SheetRowHandlePtr row = sheet->GetRow(rowId);
@@ -71,8 +71,8 @@ TEST(SheetSetTest, OpensBothMessageSheets) {
   SheetManager& manager = set.GetManager();
   EXPECT_FALSE(manager.IsLoading());
   EXPECT_EQ(manager.GetSheetById(0)->GetName(), "BootupMessage");
-  EXPECT_EQ(TextOf(manager.GetSheet("BootupMessage"), 101), "Checking version");
-  EXPECT_EQ(TextOf(manager.GetSheetById(1), 11000), "Unknown error");
+  EXPECT_EQ(RowText(manager.GetSheet("BootupMessage"), 101), "Checking version");
+  EXPECT_EQ(RowText(manager.GetSheetById(1), 11000), "Unknown error");
   EXPECT_EQ(set.GetSource().GetOpenRequestCount(), 0u);
   set.Tick();
   EXPECT_TRUE(set.UnloadAll());
@@ -106,7 +106,7 @@ TEST(SheetSetTest, ReloadAndLanguageChangeThroughTheSet) {
   ASSERT_TRUE(set.Open("root.exl", 2));
   SheetManager& manager = set.GetManager();
   EXPECT_TRUE(manager.SetLanguage(3));
-  EXPECT_EQ(TextOf(manager.GetSheet("BootupError"), 11000), "Unbekannter Fehler");
+  EXPECT_EQ(RowText(manager.GetSheet("BootupError"), 11000), "Unbekannter Fehler");
   EXPECT_TRUE(manager.Reload(nullptr, true, false));
   EXPECT_TRUE(manager.IsReloadPending());
   set.Tick();
@@ -121,7 +121,7 @@ TEST(SheetSetTest, SetLanguageAndWaitReturnsOnceTheSheetsHaveLoaded) {
   EXPECT_TRUE(set.SetLanguageAndWait(3, 100, clock, clock));
   EXPECT_EQ(clock.TickCount(), 0u);
   EXPECT_EQ(set.GetManager().GetLanguage(), 3);
-  EXPECT_EQ(TextOf(set.GetManager().GetSheet("BootupError"), 11000), "Unbekannter Fehler");
+  EXPECT_EQ(RowText(set.GetManager().GetSheet("BootupError"), 11000), "Unbekannter Fehler");
 }
 
 TEST(SheetSetTest, SetLanguageAndWaitGivesUpAfterItsBoundWhileLoadsStayPending) {
@@ -149,7 +149,7 @@ TEST(SheetSetTest, ReloadRequestsTheListAndEverySheetAgain) {
   set.Tick();
   EXPECT_FALSE(set.GetManager().IsReloadPending());
   EXPECT_EQ(set.GetManager().GetSheetCount(), 2);
-  EXPECT_EQ(TextOf(set.GetManager().GetSheetById(1), 11000), "Unknown error");
+  EXPECT_EQ(RowText(set.GetManager().GetSheetById(1), 11000), "Unknown error");
 }
 
 TEST(SheetSetTest, DestructionLeavesNoProviderBehind) {

@@ -19,7 +19,7 @@ using testing::FakeSheetProvider;
 using testing::Fixture;
 using Mode = FakeSheetProvider::Mode;
 
-const std::string kRoot = "root.exl";
+const std::string kSheetRoot = "root.exl";
 const std::string kStatsList = "stats.exl";
 
 // The Stats fixture sheet listed alone in "stats.exl", one u16 of its header changed first.
@@ -85,7 +85,7 @@ class SheetFixtureTest : public ::testing::Test {
     provider.AddFile("Stats.exh", Fixture("TEST_STATS_EXH"));
     provider.AddFile("Stats_1_en.exd", Fixture("TEST_STATS_1_EXD"));
     provider.AddFile("Stats_20_en.exd", Fixture("TEST_STATS_20_EXD"));
-    ASSERT_TRUE(manager.Open(&provider, &kRoot, true, kSheetLanguageEnglish, 0));
+    ASSERT_TRUE(manager.Open(&provider, &kSheetRoot, true, kSheetLanguageEnglish, 0));
   }
 
   FakeSheetProvider provider{Mode::kImmediate};
@@ -248,7 +248,7 @@ TEST(SheetFailureTest, MalformedPagesFailWithoutHarm) {
     page[c.offset] = c.value;
     provider.AddFile("BootupError_11000_en.exd", page);
     SheetManager manager;
-    EXPECT_FALSE(manager.Open(&provider, &kRoot, true, kSheetLanguageEnglish, 0)) << c.what;
+    EXPECT_FALSE(manager.Open(&provider, &kSheetRoot, true, kSheetLanguageEnglish, 0)) << c.what;
     Sheet* sheet = manager.GetSheet("BootupError");
     ASSERT_NE(sheet, nullptr) << c.what;
     EXPECT_TRUE(sheet->HasFailedPage()) << c.what;
@@ -283,7 +283,7 @@ TEST(SheetFailureTest, IndexEntriesSharingOneRowCannotMultiplyIt) {
   provider.AddBootFixtures();
   provider.AddFile("BootupError_11000_en.exd", page);
   SheetManager manager;
-  EXPECT_FALSE(manager.Open(&provider, &kRoot, true, kSheetLanguageEnglish, 0));
+  EXPECT_FALSE(manager.Open(&provider, &kSheetRoot, true, kSheetLanguageEnglish, 0));
   Sheet* sheet = manager.GetSheet("BootupError");
   ASSERT_NE(sheet, nullptr);
   EXPECT_TRUE(sheet->HasFailedPage());

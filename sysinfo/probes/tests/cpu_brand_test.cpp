@@ -1,4 +1,5 @@
 #include "sysinfo/probes/cpu_brand.h"
+#include "sysinfo/testing/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace orvyn::sysinfo {
 namespace {
 
-std::string Text(const Utf8String& text) {
-  return text.CStr();
-}
+using testing::Text;
 
 TEST(CpuBrand, BrandStringFromTheCpuidRegisters) {
   // "  Example(R) CPU" in little-endian words, the rest zero.

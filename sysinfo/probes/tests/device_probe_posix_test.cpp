@@ -5,13 +5,12 @@
 #include <string>
 
 #include "sysinfo/testing/fixture_tree.h"
+#include "sysinfo/testing/text_of.h"
 
 namespace orvyn::sysinfo {
 namespace {
 
-std::string Text(const Utf8String& text) {
-  return text.CStr();
-}
+using testing::Text;
 
 TEST(QueryDisplayDevices, CardsWithIdsDriverMemoryAndTheFirstConnectedMode) {
   testing::FixtureTree tree;

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "sysinfo/testing/fixture_tree.h"
+#include "sysinfo/testing/text_of.h"
 
 namespace orvyn::sysinfo {
 namespace {
 
-std::string Text(const Utf8String& text) {
-  return std::string(text.CStr(), text.ByteLength());
-}
+using testing::Text;
 
 // A whole machine in a fixture tree: what the probes find reaches the report.
 TEST(LinuxSystemProbes, FixtureMachineReport) {

@@ -7,15 +7,14 @@
 #include "sysinfo/probes/os_probe.h"
 #include "sysinfo/probes/processor_probe.h"
 #include "sysinfo/testing/fixture_tree.h"
+#include "sysinfo/testing/text_of.h"
 
 namespace orvyn::sysinfo {
 namespace {
 
 using testing::FixtureTree;
 
-std::string Text(const Utf8String& text) {
-  return text.CStr();
-}
+using testing::Text;
 
 TEST(OsProbe, DistributionNameWithTheKernelElseTheKernelAlone) {
   FixtureTree tree;

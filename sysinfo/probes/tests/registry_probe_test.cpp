@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sysinfo/testing/fixture_tree.h"
+#include "sysinfo/testing/text_of.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -13,9 +14,7 @@ namespace {
 using platform::Registry;
 using platform::RegistryRoot;
 
-std::string Text(const Utf8String& text) {
-  return text.CStr();
-}
+using testing::Text;
 
 TEST(ScanUninstallEntries, NamesAndTheSuitesInstallLocations) {
   testing::FixtureTree tree;

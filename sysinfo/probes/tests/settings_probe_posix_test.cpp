@@ -8,13 +8,12 @@
 
 #include "sysinfo/report/report_assembly.h"
 #include "sysinfo/testing/fixture_tree.h"
+#include "sysinfo/testing/text_of.h"
 
 namespace orvyn::sysinfo {
 namespace {
 
-std::string Text(const Utf8String& text) {
-  return text.CStr();
-}
+using testing::Text;
 
 EnvironmentLookup Environment(std::map<std::string, std::string> values) {
   return [values](const char* name) -> std::optional<std::string> {

@@ -1,4 +1,5 @@
 #include "sysinfo/probes/window_titles.h"
+#include "sysinfo/testing/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 namespace orvyn::sysinfo {
 namespace {
 
-std::string Text(const Utf8String& text) {
-  return std::string(text.CStr(), text.ByteLength());
-}
+using testing::Text;
 
 TEST(VisibleWindowTitles, OnlyVisibleUnownedTitledApplicationWindows) {
   using platform::TopLevelWindow;

@@ -15,6 +15,7 @@
 #include "platform/system/known_folders.h"
 #include "platform/ui/messages.h"
 #include "sysinfo/testing/report_shape.h"
+#include "sysinfo/testing/text_of.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -25,9 +26,7 @@ class RecordingSleeper : public platform::Sleeper {
   std::vector<uint32_t> waits;
 };
 
-std::string Text(const Utf8String& text) {
-  return std::string(text.CStr(), text.ByteLength());
-}
+using testing::Text;
 
 bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

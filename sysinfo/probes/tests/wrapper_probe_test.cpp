@@ -1,4 +1,5 @@
 #include "sysinfo/probes/wrapper_probe.h"
+#include "sysinfo/testing/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace orvyn::sysinfo {
 namespace {
 
-std::string Text(const Utf8String& text) {
-  return std::string(text.CStr(), text.ByteLength());
-}
+using testing::Text;
 
 class PresentWrapper : public platform::WrapperEntryPoints {
  public:

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "sysinfo/report/report_format.h"
+#include "sysinfo/testing/text_of.h"
 
 namespace orvyn::sysinfo {
 namespace {
 
-std::string Text(const Utf8String& text) {
-  return std::string(text.CStr(), text.ByteLength());
-}
+using testing::Text;
 
 SystemFacts HandBuiltFacts() {
   SystemFacts facts;

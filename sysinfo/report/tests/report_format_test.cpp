@@ -1,4 +1,5 @@
 #include "sysinfo/report/report_format.h"
+#include "sysinfo/testing/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 namespace orvyn::sysinfo {
 namespace {
 
-std::string Text(const Utf8String& text) {
-  return std::string(text.CStr(), text.ByteLength());
-}
+using testing::Text;
 
 TEST(ReportFormat, SizesAsTheReportWritesThem) {
   EXPECT_EQ(Text(FormatMemorySize(0)), "0.000MB");

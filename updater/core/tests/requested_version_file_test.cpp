@@ -25,7 +25,7 @@ TEST(RequestedVersionFile, WritesTheVersionAloneCreatingFolders) {
   EXPECT_EQ(root.Read("game/orvyngame.ver"), "1");
 }
 
-struct RefusedCase {
+struct RefusedVersionCase {
   const char* name;
   uint32_t expansion;
   std::string folder;
@@ -37,7 +37,7 @@ TEST(RequestedVersionFile, RefusesWhatIsNotAVersionFileOfThisInstall) {
   const std::string game = root / "game";
   std::filesystem::create_directories(game);
   const bool linked = ScratchFolder::MakeFolderLink(root.Path(), game + "/arcpack");
-  std::vector<RefusedCase> cases = {
+  std::vector<RefusedVersionCase> cases = {
       {"another folder", 0, root / "other", "1.0"},
       {"the folder above", 0, root.Path(), "1.0"},
       {"a folder below", 0, game + "/sub", "1.0"},
@@ -50,7 +50,7 @@ TEST(RequestedVersionFile, RefusesWhatIsNotAVersionFileOfThisInstall) {
   // A system that makes no symbolic links has no such case.
   if (linked)
     cases.push_back({"a link below the folder", 2, game, "1.0"});
-  for (const RefusedCase& c : cases)
+  for (const RefusedVersionCase& c : cases)
     EXPECT_EQ(WriteRequestedVersionFile(c.expansion, c.folder, c.version, game),
               VERSION_WRITE_REFUSED)
         << c.name;
