@@ -14,11 +14,12 @@ void NativeEntry(void* argument) {
 
 void ThreadEntry(Thread* thread) {
   thread->Run();
+  // An auto-delete object may be deleted as soon as its event is set.
   if (ThreadRegistry* registry = ThreadRegistry::Get()) {
-    registry->Unregister(thread, thread->IsAutoDelete());
+    registry->Unregister(thread, thread->IsAutoDelete(), thread->m_event);
+  } else {
+    thread->m_event.Set();
   }
-  // An auto-delete object may be deleted as soon as this is set.
-  thread->m_event.Set();
 }
 
 Thread::Thread() = default;

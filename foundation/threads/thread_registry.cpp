@@ -79,7 +79,8 @@ bool ThreadRegistry::Register(Thread* thread) {
   return true;
 }
 
-void ThreadRegistry::Unregister(Thread* thread, bool auto_delete) {
+void ThreadRegistry::Unregister(Thread* thread, bool auto_delete,
+                                platform::ManualResetEvent& finished) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (auto_delete && thread != m_retired.get()) {
     DeleteRetiredLocked();
@@ -94,6 +95,7 @@ void ThreadRegistry::Unregister(Thread* thread, bool auto_delete) {
       break;
     }
   }
+  finished.Set();
 }
 
 void ThreadRegistry::DeleteRetiredThread() {

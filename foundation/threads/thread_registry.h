@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/threads/manual_reset_event.h"
+
 namespace orvyn::foundation {
 
 class Thread;
@@ -27,9 +29,10 @@ class ThreadRegistry {
 
   // False when all 512 slots are taken.
   bool Register(Thread* thread);
-  // Called by the ending thread itself. An auto-delete thread becomes the retired one and is
-  // deleted later, once its event is set.
-  void Unregister(Thread* thread, bool auto_delete);
+  // Called by the ending thread itself, which sets its finished event here: under the registry's
+  // lock, so that a thread is always either registered or finished to StopAllAndDestroy. An
+  // auto-delete thread becomes the retired one and is deleted later.
+  void Unregister(Thread* thread, bool auto_delete, platform::ManualResetEvent& finished);
   // Asks every registered thread but the caller to stop (a worker through its run state,
   // as WorkerThread::Stop does), waits until they have ended, then destroys the registry.
   void StopAllAndDestroy();

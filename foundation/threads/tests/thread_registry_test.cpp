@@ -83,8 +83,9 @@ TEST(ThreadRegistry, RefusesMoreThanItsSlots) {
   EXPECT_EQ(refused.Start(false, 0, 0, "refused"), Thread::kInvalidThreadId);
   EXPECT_TRUE(refused.IsFinished()) << "nobody may wait for a body that never runs";
 
+  platform::ManualResetEvent finished(false);
   for (auto t = idle.rbegin(); t != idle.rend(); ++t) {
-    registry->Unregister(t->get(), false);
+    registry->Unregister(t->get(), false, finished);
   }
   EXPECT_EQ(registry->GetCount(), 0);
 }
