@@ -211,10 +211,15 @@ TEST_P(OrphanedUpdater, EndsAtOnceWhenItsCallersProcessIsGone) {
   const std::string record = m_sandbox.Root() + "/caller";
   UpdaterProcess caller =
       UpdaterProcess::StartWithArguments({ORVYN_UPDATER_CALLER_PATH, "hold", record});
-  ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(record); },
-                                     std::chrono::milliseconds(kReportBoundMs)));
+  // The caller renames its record into place, and on Windows the rename holds the file a moment
+  // longer: a read then is refused and finds no text. The wait is for the text, not the name.
   UpdaterKeys keys = GameKeys();
-  keys.callerWindow = UpdaterSandbox::ReadFile(record);
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        keys.callerWindow = UpdaterSandbox::ReadFile(record);
+        return !keys.callerWindow.empty();
+      },
+      std::chrono::milliseconds(kReportBoundMs)));
   if (GetParam() == CallerKill::BeforeTheUpdaterStarts) {
     caller.Kill();
     ASSERT_FALSE(caller.IsRunning());
