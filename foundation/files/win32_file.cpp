@@ -53,7 +53,9 @@ HandleMode ParseHandleMode(const char* mode) {
       break;
     case 'w':
       parsed.access = plus ? Access::ReadWrite : Access::Write;
-      parsed.disposition = Disposition::CreateAlways;
+      // 'x' as C11's: the file must not exist yet.
+      parsed.disposition =
+          std::strchr(mode, 'x') != nullptr ? Disposition::CreateNew : Disposition::CreateAlways;
       parsed.createsFolders = true;
       break;
     default:

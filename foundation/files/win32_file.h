@@ -4,8 +4,9 @@
 // Modes: 'r' anywhere decides (open an existing file for reading), else 'w' (create or truncate
 // for writing, making missing folders), else 'a' (open or create for writing, at the end). A '+'
 // right after the first deciding letter adds the other access ("r+b" reads and writes, "rb+"
-// only reads). Failures leave the system's error as its Windows number (a full disk as 10711),
-// or 10710 for a missing buffer or result pointer, on the calling thread's stack.
+// only reads); an 'x' with 'w' creates only a file that is not there yet ("w+bx"). Failures leave
+// the system's error as its Windows number (a full disk as 10711), or 10710 for a missing buffer
+// or result pointer, on the calling thread's stack.
 
 #include <cstdint>
 #include <functional>

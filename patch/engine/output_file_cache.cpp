@@ -39,7 +39,7 @@ int OutputFileCache::OpenInPlace(const foundation::Utf8String& folder,
       return ERR_FILEOP_OPEN;
     m_folderPath.reset(new (std::nothrow) foundation::Utf8String(folderPath));
   }
-  if (m_file->OpenIn(*m_folder, name, mode))
+  if (OpenNew(name, mode))
     return 0;
   // A link is refused, not waited out.
   platform::fs::FileStatus status;
@@ -48,6 +48,25 @@ int OutputFileCache::OpenInPlace(const foundation::Utf8String& folder,
   // The next attempt reaches the folder from the top again.
   ForgetFolder();
   return link ? ERR_FILEOP_BAD_PATH : ERR_FILEOP_OPEN;
+}
+
+// Most files an install writes from their start are not there yet: created so, the system needs
+// to be asked nothing more about what was opened. One that is there is opened as the mode says.
+bool OutputFileCache::OpenNew(const foundation::Utf8String& name, const char* mode) {
+  if (std::strcmp(mode, "w+b") != 0)
+    return m_file->OpenIn(*m_folder, name, mode);
+  // The refused attempt leaves the walk's error state as it was.
+  foundation::ErrorCodeList before;
+  const bool held = !foundation::ErrorCodeStack::IsEmpty();
+  if (held)
+    foundation::ErrorCodeStack::CopyToList(before);
+  if (m_file->OpenIn(*m_folder, name, "w+bx"))
+    return true;
+  if (held)
+    foundation::ErrorCodeStack::ReplaceWithList(before);
+  else
+    foundation::ErrorCodeStack::Clear();
+  return m_file->OpenIn(*m_folder, name, mode);
 }
 
 bool OutputFileCache::HoldsFolderOf(const foundation::Utf8String& folder,

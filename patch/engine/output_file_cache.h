@@ -69,6 +69,8 @@ class OutputFileCache {
                const char* mode);
   int OpenInPlace(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
                   const char* mode);
+  // Opens the name in the held folder into m_file.
+  bool OpenNew(const foundation::Utf8String& name, const char* mode);
 
   bool m_replaceWhole = false;
   std::unique_ptr<foundation::Win32File> m_file;

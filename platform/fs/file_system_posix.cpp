@@ -203,9 +203,14 @@ int OpenFlags(Access access, Disposition disposition) {
 
 // Takes a descriptor opened with OpenFlags into a handle: a folder is not a file, and reads and
 // writes of anything but a regular file (which never waits on the flag) block again.
-int AdoptOpened(int fd, std::unique_ptr<FileHandle>& out) {
+int AdoptOpened(int fd, std::unique_ptr<FileHandle>& out, Disposition disposition) {
   if (fd < 0)
     return LastError();
+  // A file the open itself created is a new regular file: nothing to look at.
+  if (disposition == Disposition::CreateNew) {
+    out = std::make_unique<PosixFileHandle>(fd);
+    return 0;
+  }
   struct stat st {};
   const bool known = ::fstat(fd, &st) == 0;
   // A folder opens for reading under POSIX; as a file it is not one.
@@ -244,7 +249,7 @@ class PosixFolderHandle final : public FolderHandle {
     do {
       fd = ::openat(m_fd, name.c_str(), OpenFlags(access, disposition) | O_NOFOLLOW, 0666);
     } while (fd < 0 && errno == EINTR);
-    return AdoptOpened(fd, out);
+    return AdoptOpened(fd, out, disposition);
   }
 
   int Status(const std::string& name, FileStatus& out) override {
@@ -399,7 +404,7 @@ int NativeFileSystem::Open(const std::string& path, Access access, Disposition d
   do {
     fd = ::open(path.c_str(), OpenFlags(access, disposition), 0666);
   } while (fd < 0 && errno == EINTR);
-  return AdoptOpened(fd, out);
+  return AdoptOpened(fd, out, disposition);
 }
 
 int NativeFileSystem::Status(const std::string& path, bool followLinks, FileStatus& out) {

@@ -45,6 +45,8 @@ TEST(Win32File, TheModeDecidesAccessCreationAndPosition) {
       {"ab", false, true, false, true, "N"},
       {"a+", true, true, true, true, "oldN"},
       {"xyz", true, false, false, false, "old"},
+      {"w+bx", true, false, false, false, "old"},  // 'x': only a file not there yet
+      {"w+bx", false, true, true, true, "N"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + (c.exists ? " existing" : " missing"));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/errors/error_code_stack.h"
 #include "patch/engine/arcpack_block_codec.h"
@@ -74,6 +75,47 @@ TEST_F(FileOperations, AddsTruncateAtZeroAndOverwriteInPlaceElsewhere) {
   ASSERT_EQ(Run(*FileCommand('A', "new/deep/g.bin", 3, Text("z"))), 0);
   outputFile.Close();
   EXPECT_EQ(testing::ReadBytes(dir.Native("game/new/deep/g.bin")), (Bytes{0, 0, 0, 'z'}));
+}
+
+// An add from the start first tries the file as a new one; whatever stands at the name, the
+// outcome is that of opening it to be replaced, and the walk's error state is left as it was.
+TEST_F(FileOperations, AnAddFromTheStartMakesOrReplacesTheFileAlike) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> before;
+    int code;
+    const char* after;  // the file's text afterwards, null: not a file
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string&) {}, 0, "new"},
+      {"longer", [](const std::string& p) { WriteText(p, "an older text"); }, 0, "new"},
+      {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); },
+       ERR_FILEOP_OPEN, nullptr},
+  };
+  for (const bool codesHeld : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.name << (codesHeld ? ", codes held" : ""));
+      std::filesystem::remove_all(dir.Native("game/f.txt"));
+      std::filesystem::create_directories(dir.Native("game"));
+      c.before(dir.Native("game/f.txt"));
+      ecs::Clear();
+      if (codesHeld)
+        ecs::Push(20001);
+      const int code = Run(*FileCommand('A', "f.txt", 0, Text("new")));
+      outputFile.Close();
+      EXPECT_EQ(code, c.code);
+      if (c.after != nullptr) {
+        EXPECT_EQ(ReadText(dir.Native("game/f.txt")), c.after);
+      }
+      if (code == 0) {
+        foundation::ErrorCodeList codes;
+        ecs::CopyToList(codes);
+        EXPECT_EQ(codes,
+                  codesHeld ? foundation::ErrorCodeList{20001} : foundation::ErrorCodeList{});
+      }
+    }
+  }
+  ecs::Clear();
 }
 
 TEST_F(FileOperations, ConsecutiveAddsToOneFileOpenItOnce) {

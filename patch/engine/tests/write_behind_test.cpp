@@ -43,15 +43,21 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
   return files;
 }
 
-// Ten ArcPack blocks of data added in pieces, game files in many adds (one written whole), folders
-// made and removed, a file deleted: every kind of write, and writes that may go behind the walk
-// followed by commands that must wait for them.
+// Ten ArcPack blocks of data added in pieces, game files in many adds (one written whole), small
+// game files in one add each, folders made and removed, a file deleted: every kind of write, and
+// writes that may go behind the walk followed by commands that must wait for them.
 Bytes MixedPatch() {
   tools::GeneratedPatch generated;
   generated.patch.Header(3, 0, 0);
   generated.patch.Adir("data").Adir("old");
   tools::AddArcPackSet(generated, 0x0a, 0x0000, testing::Pattern((3 << 20) + 5000, 1), true);
   tools::AddGameFile(generated, "data/text.txt", testing::Pattern(600000, 2), false, 65536);
+  // Small new files, made whole behind the walk, in two folders.
+  for (int i = 0; i < 12; ++i) {
+    const std::string folder = i < 8 ? "data/small/" : "misc/";
+    tools::AddGameFile(generated, folder + "s" + std::to_string(i) + ".txt",
+                       testing::Pattern(100 + 300 * i, 10 + i), false);
+  }
   generated.patch.Deld("old");
   tools::AddGameFile(generated, "boot/prog.exe", testing::Pattern(300000, 3), true, 65536);
   tools::AddArcPackSet(generated, 0x04, 0x0100, testing::Pattern(2 << 20, 4), false);
@@ -162,6 +168,31 @@ TEST(WriteBehind, InstallsFailsAndReportsAsWritesMadeInPlace) {
        false,
        {FaultRule::FailWritesPast(2 * PIECE, EIO, "040100.win32.dat0")},
        {},
+       false},
+      {"a small file's open fails",
+       false,
+       {FaultRule::Fail(FsOp::Open, EACCES, "s5.txt")},
+       {},
+       false},
+      {"a small file's open fails once",
+       false,
+       {FaultRule::Fail(FsOp::Open, EACCES, "s9.txt", 1)},
+       {},
+       true},
+      {"a small file's write fails",
+       false,
+       {FaultRule::Fail(FsOp::Write, ENOSPC, "s7.txt")},
+       {},
+       false},
+      {"a small file's write comes out short",
+       false,
+       {FaultRule::Shorten(FsOp::Write, 50, "s3.txt")},
+       {},
+       false},
+      {"a small file's write fails before damage",
+       false,
+       {FaultRule::Fail(FsOp::Write, EIO, "s2.txt")},
+       {0.6},
        false},
       {"a data file's write comes out short",
        false,
