@@ -357,6 +357,11 @@ struct WebKitBrowserHost::Engine {
                                  suite::TimelineDetail("page", page));
   }
 
+  // What made the page fail, on the timeline: the box the player sees says only that it did.
+  static void RecordPageFailed(const std::string& detail) {
+    suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "page-failed", detail);
+  }
+
   // Reported from the main loop, never inside the engine's own signal: the site shows a box.
   void ReportFailure(const char* uri, int32_t status) {
     if (errorReported)
@@ -429,6 +434,10 @@ struct WebKitBrowserHost::Engine {
       return TRUE;
     if (IsLoadDroppedByEngine(error) && engine->LoadAgain(uri))
       return TRUE;
+    RecordPageFailed(error == nullptr ? suite::TimelineDetail("error", "none")
+                                      : suite::TimelineDetail(
+                                            "error", std::string(g_quark_to_string(error->domain)) +
+                                                         ":" + std::to_string(error->code)));
     engine->ReportFailure(uri, NavigationFailureStatus(ClassifyFailure(error)));
     return TRUE;  // no error page: the launcher reports and ends
   }
@@ -442,6 +451,10 @@ struct WebKitBrowserHost::Engine {
     auto* engine = static_cast<Engine*>(self);
     engine->loadFailed = true;
     engine->host.m_busy = false;
+    RecordPageFailed(suite::TimelineDetail(
+        "process", reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                   : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out-of-memory"
+                                                                        : "ended"));
     engine->ReportFailure(webkit_web_view_get_uri(view),
                           NavigationFailureStatus(NavigationFailure::Other));
   }

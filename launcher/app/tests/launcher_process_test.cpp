@@ -2,6 +2,7 @@
 // with the real updater and the stand-in game client: from the start page to the game's start, a
 // patch installed on the way, the character-creation client's link, and a start page that cannot
 // be loaded.
+#include <gio/gio.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -174,6 +175,17 @@ std::string RunSteps(const std::string& timeline) {
     text += std::to_string(event.wallMs) + " " + event.program + " " + event.event + " " +
             event.details + "\n";
   return text;
+}
+
+// The details of each of the launcher's events of that name, in order.
+std::vector<std::string> LauncherEventDetails(const std::string& timeline,
+                                              const std::string& name) {
+  std::vector<std::string> details;
+  for (const auto& event : suite::ReadTimeline(timeline)) {
+    if (event.program == suite::TIMELINE_LAUNCHER && event.event == name)
+      details.push_back(event.details);
+  }
+  return details;
 }
 
 // The publisher's start page, but one that loads itself again the first time each question comes
@@ -468,6 +480,8 @@ TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) 
   const uint16_t port = gone.Port();
   gone.Stop();
   SetEnvironment("ORVYN_PUBLISHER", "127.0.0.1:" + std::to_string(port));
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
   UpdaterProcess& launcher = StartLauncher();
   const auto exitCode = launcher.Wait(RUN_BOUND_MS);
   ASSERT_TRUE(exitCode.has_value());
@@ -477,10 +491,16 @@ TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) 
   EXPECT_EQ(boxes[0].textId, 414);
   EXPECT_EQ(boxes[0].captionId, 413);
   EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
+  // The timeline names the engine's own error, which the box does not.
+  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
+            std::vector<std::string>{"error=g-io-error-quark:" +
+                                     std::to_string(G_IO_ERROR_CONNECTION_REFUSED)});
 }
 
 TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
   Publisher("");  // the pages wait for the player
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
   UpdaterProcess& launcher = StartLauncher();
   ASSERT_TRUE(
       WaitFor([&] { return Requested("GET /version_4_0_win/index.html?rc_lang="); }, RUN_BOUND_MS));
@@ -500,6 +520,8 @@ TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].textId, 414);
   EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
+            std::vector<std::string>{"process=crashed"});
 }
 
 }  // namespace
