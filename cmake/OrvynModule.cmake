@@ -105,9 +105,10 @@ function(orvyn_test name)
   add_executable(${name} ${T_SOURCES})
   # Builds that run one label build only that label's programs (scripts/test).
   set_property(GLOBAL APPEND PROPERTY ORVYN_${T_LABEL}_TEST_TARGETS ${name})
-  # Test programs are compiled far more often than run: a light optimisation and line tables (for
-  # a failure's stack) halve their compile time, while the code under test keeps the build's flags.
-  target_compile_options(${name} PRIVATE -O1 -g1)
+  # Test programs are compiled far more often than run: unoptimised, with line tables (for a
+  # failure's stack), they compile several times faster than with the default flags (under the
+  # sanitizers most of all), while the code under test keeps the build's flags.
+  target_compile_options(${name} PRIVATE -O0 -g1)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${T_DEPS} orvyn_testsupport GTest::gtest GTest::gtest_main
                                         GTest::gmock Threads::Threads)
