@@ -23,6 +23,9 @@ namespace {
 namespace ecs = foundation::ErrorCodeStack;
 
 constexpr const char* HOST_WINDOW_CLASS = "ORVYNBrowserHost";
+// A navigation the engine drops is started again this often, after 50, 200 and 800 ms.
+constexpr int LOADS_AGAIN = 3;
+constexpr guint LOAD_AGAIN_FIRST_PAUSE_MS = 50;
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
@@ -247,7 +250,13 @@ struct WebKitBrowserHost::Engine {
   std::vector<guint> pendingSources;
   // The program's last navigation was dropped by the engine and is being started again.
   bool loadingAgain = false;
-  bool startedAgain = false;
+  // How often the program's last navigation was started again after the engine dropped it.
+  int loadsAgain = 0;
+  // The program's navigations so far: a load started again belongs to the one it was begun in.
+  uint64_t navigations = 0;
+  // The given-up load has yet to end; a load to start again once it has.
+  bool givenUpEnding = false;
+  std::string resumeAfterEnd;
   // Ends the waits on the network process of this engine when it goes.
   GObjectPtr<GCancellable> waits{g_cancellable_new()};
 
@@ -268,15 +277,15 @@ struct WebKitBrowserHost::Engine {
     return loadingAgain || webkit_web_view_is_loading(loading) != FALSE;
   }
 
-  // Runs `work` from the main loop once the engine's signal now under way has ended; never after
-  // the engine is gone.
-  void AfterThisSignal(std::function<void(Engine&)> work) {
+  // Runs `work` from the main loop once the engine's signal now under way has ended and `pauseMs`
+  // have passed; never after the engine is gone.
+  void AfterThisSignal(std::function<void(Engine&)> work, guint pauseMs = 0) {
     struct Pending {
       Engine* engine;
       std::function<void(Engine&)> work;
     };
-    const guint source = g_idle_add_full(
-        G_PRIORITY_DEFAULT,
+    const guint source = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, pauseMs,
         [](gpointer data) -> gboolean {
           auto* pending = static_cast<Pending*>(data);
           auto& sources = pending->engine->pendingSources;
@@ -291,22 +300,36 @@ struct WebKitBrowserHost::Engine {
   }
 
   // A load given up and held back starts again, unless the program has begun another meanwhile.
-  void ResumeLoad(const std::string& uri) {
-    loadingAgain = false;
-    if (view == nullptr || webkit_web_view_is_loading(view))
+  // The given-up load may still be ending (its end comes through the page's process, the answer
+  // a restart waits for may come first, and the view's own loading state follows later still):
+  // then it starts once that load has ended.
+  void ResumeLoad(const std::string& uri, uint64_t navigation) {
+    if (view == nullptr || navigation != navigations) {
+      loadingAgain = false;
       return;
+    }
+    if (givenUpEnding) {
+      resumeAfterEnd = uri;
+      return;
+    }
+    loadingAgain = false;
     webkit_web_view_load_uri(view, uri.c_str());
   }
 
-  // The program's navigation that the engine dropped on its own starts again, once, after the
-  // dropped load has ended; false when it already did.
+  // The program's navigation that the engine dropped on its own starts again after the dropped
+  // load has ended, a few times, each after a longer pause: on a busy machine the engine can drop
+  // it again at once while its page process settles. False once it has been started again enough.
   bool LoadAgain(const char* uri) {
-    if (startedAgain || uri == nullptr)
+    if (loadsAgain == LOADS_AGAIN || uri == nullptr)
       return false;
-    startedAgain = true;
+    const guint pauseMs = LOAD_AGAIN_FIRST_PAUSE_MS << (2 * loadsAgain);
+    ++loadsAgain;
     loadingAgain = true;
+    givenUpEnding = true;
     host.m_busy = true;
-    AfterThisSignal([again = std::string(uri)](Engine& engine) { engine.ResumeLoad(again); });
+    AfterThisSignal([again = std::string(uri), navigation = navigations](
+                        Engine& engine) { engine.ResumeLoad(again, navigation); },
+                    pauseMs);
     return true;
   }
 
@@ -319,11 +342,13 @@ struct WebKitBrowserHost::Engine {
       Engine* engine;
       GObjectPtr<GCancellable> cancelled;
       std::string uri;
+      uint64_t navigation;
     };
     loadingAgain = true;
+    givenUpEnding = true;
     host.m_busy = true;
-    auto* wait =
-        new Wait{this, GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(waits.get()))), uri};
+    auto* wait = new Wait{this, GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(waits.get()))),
+                          uri, navigations};
     webkit_website_data_manager_fetch(
         webkit_web_context_get_website_data_manager(context.get()), WEBKIT_WEBSITE_DATA_COOKIES,
         waits.get(),
@@ -334,7 +359,7 @@ struct WebKitBrowserHost::Engine {
           g_list_free_full(found, reinterpret_cast<GDestroyNotify>(webkit_website_data_unref));
           if (g_cancellable_is_cancelled(wait->cancelled.get()))
             return;
-          wait->engine->ResumeLoad(wait->uri);
+          wait->engine->ResumeLoad(wait->uri, wait->navigation);
         },
         wait);
   }
@@ -419,6 +444,14 @@ struct WebKitBrowserHost::Engine {
         }
         engine->loadFailed = false;
         engine->host.m_busy = engine->IsLoading(view);
+        engine->givenUpEnding = false;
+        if (!engine->resumeAfterEnd.empty()) {
+          engine->AfterThisSignal([uri = std::move(engine->resumeAfterEnd),
+                                   navigation = engine->navigations](Engine& later) {
+            later.ResumeLoad(uri, navigation);
+          });
+          engine->resumeAfterEnd.clear();
+        }
         break;
       default:
         break;
@@ -685,7 +718,10 @@ void WebKitBrowserHost::Navigate(const std::u16string& url) {
     return;
   const std::string address = platform::Utf8FromUtf16(url);
   m_busy = true;
-  m_engine->startedAgain = false;
+  m_engine->loadsAgain = 0;
+  ++m_engine->navigations;
+  m_engine->givenUpEnding = false;
+  m_engine->resumeAfterEnd.clear();
   webkit_web_view_load_uri(m_engine->view, address.c_str());
 }
 

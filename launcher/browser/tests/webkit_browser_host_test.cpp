@@ -248,6 +248,64 @@ TEST_F(WebKitBrowserHostTest, FailedTopDocumentsAreReportedOnce) {
   EXPECT_EQ(m_site.errors.size(), 1u);
 }
 
+// Ends the view's first loads as the engine ends a load it drops on its own: a failure that is the
+// engine's own cancellation, then the load's end.
+struct DroppedLoads {
+  int drops = 0;
+  int starts = 0;
+
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    auto* dropped = static_cast<DroppedLoads*>(self);
+    if (event != WEBKIT_LOAD_STARTED || dropped->starts++ >= dropped->drops)
+      return;
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "dropped");
+    gboolean handled = FALSE;
+    g_signal_emit_by_name(view, "load-failed", WEBKIT_LOAD_STARTED, webkit_web_view_get_uri(view),
+                          error, &handled);
+    g_error_free(error);
+    webkit_web_view_stop_loading(view);
+  }
+};
+
+// On a busy machine the engine drops a navigation, and may drop it again at once: the host starts
+// it again a few times before it reports the failure.
+TEST_F(WebKitBrowserHostTest, ANavigationTheEngineDropsIsStartedAgainAFewTimes) {
+  tools::TestServer plain{{false, "", ""}};
+  ASSERT_TRUE(plain.Start());
+  plain.SetResponse("/start.html", Html("<p>start</p>"));
+  const std::string url = plain.BaseUrl() + "/start.html";
+  struct Case {
+    int drops;
+    bool loaded;
+  };
+  for (const Case c : {Case{1, true}, Case{3, true}, Case{4, false}}) {
+    SCOPED_TRACE(c.drops);
+    testing::BrowserParent parent;
+    RecordingSite site;
+    WebKitBrowserHost host;
+    ASSERT_TRUE(host.Create(parent.Handle(), site, testing::PublisherSettings(m_publisher)));
+    DroppedLoads dropped{c.drops};
+    g_signal_connect(host.View(), "load-changed", G_CALLBACK(&DroppedLoads::OnLoadChanged),
+                     &dropped);
+    const int before = host.GetDocumentCompleteCount();
+    host.Navigate(U16(url));
+    ASSERT_TRUE(WaitFor([&] {
+      return !site.errors.empty() || (host.GetDocumentCompleteCount() > before && !host.IsBusy());
+    }));
+    Settle();
+    EXPECT_EQ(dropped.starts, std::min(c.drops + 1, 4));
+    if (c.loaded) {
+      EXPECT_TRUE(site.errors.empty());
+      EXPECT_EQ(host.GetDocumentCompleteCount(), before + 1);
+    } else {
+      ASSERT_EQ(site.errors.size(), 1u);
+      EXPECT_EQ(site.errors[0].url, U16(url));
+    }
+    host.Close();
+  }
+  plain.Stop();
+}
+
 // A key press as the display would deliver it to the browser.
 void PressKey(GtkWidget* view, guint keyval, GdkModifierType state) {
   GdkEvent* event = testsupport::NewKeyPress(gtk_widget_get_window(view), keyval, state);
