@@ -340,9 +340,10 @@ TEST_F(FileOperations, LargeAddsAndSmallNewFilesAreHandedToTheWriter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.length) + " at " +
                  std::to_string(c.offset));
+    // A folder held open cannot be removed on Windows.
+    outputFile.ForgetFolder();
     std::filesystem::remove_all(dir.Native("game"));
     std::filesystem::create_directories(dir.Native("game"));
-    outputFile.ForgetFolder();  // the folder it held is gone
     const Bytes content = testing::Pattern(c.length, 3);
     RecordingWriter writer;
     ASSERT_EQ(RunFileOperation(dir.Path("game"), *FileCommand('A', c.path, c.offset, content), -1,
