@@ -138,6 +138,33 @@ int Fail(int code, const Utf8String& path) {
   return code;
 }
 
+// RunFileOperation's answer when an add is not made whole behind the walk but here.
+constexpr int FILEOP_MADE_HERE = -2;
+
+// A small new file is made whole by the writers, beside the files handed over before it, rather
+// than opened, written and left open here. Its folder must be there already: making one is a
+// change to the disk that waits for the writes before it, so that add is made here.
+int MakeWholeBehind(const Utf8String& gameFolder, const Utf8String& relative,
+                    const Utf8String& fullPath, GameFileContent& plain,
+                    std::shared_ptr<const void> decodedKeep, OutputFileCache& outputFile,
+                    AddWriter& writer) {
+  if (plain.KeptBytes() == nullptr || plain.PlainLength() >= WRITE_BEHIND_SMALLEST ||
+      outputFile.Holds(gameFolder, relative) || outputFile.StandsOpen(gameFolder, relative)) {
+    return FILEOP_MADE_HERE;
+  }
+  // The file open here is ended as the open of another would end it, once its writes are made;
+  // and no two writes of one path run at once.
+  if ((outputFile.HoldsAFile() || writer.WritesTo(fullPath)) && !writer.WaitForWrites())
+    return FILEOP_EARLIER_WRITE_FAILED;
+  FilePlace place;
+  if (!outputFile.PlaceForFileMadeWhole(gameFolder, relative, &place))
+    return FILEOP_MADE_HERE;
+  const uint8_t* bytes = plain.KeptBytes();
+  writer.PostFile(std::move(place), bytes, plain.PlainLength(),
+                  plain.TakeKept(std::move(decodedKeep)), fullPath);
+  return 0;
+}
+
 int AddContent(const Utf8String& gameFolder, const Utf8String& relative, const Utf8String& fullPath,
                const ArpkCommand& command, int platformId, const uint8_t* content,
                uint64_t contentLength, OutputFileCache& outputFile, const uint8_t* decoded,
@@ -146,6 +173,17 @@ int AddContent(const Utf8String& gameFolder, const Utf8String& relative, const U
   if (const int code = plain.Check(); code != 0)
     return Fail(code, fullPath);
 
+  if (writer != nullptr) {
+    if (MayBeMadeWhole(command, outputFile)) {
+      const int code =
+          MakeWholeBehind(gameFolder, relative, fullPath, plain, decodedKeep, outputFile, *writer);
+      if (code != FILEOP_MADE_HERE)
+        return code;
+    }
+    // Another file is looked at and opened here once the writes before it are made.
+    if (!outputFile.Holds(gameFolder, relative) && !writer->WaitForWrites())
+      return FILEOP_EARLIER_WRITE_FAILED;
+  }
   const char* mode = "w+b";
   // The file open already is written as it is, whatever the mode.
   if (command.fileOffset != 0 && !outputFile.Holds(gameFolder, relative) &&
@@ -214,6 +252,10 @@ bool FullPathOf(const Utf8String& gameFolder, const ArpkCommand& command,
 
 }  // namespace
 
+bool MayBeMadeWhole(const ArpkCommand& command, const OutputFileCache& outputFile) {
+  return IsAdd(command.Operation()) && command.fileOffset == 0 && outputFile.MayMakeFilesWhole();
+}
+
 bool AddsToOpenFile(const Utf8String& gameFolder, const ArpkCommand& command,
                     const OutputFileCache& outputFile) {
   Utf8String text;
@@ -234,6 +276,9 @@ int RunFileOperation(const Utf8String& gameFolder, const ArpkCommand& command, i
   Utf8String fullPath;
   const char operation = command.Operation();
   if (!FullPathOf(gameFolder, command, outputFile, &text, &fullPath)) {
+    // An add that may be made whole did not wait for the writes into the open file.
+    if (writer != nullptr && !writer->WaitForWrites())
+      return FILEOP_EARLIER_WRITE_FAILED;
     outputFile.Close();
     Utf8String shown = gameFolder;
     shown += "/";

@@ -9,74 +9,24 @@
 #include "platform/fs/file_system.h"
 
 namespace orvyn::patch {
-namespace {
-
-constexpr int OPEN_ATTEMPTS = 16;
-constexpr std::uint32_t OPEN_RETRY_MS = 2000;
-
-}  // namespace
 
 int OutputFileCache::OpenOnce(const foundation::Utf8String& folder,
                               const foundation::Utf8String& relative, const char* mode) {
   if (!m_replaceWhole)
-    return OpenInPlace(folder, relative, mode);
+    return m_opener.OpenOnce(folder, relative, mode, *m_file);
   // An add into the middle keeps what the target holds around it, as it would in place.
   return m_replacement->Open(folder, relative, std::strchr(mode, 'r') != nullptr) ? 0
                                                                                   : ERR_FILEOP_OPEN;
 }
 
-int OutputFileCache::OpenInPlace(const foundation::Utf8String& folder,
-                                 const foundation::Utf8String& relative, const char* mode) {
-  foundation::Utf8String folderPart;
-  foundation::Utf8String name;
-  foundation::SplitBeneath(relative, &folderPart, &name);
-  const foundation::Utf8String folderPath = PathOf(folder, folderPart);
-  if (!m_folder || !m_folderPath || *m_folderPath != folderPath) {
-    ForgetFolder();
-    // Writing modes make the missing folders, as opening the path did.
-    m_folder = foundation::OpenFolderBeneath(folder, folderPart, std::strchr(mode, 'r') == nullptr);
-    if (!m_folder)
-      return ERR_FILEOP_OPEN;
-    m_folderPath.reset(new (std::nothrow) foundation::Utf8String(folderPath));
-  }
-  if (OpenNew(name, mode))
-    return 0;
-  // A link is refused, not waited out.
-  platform::fs::FileStatus status;
-  const bool link =
-      m_folder->Status(name.CStr(), status) == 0 && status.kind == platform::fs::EntryKind::Symlink;
-  // The next attempt reaches the folder from the top again.
-  ForgetFolder();
-  return link ? ERR_FILEOP_BAD_PATH : ERR_FILEOP_OPEN;
-}
-
-// Most files an install writes from their start are not there yet: created so, the system needs
-// to be asked nothing more about what was opened. One that is there is opened as the mode says.
-bool OutputFileCache::OpenNew(const foundation::Utf8String& name, const char* mode) {
-  if (std::strcmp(mode, "w+b") != 0)
-    return m_file->OpenIn(*m_folder, name, mode);
-  // The refused attempt leaves the walk's error state as it was.
-  foundation::ErrorCodeList before;
-  const bool held = !foundation::ErrorCodeStack::IsEmpty();
-  if (held)
-    foundation::ErrorCodeStack::CopyToList(before);
-  if (m_file->OpenIn(*m_folder, name, "w+bx"))
-    return true;
-  if (held)
-    foundation::ErrorCodeStack::ReplaceWithList(before);
-  else
-    foundation::ErrorCodeStack::Clear();
-  return m_file->OpenIn(*m_folder, name, mode);
-}
-
-bool OutputFileCache::HoldsFolderOf(const foundation::Utf8String& folder,
-                                    const foundation::Utf8String& relative) const {
-  if (!m_folder || !m_folderPath)
+bool OutputFileCache::PlaceForFileMadeWhole(const foundation::Utf8String& folder,
+                                            const foundation::Utf8String& relative,
+                                            FilePlace* place) {
+  Abandon();
+  if (!m_opener.PlaceIn(folder, relative, place))
     return false;
-  foundation::Utf8String folderPart;
-  foundation::Utf8String name;
-  foundation::SplitBeneath(relative, &folderPart, &name);
-  return !name.IsEmpty() && *m_folderPath == PathOf(folder, folderPart);
+  m_madeWhole.reset(new (std::nothrow) foundation::Utf8String(PathOf(folder, relative)));
+  return true;
 }
 
 int OutputFileCache::Open(const foundation::Utf8String& folder,
@@ -88,6 +38,9 @@ int OutputFileCache::Open(const foundation::Utf8String& folder,
     *file = m_file ? m_file.get() : &m_replacement->File();
     return 0;
   }
+  // The file made whole stands for one left open: it is written on as it is.
+  if (StandsOpen(folder, relative))
+    mode = "r+b";
   if (const int code = Close(); code != 0)
     return code;
   if (m_replaceWhole)
@@ -99,24 +52,15 @@ int OutputFileCache::Open(const foundation::Utf8String& folder,
   m_path.reset(new (std::nothrow) foundation::Utf8String());
   if (!m_path)
     return ERR_FILEOP_PATH_OBJECT;
-  for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-    const int code = OpenOnce(folder, relative, mode);
-    if (code == 0) {
-      ++m_opens;
-      *m_path = path;
-      *file = m_file ? m_file.get() : &m_replacement->File();
-      return 0;
-    }
-    foundation::ErrorCodeStack::Clear();
-    if (code == ERR_FILEOP_BAD_PATH) {
-      Abandon();
-      return code;
-    }
-    if (attempt + 1 < OPEN_ATTEMPTS)
-      platform::fs::CurrentFileSystem().SleepMs(OPEN_RETRY_MS);
+  const int code = WithOpenAttempts([&](int) { return OpenOnce(folder, relative, mode); });
+  if (code != 0) {
+    Abandon();
+    return code;
   }
-  Abandon();
-  return ERR_FILEOP_OPEN;
+  ++m_opens;
+  *m_path = path;
+  *file = m_file ? m_file.get() : &m_replacement->File();
+  return 0;
 }
 
 int OutputFileCache::Close() {
@@ -130,6 +74,7 @@ int OutputFileCache::Close() {
 }
 
 void OutputFileCache::Abandon() {
+  m_madeWhole.reset();
   m_file.reset();
   m_replacement.reset();
   m_path.reset();

@@ -14,6 +14,7 @@
 #include "foundation/files/replacement_file.h"
 #include "foundation/files/win32_file.h"
 #include "foundation/text/utf8_string.h"
+#include "patch/engine/game_file_opener.h"
 #include "platform/fs/file_system.h"
 
 namespace orvyn::patch {
@@ -46,17 +47,31 @@ class OutputFileCache {
   bool Holds(const foundation::Utf8String& folder, const foundation::Utf8String& relative) const {
     return m_path && (m_file || m_replacement) && *m_path == PathOf(folder, relative);
   }
+  bool HoldsAFile() const { return m_file || m_replacement; }
   // Lets go of the folder the last file was opened in: an operation that may remove or replace
   // folders is under way. Files opened after it reach their folder from the top again.
-  void ForgetFolder() {
-    m_folder.reset();
-    m_folderPath.reset();
-  }
-  // Whether the folder held open now is the one of folder + '/' + relative. The folders above it
-  // were looked at when it was reached, and a handle stays the folder it was: a file opened in it
-  // needs no look at the path from the top, and a link at its own name is refused by the open.
+  void ForgetFolder() { m_opener.ForgetFolder(); }
+  // Whether the folder held open now is the one of folder + '/' + relative (GameFileOpener).
   bool HoldsFolderOf(const foundation::Utf8String& folder,
-                     const foundation::Utf8String& relative) const;
+                     const foundation::Utf8String& relative) const {
+    return m_opener.HoldsFolderOf(folder, relative);
+  }
+
+  // A small new file may be made whole elsewhere (WriteBehind) in place of an open, a write and
+  // the close at the next open: not when files are replaced whole.
+  bool MayMakeFilesWhole() const { return !m_replaceWhole; }
+  // Where folder + '/' + relative is to be made whole: in the folder held, or reached without
+  // making it; false when it is not there. The file open now is ended first, as an open of
+  // another would end it. From now on the file made whole stands for the one an open would have
+  // left open: an add to it next opens it again as it is ("r+b", never cut) instead of making
+  // it anew.
+  bool PlaceForFileMadeWhole(const foundation::Utf8String& folder,
+                             const foundation::Utf8String& relative, FilePlace* place);
+  // Whether the last file made whole is folder + '/' + relative, and no file was opened since.
+  bool StandsOpen(const foundation::Utf8String& folder,
+                  const foundation::Utf8String& relative) const {
+    return m_madeWhole && *m_madeWhole == PathOf(folder, relative);
+  }
   // How often a file was opened (tests).
   std::uint64_t OpenCount() const { return m_opens; }
 
@@ -67,20 +82,16 @@ class OutputFileCache {
   }
   int OpenOnce(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
                const char* mode);
-  int OpenInPlace(const foundation::Utf8String& folder, const foundation::Utf8String& relative,
-                  const char* mode);
-  // Opens the name in the held folder into m_file.
-  bool OpenNew(const foundation::Utf8String& name, const char* mode);
 
   bool m_replaceWhole = false;
   std::unique_ptr<foundation::Win32File> m_file;
   std::unique_ptr<foundation::ReplacementFile> m_replacement;
   std::unique_ptr<foundation::Utf8String> m_path;
-  // The folder of the last file opened in place, kept open for the next file in it: many small
-  // files in a few folders then cost one open each, as in a plain loop. It was reached without
-  // following a link, and a handle stays the folder it was.
-  std::unique_ptr<platform::fs::FolderHandle> m_folder;
-  std::unique_ptr<foundation::Utf8String> m_folderPath;
+  // The last file made whole elsewhere, while no file was opened since.
+  std::unique_ptr<foundation::Utf8String> m_madeWhole;
+  // Keeps the folder of the last file opened in place open for the next file in it: many small
+  // files in a few folders then cost one open each, as in a plain loop.
+  GameFileOpener m_opener;
   std::uint64_t m_opens = 0;
 };
 

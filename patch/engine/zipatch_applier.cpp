@@ -195,12 +195,21 @@ WriteBehind::Step ZiPatchApplier::StepNow(char letter, const Utf8String& path) c
   return step;
 }
 
+WriteBehind& ZiPatchApplier::Writer() {
+  if (!m_writeBehind)
+    m_writeBehind = std::make_unique<WriteBehind>();
+  return *m_writeBehind;
+}
+
 void ZiPatchApplier::PostWrite(Win32File& file, const uint8_t* bytes, uint64_t count,
                                uint64_t offset, std::shared_ptr<const void> keep,
                                const Utf8String& path) {
-  if (!m_writeBehind)
-    m_writeBehind = std::make_unique<WriteBehind>();
-  m_writeBehind->Post(file, bytes, count, offset, std::move(keep), StepNow('F', path));
+  Writer().Post(file, bytes, count, offset, std::move(keep), StepNow('F', path));
+}
+
+void ZiPatchApplier::PostFile(FilePlace place, const uint8_t* bytes, uint64_t count,
+                              std::shared_ptr<const void> keep, const Utf8String& path) {
+  Writer().PostFile(std::move(place), bytes, count, std::move(keep), StepNow('F', path));
 }
 
 int ZiPatchApplier::PostDataBlocks(Win32File* file, const ArpkCommand& c) {
@@ -210,9 +219,7 @@ int ZiPatchApplier::PostDataBlocks(Win32File* file, const ArpkCommand& c) {
     return code;
   if (length == 0)
     return 0;
-  if (!m_writeBehind)
-    m_writeBehind = std::make_unique<WriteBehind>();
-  m_writeBehind->Post(*file, c.Data(), length, offset, nullptr, StepNow('A', Utf8String()));
+  Writer().Post(*file, c.Data(), length, offset, nullptr, StepNow('A', Utf8String()));
   return 0;
 }
 
@@ -562,10 +569,12 @@ int ZiPatchApplier::HandleFileOperation(std::unique_ptr<ArpkCommand>& command) {
   PathUtil::RemoveTrailingSeparators(m_targetFolder);
   if (m_measuring)
     return 0;
-  // Only an add to the game file open already goes behind the writes before it; with none of
-  // them left to make (or failed), there is nothing to wait for and no path to look at.
+  // Only an add to the game file open already, or one that may make a small file whole, goes
+  // behind the writes before it; with none of them left to make (or failed), there is nothing to
+  // wait for and no path to look at.
   if (m_writesBehind && WritesPosted() != WritesMade() &&
-      !(m_dataFiles.empty() && AddsToOpenFile(m_targetFolder, *command, m_outputFile)) &&
+      !(m_dataFiles.empty() && (MayBeMadeWhole(*command, m_outputFile) ||
+                                AddsToOpenFile(m_targetFolder, *command, m_outputFile))) &&
       !WaitForWrites()) {
     return -1;
   }

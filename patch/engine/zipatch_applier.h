@@ -96,10 +96,16 @@ class ZiPatchApplier : public PatchConsumer,
   const WriteBehind::Failure* CatchUp() override;
   void PostWrite(foundation::Win32File& file, const uint8_t* bytes, uint64_t count, uint64_t offset,
                  std::shared_ptr<const void> keep, const Utf8String& path) override;
+  void PostFile(FilePlace place, const uint8_t* bytes, uint64_t count,
+                std::shared_ptr<const void> keep, const Utf8String& path) override;
+  bool WritesTo(const Utf8String& path) const override {
+    return m_writeBehind && m_writeBehind->Touches(path);
+  }
   bool WaitForWrites() override { return CatchUp() == nullptr; }
   // What the walk has reached, for a write of the command handed over now.
   WriteBehind::Step StepNow(char letter, const Utf8String& path) const;
   int PostDataBlocks(foundation::Win32File* file, const ArpkCommand& command);
+  WriteBehind& Writer();
 
   ZiPatchReader m_reader;
   InstallRecord m_record;

@@ -289,7 +289,7 @@ TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
   EXPECT_EXIT(std::_Exit(inChild()), ::testing::ExitedWithCode(0), "");
 }
 
-// Records the writes handed over and makes them at once.
+// Records the writes and the files handed over and makes them at once.
 class RecordingWriter : public AddWriter {
  public:
   void PostWrite(foundation::Win32File& file, const uint8_t* bytes, uint64_t count, uint64_t offset,
@@ -298,38 +298,68 @@ class RecordingWriter : public AddWriter {
     uint64_t done = 0;
     file.WriteAt(bytes, static_cast<uint32_t>(count), &done, offset);
   }
+  void PostFile(FilePlace place, const uint8_t* bytes, uint64_t count, std::shared_ptr<const void>,
+                const Utf8String&) override {
+    madeWhole.push_back(count);
+    GameFileOpener opener(place);
+    foundation::Win32File file;
+    uint64_t done = 0;
+    if (opener.CreateNew(place.name, file))
+      file.WriteAt(bytes, static_cast<uint32_t>(count), &done, 0);
+  }
+  bool WritesTo(const Utf8String&) const override { return false; }
   bool WaitForWrites() override {
     ++waits;
     return true;
   }
   std::vector<uint64_t> posted;
+  std::vector<uint64_t> madeWhole;
   int waits = 0;
 };
 
-// With a writer thread at hand, only a large add is handed over; a small one is written in place,
-// after the writes handed over before it, as a plain loop of writes would.
-TEST_F(FileOperations, OnlyLargeAddsAreHandedToTheWriter) {
+// With a writer thread at hand, a large add is handed over, and a small one that makes a file
+// from its start in a folder that is there is handed over to be made whole; any other small one is
+// written in place, after the writes handed over before it, as a plain loop of writes would.
+TEST_F(FileOperations, LargeAddsAndSmallNewFilesAreHandedToTheWriter) {
+  enum How { HERE, HANDED_OVER, MADE_WHOLE };
   struct Case {
+    const char* path;
     size_t length;
-    bool handedOver;
+    uint64_t offset;
+    How how;
   };
-  const Case cases[] = {{1, false},
-                        {700, false},
-                        {WRITE_BEHIND_SMALLEST - 1, false},
-                        {WRITE_BEHIND_SMALLEST, true},
-                        {1 << 20, true}};
+  const Case cases[] = {{"f.bin", 1, 0, MADE_WHOLE},
+                        {"f.bin", 700, 0, MADE_WHOLE},
+                        {"f.bin", WRITE_BEHIND_SMALLEST - 1, 0, MADE_WHOLE},
+                        {"f.bin", WRITE_BEHIND_SMALLEST, 0, HANDED_OVER},
+                        {"f.bin", 1 << 20, 0, HANDED_OVER},
+                        {"f.bin", 700, 100, HERE},
+                        {"f.bin", WRITE_BEHIND_SMALLEST, 100, HANDED_OVER},
+                        // Making a folder waits for the writes before it.
+                        {"new/f.bin", 700, 0, HERE}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.length) + " at " +
+                 std::to_string(c.offset));
+    // A folder held open cannot be removed on Windows.
+    outputFile.ForgetFolder();
+    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::create_directories(dir.Native("game"));
     const Bytes content = testing::Pattern(c.length, 3);
     RecordingWriter writer;
-    ASSERT_EQ(RunFileOperation(dir.Path("game"), *FileCommand('A', "f.bin", 0, content), -1,
+    ASSERT_EQ(RunFileOperation(dir.Path("game"), *FileCommand('A', c.path, c.offset, content), -1,
                                outputFile, nullptr, nullptr, 0, nullptr, &writer),
               0);
     outputFile.Close();
-    EXPECT_EQ(writer.posted,
-              c.handedOver ? std::vector<uint64_t>{c.length} : std::vector<uint64_t>{});
-    EXPECT_EQ(writer.waits, c.handedOver ? 0 : 1);
-    EXPECT_TRUE(testing::ReadBytes(dir.Native("game/f.bin")) == content);
+    const std::vector<uint64_t> length{c.length};
+    EXPECT_EQ(writer.posted, c.how == HANDED_OVER ? length : std::vector<uint64_t>{});
+    EXPECT_EQ(writer.madeWhole, c.how == MADE_WHOLE ? length : std::vector<uint64_t>{});
+    if (c.how == HERE) {
+      EXPECT_GT(writer.waits, 0);
+    }
+    const Bytes written = testing::ReadBytes(dir.Native("game/") + c.path);
+    ASSERT_EQ(written.size(), c.offset + c.length);
+    EXPECT_TRUE(Bytes(written.begin() + static_cast<std::ptrdiff_t>(c.offset), written.end()) ==
+                content);
   }
 }
 

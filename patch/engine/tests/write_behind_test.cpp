@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
@@ -223,6 +227,155 @@ TEST(WriteBehind, InstallsFailsAndReportsAsWritesMadeInPlace) {
       EXPECT_TRUE(behind.files == inPlace.files);
       EXPECT_EQ(behind.patchKept, inPlace.patchKept);
       EXPECT_EQ(behind.infoKept, inPlace.infoKept);
+    }
+  }
+}
+
+// Many small new files in three folders, made whole two at a time behind the walk, among adds
+// and deletes of one path after another: a file added twice from its start (the second add shorter,
+// so a file made anew would come out different), two added again after others (the second add
+// shorter, and the file is cut), one added then deleted, and one added, deleted and added again.
+Bytes ManySmallFilesPatch() {
+  tools::GeneratedPatch generated;
+  generated.patch.Header(3, 0, 0);
+  generated.patch.Adir("many/d0").Adir("many/d1").Adir("many/d2");
+  const std::string twice = "many/d0/twice.txt";
+  const std::string again = "many/d1/again.txt";
+  const std::string gone = "many/d1/gone.txt";
+  const std::string back = "many/d2/back.txt";
+  const std::string near = "many/d2/near.txt";
+  tools::AddGameFile(generated, twice, testing::Pattern(600, 1), false);
+  tools::AddGameFile(generated, twice, testing::Pattern(200, 2), false);
+  tools::AddGameFile(generated, again, testing::Pattern(900, 3), false);
+  tools::AddGameFile(generated, gone, testing::Pattern(300, 4), false);
+  generated.patch.FileDelete(gone);
+  for (int i = 0; i < 120; ++i) {
+    tools::AddGameFile(generated,
+                       "many/d" + std::to_string(i / 40) + "/f" + std::to_string(i) + ".txt",
+                       testing::Pattern(50 + 37 * i, 100 + i), false);
+    if (i == 90)
+      tools::AddGameFile(generated, near, testing::Pattern(800, 8), false);
+    if (i == 91)
+      tools::AddGameFile(generated, near, testing::Pattern(100, 9), false);
+    if (i == 60) {
+      tools::AddGameFile(generated, again, testing::Pattern(400, 5), false);
+      tools::AddGameFile(generated, back, testing::Pattern(700, 6), false);
+      generated.patch.FileDelete(back);
+      tools::AddGameFile(generated, back, testing::Pattern(500, 7), false);
+    }
+  }
+  generated.patch.Eof();
+  const testing::TempDir dir;
+  EXPECT_TRUE(generated.patch.WriteTo(dir.Native("p.patch")));
+  return testing::ReadBytes(dir.Native("p.patch"));
+}
+
+// What happened to which file in what order, across the writer threads.
+class Events {
+ public:
+  void Add(const std::string& event) {
+    std::lock_guard lock(m_lock);
+    m_events.push_back(event);
+  }
+  // Whether the first of the events came before the second, both having come.
+  bool Before(const std::string& first, const std::string& second) const {
+    std::lock_guard lock(m_lock);
+    const auto a = std::find(m_events.begin(), m_events.end(), first);
+    const auto b = std::find(m_events.begin(), m_events.end(), second);
+    return a != m_events.end() && b != m_events.end() && a < b;
+  }
+  void Clear() {
+    std::lock_guard lock(m_lock);
+    m_events.clear();
+  }
+
+ private:
+  mutable std::mutex m_lock;
+  std::vector<std::string> m_events;
+};
+
+// The install of many small files behind the walk ends as in place: the first failing command in
+// the patch's order is the one reported, with its codes, detail text and reports, whichever write
+// failed first; the files made ahead of a failed one are gone again; adds and deletes of one path
+// come out in the patch's order. A failing file is held up so the other writer makes later files
+// meanwhile.
+TEST(WriteBehind, ManySmallFilesFailAndEndAsMadeInPlace) {
+  const Bytes patch = ManySmallFilesPatch();
+  Events events;
+  // Held up at its first open, so later files are made while it waits.
+  const auto heldUp = [&](const std::string& name) {
+    return FaultRule::Run(
+        FsOp::Open, name,
+        [&events, name] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          events.Add(name + " held");
+        },
+        1);
+  };
+  const auto seen = [&](const std::string& name) {
+    return FaultRule::Run(
+        FsOp::Open, name, [&events, name] { events.Add(name); }, 1);
+  };
+  struct Case {
+    const char* name;
+    std::vector<FaultRule> rules;
+    bool ok;
+    // A file that the other writer may make while a failing one is held up.
+    const char* heldUp = nullptr;
+    const char* later = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"intact", {}, true},
+      {"an open fails among many",
+       {heldUp("/f50.txt"), seen("/f52.txt"), FaultRule::Fail(FsOp::Open, EACCES, "/f50.txt")},
+       false,
+       "/f50.txt",
+       "/f52.txt"},
+      {"a write fails among many",
+       {heldUp("/f70.txt"), seen("/f71.txt"), FaultRule::Fail(FsOp::Write, ENOSPC, "/f70.txt")},
+       false,
+       "/f70.txt",
+       "/f71.txt"},
+      {"a later write fails before an earlier open does",
+       {heldUp("/f10.txt"), seen("/f12.txt"), FaultRule::Fail(FsOp::Open, EACCES, "/f10.txt"),
+        FaultRule::Fail(FsOp::Write, EIO, "/f12.txt")},
+       false,
+       "/f10.txt",
+       "/f12.txt"},
+      // The other writer would make the second add first.
+      {"a file added again is held up at its first open", {heldUp("near.txt")}, true},
+      {"the second add of a file fails",
+       {FaultRule::Fail(FsOp::Write, EIO, "twice.txt", 1, 1)},
+       false},
+      {"a file added again fails to open",
+       {FaultRule::Fail(FsOp::Open, EACCES, "again.txt", -1, 1)},
+       false},
+      {"a file added again after its delete fails to write",
+       {FaultRule::Fail(FsOp::Write, EIO, "back.txt", 1, 1)},
+       false},
+      {"a delete fails", {FaultRule::Fail(FsOp::Unlink, EACCES, "gone.txt")}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.Clear();
+    const WriteBehindInstall inPlace = InstallPatch(patch, false, false, c.rules, {});
+    EXPECT_EQ(inPlace.ok, c.ok);
+    bool madeAhead = false;
+    for (int round = 0; round < 3; ++round) {
+      events.Clear();
+      const WriteBehindInstall behind = InstallPatch(patch, true, false, c.rules, {});
+      EXPECT_EQ(behind.ok, inPlace.ok);
+      EXPECT_EQ(behind.codes, inPlace.codes);
+      EXPECT_EQ(behind.message, inPlace.message);
+      EXPECT_EQ(behind.reports, inPlace.reports);
+      EXPECT_TRUE(behind.files == inPlace.files);
+      if (c.heldUp != nullptr) {
+        madeAhead = madeAhead || events.Before(c.later, std::string(c.heldUp) + " held");
+      }
+    }
+    // Otherwise the case shows nothing of files made ahead.
+    if (c.heldUp != nullptr) {
+      EXPECT_TRUE(madeAhead) << c.later << " was never made while " << c.heldUp << " waited";
     }
   }
 }
