@@ -40,6 +40,14 @@ gboolean OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate, G
   return static_cast<PageHarness*>(data)->TrustCertificate(certificate, uri) ? TRUE : FALSE;
 }
 
+// On a busy machine the engine now and then drops a load on its own, and may drop it again at
+// once; the launcher starts it again a few times, and so does the harness.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+  const bool dropped =
+      error != nullptr && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED;
+  return dropped && static_cast<PageHarness*>(data)->LoadAgain(uri) ? TRUE : FALSE;
+}
+
 struct Pending {
   bool done = false;
   std::string text;
@@ -71,6 +79,7 @@ PageHarness::PageHarness(const std::string& caFile) : m_caFile(caFile) {
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(OnTlsErrors), this);
+  g_signal_connect(m_view, "load-failed", G_CALLBACK(OnLoadFailed), this);
 
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(m_window), 1024, 576);
@@ -88,6 +97,8 @@ PageHarness::PageHarness(const std::string& caFile) : m_caFile(caFile) {
 }
 
 PageHarness::~PageHarness() {
+  if (m_againSource != 0)
+    g_source_remove(m_againSource);
   if (m_window != nullptr)
     gtk_widget_destroy(m_window);
   Pump(std::chrono::milliseconds(20));
@@ -118,8 +129,27 @@ bool PageHarness::TrustCertificate(void* certificate, const std::string& uri) {
   webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(m_view), peer,
                                                     host.c_str());
   // The refused load still finishes; a wait for the page goes on until the trusted one has.
-  m_trustedLoadPending = true;
+  m_loadPending = true;
   webkit_web_view_load_uri(m_view, uri.c_str());
+  return true;
+}
+
+bool PageHarness::LoadAgain(const std::string& uri) {
+  if (m_loadsAgain == 3 || m_againSource != 0)
+    return false;
+  const guint pauseMs = 50u << (2 * m_loadsAgain);
+  ++m_loadsAgain;
+  m_loadPending = true;
+  m_againUri = uri;
+  m_againSource = g_timeout_add(
+      pauseMs,
+      [](gpointer data) -> gboolean {
+        auto* harness = static_cast<PageHarness*>(data);
+        harness->m_againSource = 0;
+        webkit_web_view_load_uri(harness->m_view, harness->m_againUri.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      this);
   return true;
 }
 
@@ -139,6 +169,7 @@ void PageHarness::Pump(std::chrono::milliseconds duration) {
 }
 
 bool PageHarness::Load(const std::string& url) {
+  m_loadsAgain = 0;
   webkit_web_view_load_uri(m_view, url.c_str());
   return WaitForLoad();
 }
@@ -147,8 +178,7 @@ bool PageHarness::WaitForLoad(std::chrono::milliseconds limit) {
   const std::size_t before = m_loadsFinished;
   return RunUntil(
       [&] {
-        return m_loadsFinished > before && !m_trustedLoadPending &&
-               !webkit_web_view_is_loading(m_view);
+        return m_loadsFinished > before && !m_loadPending && !webkit_web_view_is_loading(m_view);
       },
       limit);
 }

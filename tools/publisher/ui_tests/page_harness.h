@@ -57,9 +57,11 @@ class PageHarness {
 
   // Called by the view's signals.
   void OnCommand(const std::string& command) { m_commands.push_back(command); }
-  void OnLoadStarted() { m_trustedLoadPending = false; }
+  void OnLoadStarted() { m_loadPending = false; }
   void OnLoadFinished() { ++m_loadsFinished; }
   bool TrustCertificate(void* certificate, const std::string& uri);
+  // Starts a load the engine dropped again after a pause, at most three times for one Load.
+  bool LoadAgain(const std::string& uri);
 
  private:
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
@@ -69,7 +71,11 @@ class PageHarness {
   WebKitWebView* m_view = nullptr;
   std::vector<std::string> m_commands;
   std::size_t m_loadsFinished = 0;
-  bool m_trustedLoadPending = false;
+  // A load refused or dropped is to start again: the wait for the page goes on.
+  bool m_loadPending = false;
+  int m_loadsAgain = 0;
+  std::string m_againUri;
+  unsigned m_againSource = 0;
   std::string m_screenshotDir;
 };
 
