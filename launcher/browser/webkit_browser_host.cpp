@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/browser/bridge_rules.h"
+#include "launcher/browser/dropped_load.h"
 #include "platform/core/utf16.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/text_drawing.h"
@@ -23,9 +25,6 @@ namespace {
 namespace ecs = foundation::ErrorCodeStack;
 
 constexpr const char* HOST_WINDOW_CLASS = "ORVYNBrowserHost";
-// A navigation the engine drops is started again this often, after 50, 200 and 800 ms.
-constexpr int LOADS_AGAIN = 3;
-constexpr guint LOAD_AGAIN_FIRST_PAUSE_MS = 50;
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
@@ -139,13 +138,6 @@ bool IsAbandonedLoad(const GError* error) {
     return true;
   return error->domain == WEBKIT_PLUGIN_ERROR &&
          error->code == WEBKIT_PLUGIN_ERROR_WILL_HANDLE_LOAD;
-}
-
-// A load the engine gave up on its own: neither the program nor the page stopped or replaced it
-// (those end as the engine's own cancellations above). On a busy machine the engine drops a
-// navigation begun just after the first document of a new page process has loaded.
-bool IsLoadDroppedByEngine(const GError* error) {
-  return error != nullptr && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED;
 }
 
 // The bridge: the page's world gets window.external.user, the bridge's own world the handler; and
@@ -317,12 +309,11 @@ struct WebKitBrowserHost::Engine {
   }
 
   // The program's navigation that the engine dropped on its own starts again after the dropped
-  // load has ended, a few times, each after a longer pause: on a busy machine the engine can drop
-  // it again at once while its page process settles. False once it has been started again enough.
+  // load has ended (dropped_load.h); false once it has been started again enough.
   bool LoadAgain(const char* uri) {
     if (loadsAgain == LOADS_AGAIN || uri == nullptr)
       return false;
-    const guint pauseMs = LOAD_AGAIN_FIRST_PAUSE_MS << (2 * loadsAgain);
+    const guint pauseMs = LoadAgainPauseMs(loadsAgain);
     ++loadsAgain;
     loadingAgain = true;
     givenUpEnding = true;
@@ -446,11 +437,10 @@ struct WebKitBrowserHost::Engine {
         engine->host.m_busy = engine->IsLoading(view);
         engine->givenUpEnding = false;
         if (!engine->resumeAfterEnd.empty()) {
-          engine->AfterThisSignal([uri = std::move(engine->resumeAfterEnd),
+          engine->AfterThisSignal([uri = std::exchange(engine->resumeAfterEnd, {}),
                                    navigation = engine->navigations](Engine& later) {
             later.ResumeLoad(uri, navigation);
           });
-          engine->resumeAfterEnd.clear();
         }
         break;
       default:

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "launcher/browser/dropped_load.h"
+
 namespace orvyn::tools {
 namespace {
 
@@ -40,12 +42,11 @@ gboolean OnTlsErrors(WebKitWebView*, gchar* uri, GTlsCertificate* certificate, G
   return static_cast<PageHarness*>(data)->TrustCertificate(certificate, uri) ? TRUE : FALSE;
 }
 
-// On a busy machine the engine now and then drops a load on its own, and may drop it again at
-// once; the launcher starts it again a few times, and so does the harness.
+// A load the engine dropped on its own is started again, as the launcher starts it again.
 gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
-  const bool dropped =
-      error != nullptr && error->domain == G_IO_ERROR && error->code == G_IO_ERROR_CANCELLED;
-  return dropped && static_cast<PageHarness*>(data)->LoadAgain(uri) ? TRUE : FALSE;
+  return launcher::IsLoadDroppedByEngine(error) && static_cast<PageHarness*>(data)->LoadAgain(uri)
+             ? TRUE
+             : FALSE;
 }
 
 struct Pending {
@@ -135,9 +136,9 @@ bool PageHarness::TrustCertificate(void* certificate, const std::string& uri) {
 }
 
 bool PageHarness::LoadAgain(const std::string& uri) {
-  if (m_loadsAgain == 3 || m_againSource != 0)
+  if (m_loadsAgain == launcher::LOADS_AGAIN || m_againSource != 0)
     return false;
-  const guint pauseMs = 50u << (2 * m_loadsAgain);
+  const guint pauseMs = launcher::LoadAgainPauseMs(m_loadsAgain);
   ++m_loadsAgain;
   m_loadPending = true;
   m_againUri = uri;

@@ -60,7 +60,7 @@ class PageHarness {
   void OnLoadStarted() { m_loadPending = false; }
   void OnLoadFinished() { ++m_loadsFinished; }
   bool TrustCertificate(void* certificate, const std::string& uri);
-  // Starts a load the engine dropped again after a pause, at most three times for one Load.
+  // Starts a load the engine dropped again after a pause, as often as the launcher would.
   bool LoadAgain(const std::string& uri);
 
  private:
