@@ -22,8 +22,8 @@ void AdvanceInOrder(std::atomic<RingBuffer::Position>& index, RingBuffer::Positi
 
 RingBuffer::RingBuffer(uint32_t slot_size, uint32_t slot_count, int32_t flag)
     : m_slotSize(slot_size), m_slotCount(slot_count), m_flag(flag) {
-  if (slot_count < 2) {
-    throw std::invalid_argument("RingBuffer needs at least 2 slots");
+  if (slot_count == 0) {
+    throw std::invalid_argument("RingBuffer needs a slot");
   }
   const size_t bytes = static_cast<size_t>(slot_size) * slot_count;
   m_buffer = std::make_unique<unsigned char[]>(bytes == 0 ? 1 : bytes);  // value-initialised

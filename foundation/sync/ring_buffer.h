@@ -21,8 +21,8 @@ class RingBuffer {
  public:
   using Position = uint64_t;
 
-  // Throws std::invalid_argument for a slot count below 2: such a ring could never hold
-  // an entry.
+  // Throws std::invalid_argument for a slot count of 0, which has no slot to index. A ring of
+  // one slot is full from the start and accepts nothing.
   RingBuffer(uint32_t slot_size, uint32_t slot_count, int32_t flag);
   virtual ~RingBuffer();
 

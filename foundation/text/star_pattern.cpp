@@ -2,28 +2,32 @@
 
 namespace orvyn::foundation {
 
-// Greedy matching with one backtrack point: on a mismatch after a star, the star takes one more
-// byte and the rest of the pattern is tried again from there. Linear memory, no recursion.
+// The star takes text one byte at a time until the pattern byte after it comes up, and never
+// gives back what it has taken: a mismatch returns to the star with the text left where it
+// stopped. Linear time, no recursion.
 bool MatchStarPattern(const char* text, const char* pattern) noexcept {
-  const char* starPattern = nullptr;  // the pattern just past the last star seen
-  const char* starText = nullptr;     // where the text stood when that star was tried
-  while (*text != 0) {
+  const char* star = nullptr;
+  for (;;) {
+    if (*pattern == 0)
+      return *text == 0;
     if (*pattern == '*') {
-      starPattern = ++pattern;
-      starText = text;
+      star = pattern;
+      if (pattern[1] == *text) {
+        ++pattern;
+      } else if (*text == 0) {
+        return false;
+      } else {
+        ++text;
+      }
     } else if (*pattern == *text) {
       ++pattern;
       ++text;
-    } else if (starPattern != nullptr) {
-      pattern = starPattern;
-      text = ++starText;
+    } else if (star != nullptr) {
+      pattern = star;
     } else {
       return false;
     }
   }
-  while (*pattern == '*')
-    ++pattern;
-  return *pattern == 0;
 }
 
 }  // namespace orvyn::foundation

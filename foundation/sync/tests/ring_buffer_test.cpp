@@ -52,10 +52,16 @@ TEST(RingBuffer, HoldsOneEntryLessThanItsSlots) {
   }
 }
 
-TEST(RingBuffer, RefusesFewerThanTwoSlots) {
+TEST(RingBuffer, RefusesNoSlotsAndAcceptsNothingInOneSlot) {
   EXPECT_THROW(RingBuffer(8, 0, 0), std::invalid_argument);
-  EXPECT_THROW(RingBuffer(8, 1, 0), std::invalid_argument);
-  EXPECT_NO_THROW(RingBuffer(8, 2, 0));
+  RingBuffer ring(sizeof(uint64_t), 1, 0);
+  uint64_t entry = 42;
+  uint64_t out = 0;
+  RingBuffer::Position position = 0;
+  EXPECT_FALSE(ring.Push(&entry));
+  EXPECT_EQ(ring.ReserveWrite(&position), nullptr);
+  EXPECT_EQ(ring.Pop(&out), nullptr);
+  EXPECT_EQ(ring.GetCount(), 0);
 }
 
 TEST(RingBuffer, KeepsOrderAcrossManyWraps) {
