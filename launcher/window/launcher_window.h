@@ -3,9 +3,10 @@
 // both directions. The page's commands arrive through the browser and are carried out here; the
 // program's calls to the page are queued here from both threads and leave one at a time on the
 // UI thread's 33 ms timer, only after the page's permission, with the pause each asks for; calls
-// that carry an id are waited for by the worker until the page acknowledges them. At most one
-// call of each page function waits in the queue: a newer one takes the place of the one waiting,
-// so a page that asks without end, or progress the page cannot yet take, never grows it.
+// that carry an id are waited for by the worker until the page acknowledges them. Every call
+// reaches the page in the order queued, except that an answer to a request without arguments,
+// or a call the same as one waiting, takes the place of the one waiting, so a page that asks
+// without end never grows the queue.
 #include <atomic>
 #include <ctime>
 #include <deque>
@@ -127,7 +128,8 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // ---- page calls --------------------------------------------------------------------------
   // Runs the call in the page now; false without the page's permission or a page to run it in.
   bool CallPage(const std::u16string& text);
-  // Appends the call, or puts it in the place of the waiting call of the same page function.
+  // Appends the call; an answer to a request without arguments takes the place of the waiting
+  // answer of the same page function, and a call the same as a waiting one takes its place.
   void QueuePageCall(const std::u16string& text, float pauseSeconds);
   // One tick of the pacing timer: at most one call leaves.
   void SendQueuedPageCalls();

@@ -27,6 +27,18 @@ std::u16string_view CallKind(std::u16string_view text) {
   return text.substr(0, text.find(u'('));
 }
 
+// Answers to page requests that take no arguments: each carries the launcher's state as it is
+// when queued, so a newer one holds everything a waiting one would have told the page.
+bool AnswersAnyAskingAlike(std::u16string_view kind) {
+  static constexpr std::u16string_view KINDS[] = {u"fromAppConfig", u"fromAppLoginUrl",
+                                                  u"fromAppResumeInfo", u"fromAppSvcRmd"};
+  for (const std::u16string_view answer : KINDS) {
+    if (kind == answer)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool LauncherWindow::CallPage(const std::u16string& text) {
@@ -49,12 +61,14 @@ void LauncherWindow::QueueExpectedCall(const std::u16string& text, float pauseSe
 }
 
 void LauncherWindow::QueueCallLocked(const std::u16string& text, float pauseSeconds) {
-  // The page acts on the newest answer, progress or question of a kind; one still waiting is
-  // replaced where it waits, so it leaves no later than it would have and in the same order
-  // among the others.
+  // A page that asks without end must not grow the queue: a newer answer of that sort, or a
+  // call the same as one still waiting (a question asked again of a page that loaded twice),
+  // takes the waiting one's place, so it leaves no later than it would have and in the same
+  // order among the others. Every other call reaches the page.
   const std::u16string_view kind = CallKind(text);
+  const bool answer = AnswersAnyAskingAlike(kind);
   for (PendingPageCall& waiting : m_pendingCalls) {
-    if (CallKind(waiting.m_text) == kind) {
+    if (answer ? CallKind(waiting.m_text) == kind : waiting.m_text == text) {
       waiting = {text, pauseSeconds, ++m_lastCallSequence};
       return;
     }

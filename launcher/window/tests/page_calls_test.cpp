@@ -193,16 +193,19 @@ TEST_F(PageCallsTest, NothingLeavesBeforeThePermissionThenOneCallPerTickWithItsP
   EXPECT_TRUE(window->PendingCalls().empty());
 }
 
-TEST_F(PageCallsTest, AStormOfRequestsLeavesOneWaitingCallOfEachKindWithItsNewestText) {
+TEST_F(PageCallsTest, AStormOfRequestsLeavesOneWaitingAnswerOfEachWithItsNewestText) {
   // The page asks without end while it has not given its permission, and the worker reports
-  // progress meanwhile: what waits is one call of each kind, where the first of it waited.
+  // progress meanwhile: what waits is one answer of each request, where the first of it waited,
+  // and every report and soft-key state.
   const std::u16string requests[] = {u"requestConfig", u"requestResumeInfo", u"svcrmd",
-                                     u"requestLoginUrl", u"softkey,1"};
+                                     u"requestLoginUrl"};
   for (int round = 0; round < 20000; ++round) {
     for (const std::u16string& request : requests)
       window->DispatchPageCommand(request);
-    window->SendDownloadProgress(u"{n:" + U16(std::to_string(round)) + u"}");
+    if (round % 10000 == 0)
+      window->SendDownloadProgress(u"{n:" + U16(std::to_string(round)) + u"}");
   }
+  window->DispatchPageCommand(u"softkey,1");
   window->DispatchPageCommand(u"softkey,4");
   context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 3);
   window->DispatchPageCommand(u"requestConfig");
@@ -212,25 +215,42 @@ TEST_F(PageCallsTest, AStormOfRequestsLeavesOneWaitingCallOfEachKindWithItsNewes
   std::vector<std::u16string> kinds;
   for (const PendingPageCall& call : calls)
     kinds.push_back(call.m_text.substr(0, call.m_text.find(u'(')));
-  EXPECT_EQ(kinds,
-            (std::vector<std::u16string>{u"fromAppConfig", u"fromAppResumeInfo", u"fromAppSvcRmd",
-                                         u"fromAppLoginUrl", u"fromAppSoftkey",
-                                         u"fromAppDownloadProgress", u"fromAppStartVersionCheck"}));
-  ASSERT_EQ(calls.size(), 7u);
+  EXPECT_EQ(kinds, (std::vector<std::u16string>{
+                       u"fromAppConfig", u"fromAppResumeInfo", u"fromAppSvcRmd", u"fromAppLoginUrl",
+                       u"fromAppDownloadProgress", u"fromAppDownloadProgress", u"fromAppSoftkey",
+                       u"fromAppSoftkey", u"fromAppStartVersionCheck"}));
+  ASSERT_EQ(calls.size(), 9u);
   EXPECT_EQ(calls[0].m_text.rfind(u"fromAppConfig( {lang:\"fr\"", 0), 0u);
-  EXPECT_EQ(calls[4].m_text, u"fromAppSoftkey( {state:4,ID:11} )");
-  EXPECT_EQ(calls[5].m_text, u"fromAppDownloadProgress( {n:19999} )");
+  EXPECT_EQ(calls[4].m_text, u"fromAppDownloadProgress( {n:0} )");
+  EXPECT_EQ(calls[5].m_text, u"fromAppDownloadProgress( {n:10000} )");
+  EXPECT_EQ(calls[6].m_text, u"fromAppSoftkey( {state:1,ID:11} )");
+  EXPECT_EQ(calls[7].m_text, u"fromAppSoftkey( {state:4,ID:11} )");
   EXPECT_EQ(window->ExpectedCallId(), CALL_ID_VERSION_CHECK);
 
-  // Once permitted, the call queued after the storm leaves on the seventh tick.
+  // Once permitted, the call queued after the storm leaves on the ninth tick.
   window->DispatchPageCommand(u"permissionFromApp,1");
   int ticks = 0;
   while (window->PendingCalls().size() > 0 && ticks < 1000) {
     Tick(2000);  // past any pause
     ++ticks;
   }
-  EXPECT_EQ(ticks, 7);
-  EXPECT_EQ(browser.scripts.size(), 7u);
+  EXPECT_EQ(ticks, 9);
+  EXPECT_EQ(browser.scripts.size(), 9u);
+}
+
+TEST_F(PageCallsTest, ReportsAndQuestionsOfOneKindAllReachThePageInOrder) {
+  window->SendDownloadProgress(u"{n:1}");
+  window->SendDownloadProgress(u"{n:2}");
+  window->SendInstallProgress(u"{m:1}");
+  window->SendDownloadProgress(u"{n:3}");
+  window->SendDownloadProgress(u"{n:3}");  // the same call again adds nothing
+  window->DispatchPageCommand(u"permissionFromApp,1");
+  for (int i = 0; i < 10 && !window->PendingCalls().empty(); ++i)
+    Tick(2000);
+  EXPECT_EQ(browser.scripts,
+            (std::vector<std::u16string>{
+                u"fromAppDownloadProgress( {n:1} );", u"fromAppDownloadProgress( {n:2} );",
+                u"fromAppInstallProgress( {m:1} );", u"fromAppDownloadProgress( {n:3} );"}));
 }
 
 TEST_F(PageCallsTest, ANewerCallQueuedWhileItsKindRunsStaysForTheNextTick) {
