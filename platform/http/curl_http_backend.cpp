@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -36,6 +37,8 @@ constexpr std::size_t kResumeRoom = CURL_MAX_WRITE_SIZE;
 constexpr long kCurlBufferSize = 256L * 1024L;
 // A response head larger than this is refused.
 constexpr std::size_t kMaxHeadBytes = 256u * 1024u;
+// Redirects followed in a row for one request; a further one fails it as a failed redirect.
+constexpr int kMaxRedirects = 10;
 
 void EnsureCurlGlobal() {
   static const bool initialised = [] {
@@ -46,6 +49,9 @@ void EnsureCurlGlobal() {
 
 struct Session;
 void RunSession(const std::shared_ptr<Session>& session);
+
+struct Request;
+bool FollowRedirect(Session& session, Request& request);
 
 // The session whose backend thread this is; null on every other thread.
 thread_local const Session* tBackendSession = nullptr;
@@ -67,6 +73,10 @@ struct Request {
   std::string rawHead;
   bool headDone = false;
   bool informational = false;
+  // Where the transfer goes on once the redirect being received has ended; empty otherwise.
+  std::string redirectTo;
+  // The redirect being received is one that is not followed: the request fails once it ends.
+  bool redirectRefused = false;
 
   // From here on: backend thread only.
   CURL* easy = nullptr;
@@ -91,6 +101,8 @@ struct Request {
   CURLcode result = CURLE_OK;
   bool errorReported = false;
   bool closed = false;
+  std::string currentUrl;
+  int redirects = 0;
 
   std::size_t PendingBytes() const { return pending.Size(); }
   bool UploadDrained() const { return uploadOffset >= upload.size(); }
@@ -266,6 +278,73 @@ void Advance(Request& request) {
 
 // ---- libcurl callbacks (backend thread, inside curl) ----
 
+int StatusOfHead(const std::string& head) {
+  const auto blank = head.find(' ');
+  if (blank == std::string::npos)
+    return 0;
+  return std::atoi(head.c_str() + blank + 1);
+}
+
+// The absolute address that the Location header of the head received names, resolved against
+// the address it answered; empty without one.
+std::string RedirectTarget(const Request& request) {
+  std::string location;
+  size_t start = request.rawHead.find("\r\n");
+  while (start != std::string::npos && location.empty()) {
+    start += 2;
+    const size_t end = request.rawHead.find("\r\n", start);
+    const std::string line = request.rawHead.substr(start, end - start);
+    if (line.size() > 9 && strncasecmp(line.c_str(), "Location:", 9) == 0) {
+      const size_t value = line.find_first_not_of(" \t", 9);
+      if (value != std::string::npos)
+        location = line.substr(value, line.find_last_not_of(" \t") + 1 - value);
+    }
+    start = end;
+  }
+  if (location.empty())
+    return {};
+  CURLU* url = curl_url();
+  if (url == nullptr)
+    return {};
+  std::string resolved;
+  char* text = nullptr;
+  if (curl_url_set(url, CURLUPART_URL, request.currentUrl.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK) {
+    resolved = text;
+  }
+  curl_free(text);
+  curl_url_cleanup(url);
+  return resolved;
+}
+
+bool IsFollowedStatus(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool HasScheme(const std::string& url, const char* scheme) {
+  const size_t length = std::strlen(scheme);
+  return url.size() > length && url[length] == ':' && strncasecmp(url.c_str(), scheme, length) == 0;
+}
+
+enum class RedirectRule { Follow, Fail, Answer };
+
+// As the service we stand in for: a redirect is followed, at most ten in a row, unless it leaves
+// https for http or goes to neither; those end the request as a failed redirect. A request whose
+// body has been sent is followed only where the redirect turns it into a GET (301, 302, 303): its
+// body cannot be sent again, so a 307 or 308 to it is its answer.
+RedirectRule RuleFor(const Request& request, const std::string& target) {
+  if (request.redirects >= kMaxRedirects)
+    return RedirectRule::Fail;
+  if (!HasScheme(target, "https") && !HasScheme(target, "http"))
+    return RedirectRule::Fail;
+  if (HasScheme(request.currentUrl, "https") && !HasScheme(target, "https"))
+    return RedirectRule::Fail;
+  const bool bodiless = request.method == "GET" || request.method == "HEAD";
+  return bodiless || StatusOfHead(request.rawHead) <= 303 ? RedirectRule::Follow
+                                                          : RedirectRule::Answer;
+}
+
 size_t OnCurlHeader(char* data, size_t size, size_t count, void* user) {
   auto& request = *static_cast<Request*>(user);
   const size_t bytes = size * count;
@@ -283,10 +362,24 @@ size_t OnCurlHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
   }
   if (line.empty()) {
-    if (!request.informational) {
-      request.rawHead += "\r\n";
-      request.headDone = true;
+    if (request.informational)
+      return bytes;
+    if (IsFollowedStatus(StatusOfHead(request.rawHead))) {
+      std::string target = RedirectTarget(request);
+      switch (target.empty() ? RedirectRule::Answer : RuleFor(request, target)) {
+        case RedirectRule::Follow:
+          // The answer is the redirect's target's: this head and its body are passed over.
+          request.redirectTo = std::move(target);
+          return bytes;
+        case RedirectRule::Fail:
+          request.redirectRefused = true;
+          return bytes;
+        case RedirectRule::Answer:
+          break;
+      }
     }
+    request.rawHead += "\r\n";
+    request.headDone = true;
     return bytes;
   }
   if (request.rawHead.size() + line.size() > kMaxHeadBytes)
@@ -299,6 +392,8 @@ size_t OnCurlHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnCurlWrite(char* data, size_t size, size_t count, void* user) {
   auto& request = *static_cast<Request*>(user);
   const size_t bytes = size * count;
+  if (!request.redirectTo.empty() || request.redirectRefused)
+    return bytes;
   // Backpressure: a reader that lags pauses the transfer instead of letting the body pile up. A
   // write larger than the whole allowance is still taken into an empty ring, or nothing would move.
   if (request.PendingBytes() > 0 && request.PendingBytes() + bytes > kPendingCap) {
@@ -373,10 +468,17 @@ void RunSession(const std::shared_ptr<Session>& session) {
           request == nullptr) {
         continue;
       }
-      request->finished = true;
-      request->result = message->data.result;
       curl_multi_remove_handle(session->multi, request->easy);
       request->inMulti = false;
+      if (message->data.result == CURLE_OK && !request->redirectTo.empty() &&
+          FollowRedirect(*session, *request)) {
+        continue;
+      }
+      request->finished = true;
+      request->result = message->data.result;
+      // A redirect not followed ends as the service we stand in for ends it (12156).
+      if (request->result == CURLE_OK && request->redirectRefused)
+        request->result = CURLE_TOO_MANY_REDIRECTS;
     }
     // Advance works on a copy: a notification may close a request and shrink the list.
     auto live = session->live;
@@ -417,7 +519,7 @@ bool AppendHeader(curl_slist*& list, const char* line) {
 
 // Builds the easy handle of a request that is being sent. Runs on the backend thread. Every
 // option must take: a request never goes out without one it was meant to have (verification, no
-// redirects, time-outs, the caller's headers), so a refused option fails the set-up.
+// redirects of its own, time-outs, the caller's headers), so a refused option fails the set-up.
 bool SetUpTransfer(Session& session, Request& request, const std::vector<std::string>& lines) {
   request.easy = curl_easy_init();
   if (request.easy == nullptr)
@@ -430,6 +532,7 @@ bool SetUpTransfer(Session& session, Request& request, const std::vector<std::st
       refused = result;
   };
   take(curl_easy_setopt(easy, CURLOPT_PRIVATE, &request));
+  request.currentUrl = request.url;
   take(curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str()));
   take(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
   take(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
@@ -484,6 +587,31 @@ bool SetUpTransfer(Session& session, Request& request, const std::vector<std::st
   if (!listed || refused != CURLE_OK)
     return false;
   if (curl_multi_add_handle(session.multi, easy) != CURLM_OK)
+    return false;
+  request.inMulti = true;
+  return true;
+}
+
+// Sends the request again to where its redirect points, on the same handle: the caller's
+// headers, time-outs and verification stay. A 301, 302 or 303 turns a request into a GET.
+bool FollowRedirect(Session& session, Request& request) {
+  const int status = StatusOfHead(request.rawHead);
+  {
+    std::lock_guard lock(session.mutex);
+    request.currentUrl = request.redirectTo;
+    request.redirectTo.clear();
+    request.rawHead.clear();
+    request.headDone = false;
+  }
+  ++request.redirects;
+  CURL* easy = request.easy;
+  bool taken = curl_easy_setopt(easy, CURLOPT_URL, request.currentUrl.c_str()) == CURLE_OK;
+  if (status <= 303 && request.method != "GET" && request.method != "HEAD") {
+    request.method = "GET";
+    taken = taken && curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET") == CURLE_OK;
+  }
+  if (!taken || curl_multi_add_handle(session.multi, easy) != CURLM_OK)
     return false;
   request.inMulti = true;
   return true;

@@ -1,7 +1,8 @@
 #pragma once
 // The libcurl backend of the HTTP seam: one multi handle and one backend thread per open session.
-// HTTP/1.1 only, no redirects, no proxies from the environment, http and https only, certificates
-// and host names always verified.
+// HTTP/1.1 only, redirects followed as the service we stand in for follows them (not from https to
+// http, at most ten), no proxies from the environment, http and https only, certificates and host
+// names always verified.
 
 #include <cstddef>
 #include <cstdint>

@@ -89,6 +89,9 @@ struct Request : std::enable_shared_from_this<Request> {
   HINTERNET winHttp = nullptr;
   bool secure = false;
   bool head = false;  // a HEAD request: its response has no body whatever its length says
+  // The host the request goes to: the connection's, then each redirect's target's. Written and
+  // read on WinHTTP's callbacks of this request, which do not overlap.
+  std::u16string currentHost;
 
   std::mutex mutex;
   std::condition_variable calm;  // a callback has returned
@@ -243,12 +246,24 @@ std::optional<std::uint64_t> AnnouncedLength(HINTERNET winHttp) {
   return digits ? std::optional<std::uint64_t>(length) : std::nullopt;
 }
 
+// The host of an address WinHTTP redirects to; empty when the address has none.
+std::u16string HostOf(const wchar_t* url) {
+  URL_COMPONENTS parts{};
+  parts.dwStructSize = sizeof(parts);
+  parts.dwHostNameLength = static_cast<DWORD>(-1);
+  if (url == nullptr || !WinHttpCrackUrl(url, 0, 0, &parts) || parts.lpszHostName == nullptr)
+    return {};
+  return std::u16string(reinterpret_cast<const char16_t*>(parts.lpszHostName),
+                        parts.dwHostNameLength);
+}
+
 void CheckServerChain(Request& request, HINTERNET winHttp, const AuthorityFile& authorities) {
   PCCERT_CONTEXT certificate = nullptr;
   DWORD size = sizeof(certificate);
   const bool accepted =
+      !request.currentHost.empty() &&
       WinHttpQueryOption(winHttp, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &certificate, &size) &&
-      authorities.Accepts(certificate, request.connection->host);
+      authorities.Accepts(certificate, request.currentHost);
   if (certificate != nullptr)
     CertFreeCertificateContext(certificate);
   if (accepted)
@@ -275,6 +290,10 @@ void CALLBACK OnWinHttpStatus(HINTERNET winHttp, DWORD_PTR context, DWORD status
       std::shared_ptr<Request> last = std::move(request->self);
       return;
     }
+    case WINHTTP_CALLBACK_STATUS_REDIRECT:
+      // The certificate of the server redirected to is checked for the host it is reached at.
+      request->currentHost = HostOf(static_cast<const wchar_t*>(info));
+      return;
     case WINHTTP_CALLBACK_STATUS_SENDING_REQUEST: {
       const auto& session = *request->connection->session;
       if (request->secure && session.authorities)
@@ -405,6 +424,7 @@ class WinHttpBackend final : public HttpBackend {
     }
     auto request = std::make_shared<Request>();
     request->connection = connection;
+    request->currentHost = connection->host;
     request->secure = (flags & HTTP_FLAG_SECURE) != 0;
     request->head = verb == u"HEAD";
     request->winHttp = WinHttpOpenRequest(connection->winHttp.Get(), Wide(verb), Wide(object),
@@ -588,11 +608,10 @@ class WinHttpBackend final : public HttpBackend {
     const int connect = ms.connect;
     const int silence = ms.silence;
     DWORD responseWait = static_cast<DWORD>(silence);
-    DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    // Redirects keep WinHTTP's own policy: followed, except from https to http.
     return WinHttpSetTimeouts(session, connect, connect, silence, silence) &&
            WinHttpSetOption(session, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &responseWait,
-                            sizeof(responseWait)) &&
-           WinHttpSetOption(session, WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof(redirects));
+                            sizeof(responseWait));
   }
 
   static bool ApplyRequestOptions(Request& request, bool& callbackSet) {
@@ -602,6 +621,7 @@ class WinHttpBackend final : public HttpBackend {
       return false;
     }
     const DWORD notifications = WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_SEND_REQUEST |
+                                WINHTTP_CALLBACK_FLAG_REDIRECT |
                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS;
     if (WinHttpSetStatusCallback(request.winHttp, &OnWinHttpStatus, notifications, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK) {

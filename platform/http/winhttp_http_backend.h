@@ -1,7 +1,8 @@
 #pragma once
-// The WinHTTP backend of the HTTP seam (Windows): asynchronous WinHTTP, HTTP/1.1, no redirects
-// followed, a proxy only when the session names one, certificates and host names verified by the
-// system. A session given an authority file also trusts the servers that file's authorities sign.
+// The WinHTTP backend of the HTTP seam (Windows): asynchronous WinHTTP, HTTP/1.1, redirects
+// followed by WinHTTP's own policy (not from https to http), a proxy only when the session names
+// one, certificates and host names verified by the system. A session given an authority file also
+// trusts the servers that file's authorities sign, each for the host it is reached at.
 
 #include <cstddef>
 #include <memory>

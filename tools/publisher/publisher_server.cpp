@@ -300,7 +300,8 @@ TestResponse PublisherServer::AnswerCheck(const RecordedRequest& request,
       return Status(410, "Gone");
     case CheckFault::Redirect: {
       auto answer = Status(302, "Found");
-      answer.headers.emplace_back("Location", "https://127.0.0.1/elsewhere");
+      // A redirect from https to http: the programs do not follow it, and the request fails.
+      answer.headers.emplace_back("Location", "http://127.0.0.1/elsewhere");
       return answer;
     }
     case CheckFault::ServerError: {

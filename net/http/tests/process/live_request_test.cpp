@@ -434,17 +434,22 @@ TEST_F(LiveFixture, InterimHeadsNeverReachTheRequest) {
   session.ReleaseRequest(request);
 }
 
-TEST_F(LiveFixture, RedirectsAreNotFollowed) {
+TEST_F(LiveFixture, ARedirectIsFollowedAndItsOwnHeadAndBodyAreNotSeen) {
   TestResponse moved;
   moved.status = 302;
   moved.reason = "Found";
   moved.headers.emplace_back("Location", "/elsewhere");
+  moved.body = "the redirect's own body";
   server.SetResponse("/old", moved);
-  server.SetResponse("/elsewhere", TestResponse{});
+  TestResponse there;
+  there.body = "arrived";
+  server.SetResponse("/elsewhere", there);
   Outcome outcome = Run(server.BaseUrl() + "/old");
-  EXPECT_TRUE(outcome.success);
-  EXPECT_EQ(outcome.status, 302);
-  EXPECT_EQ(server.Requests().size(), 1u);
+  ASSERT_TRUE(outcome.finished);
+  EXPECT_TRUE(outcome.success) << ::testing::PrintToString(outcome.codes);
+  EXPECT_EQ(outcome.status, 200);
+  EXPECT_EQ(outcome.body, "arrived");
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 class TlsFixture : public LiveFixture {};
@@ -477,6 +482,53 @@ TEST_F(TlsFixture, TheTestAuthorityIsTrustedAndNothingElse) {
   if (!testsupport::RunningUnderWine()) {
     EXPECT_EQ(untrusted.RequestCount(), 0u);
   }
+}
+
+// A patch server may send its files on from another https host; a redirect from https to http,
+// or to a server the authority does not sign, is not followed.
+TEST_F(TlsFixture, ARedirectIsFollowedExceptFromHttpsToHttpOrToAnUntrustedServer) {
+  tools::TestServer patches({true, "", ""});
+  tools::TestServer mirror({true, "", ""});
+  tools::TestServer plain;
+  tools::TestServer untrusted(
+      {true, tools::UntrustedServerCertificate(), tools::UntrustedServerKey()});
+  for (tools::TestServer* started : {&patches, &mirror, &plain, &untrusted})
+    ASSERT_TRUE(started->Start());
+  TestResponse file;
+  file.body = "patch bytes";
+  for (tools::TestServer* target : {&mirror, &plain, &untrusted})
+    target->SetResponse("/file", file);
+  const auto movedTo = [](const tools::TestServer& target) {
+    TestResponse moved;
+    moved.status = 302;
+    moved.reason = "Found";
+    moved.headers.emplace_back("Location", target.BaseUrl() + "/file");
+    return moved;
+  };
+  patches.SetResponse("/to-mirror", movedTo(mirror));
+  patches.SetResponse("/to-plain", movedTo(plain));
+  patches.SetResponse("/to-untrusted", movedTo(untrusted));
+
+  Outcome followed = Run(patches.BaseUrl() + "/to-mirror");
+  ASSERT_TRUE(followed.finished);
+  EXPECT_TRUE(followed.success) << ::testing::PrintToString(followed.codes);
+  EXPECT_EQ(followed.status, 200);
+  EXPECT_EQ(followed.body, "patch bytes");
+  EXPECT_EQ(mirror.RequestCount(), 1u);
+
+  Outcome refused = Run(patches.BaseUrl() + "/to-plain");
+  ASSERT_TRUE(refused.finished);
+  EXPECT_FALSE(refused.success);
+  EXPECT_EQ(refused.codes, (Codes{platform::HTTP_ERROR_REDIRECT_FAILED, foundation::ERR_WIN32_ERROR,
+                                  ERR_HTTP_REQUEST_ERROR}));
+  EXPECT_EQ(plain.RequestCount(), 0u);
+
+  Outcome unsigned_ = Run(patches.BaseUrl() + "/to-untrusted");
+  ASSERT_TRUE(unsigned_.finished);
+  EXPECT_FALSE(unsigned_.success);
+  EXPECT_EQ(unsigned_.codes, (Codes{platform::HTTP_ERROR_SECURE_FAILURE,
+                                    foundation::ERR_WIN32_ERROR, ERR_HTTP_REQUEST_ERROR}));
+  EXPECT_NE(unsigned_.body, "patch bytes");
 }
 
 // An authority file that cannot be read trusts nothing, not even what the system would: no secure

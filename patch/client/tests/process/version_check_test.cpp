@@ -7,14 +7,24 @@
 #include <string>
 #include <thread>
 
+#include "foundation/errors/error_code_stack.h"
+#include "net/http/http_errors.h"
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/tests/process/publisher_fixture.h"
 #include "patch/client/version_files.h"
+#include "platform/http/http_platform.h"
 
 namespace orvyn::patch::testing {
 namespace {
 
 namespace Errors = foundation::ErrorCodeStack;
+
+// A redirect from the https check to http is not followed: the request fails as a redirect that
+// failed, under the check's own code.
+std::vector<int> RefusedRedirect(int checkCode) {
+  return {static_cast<int>(platform::HTTP_ERROR_REDIRECT_FAILED), foundation::ERR_WIN32_ERROR,
+          net::ERR_HTTP_REQUEST_ERROR, checkCode};
+}
 
 class VersionCheckTest : public PublisherFixture {
  protected:
@@ -184,7 +194,8 @@ TEST_F(VersionCheckTest, StatusMapping) {
        {404, ERR_BOOT_CHECK_CLIENT_STATUS, ERR_BOOT_CHECK_FAILED}},
       {"boot 500", "boot", CheckFault::ServerError, {500, 1234, ERR_BOOT_CHECK_FAILED}},
       {"boot 503 named", "boot", CheckFault::ServerException, {503, 1234, ERR_BOOT_CHECK_FAILED}},
-      {"boot 302", "boot", CheckFault::Redirect, {302, ERR_BOOT_CHECK_FAILED}},
+      {"boot redirect to http", "boot", CheckFault::Redirect,
+       RefusedRedirect(ERR_BOOT_CHECK_FAILED)},
       {"boot quoted boundary",
        "boot",
        CheckFault::QuotedBoundary,
@@ -206,7 +217,8 @@ TEST_F(VersionCheckTest, StatusMapping) {
        "game",
        CheckFault::ServerException,
        {503, 1234, ERR_GAME_CHECK_SERVER_EXCEPTION, ERR_GAME_CHECK_FAILED}},
-      {"game 302", "game", CheckFault::Redirect, {302, ERR_GAME_CHECK_FAILED}},
+      {"game redirect to http", "game", CheckFault::Redirect,
+       RefusedRedirect(ERR_GAME_CHECK_FAILED)},
       {"game quoted boundary",
        "game",
        CheckFault::QuotedBoundary,
