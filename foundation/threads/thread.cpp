@@ -33,8 +33,8 @@ uint32_t Thread::Start(bool auto_delete, int priority, uint32_t stack_size, cons
   m_autoDelete = auto_delete;
   m_event.Reset();
 
-  std::unique_ptr<platform::NativeThread> native =
-      platform::NativeThread::CreateSuspended(stack_size, NativeEntry, this, name ? name : "");
+  std::unique_ptr<platform::NativeThread> native = platform::NativeThread::CreateSuspended(
+      stack_size != 0 ? stack_size : kDefaultStackSize, NativeEntry, this, name ? name : "");
   if (!native) {
     // Nothing runs, so whoever waits for this object must not wait.
     m_event.Set();

@@ -20,6 +20,8 @@ void ThreadEntry(Thread* thread);
 class Thread {
  public:
   static constexpr uint32_t kInvalidThreadId = 0xFFFFFFFFu;
+  // What a start with a stack size of 0 asks for.
+  static constexpr uint32_t kDefaultStackSize = 0x10000;
 
   Thread();
   // Waits for the thread of the latest run to have left its procedure.
@@ -29,9 +31,10 @@ class Thread {
   Thread& operator=(const Thread&) = delete;
 
   // The new thread's id, or kInvalidThreadId when no thread could be created or the
-  // registry is full; the event is then left signalled. A stack size of 0 is the platform
-  // default. An auto-delete object belongs to the registry once started: it is deleted
-  // after its body has ended. Starting an object whose body is still running is not allowed.
+  // registry is full; the event is then left signalled. A stack size of 0 asks for
+  // kDefaultStackSize (NativeThread says what each platform makes of a size). An auto-delete
+  // object belongs to the registry once started: it is deleted after its body has ended.
+  // Starting an object whose body is still running is not allowed.
   uint32_t Start(bool auto_delete, int priority, uint32_t stack_size, const char* name);
 
   void Wait();

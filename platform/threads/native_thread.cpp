@@ -70,8 +70,7 @@ std::unique_ptr<NativeThread> NativeThread::CreateSuspended(size_t stack_size, E
     return nullptr;
   }
   ThreadControl control = NewThreadControl({entry, argument, name});
-  const size_t unit = StackSizeUnit();
-  const size_t size = (std::max(stack_size, DefaultStackSize()) + unit - 1) / unit * unit;
+  const size_t size = StackSizeFor(stack_size);
 
   auto handOver = std::make_unique<ThreadControl>(control);
   uint32_t id = 0;

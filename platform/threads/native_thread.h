@@ -31,8 +31,9 @@ class NativeThread {
  public:
   using Entry = void (*)(void* argument);
 
-  // Null when no thread could be created. A stack size of 0 takes the platform default; a
-  // smaller size than the default is raised to it, since on Linux the size is a hard limit.
+  // Null when no thread could be created. The stack size is what the thread commits at its
+  // start, within the program's own reservation on Windows; 0 takes the platform default. On
+  // Linux, where the size is a hard limit, a smaller size than the default is raised to it.
   static std::unique_ptr<NativeThread> CreateSuspended(size_t stack_size, Entry entry,
                                                        void* argument, const std::string& name);
   ~NativeThread();

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -63,6 +64,8 @@ ThreadControl NewThreadControl(ThreadStart start) {
   return std::make_shared<NativeThread::Control>(std::move(start));
 }
 
+namespace {
+
 size_t DefaultStackSize() {
   pthread_attr_t attr;
   size_t size = 0;
@@ -73,8 +76,13 @@ size_t DefaultStackSize() {
   return size;
 }
 
-size_t StackSizeUnit() {
-  return static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}  // namespace
+
+// A thread's stack size is a hard limit here: a size below the default is raised to it, so that
+// no thread runs short of stack where the same thread on Windows would only commit less at first.
+size_t StackSizeFor(size_t asked) {
+  const size_t unit = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  return (std::max(asked, DefaultStackSize()) + unit - 1) / unit * unit;
 }
 
 bool CreateSuspendedThread(const ThreadControl& control, size_t stackSize,

@@ -22,9 +22,8 @@ using ThreadControl = std::shared_ptr<NativeThread::Control>;
 // Each system's:
 // A control block for a thread that is to run start.
 ThreadControl NewThreadControl(ThreadStart start);
-// The stack a thread gets when none is asked for, and the unit its size is rounded up to.
-size_t DefaultStackSize();
-size_t StackSizeUnit();
+// The stack size a thread that asks for `asked` bytes (0: none in particular) is created with.
+size_t StackSizeFor(size_t asked);
 // Creates the thread suspended with a stack of stackSize bytes; its entry is given handOver
 // (TakeHandOver), which it owns from then on. False when the system refuses it.
 bool CreateSuspendedThread(const ThreadControl& control, size_t stackSize,

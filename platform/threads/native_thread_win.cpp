@@ -38,26 +38,27 @@ ThreadControl NewThreadControl(ThreadStart start) {
   return std::make_shared<NativeThread::Control>(std::move(start));
 }
 
-// The stack every thread of the program reserves unless told otherwise: the program file's own.
-size_t DefaultStackSize() {
-  const auto* image = reinterpret_cast<const BYTE*>(::GetModuleHandleW(nullptr));
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
-  return static_cast<size_t>(nt->OptionalHeader.SizeOfStackReserve);
-}
-
-size_t StackSizeUnit() {
+// The size is what the thread commits at its start; it reserves what the program file says
+// (more when the size asks for more), so a small size never limits how deep the thread goes. With
+// no size the program file's commit is taken.
+size_t StackSizeFor(size_t asked) {
+  if (asked == 0) {
+    const auto* image = reinterpret_cast<const BYTE*>(::GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    return static_cast<size_t>(nt->OptionalHeader.SizeOfStackCommit);
+  }
   SYSTEM_INFO system{};
   ::GetSystemInfo(&system);
-  return std::max<size_t>(system.dwAllocationGranularity, 1);
+  const size_t page = std::max<size_t>(system.dwPageSize, 1);
+  return (asked + page - 1) / page * page;
 }
 
 bool CreateSuspendedThread(const ThreadControl& control, size_t stackSize,
                            std::unique_ptr<ThreadControl>& handOver, uint32_t& id) {
   DWORD threadId = 0;
-  control->thread.Reset(::CreateThread(nullptr, stackSize, Trampoline, handOver.get(),
-                                       CREATE_SUSPENDED | STACK_SIZE_PARAM_IS_A_RESERVATION,
-                                       &threadId));
+  control->thread.Reset(
+      ::CreateThread(nullptr, stackSize, Trampoline, handOver.get(), CREATE_SUSPENDED, &threadId));
   if (!control->thread.Valid()) {
     return false;
   }

@@ -147,18 +147,6 @@ TEST(NativeThread, AffinityAndPriorityApplyBeforeTheBodyRuns) {
   EXPECT_EQ(probe.priority, ObservedPriorityFor(kThreadPriorityLowest));
 }
 
-TEST(NativeThread, StackSizeIsNeverBelowTheDefault) {
-  Probe probe;
-  auto by_default = NativeThread::CreateSuspended(0, RecordProbe, &probe, "a");
-  auto small = NativeThread::CreateSuspended(0x10000, RecordProbe, &probe, "b");
-  auto large =
-      NativeThread::CreateSuspended(by_default->GetStackSize() * 2, RecordProbe, &probe, "c");
-  ASSERT_TRUE(by_default && small && large);
-  EXPECT_GE(by_default->GetStackSize(), 0x10000u);
-  EXPECT_EQ(small->GetStackSize(), by_default->GetStackSize());
-  EXPECT_EQ(large->GetStackSize(), by_default->GetStackSize() * 2);
-}
-
 TEST(NativeThread, InjectedFailuresComeFirst) {
   Probe probe;
   InjectThreadCreateFailures(2);
