@@ -4,6 +4,7 @@
 // could not be loaded, and runs the program's calls in the page. The system's host
 // (engine_browser_host.h) is the real one; tests use their own.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,16 @@ class BrowserHost {
   // Runs the script in the top document when that is a publisher's page and has loaded; false
   // otherwise (nothing ran).
   virtual bool RunScript(const std::u16string& script) = 0;
+  // Runs the script as RunScript does, then calls `ran` on the window's thread once the page has
+  // run it: whatever the page sent the program before that has reached the site by then. Not
+  // called when the page did not run it. An engine that runs scripts before RunScript returns
+  // calls it at once.
+  virtual bool RunScript(const std::u16string& script, std::function<void()> ran) {
+    if (!RunScript(script))
+      return false;
+    ran();
+    return true;
+  }
   // Loading now; any thread may ask.
   virtual bool IsBusy() const = 0;
   // A key press the main loop took, offered to the browser before it goes to its window: true

@@ -35,6 +35,7 @@ class WebBrowserHost final : public EngineBrowserHost {
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
+  using BrowserHost::RunScript;
   bool RunScript(const std::u16string& script) override;
   // The control's own answer: asked of the control on the thread that made it (a failed question
   // counts as busy); another thread gets the answer the control gave last, which that thread

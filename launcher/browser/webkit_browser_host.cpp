@@ -728,7 +728,49 @@ bool WebKitBrowserHost::RunScript(const std::u16string& script) {
   return true;
 }
 
+namespace {
+
+// A script's end, reported to the host that ran it while that host still listens.
+struct ScriptEnd {
+  std::weak_ptr<int> host;
+  std::function<void()> ran;
+};
+
+void OnScriptEnded(GObject* view, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<ScriptEnd> end(static_cast<ScriptEnd*>(data));
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value != nullptr)
+    g_object_unref(value);
+  // A call the page threw out of has still reached it.
+  const bool reached = error == nullptr || g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR,
+                                                           WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED);
+  if (error != nullptr)
+    g_error_free(error);
+  if (reached && !end->host.expired())
+    end->ran();
+}
+
+}  // namespace
+
+bool WebKitBrowserHost::RunScript(const std::u16string& script, std::function<void()> ran) {
+  if (!m_engine || m_engine->view == nullptr)
+    return false;
+  WebKitWebView* view = m_engine->view;
+  if (!m_engine->IsPublisher(webkit_web_view_get_uri(view)))
+    return false;
+  const std::string text = platform::Utf8FromUtf16(script);
+  // The engine answers in order with what the page sent: its commands sent before the script ran
+  // reach the site before this end does.
+  auto* end = new ScriptEnd{m_scriptsHeard, std::move(ran)};
+  webkit_web_view_evaluate_javascript(view, text.c_str(), static_cast<gssize>(text.size()), nullptr,
+                                      nullptr, nullptr, OnScriptEnded, end);
+  return true;
+}
+
 void WebKitBrowserHost::Close() {
+  m_scriptsHeard = std::make_shared<int>(0);
   m_prepared.reset();
   if (!m_engine)
     return;

@@ -4,6 +4,7 @@
 // in a script world of its own; program calls run through script evaluation in the page; new
 // windows and back or forward navigations are refused; failed top-document loads are reported;
 // the page never sees the swallowed keys or a context menu outside its edit fields.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@ class WebKitBrowserHost final : public EngineBrowserHost {
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
   bool RunScript(const std::u16string& script) override;
+  bool RunScript(const std::u16string& script, std::function<void()> ran) override;
   void Close() override;
 
   // The view itself, for tests that drive it; null before Create and after Close.
@@ -38,6 +40,8 @@ class WebKitBrowserHost final : public EngineBrowserHost {
  private:
   std::unique_ptr<Prepared> m_prepared;
   std::unique_ptr<Engine> m_engine;
+  // Lives as long as the view may still report a script's end to this host.
+  std::shared_ptr<int> m_scriptsHeard = std::make_shared<int>(0);
 };
 
 }  // namespace orvyn::launcher

@@ -70,6 +70,7 @@ uint32_t LauncherContext::BootValue(foundation::BootConfigKey key) {
 void LauncherContext::SetBootValue(foundation::BootConfigKey key, uint32_t value) {
   const std::lock_guard<std::recursive_mutex> lock(m_bootLock);
   m_bootConfig.GetEntry(key).SetUint(value, foundation::RANGE_RESET);
+  ++m_bootGeneration;
 }
 
 foundation::ConfigResult LauncherContext::SaveBootConfig() {
@@ -79,7 +80,9 @@ foundation::ConfigResult LauncherContext::SaveBootConfig() {
 
 foundation::ConfigResult LauncherContext::LoadBootConfig() {
   const std::lock_guard<std::recursive_mutex> lock(m_bootLock);
-  return m_bootConfig.Load(m_paths.bootConfigPath);
+  const foundation::ConfigResult result = m_bootConfig.Load(m_paths.bootConfigPath);
+  ++m_bootGeneration;
+  return result;
 }
 
 void LauncherContext::ApplyMessageLanguage() {
@@ -87,7 +90,9 @@ void LauncherContext::ApplyMessageLanguage() {
 }
 
 std::unique_lock<std::recursive_mutex> LauncherContext::LockBootConfig() {
-  return std::unique_lock<std::recursive_mutex>(m_bootLock);
+  std::unique_lock<std::recursive_mutex> lock(m_bootLock);
+  ++m_bootGeneration;  // the caller may change what it is lent
+  return lock;
 }
 
 std::string LauncherContext::GetBootVersionText() const {

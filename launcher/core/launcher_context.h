@@ -63,6 +63,8 @@ class LauncherContext {
   // Saves to the boot configuration path; the save's result.
   foundation::ConfigResult SaveBootConfig();
   foundation::ConfigResult LoadBootConfig();
+  // Changes with every change of the boot configuration (and every lend of it to a caller).
+  uint64_t BootGeneration() const { return m_bootGeneration.load(); }
   // Switches the message sheets to the configured language.
   void ApplyMessageLanguage();
   // For the rare caller that needs the object itself (hold the lock while using it).
@@ -92,6 +94,7 @@ class LauncherContext {
   LauncherPaths m_paths;
   std::recursive_mutex m_bootLock;
   foundation::BootConfig m_bootConfig;
+  std::atomic<uint64_t> m_bootGeneration{0};
   foundation::BootDebugConfig m_bootDebugConfig;
   std::unique_ptr<foundation::GameConfig> m_gameConfig;
   foundation::DevConfig m_devConfig;

@@ -70,6 +70,8 @@ struct PendingPageCall {
   float m_pauseSeconds = 0.0f;
   // Changes whenever the call is queued or replaced, so the tick that ran it removes only it.
   uint64_t m_sequence = 0;
+  // The question the call puts to the page, which counts as asked once the call has run.
+  PageQuestion m_question = QUESTION_NONE;
 };
 
 struct LauncherWindowSeams {
@@ -128,6 +130,8 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // ---- page calls --------------------------------------------------------------------------
   // Runs the call in the page now; false without the page's permission or a page to run it in.
   bool CallPage(const std::u16string& text);
+  // Also calls `ran` once the page has run the call (see BrowserHost::RunScript).
+  bool CallPage(const std::u16string& text, std::function<void()> ran);
   // Appends the call; an answer to a request without arguments takes the place of the waiting
   // answer of the same page function, and a call the same as a waiting one takes its place.
   void QueuePageCall(const std::u16string& text, float pauseSeconds);
@@ -186,15 +190,27 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
 
  private:
   // Queues a call that expects an acknowledgement: the expectation replaces an older one.
-  void QueueExpectedCall(const std::u16string& text, float pauseSeconds, uint32_t callId);
-  void QueueCallLocked(const std::u16string& text, float pauseSeconds);
+  void QueueExpectedCall(const std::u16string& text, float pauseSeconds, uint32_t callId,
+                         PageQuestion question = QUESTION_NONE);
+  void QueueCallLocked(const std::u16string& text, float pauseSeconds,
+                       PageQuestion question = QUESTION_NONE);
+  // Opens the question, not yet seen by the page, and queues its call (under m_questionLock).
+  void OpenQuestionLocked(PageQuestion question);
   // Queues the open question's call (under m_questionLock).
   void AskQuestionLocked();
   // Asks the open question again, for a page just loaded.
   void AskOpenQuestionAgain();
   // True when the question was the open one, which it is no longer.
   bool CloseQuestion(PageQuestion question);
+  // Like CloseQuestion, for an answer: only the open question the page now shows was asked.
+  bool CloseAskedQuestion(PageQuestion question);
+  // The page just loaded, or is about to: it has not seen the open question.
+  void MarkQuestionUnseen();
+  void MarkQuestionAsked(PageQuestion question, uint64_t serial);
   std::u16string ConfigObject();
+  // The installed files or the machine may have changed (an update, a file check, a new page):
+  // the next configuration answer is built afresh.
+  void ForgetConfigAnswer() { m_configAnswerStale = true; }
   // The expansions this sign-in asked the player to agree to, from the not-agreed list.
   std::vector<int32_t> AskedExpansions() const;
   std::u16string TitleLabelText();
@@ -241,7 +257,20 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   mutable std::mutex m_questionLock;
   PageQuestion m_openQuestion = QUESTION_NONE;  // under m_questionLock
   bool m_openQuestionUpToDate = false;          // under m_questionLock: the terms' argument
+  // Under m_questionLock: the open question's call has run in the page shown now.
+  bool m_openQuestionAsked = false;
+  // Under m_questionLock: changes whenever a question opens or the page is replaced, so the end
+  // of a call that ran before then asks nothing.
+  uint64_t m_questionSerial = 0;
   mutable std::mutex m_lock;
+  // The configuration answer as last built (UI thread only), and what it was built from: a page
+  // may ask for it thousands of times a second, and building it reads the version files and
+  // probes the graphics.
+  std::u16string m_configAnswer;
+  uint64_t m_configAnswerGeneration = 0;
+  int32_t m_configAnswerMaxExpansion = 0;
+  uint32_t m_configAnswerProduct = 0;
+  std::atomic<bool> m_configAnswerStale{true};
   SkinnedWindow m_skin;
 };
 

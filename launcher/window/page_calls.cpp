@@ -47,20 +47,27 @@ bool LauncherWindow::CallPage(const std::u16string& text) {
   return m_seams.browser.RunScript(text + u";");
 }
 
+bool LauncherWindow::CallPage(const std::u16string& text, std::function<void()> ran) {
+  if (!m_pagePermission.load())
+    return false;
+  return m_seams.browser.RunScript(text + u";", std::move(ran));
+}
+
 void LauncherWindow::QueuePageCall(const std::u16string& text, float pauseSeconds) {
   const std::lock_guard<std::mutex> lock(m_lock);
   QueueCallLocked(text, pauseSeconds);
 }
 
 void LauncherWindow::QueueExpectedCall(const std::u16string& text, float pauseSeconds,
-                                       uint32_t callId) {
+                                       uint32_t callId, PageQuestion question) {
   const std::lock_guard<std::mutex> lock(m_lock);
   m_expectedCallId = callId;
   m_receivedCallId = 0;
-  QueueCallLocked(text, pauseSeconds);
+  QueueCallLocked(text, pauseSeconds, question);
 }
 
-void LauncherWindow::QueueCallLocked(const std::u16string& text, float pauseSeconds) {
+void LauncherWindow::QueueCallLocked(const std::u16string& text, float pauseSeconds,
+                                     PageQuestion question) {
   // A page that asks without end must not grow the queue: a newer answer of that sort, or a
   // call the same as one still waiting (a question asked again of a page that loaded twice),
   // takes the waiting one's place, so it leaves no later than it would have and in the same
@@ -69,11 +76,11 @@ void LauncherWindow::QueueCallLocked(const std::u16string& text, float pauseSeco
   const bool answer = AnswersAnyAskingAlike(kind);
   for (PendingPageCall& waiting : m_pendingCalls) {
     if (answer ? CallKind(waiting.m_text) == kind : waiting.m_text == text) {
-      waiting = {text, pauseSeconds, ++m_lastCallSequence};
+      waiting = {text, pauseSeconds, ++m_lastCallSequence, question};
       return;
     }
   }
-  m_pendingCalls.push_back({text, pauseSeconds, ++m_lastCallSequence});
+  m_pendingCalls.push_back({text, pauseSeconds, ++m_lastCallSequence, question});
 }
 
 void LauncherWindow::SendQueuedPageCalls() {
@@ -96,7 +103,18 @@ void LauncherWindow::SendQueuedPageCalls() {
     front = m_pendingCalls.front();
   }
   m_seams.sleeper.SleepMs(1);
-  const bool ran = CallPage(front.m_text);
+  // A question is asked once the page has run its call, not when it leaves here: an answer the
+  // page sent before then is not one to it.
+  const PageQuestion question = front.m_question;
+  uint64_t serial = 0;
+  if (question != QUESTION_NONE) {
+    const std::lock_guard<std::mutex> lock(m_questionLock);
+    serial = m_questionSerial;
+  }
+  const bool ran = question == QUESTION_NONE ? CallPage(front.m_text)
+                                             : CallPage(front.m_text, [this, question, serial] {
+                                                 MarkQuestionAsked(question, serial);
+                                               });
   m_seams.sleeper.SleepMs(1);
   if (!ran)
     return;  // no permission yet: it leaves first once there is
@@ -122,6 +140,8 @@ void LauncherWindow::WaitForResumeAcknowledge() {
 }
 
 void LauncherWindow::NavigateToPage(int page, uint32_t resumeState) {
+  MarkQuestionUnseen();
+  ForgetConfigAnswer();
   m_resumeState = resumeState;
   m_resumeAcknowledged = false;
   switch (page) {
@@ -210,7 +230,18 @@ std::u16string LauncherWindow::ConfigObject() {
 }
 
 void LauncherWindow::SendConfigToPage() {
-  QueuePageCall(u"fromAppConfig( {" + ConfigObject() + u"} )", 0.0f);
+  const uint64_t generation = m_seams.context.BootGeneration();
+  const int32_t maxExpansion = m_maxExpansion.load();
+  const uint32_t product = m_product.load();
+  // The flag is taken before the build, so a change meanwhile is built into the next answer.
+  if (m_configAnswerStale.exchange(false) || generation != m_configAnswerGeneration ||
+      maxExpansion != m_configAnswerMaxExpansion || product != m_configAnswerProduct) {
+    m_configAnswerGeneration = generation;
+    m_configAnswerMaxExpansion = maxExpansion;
+    m_configAnswerProduct = product;
+    m_configAnswer = u"fromAppConfig( {" + ConfigObject() + u"} )";
+  }
+  QueuePageCall(m_configAnswer, 0.0f);
 }
 
 void LauncherWindow::SendLoginUrlToPage() {
@@ -257,11 +288,13 @@ void LauncherWindow::SendServiceReminder() {
 }
 
 void LauncherWindow::SendStartVersionCheck(const std::u16string& object) {
+  ForgetConfigAnswer();
   m_resumeState = RESUME_VERSION_CHECK;
   QueueExpectedCall(Call(u"fromAppStartVersionCheck", object), 1.0f, CALL_ID_VERSION_CHECK);
 }
 
 void LauncherWindow::SendStartDownload(const std::u16string& object) {
+  ForgetConfigAnswer();
   m_resumeState = RESUME_DOWNLOAD;
   QueueExpectedCall(Call(u"fromAppStartDownload", object), 1.0f, CALL_ID_START_DOWNLOAD);
 }
@@ -271,6 +304,7 @@ void LauncherWindow::SendDownloadProgress(const std::u16string& object) {
 }
 
 void LauncherWindow::SendStartInstall(const std::u16string& object) {
+  ForgetConfigAnswer();
   m_resumeState = RESUME_INSTALL;
   QueueExpectedCall(Call(u"fromAppStartInstall", object), 1.0f, CALL_ID_START_INSTALL);
 }
@@ -280,6 +314,7 @@ void LauncherWindow::SendInstallProgress(const std::u16string& object) {
 }
 
 void LauncherWindow::SendWaitPlay(bool forceFocus) {
+  ForgetConfigAnswer();
   m_resumeState = RESUME_WAIT_PLAY;
   std::u16string text = u"fromAppWaitPlay( {forceFocus:";
   AppendNumber(text, forceFocus ? 1 : 0);
@@ -290,6 +325,7 @@ void LauncherWindow::SendWaitPlay(bool forceFocus) {
 }
 
 void LauncherWindow::SendStartFileCheck(const std::u16string& object) {
+  ForgetConfigAnswer();
   QueueExpectedCall(Call(u"fromAppStartFileCheck", object), 1.0f, CALL_ID_START_FILE_CHECK);
 }
 
@@ -298,26 +334,31 @@ void LauncherWindow::SendFileCheckProgress(const std::u16string& object) {
 }
 
 void LauncherWindow::SendFileCheckFinished(const std::u16string& object) {
+  ForgetConfigAnswer();
   QueueExpectedCall(Call(u"fromAppFinishedFileCheck", object), 0.0f, CALL_ID_FILE_CHECK_FINISHED);
 }
 
 void LauncherWindow::SendServiceAgreement(bool upToDate) {
   const std::lock_guard<std::mutex> question(m_questionLock);
-  m_openQuestion = QUESTION_TERMS;
   m_openQuestionUpToDate = upToDate;
-  AskQuestionLocked();
+  OpenQuestionLocked(QUESTION_TERMS);
 }
 
 void LauncherWindow::SendWarning() {
   const std::lock_guard<std::mutex> question(m_questionLock);
   m_warningEnded = false;
-  m_openQuestion = QUESTION_WARNING;
-  AskQuestionLocked();
+  OpenQuestionLocked(QUESTION_WARNING);
 }
 
 void LauncherWindow::SendExpansionAgreement() {
   const std::lock_guard<std::mutex> question(m_questionLock);
-  m_openQuestion = QUESTION_EXPANSIONS;
+  OpenQuestionLocked(QUESTION_EXPANSIONS);
+}
+
+void LauncherWindow::OpenQuestionLocked(PageQuestion question) {
+  m_openQuestion = question;
+  m_openQuestionAsked = false;
+  ++m_questionSerial;
   AskQuestionLocked();
 }
 
@@ -330,7 +371,7 @@ void LauncherWindow::AskQuestionLocked() {
       text += u"\",ID:";
       AppendNumber(text, CALL_ID_SERVICE_AGREEMENT);
       text += u"} )";
-      QueueExpectedCall(text, 0.0f, CALL_ID_SERVICE_AGREEMENT);
+      QueueExpectedCall(text, 0.0f, CALL_ID_SERVICE_AGREEMENT, QUESTION_TERMS);
       return;
     }
     case QUESTION_WARNING: {
@@ -339,14 +380,15 @@ void LauncherWindow::AskQuestionLocked() {
       text += u"\",region:";
       AppendNumber(text, m_seams.context.BootValue(foundation::BOOT_KEY_REGION));
       text += u"} )";
-      QueuePageCall(text, 0.0f);
+      const std::lock_guard<std::mutex> lock(m_lock);
+      QueueCallLocked(text, 0.0f, QUESTION_WARNING);
       return;
     }
     case QUESTION_EXPANSIONS: {
       std::u16string text = u"fromAppExAgree( {notAgreedExEulas:\"";
       AppendScriptText(text, NotAgreedExpansions());
       text += u"\"} )";
-      QueueExpectedCall(text, 0.0f, CALL_ID_EXPANSION_AGREEMENT);
+      QueueExpectedCall(text, 0.0f, CALL_ID_EXPANSION_AGREEMENT, QUESTION_EXPANSIONS);
       return;
     }
     case QUESTION_NONE:
@@ -358,6 +400,8 @@ void LauncherWindow::AskOpenQuestionAgain() {
   // A page loaded while a question was open never saw it, or lost it with the page before: the
   // worker waits for its answer whatever page shows now.
   const std::lock_guard<std::mutex> question(m_questionLock);
+  m_openQuestionAsked = false;
+  ++m_questionSerial;
   AskQuestionLocked();
 }
 
@@ -367,6 +411,28 @@ bool LauncherWindow::CloseQuestion(PageQuestion question) {
     return false;
   m_openQuestion = QUESTION_NONE;
   return true;
+}
+
+bool LauncherWindow::CloseAskedQuestion(PageQuestion question) {
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  if (m_openQuestion != question || !m_openQuestionAsked)
+    return false;
+  m_openQuestion = QUESTION_NONE;
+  return true;
+}
+
+void LauncherWindow::MarkQuestionUnseen() {
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  m_openQuestionAsked = false;
+  ++m_questionSerial;
+}
+
+void LauncherWindow::MarkQuestionAsked(PageQuestion question, uint64_t serial) {
+  // A call of a question answered or replaced since it ran, or run in a page replaced since,
+  // asks nothing.
+  const std::lock_guard<std::mutex> lock(m_questionLock);
+  if (m_openQuestion == question && m_questionSerial == serial)
+    m_openQuestionAsked = true;
 }
 
 void LauncherWindow::ForgetQuestion() {

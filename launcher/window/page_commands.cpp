@@ -396,9 +396,10 @@ void LauncherWindow::OnLoginFailed(const std::u16string& message) {
 }
 
 void LauncherWindow::RunExpansionAgreement(const std::vector<std::u16string>& tokens) {
-  // An answer counts only for the question the player was asked, once: one that comes before
-  // it, before a sign-in or after the first answer records nothing.
-  if (!CloseQuestion(QUESTION_EXPANSIONS))
+  // An answer counts only for the question the page shows, once: one that comes before the
+  // question has reached the page (queued is not asked), before a sign-in or after the first
+  // answer records nothing.
+  if (!CloseAskedQuestion(QUESTION_EXPANSIONS))
     return;
   LauncherContext& context = m_seams.context;
   const std::vector<int32_t> asked = AskedExpansions();
@@ -510,6 +511,7 @@ void LauncherWindow::OpenLink(const std::string& url) {
   // Only web links leave the launcher: never a file, a program or another scheme.
   if (!platform::IsOpenableLink(target))
     return;
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "link-opened");
   m_seams.processes.ShellExecute("open", target, "", {}, nullptr);
 }
 

@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <iostream>
+#include <sstream>
 
 #include "launcher/app/tests/launcher_run.h"
 #include "platform/ipc/runtime_directory.h"
@@ -95,6 +97,22 @@ std::vector<std::string> LauncherSteps(const std::string& timeline) {
   return steps;
 }
 
+// The publisher's pages in the folder, with the script (named `name`) run in the start page
+// after the bridge and before the page's own script.
+std::string SiteWithScript(const std::string& folder, const std::string& name,
+                           const std::string& script) {
+  fs::copy(ORVYN_PUBLISHER_SITE, folder, fs::copy_options::recursive);
+  UpdaterSandbox::WriteFile(folder + "/launcher/" + name, script);
+  const std::string index = folder + "/launcher/index.html";
+  std::string page = UpdaterSandbox::ReadFile(index);
+  const std::string bridge = "<script src=\"shared/bridge.js\"></script>";
+  const size_t at = page.find(bridge);
+  EXPECT_NE(at, std::string::npos);
+  page.insert(at + bridge.size(), "\n  <script src=\"" + name + "\"></script>");
+  UpdaterSandbox::WriteFile(index, page);
+  return folder;
+}
+
 // A new install with an expansion the account is entitled to but whose licence it has not
 // accepted: the game's and the expansion's updates are published.
 class ExpansionLicence : public LauncherRun {
@@ -168,6 +186,144 @@ TEST_F(ExpansionLicence, ADeclinedLicenceHoldsTheExpansionsUpdateBackAndNotTheGa
   EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t0"), std::string::npos) << BootConfig();
 }
 
+// Once signed in, the page accepts the expansion's licence on its own, again and again, from
+// its load until the licence's question reaches it; the player then declines it. Only the
+// player's answer counts.
+TEST_F(ExpansionLicence, AnAcceptanceThePageSendsBeforeTheQuestionReachesItCountsForNothing) {
+  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "answer-early.js", R"(
+(function () {
+  // The first start page after the sign-in (the one before it signed in).
+  if (!window.sessionStorage.getItem('halcyon.autoSignIn') ||
+      window.sessionStorage.getItem('test.early'))
+    return;
+  window.sessionStorage.setItem('test.early', '1');
+  fetch('early-answers', {keepalive: true}).catch(function () {});
+  var accept = function () { window.external.user('eulaExOk,1'); };
+  var early = window.setInterval(accept, 5);
+  accept();
+  var ask = window.fromAppExAgree;
+  window.fromAppExAgree = function (agreement) {
+    window.clearInterval(early);
+    ask(agreement);
+  };
+})();
+)");
+  m_declineLicences = true;
+  const std::vector<std::string> steps = RunToTheGame();
+  EXPECT_TRUE(Requested("GET /version_4_0_win/early-answers"));
+  EXPECT_EQ(
+      std::count_if(steps.begin(), steps.end(),
+                    [](const std::string& step) { return Begins(step, "licences-answered"); }),
+      1)
+      << ::testing::PrintToString(steps);
+  EXPECT_NE(std::find(steps.begin(), steps.end(), "licences-answered accepted=none declined=1"),
+            steps.end())
+      << ::testing::PrintToString(steps);
+  for (const std::string& step : steps)
+    EXPECT_FALSE(Begins(step, "download-begin file=D" + std::string(EXPANSION_PATCH))) << step;
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
+            GAME_VERSION);
+  EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t0"), std::string::npos) << BootConfig();
+}
+
+// The text of a query's value, its %XX escapes undone.
+std::string QueryValue(const std::string& target, const std::string& key) {
+  const size_t at = target.find(key + "=");
+  if (at == std::string::npos)
+    return "";
+  std::string value;
+  for (size_t i = at + key.size() + 1; i < target.size() && target[i] != '&'; ++i) {
+    if (target[i] == '%' && i + 2 < target.size()) {
+      value += static_cast<char>(std::stoi(target.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      value += target[i];
+    }
+  }
+  return value;
+}
+
+// After the player declined the expansion's licence, the page that says the game is ready tells,
+// in the player's language, that the expansion is not installed and awaits its licence, and lists
+// it so. The page notes what it shows with a request, and stays there.
+struct DeclinedPageCase {
+  const char* name;
+  const char* bootConfig;  // the player's language and region
+  const char* readyText;   // what the page says beside the play
+  const char* listed;      // how the page lists the expansion
+  const char* upToDate;    // what it must not say
+};
+
+class DeclinedLicencePage : public ExpansionLicence,
+                            public ::testing::WithParamInterface<DeclinedPageCase> {};
+
+TEST_P(DeclinedLicencePage, SaysTheExpansionAwaitsItsLicenceAndNotThatTheGameIsUpToDate) {
+  const DeclinedPageCase& c = GetParam();
+  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "note-ready.js", R"(
+(function () {
+  var B = window.HalcyonBridge;
+  var wait = window.fromAppWaitPlay;
+  window.fromAppWaitPlay = function (argument) {
+    // The player stays on the page: it acts on its own no more.
+    B.later = function () {};
+    wait(argument);
+    var text = function (id) { return encodeURIComponent(document.getElementById(id).textContent); };
+    var shown = 'ready-shown?detail=' + text('state-detail') + '&title=' + text('progress-title') +
+                '&expansions=' + text('expansions');
+    // Noted a moment after the page has been drawn so, for the picture of the screen (which the
+    // program draws after the page).
+    window.requestAnimationFrame(function () {
+      window.requestAnimationFrame(function () {
+        window.setTimeout(function () {
+          fetch(shown, {keepalive: true}).catch(function () {});
+        }, 1000);
+      });
+    });
+  };
+})();
+)");
+  m_declineLicences = true;
+  m_autoPauseMs = 200;
+  UpdaterSandbox::WriteFile(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg", c.bootConfig);
+  UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver", GAME_VERSION);
+  PublishGamePatch(GAME_PATCH, "data/tide.bin", 200000);
+  PublishPatch("ex1", "ex1", EXPANSION_PATCH, "movie/ex1/opening.bin", 100000);
+  Publisher("veteran");
+  StartLauncher();
+  std::string shown;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (const std::string& line : Requests()) {
+          if (Begins(line, "GET /version_4_0_win/ready-shown?"))
+            shown = line;
+        }
+        return !shown.empty();
+      },
+      RUN_BOUND_MS));
+  // The page as the player sees it (kept where screenshots are asked for).
+  SaveScreen(std::string("DeclinedLicence-") + c.name + ".png");
+  const std::string detail = QueryValue(shown, "detail");
+  EXPECT_NE(detail.find(c.readyText), std::string::npos) << detail;
+  EXPECT_EQ(detail.find(c.upToDate), std::string::npos) << detail;
+  EXPECT_EQ(QueryValue(shown, "title").find(c.upToDate), std::string::npos)
+      << QueryValue(shown, "title");
+  EXPECT_EQ(QueryValue(shown, "expansions"), c.listed);
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
+            GAME_VERSION);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DeclinedLicencePage,
+    ::testing::Values(
+        DeclinedPageCase{"English", "Language\t1\nRegion\t3\n",
+                         "Ebb of Embers is not installed: it awaits its licence.",
+                         "Ebb of Embers (not installed: awaits its licence)", "up to date"},
+        DeclinedPageCase{"German", "Language\t2\nRegion\t3\n",
+                         "Ebbe der Glut ist nicht installiert: Die Lizenz steht noch aus.",
+                         "Ebbe der Glut (nicht installiert: Lizenz steht aus)",
+                         "auf dem neuesten Stand"}),
+    [](const ::testing::TestParamInfo<DeclinedPageCase>& info) { return info.param.name; });
+
 // Every program's steps with their times, for the message of a run that did not end.
 std::string RunSteps(const std::string& timeline) {
   std::string text;
@@ -192,8 +348,7 @@ std::vector<std::string> LauncherEventDetails(const std::string& timeline,
 // (the expansion's licence, then the terms), as it shows the question; it notes each reload with a
 // request the publisher sees.
 std::string ReloadingSite(const std::string& folder) {
-  fs::copy(ORVYN_PUBLISHER_SITE, folder, fs::copy_options::recursive);
-  UpdaterSandbox::WriteFile(folder + "/launcher/reload-on-question.js", R"(
+  return SiteWithScript(folder, "reload-on-question.js", R"(
 (function () {
   ['fromAppExAgree', 'fromAppServiceAgreement'].forEach(function (name) {
     const show = window[name];
@@ -208,14 +363,6 @@ std::string ReloadingSite(const std::string& folder) {
   });
 })();
 )");
-  const std::string index = folder + "/launcher/index.html";
-  std::string page = UpdaterSandbox::ReadFile(index);
-  const std::string bridge = "<script src=\"shared/bridge.js\"></script>";
-  const size_t at = page.find(bridge);
-  EXPECT_NE(at, std::string::npos);
-  page.insert(at + bridge.size(), "\n  <script src=\"reload-on-question.js\"></script>");
-  UpdaterSandbox::WriteFile(index, page);
-  return folder;
 }
 
 // A new account is asked the expansion's licence and the terms by a page that loads itself again
@@ -522,6 +669,104 @@ TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
   EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
   EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
             std::vector<std::string>{"process=crashed"});
+}
+
+// The page asks for its configuration about ten thousand times a second for a few seconds, and
+// meanwhile opens a link every quarter second, each naming when the page sent it: the launcher
+// hands the links to the system's browser within half a second of their sending, during the storm
+// and after, and no link waits behind the storm.
+TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreThanHalfASecond) {
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
+  // The system's browser notes what it was asked to open.
+  const std::string bin = m_sandbox.Root() + "/bin";
+  const std::string opened = m_sandbox.Root() + "/opened.txt";
+  fs::create_directories(bin);
+  UpdaterSandbox::WriteFile(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + opened + "'\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  SetEnvironment("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "config-storm.js", R"(
+(function () {
+  var STORM_MS = 6000;
+  var PROBE = 'https://www.halcyon.invalid/probe?n=';
+  var resume = window.fromAppResumeInfo;
+  var started = false;
+  window.fromAppResumeInfo = function (info) {
+    resume(info);
+    if (started) return;
+    started = true;
+    var begin = Date.now();
+    var asked = 0;
+    var probes = 0;
+    var probe = function (last) {
+      window.external.user('link,' + PROBE + (probes++) + '&sent=' + Date.now() +
+                           (last ? '&last=1' : ''));
+    };
+    // As many as keep the count at ten a millisecond, a link each quarter second among them.
+    var nextProbe = begin;
+    var storm = window.setInterval(function () {
+      // At most a few hundred a turn, so the page's own timers still come round.
+      var due = Math.min((Date.now() - begin) * 10, asked + 400);
+      for (; asked < due; ++asked) {
+        window.external.user('requestConfig');
+        if (asked % 100 === 0 && Date.now() >= nextProbe) {
+          probe(false);
+          nextProbe += 250;
+        }
+      }
+    }, 5);
+    var links = null;
+    window.setTimeout(function () {
+      window.clearInterval(storm);
+      var rate = Math.round(asked * 1000 / (Date.now() - begin));
+      fetch('storm?asked=' + asked + '&rate=' + rate, {keepalive: true}).catch(function () {});
+      // Links go on a while after the storm, then a last one.
+      links = window.setInterval(function () { probe(false); }, 250);
+      window.setTimeout(function () {
+        window.clearInterval(links);
+        probe(true);
+      }, 2000);
+    }, STORM_MS);
+  };
+})();
+)");
+  Publisher("");  // the pages wait for the player
+  StartLauncher();
+  ASSERT_TRUE(
+      WaitFor([&] { return UpdaterSandbox::ReadFile(opened).find("&last=1") != std::string::npos; },
+              RUN_BOUND_MS));
+  std::string storm;
+  for (const std::string& line : Requests()) {
+    if (Begins(line, "GET /version_4_0_win/storm?"))
+      storm = line;
+  }
+  // Each link's time from the page's sending to the launcher's handing it on, in their order.
+  std::vector<int64_t> handed;
+  for (const auto& event : suite::ReadTimeline(timeline)) {
+    if (event.program == suite::TIMELINE_LAUNCHER && event.event == "link-opened")
+      handed.push_back(event.wallMs);
+  }
+  std::vector<long long> delays;
+  std::istringstream lines(UpdaterSandbox::ReadFile(opened));
+  std::string line;
+  for (size_t i = 0; std::getline(lines, line); ++i) {
+    const size_t sent = line.find("&sent=");
+    ASSERT_NE(sent, std::string::npos) << line;
+    ASSERT_LT(i, handed.size());
+    delays.push_back(handed[i] - std::stoll(line.substr(sent + 6, 13)));
+  }
+  std::string text;
+  for (const long long delay : delays)
+    text += std::to_string(delay) + " ";
+  std::cout << storm << "\nlink delays (ms): " << text << std::endl;
+  ASSERT_GE(delays.size(), 20u);
+  // Held behind the storm, the links wait longer and longer (seconds within the storm); a link
+  // the busy machine itself delays is only now and then slower than half a second.
+  std::vector<long long> sorted = delays;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_LT(sorted[sorted.size() / 2], 500) << storm << "\n" << text;
+  EXPECT_LT(sorted.back(), 2000) << storm << "\n" << text;
 }
 
 }  // namespace

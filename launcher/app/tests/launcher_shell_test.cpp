@@ -27,6 +27,7 @@ class UnmadeBrowser final : public BrowserHost {
     return false;
   }
   void Navigate(const std::u16string&) override {}
+  using BrowserHost::RunScript;
   bool RunScript(const std::u16string&) override { return false; }
   bool IsBusy() const override { return false; }
   int GetDocumentCompleteCount() const override { return 0; }
@@ -48,6 +49,7 @@ class RecordingBrowser final : public BrowserHost {
     return true;
   }
   void Navigate(const std::u16string&) override { calls.push_back("navigate"); }
+  using BrowserHost::RunScript;
   bool RunScript(const std::u16string&) override { return false; }
   bool IsBusy() const override { return false; }
   int GetDocumentCompleteCount() const override { return 0; }

@@ -195,6 +195,40 @@ TEST_F(WebKitBrowserHostTest, CallsReachThePageAndTheirTextsArriveExactly) {
   EXPECT_EQ(m_site.commands[0], hostile + u",echo");
 }
 
+// A page sending without pause: whatever it sent before a call ran reaches the site before the
+// call's end is told, and what it sent in the call too; a call that cannot run tells nothing.
+TEST_F(WebKitBrowserHostTest, ACallsEndComesAfterWhatThePageSentBeforeIt) {
+  m_publisher.SetResponse("/start.html", Html(R"(<script>
+    var sent = 0;
+    window.setInterval(function () { window.external.user('before,' + (++sent)); }, 1);
+    function fromAppAsk() { window.external.user('asked,' + sent); }
+  </script>)"));
+  Load(m_publisher.BaseUrl() + "/start.html");
+  ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 20; }));
+  std::vector<std::u16string> seenAtEnd;
+  bool ended = false;
+  ASSERT_TRUE(m_host.RunScript(u"fromAppAsk();", [&] {
+    seenAtEnd = m_site.commands;
+    ended = true;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return ended; }));
+  // The call's own command is there, and every one the page sent before it.
+  const auto asked = std::find_if(seenAtEnd.begin(), seenAtEnd.end(), [](const std::u16string& c) {
+    return c.rfind(u"asked,", 0) == 0;
+  });
+  ASSERT_NE(asked, seenAtEnd.end());
+  const std::u16string count = asked->substr(6);
+  EXPECT_NE(std::find(seenAtEnd.begin(), asked, u"before," + count), asked);
+
+  m_other.SetResponse("/gone.html", Html("<p>no script</p>"));
+  Load(m_other.BaseUrl() + "/gone.html");
+  Settle();
+  bool told = false;
+  EXPECT_FALSE(m_host.RunScript(u"fromAppAsk();", [&] { told = true; }));
+  Settle();
+  EXPECT_FALSE(told);
+}
+
 TEST_F(WebKitBrowserHostTest, PagesOfOtherOriginsAndTheirFramesCannotCallAndAreNotCalled) {
   const std::string attempt = R"(<script>
     var state = typeof window.external === 'object' && window.external &&

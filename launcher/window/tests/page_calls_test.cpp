@@ -110,6 +110,45 @@ TEST_F(PageCallsTest, TheResumeInfoHasItsShortAndItsLongForm) {
   }
 }
 
+// The answer is built once per change: an expansion installed behind the launcher's back shows
+// only after an event that may have installed it, every other change at once.
+TEST_F(PageCallsTest, TheConfigurationAnswerIsBuiltAgainAfterEachChangeThatMayAlterIt) {
+  const struct {
+    const char* change;
+    std::function<void()> event;  // after an expansion was installed
+    bool shown;                   // the next answer lists it
+  } cases[] = {
+      {"no event", [] {}, false},
+      {"a setting", [&] { context.SetBootValue(foundation::BOOT_KEY_DX11_ENABLED, 0); }, true},
+      {"a configuration loaded", [&] { context.LoadBootConfig(); }, true},
+      {"a sign-in", [&] { window->DispatchPageCommand(u"login,auth,ok,0,S,maxex,3"); }, true},
+      {"a new page", [&] { window->NavigateToPage(PAGE_START, RESUME_START); }, true},
+      {"an update's start", [&] { window->SendStartDownload(u"{}"); }, true},
+      {"an install's start", [&] { window->SendStartInstall(u"{}"); }, true},
+      {"the wait for the play", [&] { window->SendWaitPlay(false); }, true},
+      {"a file check", [&] { window->SendFileCheckFinished(u"{}"); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    environment.installedMask = 0b1;
+    window->NavigateToPage(PAGE_BLANK, RESUME_START);
+    window->SendConfigToPage();
+    ASSERT_NE(window->PendingCalls().front().m_text.find(u"installedExVersions:\"1\""),
+              std::u16string::npos);
+    environment.installedMask = 0b11;
+    window->SendConfigToPage();
+    c.event();
+    window->SendConfigToPage();
+    std::u16string answer;
+    for (const PendingPageCall& call : window->PendingCalls()) {
+      if (call.m_text.rfind(u"fromAppConfig", 0) == 0)
+        answer = call.m_text;
+    }
+    EXPECT_EQ(answer.find(u"installedExVersions:\"1,2\"") != std::u16string::npos, c.shown)
+        << std::string(answer.begin(), answer.end());
+  }
+}
+
 TEST_F(PageCallsTest, TheConfigurationCallDescribesTheInstallAndTheLogin) {
   context.SetBootValue(foundation::BOOT_KEY_LANGUAGE, 3);
   context.SetBootValue(foundation::BOOT_KEY_REGION, 3);

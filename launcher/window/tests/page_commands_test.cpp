@@ -28,6 +28,14 @@ class PageCommandsTest : public ::testing::Test, public WindowFixture {
     return calls.empty() ? u"" : calls.back().m_text;
   }
   bool Saved() { return std::filesystem::exists(scratch.Path() + "/ORVYN_BOOT.cfg"); }
+  // The page gives its permission and is shown every call waiting.
+  void ShowQueuedCalls() {
+    Run(u"permissionFromApp,1");
+    for (int i = 0; i < 10 && !window->PendingCalls().empty(); ++i) {
+      clock.AdvanceMs(3000);
+      window->SendQueuedPageCalls();
+    }
+  }
 
   FakeWorker worker;
   ScopedWorker scopedWorker{worker};
@@ -80,7 +88,6 @@ TEST_F(PageCommandsTest, PageRequestsQueueTheirAnswers) {
 
 TEST_F(PageCommandsTest, NavigationCommandsLoadTheStartPageWithTheirResumeState) {
   window->NavigateToPage(PAGE_BLANK, RESUME_INSTALL);
-  window->SendExpansionAgreement();  // what "eulaExOk" answers
   struct Case {
     const char16_t* command;
     uint32_t resumeState;
@@ -92,6 +99,10 @@ TEST_F(PageCommandsTest, NavigationCommandsLoadTheStartPageWithTheirResumeState)
       {u"eulaExOk,1", RESUME_AFTER_EXPANSION_AGREEMENT},
   };
   for (const Case& c : cases) {
+    if (std::u16string_view(c.command).rfind(u"eulaExOk", 0) == 0) {
+      window->SendExpansionAgreement();  // what it answers, shown by the page now shown
+      ShowQueuedCalls();
+    }
     const size_t before = browser.navigations.size();
     Run(c.command);
     ASSERT_EQ(browser.navigations.size(), before + 1);
@@ -160,7 +171,9 @@ TEST_F(PageCommandsTest, TheTermsSetTheirBitsAndSave) {
   EXPECT_TRUE(Saved());
 }
 
-// The steps of a case: a page command, or "ask" for the worker asking the licence question.
+// The steps of a case: a page command; "ask" for the worker asking the licence question and the
+// page being shown it; "queue" for the question asked but not yet shown (the page has not given
+// its permission), "show" for the page giving it and seeing what waits.
 TEST(PageCommandsLicences, AnExpansionsLicenceIsRecordedOnlyAsTheAnswerToTheQuestionListingIt) {
   const char16_t* const SIGN_IN = u"login,auth,ok,0,S,maxex,2,product,1";
   const struct Case {
@@ -179,6 +192,12 @@ TEST(PageCommandsLicences, AnExpansionsLicenceIsRecordedOnlyAsTheAnswerToTheQues
       {"declined", {SIGN_IN, u"ask", u"eulaExOk"}, 0b00, false, "accepted=none declined=1,2"},
       {"before the question", {SIGN_IN, u"eulaExOk,1,2", u"ask"}, 0b00, true, nullptr},
       {"before the sign-in", {u"eulaExOk,1,2", SIGN_IN}, 0b00, false, nullptr},
+      {"queued, not yet shown", {SIGN_IN, u"queue", u"eulaExOk,1,2"}, 0b00, true, nullptr},
+      {"queued, then shown and declined",
+       {SIGN_IN, u"queue", u"eulaExOk,1,2", u"show", u"eulaExOk"},
+       0b00,
+       false,
+       "accepted=none declined=1,2"},
       {"a second answer",
        {SIGN_IN, u"ask", u"eulaExOk", u"eulaExOk,1,2"},
        0b00,
@@ -190,8 +209,13 @@ TEST(PageCommandsLicences, AnExpansionsLicenceIsRecordedOnlyAsTheAnswerToTheQues
        0b00,
        false,
        "accepted=none declined=1,2"},
+      {"a new page before it is shown the question again",
+       {SIGN_IN, u"ask", u"requestResumeInfo", u"eulaExOk,1,2"},
+       0b00,
+       true,
+       nullptr},
       {"asked again on a new page",
-       {SIGN_IN, u"ask", u"requestResumeInfo", u"eulaExOk,2"},
+       {SIGN_IN, u"ask", u"requestResumeInfo", u"show", u"eulaExOk,2"},
        0b10,
        false,
        "accepted=2 declined=1"},
@@ -204,10 +228,19 @@ TEST(PageCommandsLicences, AnExpansionsLicenceIsRecordedOnlyAsTheAnswerToTheQues
     const testsupport::ScopedEnv recorded(suite::TIMELINE_VARIABLE, timeline);
     FakeWorker worker;
     const ScopedWorker scoped(worker);
+    const auto show = [&] {
+      fixture.window->DispatchPageCommand(u"permissionFromApp,1");
+      for (int i = 0; i < 10 && !fixture.window->PendingCalls().empty(); ++i) {
+        fixture.clock.AdvanceMs(3000);
+        fixture.window->SendQueuedPageCalls();
+      }
+    };
     for (const std::u16string& step : c.steps) {
-      if (step == u"ask")
+      if (step == u"ask" || step == u"queue")
         fixture.window->SendExpansionAgreement();
-      else
+      if (step == u"ask" || step == u"show")
+        show();
+      if (step != u"ask" && step != u"queue" && step != u"show")
         fixture.window->DispatchPageCommand(step);
     }
     EXPECT_EQ(fixture.context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32),
@@ -232,6 +265,7 @@ TEST_F(PageCommandsTest, TheTermsLeaveALicenceTheSignInAsksForToItsOwnAnswer) {
   Run(u"login,auth,ok,0,S,maxex,2,product,1");
   ASSERT_EQ(window->NotAgreedExpansions(), "1,2");
   window->SendExpansionAgreement();
+  ShowQueuedCalls();
   Run(u"eulaOk");
   EXPECT_EQ(Boot(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32), 0b100u);
   EXPECT_FALSE(window->IsExpansionLicenceAccepted(1));

@@ -30,6 +30,7 @@ class FakeBrowser final : public BrowserHost {
     return createResult;
   }
   void Navigate(const std::u16string& url) override { navigations.push_back(url); }
+  using BrowserHost::RunScript;
   bool RunScript(const std::u16string& script) override {
     if (!publisherDocument)
       return false;

@@ -30,6 +30,13 @@
   };
 
   var FIGURE_KEY = 'halcyon.updateFigure';
+  // The expansions whose licence the player declined at this sign-in: the launcher holds their
+  // updates back, so they are not installed as far as the player is concerned.
+  var DECLINED_KEY = 'halcyon.declinedLicences';
+
+  function declinedExpansions() {
+    return expansionNumbers(window.sessionStorage.getItem(DECLINED_KEY));
+  }
 
   // ---------------------------------------------------------------- views
 
@@ -72,7 +79,7 @@
     if (damaged) document.body.setAttribute('data-damaged', '');
     else document.body.removeAttribute('data-damaged');
     byId('state-text').textContent = B.text(damaged ? 'fileCheck.damagedState' : view.state);
-    byId('state-detail').textContent = view.detail && !damaged ? B.text(view.detail) : '';
+    byId('state-detail').textContent = view.detail && !damaged ? viewText(view.detail) : '';
     var main = byId('main-button');
     main.textContent = B.text(view.button);
     main.disabled = !view.enabled;
@@ -82,7 +89,7 @@
     byId('file-check').hidden = page.view !== 'ready';
     var title = byId('progress-title');
     if (page.view === 'ready') {
-      title.textContent = B.text(damaged ? 'fileCheck.damagedState' : 'state.readyText');
+      title.textContent = damaged ? B.text('fileCheck.damagedState') : viewText('state.readyText');
       setStats('', '', '');
     } else if (page.view === 'home' || page.view === 'loading') {
       title.textContent = B.text(view.hint || view.state);
@@ -92,6 +99,13 @@
     }
     renderFigure();
     renderFileCheckResult();
+  }
+
+  // The game is up to date only when no expansion waits for its licence.
+  function viewText(key) {
+    var held = declinedExpansions();
+    if (key !== 'state.readyText' || !held.length) return B.text(key);
+    return B.text('state.readyHeld', {names: held.map(expansionName).join(', ')});
   }
 
   // A share the program reports during an update: the bar only moves forward.
@@ -162,9 +176,13 @@
   }
 
   function renderPanel() {
-    var installed = expansionNumbers(page.config.installedExVersions);
-    byId('expansions').textContent = installed.length ?
-        installed.map(expansionName).join(', ') : B.text('game.noExpansions');
+    var held = declinedExpansions();
+    var shown = expansionNumbers(page.config.installedExVersions).filter(function (number) {
+      return held.indexOf(number) < 0;
+    }).map(expansionName).concat(held.map(function (number) {
+      return B.text('game.awaitsLicence', {name: expansionName(number)});
+    }));
+    byId('expansions').textContent = shown.length ? shown.join(', ') : B.text('game.noExpansions');
     var version = page.config.ver ? B.text('footer.launcher') + ' ' + page.config.ver : '';
     byId('launcher-version').textContent =
         version + (Number(page.config.issteam) === 1 ? ' · ' + B.text('footer.steam') : '');
@@ -368,6 +386,9 @@
   function askExpansionLicences(numbers) {
     var accepted = [];
     var finish = function () {
+      window.sessionStorage.setItem(DECLINED_KEY, numbers.filter(function (number) {
+        return accepted.indexOf(number) < 0;
+      }).join(','));
       answered([accepted.length ? 'eulaExOk,' + accepted.join(',') : 'eulaExOk'],
                waitForTheProgram);
     };
@@ -548,6 +569,8 @@
   }
 
   function signIn() {
+    // Each sign-in asks the licences still open afresh.
+    window.sessionStorage.removeItem(DECLINED_KEY);
     if (!B.hasLauncher()) {
       if (B.site().loginPage) window.location.href = loginAddress(B.site().loginPage);
       return;
