@@ -46,10 +46,12 @@ void Record(std::string_view event, const std::string& details = std::string()) 
   suite::RecordTimelineEvent(suite::TIMELINE_BOOT, event, details);
 }
 
-// The box names the mount point of the folder's volume where a Windows one names its drive.
+// The box names the mount point of the folder's volume where a Windows one names its drive, and
+// the room that the check needs there, not the bare need: a player who frees what it says is let
+// through.
 sheets::MessageArgumentList SpaceArguments(uint64_t need, const std::string& mountPoint) {
   sheets::MessageArgumentList arguments;
-  arguments.AppendInt(NeedInMegabytes(need));
+  arguments.AppendInt(foundation::DiskSpace::RoomInMegabytes(need));
   arguments.AppendInt(SPACE_UNIT_MEGABYTES);
   arguments.AppendText(foundation::Utf8String(mountPoint.c_str()));
   return arguments;
