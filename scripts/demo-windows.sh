@@ -91,8 +91,18 @@ ORVYN_CA_FILE=$(windows_path "$ORVYN_CA_FILE")
 # The boot program's and the updater's windows paint at once; their stages come quickly.
 demo_follow_screenshots "$timeline" 400
 
-echo "== starting the boot program under Wine; the user folder is below $WINEPREFIX/drive_c/users"
-wine "$demo/install/boot/orvynboot.exe" > "$demo/wine.log" 2>&1 &
+# The player starts the 32-bit boot program; where this machine's kernel runs no 32-bit programs,
+# its 64-bit build stands in for it.
+. cmake/wine-loaders
+boot_program=orvynboot.exe
+if ! why=$(loader_runs "$orvyn_wine32"); then
+  echo "== the 32-bit boot program could not run here (Wine's 32-bit loader: $why); starting" \
+    "orvynboot64.exe in its place"
+  boot_program=orvynboot64.exe
+fi
+echo "== starting $boot_program under Wine; the user folder is below $WINEPREFIX/drive_c/users"
+"$(wine_loader_for "$demo/install/boot/$boot_program")" "$demo/install/boot/$boot_program" \
+  > "$demo/wine.log" 2>&1 &
 boot=$!
 
 # Done when the boot program started the launcher after the updater installed the boot patch;

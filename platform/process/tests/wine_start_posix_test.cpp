@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -29,11 +30,26 @@ class WineStartTest : public ::testing::Test {
     const std::string record =
         "{ echo \"wine:${0##*/}\"; printf '%s\\n' \"$@\"; } > '" + Ran() + "'";
     WriteFile("bin/wine", "#!/bin/sh\n" + record + "\n", 0755);
+    WriteFile("bin/wine64", "#!/bin/sh\n" + record + "\n", 0755);
     WriteFile("chosen-wine", "#!/bin/sh\n" + record + "\n", 0755);
     // A Windows program need not be marked as runnable; one found on PATH is, as any program.
     WriteFile("game/orvyn.exe", std::string("MZ\x90\0\x03\0\0\0", 8), 0644);
     WriteFile("programs/orvyn_dx11.exe", std::string("MZ\x90\0\x03\0\0\0", 8), 0755);
     WriteFile("nothing/.keep", "", 0644);
+    WriteFile("game/orvyn64.exe", PeProgram(0x8664), 0644);
+    WriteFile("game/orvyn32.exe", PeProgram(0x014c), 0644);
+  }
+
+  // A program's DOS header pointing at a PE header that names the machine it is built for.
+  static std::string PeProgram(uint16_t machine) {
+    std::string bytes(64, '\0');
+    bytes[0] = 'M';
+    bytes[1] = 'Z';
+    bytes[60] = 64;
+    bytes += std::string("PE\0\0", 4);
+    bytes += static_cast<char>(machine & 0xff);
+    bytes += static_cast<char>(machine >> 8);
+    return bytes;
   }
 
   void WriteFile(const std::string& relative, const std::string& bytes, mode_t mode) {
@@ -91,6 +107,31 @@ TEST_F(WineStartTest, AWindowsProgramRunsThroughWineWithItsArguments) {
        systemPath,
        0,
        {"wine:wine", game, "arg"}},
+      // A 64-bit program runs where the kernel runs no 32-bit programs, which `wine` may not.
+      {"a 64-bit program goes through the 64-bit loader",
+       "",
+       {m_root + "/game/orvyn64.exe", "arg"},
+       "",
+       std::nullopt,
+       systemPath,
+       0,
+       {"wine:wine64", m_root + "/game/orvyn64.exe", "arg"}},
+      {"a 32-bit program goes through wine",
+       "",
+       {m_root + "/game/orvyn32.exe"},
+       "",
+       "",
+       systemPath,
+       0,
+       {"wine:wine", m_root + "/game/orvyn32.exe"}},
+      {"ORVYN_WINE runs a 64-bit program too",
+       "",
+       {m_root + "/game/orvyn64.exe"},
+       "",
+       m_root + "/chosen-wine",
+       systemPath,
+       0,
+       {"wine:chosen-wine", m_root + "/game/orvyn64.exe"}},
       {"a bare name found on PATH goes to Wine as the file found",
        "",
        {"orvyn_dx11.exe", "arg"},
