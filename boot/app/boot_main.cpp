@@ -7,6 +7,7 @@
 #include "boot/app/boot_platform.h"
 #include "boot/core/boot_codes.h"
 #include "boot/core/boot_command_line.h"
+#include "boot/core/boot_install_under_way.h"
 #include "boot/core/boot_setup.h"
 #include "boot/core/wide_text.h"
 #include "boot/window/boot_sheets.h"
@@ -173,6 +174,14 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
     ShowBootMessageBox(MSG_ALREADY_RUNNING, MSG_BOOT_CAPTION, nullptr, nullptr,
                        platform::NULL_WINDOW, platform::MB_OK);
     return -1;
+  }
+  // A start while the boot patch of an earlier one is being installed (the player started the
+  // program twice): the updater starts the boot program again once the patch is in, so this one
+  // ends here, showing nothing, rather than check the old version again, list the patch over the
+  // updater's list and start a second updater.
+  if (IsBootInstallUnderWay(paths.userPath)) {
+    suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "install-under-way");
+    return 0;
   }
 
   std::atomic<pid_t> updaterProcess{0};

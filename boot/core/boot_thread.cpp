@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "boot/core/boot_codes.h"
+#include "boot/core/boot_install_under_way.h"
 #include "boot/core/boot_start_lines.h"
 #include "boot/core/space_needs.h"
 #include "boot/core/wide_text.h"
@@ -28,7 +29,6 @@ constexpr uint32_t FAKE_AGENT_WINDOWS = 1;
 constexpr uint32_t FAKE_AGENT_MAC = 2;
 constexpr int ELEVATING_SYSTEM_MAJOR = 6;
 constexpr const char16_t* UPDATER_COPY = u"downloads/orvynupdater.exe";
-constexpr const char16_t* LIST_FILE = u"/downloads/LauncherPatchInstall.list";
 
 // Free bytes minus the need minus the margin must stay above 0; never subtracted below 0.
 bool HasRoomFor(uint64_t available, uint64_t need) {
@@ -46,10 +46,12 @@ void Record(std::string_view event, const std::string& details = std::string()) 
   suite::RecordTimelineEvent(suite::TIMELINE_BOOT, event, details);
 }
 
-// The box names the mount point of the folder's volume where a Windows one names its drive.
+// The box names the mount point of the folder's volume where a Windows one names its drive, and
+// the room that the check needs there, not the bare need: a player who frees what it says is let
+// through.
 sheets::MessageArgumentList SpaceArguments(uint64_t need, const std::string& mountPoint) {
   sheets::MessageArgumentList arguments;
-  arguments.AppendInt(NeedInMegabytes(need));
+  arguments.AppendInt(foundation::DiskSpace::RoomInMegabytes(need));
   arguments.AppendInt(SPACE_UNIT_MEGABYTES);
   arguments.AppendText(foundation::Utf8String(mountPoint.c_str()));
   return arguments;
@@ -224,7 +226,7 @@ int32_t BootThread::CheckAndDownload() {
     return Fail(code, &arguments);
   }
 
-  const std::string listPath = Narrow(m_config.userPath + LIST_FILE);
+  const std::string listPath = Narrow(BootPatchListPath(m_config.userPath));
   // Text mode wrote CR LF; the updater reads either.
   const std::string listBytes = m_patchPath + "\r\n";
   bool written = false;

@@ -31,11 +31,4 @@ SpaceNeeds ComputeSpaceNeeds(const std::vector<patch::PatchListEntry>& entries) 
   return needs;
 }
 
-int32_t NeedInMegabytes(uint64_t bytes) {
-  const uint64_t megabytes = bytes >> 20;
-  return megabytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-             ? std::numeric_limits<int32_t>::max()
-             : static_cast<int32_t>(megabytes);
-}
-
 }  // namespace orvyn::boot

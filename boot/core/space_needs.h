@@ -17,7 +17,4 @@ struct SpaceNeeds {
 
 SpaceNeeds ComputeSpaceNeeds(const std::vector<patch::PatchListEntry>& entries);
 
-// The need in whole MiB as the boxes show it.
-int32_t NeedInMegabytes(uint64_t bytes);
-
 }  // namespace orvyn::boot

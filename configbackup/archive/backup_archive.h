@@ -25,9 +25,10 @@ int WriteBackupArchive(const BackupPlace& place, const std::string& path);
 // Checks the whole archive first and touches no file unless all of it is sound
 // (BACKUP_ERR_CORRUPT_ARCHIVE). Then restores the common files, the characters that are missing
 // locally or newer in the archive (every character when overwriteAll), and adjusts the game
-// configuration file. BACKUP_ERR_OPEN_ARCHIVE when the archive cannot be opened or read;
-// BACKUP_ERR_NO_USER_FOLDER when the user folder cannot be made; BACKUP_ERR_WRITE_SETTINGS when a
-// file or a character folder could not be written (each file is the old one or the new one). A
+// configuration file, all through the user folder held open. BACKUP_ERR_OPEN_ARCHIVE when the
+// archive cannot be opened or read; BACKUP_ERR_NO_USER_FOLDER when the user folder cannot be made;
+// BACKUP_ERR_WRITE_SETTINGS when a file or a character folder could not be written, or the
+// configuration file could not be adjusted (each file is the old one or the new one). A
 // character folder that is a link is replaced by a real folder: nothing outside the user folder
 // changes.
 int RestoreBackupArchive(const BackupPlace& place, const std::string& path, bool overwriteAll);

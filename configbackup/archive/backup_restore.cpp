@@ -192,8 +192,10 @@ int RestoreBackupArchive(const BackupPlace& place, const std::string& path, bool
   ScanCharacterFolders(place.fs, place.userFolder, local);
   ArchiveRestore restore(*userFolder, local, overwriteAll);
   const WalkStatus status = WalkBackupArchive(*archive, header, restore);
-  AdjustGameConfig(place.fs, *place.userFolder);
-  if (status == WalkStatus::Ok && restore.WroteLess())
+  // In the folder the files went into, wherever it is now: the restored settings are the ones the
+  // game reads with it.
+  const bool adjusted = AdjustGameConfig(*userFolder) != GameConfigAdjustment::Failed;
+  if (status == WalkStatus::Ok && (restore.WroteLess() || !adjusted))
     return BACKUP_ERR_WRITE_SETTINGS;
   return ResultOf(status);
 }

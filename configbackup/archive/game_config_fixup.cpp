@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "configbackup/archive/archive_format.h"
-#include "configbackup/archive/character_folders.h"
 #include "configbackup/archive/replacing_file.h"
 
 namespace orvyn::configbackup {
@@ -12,18 +11,17 @@ namespace {
 
 constexpr std::string_view kCutsceneKey = "CutsceneMovieOpening";
 
-bool ReplaceWith(BackupFileSystem& fs, const std::string& userFolder, std::string_view contents) {
-  std::unique_ptr<BackupFolder> folder;
-  if (fs.OpenFolder(userFolder, folder) != 0)
-    return false;
-  ReplacingFile file(*folder);
+bool ReplaceWith(BackupFolder& userFolder, std::string_view contents) {
+  ReplacingFile file(userFolder);
   return file.Create(std::string(GAME_CONFIG_FILE_NAME)) == 0 &&
          file.File().Write(contents.data(), contents.size()) == 0 && file.Commit() == 0;
 }
 
-bool ReadWhole(BackupFileSystem& fs, const std::string& path, uint64_t size, std::string& out) {
+bool ReadWhole(BackupFolder& userFolder, std::string& out) {
   std::unique_ptr<BackupFile> file;
-  if (fs.Open(path, OpenMode::ReadExisting, file) != 0)
+  uint64_t size = 0;
+  if (userFolder.Open(std::string(GAME_CONFIG_FILE_NAME), OpenMode::ReadExisting, file) != 0 ||
+      file->GetSize(size) != 0 || size > MAX_INFLATED_FILE_SIZE)
     return false;
   out.resize(size);
   size_t got = 0;
@@ -53,31 +51,24 @@ size_t FindCutsceneDigit(const std::string& text) {
 
 }  // namespace
 
-GameConfigAdjustment AdjustGameConfig(BackupFileSystem& fs, const std::string& userFolder) {
-  EntryInfo folder;
-  if (fs.GetInfo(userFolder, folder) != 0 || folder.type != EntryType::Folder)
-    return GameConfigAdjustment::NoUserFolder;
-  const std::string path = JoinPath(userFolder, GAME_CONFIG_FILE_NAME);
-  EntryInfo info;
-  const int error = fs.GetInfo(path, info);
-  // Created only when it is really absent; a file that cannot be looked at is the player's own.
+GameConfigAdjustment AdjustGameConfig(BackupFolder& userFolder) {
+  EntryType type = EntryType::Missing;
+  const int error = userFolder.TypeOf(std::string(GAME_CONFIG_FILE_NAME), type);
+  // Created only when it is really absent; a file that cannot be looked at is the player's own,
+  // and so is a link, which is never followed.
   if (error == ENOENT) {
-    return ReplaceWith(fs, userFolder, DEFAULT_GAME_CONFIG_TEXT) ? GameConfigAdjustment::Created
-                                                                 : GameConfigAdjustment::Failed;
+    return ReplaceWith(userFolder, DEFAULT_GAME_CONFIG_TEXT) ? GameConfigAdjustment::Created
+                                                             : GameConfigAdjustment::Failed;
   }
-  if (error != 0)
-    return GameConfigAdjustment::Failed;
   std::string text;
-  if (info.type != EntryType::File || info.size > MAX_INFLATED_FILE_SIZE ||
-      !ReadWhole(fs, path, info.size, text)) {
+  if (error != 0 || type != EntryType::File || !ReadWhole(userFolder, text))
     return GameConfigAdjustment::Failed;
-  }
   const size_t digit = FindCutsceneDigit(text);
   if (digit == std::string::npos || text[digit] == '1')
     return GameConfigAdjustment::Unchanged;
   text[digit] = '1';
-  return ReplaceWith(fs, userFolder, text) ? GameConfigAdjustment::Changed
-                                           : GameConfigAdjustment::Failed;
+  return ReplaceWith(userFolder, text) ? GameConfigAdjustment::Changed
+                                       : GameConfigAdjustment::Failed;
 }
 
 }  // namespace orvyn::configbackup

@@ -18,13 +18,14 @@ inline constexpr std::string_view DEFAULT_GAME_CONFIG_TEXT{DEFAULT_GAME_CONFIG_B
                                                            sizeof DEFAULT_GAME_CONFIG_BYTES - 1};
 
 enum class GameConfigAdjustment {
-  NoUserFolder,
   Created,    // it was missing
   Changed,    // its 0 became 1
   Unchanged,  // no key, no 0 or 1 on the key's line, or already 1
   Failed,     // it could not be read or written; it is as it was
 };
 
-GameConfigAdjustment AdjustGameConfig(BackupFileSystem& fs, const std::string& userFolder);
+// Through the user folder held open, the one the restore wrote into: a folder that another
+// program moves away or replaces by a link meanwhile sends nothing elsewhere.
+GameConfigAdjustment AdjustGameConfig(BackupFolder& userFolder);
 
 }  // namespace orvyn::configbackup

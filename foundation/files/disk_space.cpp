@@ -1,6 +1,7 @@
 #include "foundation/files/disk_space.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/files/native_path.h"
 #include "foundation/text/utf8_string.h"
@@ -58,6 +59,15 @@ bool DiskSpace::QueryNearest(const std::u16string& folder) {
 
 bool DiskSpace::HasRoomFor(uint64_t needed) const {
   return m_available > SAFETY_MARGIN && m_available - SAFETY_MARGIN > needed;
+}
+
+int32_t DiskSpace::RoomInMegabytes(uint64_t needed) {
+  constexpr uint64_t MEBIBYTE = 1048576;
+  constexpr uint64_t LARGEST = std::numeric_limits<int32_t>::max();
+  if (needed >= LARGEST * MEBIBYTE - SAFETY_MARGIN)
+    return static_cast<int32_t>(LARGEST);
+  const uint64_t room = needed + SAFETY_MARGIN + 1;
+  return static_cast<int32_t>((room + MEBIBYTE - 1) / MEBIBYTE);
 }
 
 }  // namespace orvyn::foundation

@@ -23,6 +23,10 @@ class DiskSpace {
   // True when at least needed + 4 MiB + 1 bytes are available. Needed comes from servers, so a
   // huge value never wraps into a yes.
   bool HasRoomFor(uint64_t needed) const;
+  // What a box asks a player to free for a need that found no room: the free space, in whole MiB
+  // rounded up, with which HasRoomFor(needed) holds, the margin included. At most INT32_MAX, the
+  // largest number a box shows.
+  static int32_t RoomInMegabytes(uint64_t needed);
 
   uint64_t m_available = 0;  // free bytes the calling user may use
   uint64_t m_total = 0;

@@ -468,8 +468,8 @@ bool LauncherWorker::CheckFreeSpace(const std::u16string& folder, uint64_t neede
   if (space.HasRoomFor(needed))
     return true;
   sheets::MessageArgumentList arguments;
-  const uint64_t mebibytes = needed >> 20;
-  arguments.AppendInt(mebibytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(mebibytes));
+  // The room the check needs, margin included: a player who frees what the box says is let through.
+  arguments.AppendInt(foundation::DiskSpace::RoomInMegabytes(needed));
   arguments.AppendInt(3);
   // Where a Windows box names the drive: the mount point of the folder's volume.
   arguments.AppendText(foundation::Utf8String(space.m_mountPoint.c_str()));

@@ -86,6 +86,48 @@ TEST_F(BootProgramFast, ASecondBootProgramWaitsForTheFirstThenSaysItIsRunning) {
   ExpectNoLauncherStarted();
 }
 
+// The updater installs the boot patch an earlier start listed, holding its mutex all the while
+// (this process holds it as the updater would): a start meanwhile ends with 0 at once, showing
+// nothing, asking the publisher nothing and leaving the list as it is. Once the list is gone the
+// updater only starts the boot program again, and a list no updater works from was left by one
+// that ended: either way a start goes on.
+TEST_F(BootProgramFast, AStartWhileABootPatchIsInstalledEndsQuietly) {
+  struct Case {
+    const char* what;
+    bool updaterRuns;
+    bool listThere;
+    bool goesOn;
+  } cases[] = {
+      {"installing", true, true, false},
+      {"installed, about to start the boot program again", true, false, true},
+      {"a list left by an updater that ended", false, true, true},
+  };
+  const std::string list = m_sandbox.Downloads() + "/LauncherPatchInstall.list";
+  const std::string listed = std::string("orvynpatch/boot/patch/D") + PATCH_VERSION + ".patch\r\n";
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string timeline = m_sandbox.Root() + "/timeline-" + std::to_string(round++);
+    const testsupport::ScopedEnv recording(suite::TIMELINE_VARIABLE, timeline);
+    suite::MutexHolder updater;
+    if (c.updaterRuns) {
+      ASSERT_TRUE(updater.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_UPDATER_BOOT)));
+    }
+    fs::remove(list);
+    if (c.listThere)
+      UpdaterSandbox::WriteFile(list, listed);
+    const size_t checks = CheckTargets().size();
+    EXPECT_EQ(StartBoot().Wait(RUN_BOUND_MS), 0);
+    EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+    EXPECT_EQ(TimelineHas(timeline, suite::TIMELINE_BOOT, "install-under-way"), !c.goesOn);
+    EXPECT_EQ(TimelineHas(timeline, suite::TIMELINE_BOOT, "launcher-started"), c.goesOn);
+    EXPECT_EQ(CheckTargets().size(), checks + (c.goesOn ? 1u : 0u));
+    if (c.listThere) {
+      EXPECT_EQ(UpdaterSandbox::ReadFile(list), listed);
+    }
+  }
+}
+
 TEST_F(BootProgramFast, AMissingLauncherAsksForAReinstallAndEnds) {
   ExpectAMissingLauncherAsksForAReinstall();
 }

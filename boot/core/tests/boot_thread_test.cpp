@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <string>
 #include <thread>
 
 #include "boot/core/boot_codes.h"
@@ -206,7 +207,8 @@ TEST_F(BootThreadRun, TheLargestNeedOfTheListMustFitWithFourMebibytesToSpare) {
     ASSERT_EQ(m_host.boxes.size(), 1u);
     EXPECT_EQ(m_host.boxes[0].textId, ERROR_DOWNLOAD_SPACE);
     EXPECT_EQ(m_host.boxes[0].codes, std::vector<int>{ERROR_DOWNLOAD_SPACE});
-    EXPECT_EQ(m_host.boxes[0].arguments, (std::vector<std::string>{"52", "3", "/home"}));
+    // 52 MiB and the margin, and a byte more, in whole MiB.
+    EXPECT_EQ(m_host.boxes[0].arguments, (std::vector<std::string>{"57", "3", "/home"}));
     EXPECT_TRUE(m_client.started.empty());
   }
 }
@@ -222,9 +224,47 @@ TEST_F(BootThreadRun, NoRoomToInstallNamesTheProgramsVolumeAndTheWrapperPicksIts
     ASSERT_EQ(m_host.boxes.size(), 1u);
     const int32_t code = wrapper ? ERROR_INSTALL_SPACE_MAC : ERROR_INSTALL_SPACE;
     EXPECT_EQ(m_host.boxes[0].textId, code);
-    // 10 MiB + 256 units of 4 KiB.
-    EXPECT_EQ(m_host.boxes[0].arguments, (std::vector<std::string>{"11", "3", "/opt/games"}));
+    // 10 MiB + 256 units of 4 KiB, the margin, and a byte more, in whole MiB.
+    EXPECT_EQ(m_host.boxes[0].arguments, (std::vector<std::string>{"16", "3", "/opt/games"}));
     EXPECT_TRUE(m_system.updaterStarts.empty());
+  }
+}
+
+// A player who frees what a free-space box asks for is let through: with that many MiB free the
+// same patch finds room, whether the box came with a few MiB more than the bare need free, or
+// with nothing but the margin.
+TEST_F(BootThreadRun, AFreeSpaceBoxAsksForTheRoomThatLetsThePatchThrough) {
+  struct Case {
+    const char* what;
+    const char16_t* folder;
+    uint64_t available;
+    uint64_t patchSize;
+    int32_t box;
+  } const cases[] = {
+      {"download, 11.79 MiB free", u"/user", static_cast<uint64_t>(11.79 * MiB),
+       8 * MiB + 300 * 1024, ERROR_DOWNLOAD_SPACE},
+      {"download, 4 MiB free", u"/user", 4 * MiB, 100 * 1024, ERROR_DOWNLOAD_SPACE},
+      {"install, 11.79 MiB free", u"/install/boot", static_cast<uint64_t>(11.79 * MiB),
+       9 * MiB + 300 * 1024, ERROR_INSTALL_SPACE},
+      {"install, 4 MiB free", u"/install/boot", 4 * MiB, 100 * 1024, ERROR_INSTALL_SPACE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_client = FakeBootPatchClient();
+    m_host = FakeBootHost();
+    AnnounceOnePatch(c.patchSize);
+    m_system.space[c.folder] = c.available;
+    EXPECT_EQ(RunThread(), BOOT_FAILED);
+    ASSERT_EQ(m_host.boxes.size(), 1u);
+    ASSERT_EQ(m_host.boxes[0].textId, c.box);
+    const uint64_t asked = std::stoull(m_host.boxes[0].arguments.at(0));
+
+    m_client = FakeBootPatchClient();
+    m_host = FakeBootHost();
+    AnnounceOnePatch(c.patchSize);
+    m_system.space[c.folder] = asked * MiB;
+    EXPECT_EQ(RunThread(), BOOT_DONE) << asked << " MB";
+    EXPECT_TRUE(m_host.boxes.empty()) << asked << " MB";
   }
 }
 

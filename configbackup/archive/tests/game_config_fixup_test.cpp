@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "configbackup/archive/game_config_fixup.h"
 #include "configbackup/archive/memory_backup_file_system.h"
@@ -11,6 +12,13 @@ namespace {
 
 using testing::kUser;
 const std::string kConfig = kUser + "/ORVYN.cfg";
+
+// The adjustment through the user folder held open, as a restore holds it.
+GameConfigAdjustment Adjust(MemoryBackupFileSystem& fs) {
+  std::unique_ptr<BackupFolder> folder;
+  EXPECT_EQ(fs.OpenFolder(kUser, folder), 0);
+  return folder ? AdjustGameConfig(*folder) : GameConfigAdjustment::Failed;
+}
 
 TEST(GameConfigFixup, TheOpeningMovieValueBecomesOneWhereItCanBeFound) {
   using std::string_literals::operator""s;
@@ -42,7 +50,7 @@ TEST(GameConfigFixup, TheOpeningMovieValueBecomesOneWhereItCanBeFound) {
     SCOPED_TRACE(c.what);
     MemoryBackupFileSystem fs;
     fs.AddFile(kConfig, c.before);
-    EXPECT_EQ(AdjustGameConfig(fs, kUser), c.result);
+    EXPECT_EQ(Adjust(fs), c.result);
     EXPECT_EQ(fs.FileContents(kConfig), c.after);
     EXPECT_EQ(fs.PathsUnder(kUser).size(), 1u);
   }
@@ -51,7 +59,7 @@ TEST(GameConfigFixup, TheOpeningMovieValueBecomesOneWhereItCanBeFound) {
 TEST(GameConfigFixup, AMissingFileIsCreatedWithTheDefaultTextAndItsZeroByte) {
   MemoryBackupFileSystem fs;
   fs.AddFolder(kUser);
-  EXPECT_EQ(AdjustGameConfig(fs, kUser), GameConfigAdjustment::Created);
+  EXPECT_EQ(Adjust(fs), GameConfigAdjustment::Created);
   const std::string expected =
       "<HALCYON Config File>\r\n<Version>\r\nGuidVersion\t538050324\r\nConfigVersion\t2\r\n"
       "CutsceneMovieOpening\t1";
@@ -62,27 +70,28 @@ TEST(GameConfigFixup, AFileThatCannotBeReadIsNeverReplaced) {
   MemoryBackupFileSystem fs;
   fs.AddFile(kConfig, "CutsceneMovieOpening\t0 and the player's own settings");
   fs.FailOpens("ORVYN.cfg", EACCES);
-  EXPECT_EQ(AdjustGameConfig(fs, kUser), GameConfigAdjustment::Failed);
+  EXPECT_EQ(Adjust(fs), GameConfigAdjustment::Failed);
   EXPECT_EQ(fs.FileContents(kConfig), "CutsceneMovieOpening\t0 and the player's own settings");
 
-  MemoryBackupFileSystem folderInTheWay;
-  folderInTheWay.AddFolder(kConfig);
-  EXPECT_EQ(AdjustGameConfig(folderInTheWay, kUser), GameConfigAdjustment::Failed);
+  // Nor is anything else at the name: a folder, or a link, which is not followed.
+  for (const bool link : {false, true}) {
+    MemoryBackupFileSystem inTheWay;
+    if (link)
+      inTheWay.AddOther(kConfig);
+    else
+      inTheWay.AddFolder(kConfig);
+    EXPECT_EQ(Adjust(inTheWay), GameConfigAdjustment::Failed);
+    EXPECT_EQ(inTheWay.PathsUnder(kUser).size(), 1u);
+  }
 }
 
 TEST(GameConfigFixup, AFailedWriteLeavesTheOldFile) {
   MemoryBackupFileSystem fs;
   fs.AddFile(kConfig, "CutsceneMovieOpening\t0");
   fs.SetWriteBudget(5);
-  EXPECT_EQ(AdjustGameConfig(fs, kUser), GameConfigAdjustment::Failed);
+  EXPECT_EQ(Adjust(fs), GameConfigAdjustment::Failed);
   EXPECT_EQ(fs.FileContents(kConfig), "CutsceneMovieOpening\t0");
   EXPECT_EQ(fs.PathsUnder(kUser).size(), 1u);
-}
-
-TEST(GameConfigFixup, NothingHappensWithoutAUserFolder) {
-  MemoryBackupFileSystem fs;
-  EXPECT_EQ(AdjustGameConfig(fs, kUser), GameConfigAdjustment::NoUserFolder);
-  EXPECT_FALSE(fs.Exists(kConfig));
 }
 
 }  // namespace

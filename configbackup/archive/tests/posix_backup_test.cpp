@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "configbackup/archive/backup_archive.h"
 #include "configbackup/archive/file_time.h"
+#include "configbackup/archive/game_config_fixup.h"
 #include "configbackup/archive/posix_backup_file_system.h"
 #include "platform/fs/faulty_file_system.h"
 #include "platform/fs/file_times.h"
@@ -247,6 +249,71 @@ TEST_F(PosixBackupTest, ACharacterFolderSwappedForALinkMidRestoreSendsNoFileThro
     for (const char* name : {"A.DAT", "B.DAT", "C.DAT"})
       EXPECT_EQ(ReadText(aside + "/" + name), std::string("backed up ") + name);
   }
+}
+
+// Another program moves the user folder away while a restore runs (at its first rename) and puts
+// a link to a folder elsewhere in its place: the configuration file is adjusted in the folder the
+// settings went into, wherever it now is, and nothing the link points to changes.
+TEST_F(PosixBackupTest, AUserFolderSwappedForALinkMidRestoreIsAdjustedWhereTheSettingsWent) {
+  WriteText(m_user + "/ORVYN_BOOT.cfg", "backed up");
+  WriteText(m_folder + "/HOTBAR.DAT", "backed up");
+  ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
+  const std::string outside = m_root + "/outside";
+  std::filesystem::create_directories(outside);
+  const std::string outsideConfig = "CutsceneMovieOpening\t0 elsewhere";
+  WriteText(outside + "/ORVYN.cfg", outsideConfig);
+  LINK_OR_SKIP(outside, m_root + "/probe-link");
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> before;  // the user folder's configuration file, if any
+    std::string after;
+  } cases[] = {
+      {"a configuration file that replays the movie", "CutsceneMovieOpening\t0",
+       "CutsceneMovieOpening\t1"},
+      {"no configuration file", std::nullopt, std::string(DEFAULT_GAME_CONFIG_TEXT)},
+  };
+  const std::string aside = m_root + "/moved-aside";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(aside);
+    std::filesystem::remove_all(m_user);  // a link goes, not what it points to
+    std::filesystem::create_directories(m_user);
+    WriteText(m_user + "/ORVYN_BOOT.cfg", "played since");
+    if (c.before)
+      WriteText(m_user + "/ORVYN.cfg", *c.before);
+    bool swapped = false;
+    pfs::FaultyFileSystem faulty;
+    faulty.AddRule(pfs::FaultRule::Run(pfs::FsOp::Rename, {}, [&] {
+      std::error_code error;
+      std::filesystem::rename(m_user, aside, error);
+      swapped = !error && pfs::RealFileSystem().CreateSymlink(outside, m_user) == 0;
+    }));
+    {
+      pfs::ScopedFileSystem scoped(faulty);
+      EXPECT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, true), BACKUP_OK);
+    }
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(NamesIn(outside), std::vector<std::string>{"ORVYN.cfg"});
+    EXPECT_EQ(ReadText(outside + "/ORVYN.cfg"), outsideConfig);
+    EXPECT_EQ(ReadText(aside + "/ORVYN_BOOT.cfg"), "backed up");
+    EXPECT_EQ(ReadText(aside + "/ORVYN_CHR00000000000000A1/HOTBAR.DAT"), "backed up");
+    EXPECT_EQ(ReadText(aside + "/ORVYN.cfg"), c.after);
+  }
+}
+
+// A configuration file the restore cannot adjust without going through a link is left as it is,
+// and the restore says that it did not do all it should.
+TEST_F(PosixBackupTest, AConfigurationFileThatIsALinkIsNotAdjustedAndTheRestoreSaysSo) {
+  WriteText(m_user + "/ORVYN_BOOT.cfg", "backed up");
+  ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
+  const std::string elsewhere = m_root + "/synced.cfg";
+  WriteText(elsewhere, "CutsceneMovieOpening\t0");
+  LINK_OR_SKIP(elsewhere, m_user + "/ORVYN.cfg");
+  EXPECT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, true), BACKUP_ERR_WRITE_SETTINGS);
+  EXPECT_EQ(ReadText(m_user + "/ORVYN_BOOT.cfg"), "backed up");
+  EXPECT_TRUE(std::filesystem::is_symlink(m_user + "/ORVYN.cfg"));
+  EXPECT_EQ(ReadText(elsewhere), "CutsceneMovieOpening\t0");
 }
 
 TEST_F(PosixBackupTest, FileTimesConvertBothWays) {

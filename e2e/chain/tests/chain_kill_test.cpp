@@ -1,15 +1,13 @@
 // A program of the chain killed with SIGKILL at a bad moment, then the boot program started
 // again: the second run ends in a complete install and a started game, and nothing a resume
 // record could keep is fetched again.
-#include <sys/ptrace.h>
-#include <sys/wait.h>
-
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "e2e/chain/tests/chain_run.h"
+#include "e2e/chain/tests/traced_process.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::e2e {
@@ -35,120 +33,6 @@ struct KillCase {
 bool WaitClosely(uint32_t boundMs, const std::function<bool()>& check) {
   return testsupport::WaitUntil(check, std::chrono::milliseconds(boundMs));
 }
-
-// The threads of a process (its id alone once it is gone).
-std::vector<pid_t> TasksOf(pid_t pid) {
-  std::vector<pid_t> tasks;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
-    tasks.push_back(static_cast<pid_t>(std::stol(entry.path().filename())));
-  return tasks;
-}
-
-// The child of the process that runs a program whose file name begins so; none meanwhile.
-std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix) {
-  for (pid_t task : TasksOf(parent)) {
-    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(task) +
-                           "/children");
-    for (pid_t child = 0; children >> child;) {
-      std::error_code error;
-      const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
-      if (!error && exe.filename().string().rfind(namePrefix, 0) == 0)
-        return child;
-    }
-  }
-  return std::nullopt;
-}
-
-// A process held at each of its system calls: every thread of it is traced from this thread and
-// stops as it enters and leaves every call, and none goes on until a look at what the process
-// left on the disk is done. A file changes only inside a call, so a moment that lasts a few calls
-// is caught as surely on a busy machine as on an idle one, and the thread that made the change
-// still stands there when the look finds it. (The chain's programs descend from the test, which
-// the system lets trace them.)
-class TracedProcess {
- public:
-  explicit TracedProcess(pid_t pid) {
-    // Threads started while the list is read are taken on the next reading.
-    for (bool more = true; more;) {
-      more = false;
-      for (pid_t task : TasksOf(pid)) {
-        if (m_tasks.count(task) != 0)
-          continue;
-        if (::ptrace(PTRACE_SEIZE, task, nullptr,
-                     PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL) != 0)
-          continue;
-        ::ptrace(PTRACE_INTERRUPT, task, nullptr, nullptr);
-        m_tasks.insert(task);
-        more = true;
-      }
-    }
-  }
-
-  // Every thread is let go, or collected once it has ended (a killed process's threads are
-  // reported here before their process can end).
-  ~TracedProcess() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (pid_t task : m_tasks) {
-      if (::ptrace(PTRACE_DETACH, task, nullptr, nullptr) == 0)
-        continue;
-      ::ptrace(PTRACE_INTERRUPT, task, nullptr, nullptr);
-      while (std::chrono::steady_clock::now() < deadline) {
-        int status = 0;
-        const pid_t got = ::waitpid(task, &status, __WALL | WNOHANG);
-        if (got < 0 || (got > 0 && (WIFEXITED(status) || WIFSIGNALED(status))) ||
-            (got > 0 && ::ptrace(PTRACE_DETACH, task, nullptr, nullptr) == 0))
-          break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    }
-  }
-
-  bool Traced() const { return !m_tasks.empty(); }
-
-  // Lets the process run until `caught` holds at a stop of one of its threads (true; that thread
-  // stands still there) or it has ended or the bound passed (false).
-  bool RunUntil(const std::function<bool()>& caught, uint32_t boundMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!m_tasks.empty() && std::chrono::steady_clock::now() < deadline) {
-      bool stopped = false;
-      for (auto it = m_tasks.begin(); it != m_tasks.end();) {
-        int status = 0;
-        const pid_t task = ::waitpid(*it, &status, __WALL | WNOHANG);
-        if (task == 0) {
-          ++it;
-          continue;
-        }
-        if (task < 0 || WIFEXITED(status) || WIFSIGNALED(status)) {
-          it = m_tasks.erase(it);
-          continue;
-        }
-        stopped = true;
-        if (caught())
-          return true;
-        int deliver = 0;
-        const int event = status >> 16;
-        if (event == PTRACE_EVENT_CLONE) {
-          unsigned long child = 0;
-          if (::ptrace(PTRACE_GETEVENTMSG, task, nullptr, &child) == 0)
-            m_tasks.insert(static_cast<pid_t>(child));
-        } else if (event == 0 && WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-          deliver = WSTOPSIG(status);  // a signal on its way to the process goes on to it
-        }
-        ::ptrace(PTRACE_SYSCALL, task, nullptr,
-                 reinterpret_cast<void*>(static_cast<long>(deliver)));
-        // A thread taken on above is met on the next walk.
-        it = m_tasks.upper_bound(task);
-      }
-      if (!stopped)
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::set<pid_t> m_tasks;
-};
 
 // Whether the boot program's rewrite is under way: its file, or a file written in its place
 // beside it, holds fewer bytes than the published program.

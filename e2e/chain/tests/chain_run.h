@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -83,6 +84,8 @@ class ChainRun : public ::testing::Test {
   std::string ClientRecordPath() const { return Root() + "/gameclient.txt"; }
 
   tools::PublisherServer& Publisher() { return *m_publisher; }
+  // The boot program as the player starts it; the process stays where the answer says until the
+  // test ends.
   UpdaterProcess& StartBoot();
 
   std::vector<suite::TimelineEvent> Timeline() const { return suite::ReadTimeline(TimelinePath()); }
@@ -156,7 +159,8 @@ class ChainRun : public ::testing::Test {
   std::vector<std::string> m_installedAtStart;
   UpdaterSandbox m_sandbox{1};
   std::unique_ptr<tools::PublisherServer> m_publisher;
-  std::vector<UpdaterProcess> m_runs;
+  // A deque: each start's process stays where StartBoot said it is.
+  std::deque<UpdaterProcess> m_runs;
   std::optional<UpdaterProcess> m_screenshots;
   std::vector<std::unique_ptr<testsupport::ScopedEnv>> m_environment;
   mutable std::vector<EndedProgram> m_ended;

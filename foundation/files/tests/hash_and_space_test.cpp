@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -104,6 +105,24 @@ TEST(DiskSpace, RoomIsWhatIsAvailableLessTheMargin) {
     space.m_available = c.available;
     EXPECT_EQ(space.HasRoomFor(c.needed), c.room) << c.available << " for " << c.needed;
   }
+}
+
+// The MiB a box asks for are enough, and no more than that: with that much free the need has room,
+// with a MiB less it has not.
+TEST(DiskSpace, TheRoomABoxAsksForIsTheLeastThatHasRoom) {
+  constexpr uint64_t MiB = 1 << 20;
+  for (const uint64_t needed :
+       {uint64_t{0}, uint64_t{1}, MiB - 1, MiB, 10 * MiB + 300 * 1024, 52 * MiB, 8191 * MiB + 1}) {
+    const int32_t megabytes = DiskSpace::RoomInMegabytes(needed);
+    DiskSpace space;
+    space.m_available = static_cast<uint64_t>(megabytes) * MiB;
+    EXPECT_TRUE(space.HasRoomFor(needed)) << needed;
+    space.m_available -= MiB;
+    EXPECT_FALSE(space.HasRoomFor(needed)) << needed;
+  }
+  // A need no box can name whole names the largest number it can.
+  for (const uint64_t needed : {uint64_t{INT32_MAX} * MiB, UINT64_MAX})
+    EXPECT_EQ(DiskSpace::RoomInMegabytes(needed), INT32_MAX) << needed;
 }
 
 TEST(DiskSpace, QueriesTheVolumeOfAFolder) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "foundation/args/encoded_arguments.h"
@@ -484,6 +485,59 @@ TEST_F(PatchRunTest, TooLittleSpaceForTheInstallAsksForItOnTheVolumesMountPoint)
   EXPECT_EQ(boxes[0].textArguments[1], "3");
   EXPECT_EQ(boxes[0].textArguments[2], "/mnt/games");
 }
+
+// A player who frees what a free-space box asks for is let through: the box comes with a few MiB
+// more than the bare need free, or with nothing but the margin; with as many MiB free as it asks
+// for, the same patch finds room for what the box was about.
+struct FreeSpace {
+  const char* name;
+  uint64_t available;
+  uint64_t patchSize;
+};
+
+class FreeSpaceBoxTest : public PatchRunTest, public ::testing::WithParamInterface<FreeSpace> {};
+
+TEST_P(FreeSpaceBoxTest, ItAsksForTheRoomThatLetsThePatchThrough) {
+  constexpr uint64_t MiB = 1048576;
+  platform::fs::FaultyFileSystem fs;
+  platform::fs::ScopedFileSystem scope(fs);
+  const auto haveFree = [&](uint64_t available) {
+    platform::fs::VolumeInfo volume;
+    volume.available = volume.totalFree = available;
+    volume.total = 1ull << 40;
+    fs.SetVolume(volume);
+  };
+  const std::string url = "https://patch.example/game/4e9a232b/D2020.02.02.0000.0000.patch";
+
+  haveFree(GetParam().available);
+  testing::FakeMessenger messenger;
+  testing::FakePatchClient client;
+  client.result.patchList = {Entry(url, "2020.02.02.0000.0000", GetParam().patchSize)};
+  m_peers.updaterWindow = UPDATER_WINDOW;
+  LauncherWorker first({messenger, m_page, m_boxes, m_peers, m_processes, client, m_priority,
+                        m_clock, m_clock, m_context, m_links, m_estimator});
+  first.SetLauncherWindow(LAUNCHER_WINDOW);
+  EXPECT_EQ(first.RunVersionCheckAndPatch(), WORKER_EXIT_REQUESTED);
+  const auto boxes = messenger.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const int32_t box = boxes[0].textId;
+  ASSERT_TRUE(box == 11031 || box == 11033) << box;
+  const uint64_t asked = std::stoull(boxes[0].textArguments.at(0));
+
+  haveFree(asked * MiB);
+  OnePatch(url);
+  m_patchClient.result.patchList[0].patchSize = GetParam().patchSize;
+  m_worker->RunVersionCheckAndPatch();
+  for (const auto& later : m_messenger.Boxes())
+    EXPECT_NE(later.textId, box) << asked << " MB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IssueValues, FreeSpaceBoxTest,
+    ::testing::Values(FreeSpace{"MoreThanTheNeedButLessThanTheMargin",
+                                static_cast<uint64_t>(11.79 * 1048576), 8 * 1048576 + 300 * 1024},
+                      FreeSpace{"TheMarginAlone", 4 * 1048576, 100 * 1024}),
+    [](const ::testing::TestParamInfo<FreeSpace>& info) { return std::string(info.param.name); });
 
 TEST_F(PatchRunTest, VersionNamesThatAreNotPlainAreRefused) {
   OnePatch("https://p.example/game/a/D1.patch", "2020.02.02\" \"patch_file=/etc/passwd");

@@ -1,0 +1,114 @@
+#include "e2e/chain/tests/traced_process.h"
+
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace orvyn::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The threads of a process (its id alone once it is gone).
+std::vector<pid_t> TasksOf(pid_t pid) {
+  std::vector<pid_t> tasks;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    tasks.push_back(static_cast<pid_t>(std::stol(entry.path().filename())));
+  return tasks;
+}
+
+}  // namespace
+
+std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix) {
+  for (pid_t task : TasksOf(parent)) {
+    std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(task) +
+                           "/children");
+    for (pid_t child = 0; children >> child;) {
+      std::error_code error;
+      const fs::path exe = fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error);
+      if (!error && exe.filename().string().rfind(namePrefix, 0) == 0)
+        return child;
+    }
+  }
+  return std::nullopt;
+}
+
+TracedProcess::TracedProcess(pid_t pid) {
+  // Threads started while the list is read are taken on the next reading.
+  for (bool more = true; more;) {
+    more = false;
+    for (pid_t task : TasksOf(pid)) {
+      if (m_tasks.count(task) != 0)
+        continue;
+      if (::ptrace(PTRACE_SEIZE, task, nullptr,
+                   PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL) != 0)
+        continue;
+      ::ptrace(PTRACE_INTERRUPT, task, nullptr, nullptr);
+      m_tasks.insert(task);
+      more = true;
+    }
+  }
+}
+
+TracedProcess::~TracedProcess() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (pid_t task : m_tasks) {
+    if (::ptrace(PTRACE_DETACH, task, nullptr, nullptr) == 0)
+      continue;
+    ::ptrace(PTRACE_INTERRUPT, task, nullptr, nullptr);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      const pid_t got = ::waitpid(task, &status, __WALL | WNOHANG);
+      if (got < 0 || (got > 0 && (WIFEXITED(status) || WIFSIGNALED(status))) ||
+          (got > 0 && ::ptrace(PTRACE_DETACH, task, nullptr, nullptr) == 0))
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+}
+
+bool TracedProcess::RunUntil(const std::function<bool()>& caught, uint32_t boundMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+  while (!m_tasks.empty() && std::chrono::steady_clock::now() < deadline) {
+    bool stopped = false;
+    for (auto it = m_tasks.begin(); it != m_tasks.end();) {
+      int status = 0;
+      const pid_t task = ::waitpid(*it, &status, __WALL | WNOHANG);
+      if (task == 0) {
+        ++it;
+        continue;
+      }
+      if (task < 0 || WIFEXITED(status) || WIFSIGNALED(status)) {
+        it = m_tasks.erase(it);
+        continue;
+      }
+      stopped = true;
+      if (caught())
+        return true;
+      int deliver = 0;
+      const int event = status >> 16;
+      if (event == PTRACE_EVENT_CLONE) {
+        unsigned long child = 0;
+        if (::ptrace(PTRACE_GETEVENTMSG, task, nullptr, &child) == 0)
+          m_tasks.insert(static_cast<pid_t>(child));
+      } else if (event == 0 && WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        deliver = WSTOPSIG(status);  // a signal on its way to the process goes on to it
+      }
+      ::ptrace(PTRACE_SYSCALL, task, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+      // A thread taken on above is met on the next walk.
+      it = m_tasks.upper_bound(task);
+    }
+    if (!stopped)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return false;
+}
+
+}  // namespace orvyn::e2e
