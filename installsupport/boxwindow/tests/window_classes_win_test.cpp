@@ -247,6 +247,112 @@ TEST_F(WindowClassesTest, AMissingBitmapIsReported) {
   EXPECT_EQ(bitmap.Width(), 0);
 }
 
+// Records the operations the window base turns messages into.
+class RecordingWnd final : public MyWnd {
+ public:
+  void OnTimer() override { seen.push_back("timer"); }
+  void OnLButtonDown() override { seen.push_back("left button"); }
+  void OnDrawItem(const DRAWITEMSTRUCT& item) override {
+    seen.push_back("draw item " + std::to_string(item.CtlID));
+  }
+  void OnCtlColorStatic(HDC, HWND control) override {
+    seen.push_back("static colour " + std::to_string(reinterpret_cast<uintptr_t>(control)));
+  }
+  void OnKeyDown(UINT key) override { seen.push_back("key " + std::to_string(key)); }
+
+  std::vector<std::string> seen;
+};
+
+struct MessageCase {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::string operation;
+};
+
+std::vector<MessageCase> MessageCases(DRAWITEMSTRUCT& item, HWND control) {
+  item.CtlID = 7;
+  return {
+      {ui::WM_TIMER, 1, 0, "timer"},
+      {ui::WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3), "left button"},
+      {ui::WM_DRAWITEM, 7, reinterpret_cast<LPARAM>(&item), "draw item 7"},
+      {WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(control),
+       "static colour " + std::to_string(reinterpret_cast<uintptr_t>(control))},
+      {ui::WM_KEYDOWN, 'Q', 0, "key 81"},
+  };
+}
+
+void ExpectOperations(HWND window, RecordingWnd& object, HWND control) {
+  DRAWITEMSTRUCT item{};
+  for (const MessageCase& c : MessageCases(item, control)) {
+    SCOPED_TRACE(c.operation);
+    object.seen.clear();
+    ::SendMessageW(window, c.message, c.wParam, c.lParam);
+    EXPECT_EQ(object.seen, std::vector<std::string>{c.operation});
+  }
+}
+
+// A dialog of no controls, laid out in memory as a resource's would be.
+struct alignas(4) EmptyDialog {
+  DLGTEMPLATE dialog{ui::WS_POPUP, 0, 0, 0, 0, 100, 50};
+  WORD menu = 0;
+  WORD windowClass = 0;
+  WORD title = 0;
+};
+
+int g_ownDialogCalls = 0;
+
+INT_PTR CALLBACK OwnDialogProcedure(HWND, UINT, WPARAM, LPARAM) {
+  ++g_ownDialogCalls;
+  return 0;
+}
+
+// Timers, presses, owner drawing, static colours and keys become the base's operations, in a
+// window the base makes itself and in dialogs, its own and subclassed.
+TEST_F(WindowClassesTest, TheWindowBaseTurnsMessagesIntoOperations) {
+  ControlsWindow window;
+  Run(window, {[&](HWND box) {
+                 HWND label = window.label.Window();
+                 const int lastId = window.richEdit.ControlId();
+                 RecordingWnd own;
+                 ASSERT_TRUE(own.Create(50, 50, 200, 100, u"Own", box));
+                 EXPECT_EQ(ClassOf(own.Window()), MYWND_CLASS_NAME);
+                 EXPECT_EQ(::GetWindow(own.Window(), GW_OWNER), box);
+                 EXPECT_EQ(own.ControlId(), lastId + 4);
+                 EXPECT_FALSE(own.IsDialog());
+                 ExpectOperations(own.Window(), own, label);
+
+                 EmptyDialog empty;
+                 RecordingWnd bound;
+                 HWND dialog = ::CreateDialogIndirectParamW(
+                     ::GetModuleHandleW(nullptr), &empty.dialog, box,
+                     reinterpret_cast<DLGPROC>(&MyWndWindowProc), reinterpret_cast<LPARAM>(&bound));
+                 ASSERT_NE(dialog, nullptr);
+                 EXPECT_EQ(bound.Window(), dialog);
+                 EXPECT_TRUE(bound.IsDialog());
+                 ExpectOperations(dialog, bound, label);
+                 ::DestroyWindow(dialog);
+                 EXPECT_EQ(bound.Window(), nullptr);
+
+                 g_ownDialogCalls = 0;
+                 HWND other = ::CreateDialogIndirectParamW(
+                     ::GetModuleHandleW(nullptr), &empty.dialog, box, &OwnDialogProcedure, 0);
+                 ASSERT_NE(other, nullptr);
+                 RecordingWnd subclassed;
+                 subclassed.Attach(other);
+                 EXPECT_TRUE(subclassed.IsDialog());
+                 const int callsBefore = g_ownDialogCalls;
+                 ExpectOperations(other, subclassed, label);
+                 // Every message went on to the dialog's own procedure.
+                 EXPECT_EQ(g_ownDialogCalls - callsBefore, 5);
+                 EXPECT_TRUE(subclassed.Detach());
+                 EXPECT_EQ(::GetWindowLongPtrW(other, DWLP_DLGPROC),
+                           reinterpret_cast<LONG_PTR>(&OwnDialogProcedure));
+                 ::DestroyWindow(other);
+               },
+               Close()});
+}
+
 enum class Control { Button, ComboBox, CheckBox };
 
 struct KeyCase {
