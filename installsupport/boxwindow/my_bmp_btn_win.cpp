@@ -40,6 +40,7 @@ bool MyBmpBtn::CreateButton(int x, int y, int width, int height, MyWnd& owner) {
   m_style = ui::WS_CHILD | ui::WS_VISIBLE;
   // The class may be there already from another button.
   RegisterWindowClass();
+  m_registeredClass = BMP_BTN_CLASS;
   return ::CreateWindowExW(0, BMP_BTN_CLASS, L"", m_style, x, y, width, height, m_parent,
                            reinterpret_cast<HMENU>(static_cast<intptr_t>(m_controlId)),
                            BoxInstance(), this) != nullptr;

@@ -71,6 +71,10 @@ void MyWnd::DestroyOwnWindow() {
   Detach();
   if (window != nullptr && ::IsWindow(window))
     ::DestroyWindow(window);
+  // Refused while other windows of the class remain.
+  if (m_registeredClass != nullptr)
+    ::UnregisterClassW(m_registeredClass, BoxInstance());
+  m_registeredClass = nullptr;
 }
 
 MyWnd* MyWnd::FromWindow(HWND window) {
@@ -139,6 +143,7 @@ bool MyWnd::Create(int x, int y, int width, int height, std::u16string_view titl
             WS_MAXIMIZEBOX;
   // The class may be there already: then this registration fails and the window takes it as is.
   MyWnd::RegisterWindowClass();
+  m_registeredClass = MYWND_CLASS_NAME;
   const std::wstring caption(title.begin(), title.end());
   HWND window = ::CreateWindowExW(0, MYWND_CLASS_NAME, caption.c_str(), m_style, x, y, width,
                                   height, parent, nullptr, BoxInstance(), nullptr);

@@ -91,6 +91,9 @@ class MyWnd : public MyObj {
   int m_controlId = 0;
   // Set: the window's painting goes through OnPaint; clear: its WindowProc paints.
   bool m_selfPaint = false;
+  // The class of the set this object registered for its window, given back once the class's last
+  // window is gone: the library that holds its procedure may be unloaded.
+  const wchar_t* m_registeredClass = nullptr;
 };
 
 }  // namespace orvyn::installsupport::WinComponent

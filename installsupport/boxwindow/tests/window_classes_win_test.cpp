@@ -202,6 +202,26 @@ TEST_F(WindowClassesTest, EveryClassIsMadeInAModalWindow) {
   EXPECT_EQ(window.richEdit.Window(), nullptr);
 }
 
+// A class the set registered for its own windows is given back with the last of them: the
+// library that holds the class's procedure may be unloaded, and a class left behind would send
+// the next window's messages there.
+TEST_F(WindowClassesTest, ClassesGoWithTheirLastWindow) {
+  WNDCLASSW found{};
+  auto owner = std::make_unique<MyWnd>();
+  ASSERT_TRUE(owner->Create(100, 100, 300, 200, u"Owner", nullptr));
+  auto first = std::make_unique<MyBmpBtn>();
+  auto second = std::make_unique<MyBmpBtn>();
+  ASSERT_TRUE(first->CreateButton(10, 10, 96, 28, *owner));
+  ASSERT_TRUE(second->CreateButton(10, 50, 96, 28, *owner));
+  first.reset();
+  EXPECT_TRUE(::GetClassInfoW(BoxInstance(), BMP_BTN_CLASS, &found));
+  second.reset();
+  EXPECT_FALSE(::GetClassInfoW(BoxInstance(), BMP_BTN_CLASS, &found));
+  EXPECT_TRUE(::GetClassInfoW(BoxInstance(), MYWND_CLASS_NAME, &found));
+  owner.reset();
+  EXPECT_FALSE(::GetClassInfoW(BoxInstance(), MYWND_CLASS_NAME, &found));
+}
+
 // A font and a bitmap are let go of when their holder is deleted through the root of the set.
 TEST_F(WindowClassesTest, FontsAndBitmapsGoWithTheirHolders) {
   auto font = std::make_unique<CMyFont>();
