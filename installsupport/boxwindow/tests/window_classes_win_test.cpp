@@ -222,6 +222,30 @@ TEST_F(WindowClassesTest, ClassesGoWithTheirLastWindow) {
   EXPECT_FALSE(::GetClassInfoW(BoxInstance(), MYWND_CLASS_NAME, &found));
 }
 
+// Run over an owner object, the window is owned by the owner's window, which takes no input
+// meanwhile.
+TEST_F(WindowClassesTest, AModalWindowRunsOverItsOwnerObject) {
+  MyWnd owner;
+  ASSERT_TRUE(owner.Create(100, 100, 640, 480, u"Owner", nullptr));
+  ::ShowWindow(owner.Window(), ui::SW_SHOW);
+  HWND ownedBy = nullptr;
+  bool ownerEnabled = true;
+  ControlsWindow window;
+  {
+    BoxScript script(kTitle, {[&](HWND box) {
+                       ownedBy = ::GetWindow(box, GW_OWNER);
+                       ownerEnabled = ::IsWindowEnabled(owner.Window()) != FALSE;
+                       ::PostMessageW(box, ui::WM_CLOSE, 0, 0);
+                     }},
+                     L"MODAL_TEST");
+    window.DoModal(&owner, u"Controls");
+    EXPECT_TRUE(script.Finished());
+  }
+  EXPECT_EQ(ownedBy, owner.Window());
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_TRUE(::IsWindowEnabled(owner.Window()));
+}
+
 // A font and a bitmap are let go of when their holder is deleted through the root of the set.
 TEST_F(WindowClassesTest, FontsAndBitmapsGoWithTheirHolders) {
   auto font = std::make_unique<CMyFont>();
