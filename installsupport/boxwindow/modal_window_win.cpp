@@ -34,6 +34,10 @@ BoxRect ModalWindow::OwnerRect(HWND owner) {
   return FromRect(rect);
 }
 
+void ModalWindow::DoModal(MyWnd* owner, std::u16string_view title) {
+  RunModal(owner != nullptr ? owner->Window() : nullptr, title);
+}
+
 void ModalWindow::RunModal(HWND owner, std::u16string_view title) {
   RegisterWindowClass();
   RunWindow(owner, title, 0,

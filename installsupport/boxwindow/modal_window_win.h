@@ -10,6 +10,8 @@ namespace orvyn::installsupport::WinComponent {
 
 class ModalWindow : public MyWnd {
  public:
+  // RunModal over the owner object's window (none when owner is null).
+  virtual void DoModal(MyWnd* owner, std::u16string_view title);
   // The owner may be null.
   virtual void RunModal(HWND owner, std::u16string_view title);
 

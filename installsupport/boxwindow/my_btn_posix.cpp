@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "installsupport/wincomponent/control_keys.h"
+
 namespace orvyn::installsupport::WinComponent {
 namespace {
 
@@ -53,16 +55,9 @@ void MyBtn::Create(int x, int y, int width, int height, std::u16string_view text
 bool MyBtn::OnKeyDown(const BoxKeyPress& press) {
   if (m_owner == nullptr)
     return false;
-  switch (press.key) {
-    case BoxKey::Return:
-    case BoxKey::Left:
-    case BoxKey::Up:
-    case BoxKey::Right:
-    case BoxKey::Down:
-      return m_owner->OnChildKeyDown(m_controlId, press);
-    default:
-      return m_owner->OnKeyDown(press);
-  }
+  if (RouteButtonKey(press.key) == KeyRoute::OwnerChildKey)
+    return m_owner->OnChildKeyDown(m_controlId, press);
+  return m_owner->OnKeyDown(press);
 }
 
 void MyBtn::OnClicked(GtkButton*, gpointer self) {

@@ -9,36 +9,6 @@
 namespace orvyn::installsupport::WinComponent {
 namespace ui = orvyn::platform;
 
-BoxKeyPress TranslateKey(UINT key) {
-  BoxKeyPress press;
-  press.shift = ::GetKeyState(VK_SHIFT) < 0;
-  switch (key) {
-    case VK_RETURN:
-      press.key = BoxKey::Return;
-      break;
-    case VK_TAB:
-      press.key = BoxKey::Tab;
-      break;
-    case VK_LEFT:
-      press.key = BoxKey::Left;
-      break;
-    case VK_UP:
-      press.key = BoxKey::Up;
-      break;
-    case VK_RIGHT:
-      press.key = BoxKey::Right;
-      break;
-    case VK_DOWN:
-      press.key = BoxKey::Down;
-      break;
-    default:
-      if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
-        press.character = key;
-      break;
-  }
-  return press;
-}
-
 MyMessageBox::MyMessageBox(int buttonCount,
                            const std::array<std::u16string, BOX_MAX_BUTTONS>& buttonTexts,
                            int defaultIndex, int iconKind, std::u16string message)

@@ -50,8 +50,4 @@ class MyMessageBox final : public ModalWindow, private MessageBoxButtons {
   MyTextBox m_textBox;
 };
 
-// What a key means to the box: the system's virtual-key code turned into the keys it handles. A
-// letter or digit key types its upper-case character, which access keys are matched against.
-BoxKeyPress TranslateKey(UINT key);
-
 }  // namespace orvyn::installsupport::WinComponent
