@@ -379,8 +379,9 @@ TEST_F(LauncherProcess, WindowEntriesThatNeverAnswerHoldTheLauncherUpNowhere) {
 TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) {
   const std::string version = "2019.06.01.0000.0002";
   PublishGamePatch(version, "data/deep.bin", 4 << 20);
-  // The client leaves after a while; the launcher goes on to the play.
-  SetEnvironment("ORVYN_GAMECLIENT_SCRIPT", "end@6000");
+  // The client leaves once it has had a heartbeat and the download's progress; the launcher goes
+  // on to the play.
+  SetEnvironment("ORVYN_GAMECLIENT_SCRIPT", "heard:110,heard:23,end");
   // The download holds after its first MiB until the trial client has heard of it, however late
   // the client comes.
   Publisher("newcomer")
