@@ -32,6 +32,12 @@ std::optional<ScriptStep> ParseStep(std::string_view text) {
     step.action = ScriptAction::Silent;
   } else if (text == "end") {
     step.action = ScriptAction::End;
+  } else if (text.substr(0, 6) == "heard:") {
+    const auto type = Number(text.substr(6));
+    if (!type || *type > 0xFFFFFFFFu)
+      return std::nullopt;
+    step.action = ScriptAction::Heard;
+    step.heardType = static_cast<std::uint32_t>(*type);
   } else if (text.substr(0, 7) == "errors:") {
     step.action = ScriptAction::Errors;
     std::string_view rest = text.substr(7);

@@ -217,9 +217,27 @@ void GameClient::RunNextStep() {
     case ScriptAction::End:
       PostMessage(m_window, WM_CLOSE, 0, 0);
       return;
+    case ScriptAction::Heard:
+      if (m_heard.count(step.heardType) == 0) {
+        m_awaited = step.heardType;
+        return;
+      }
+      break;
   }
+  ScheduleNextStep();
+}
+
+void GameClient::ScheduleNextStep() {
   if (m_nextStep < m_start.script.size())
     SetTimer(m_window, TIMER_SCRIPT, m_start.script[m_nextStep].delayMs);
+}
+
+void GameClient::Heard(std::uint64_t type) {
+  m_heard.insert(type);
+  if (m_awaited == type) {
+    m_awaited.reset();
+    ScheduleNextStep();
+  }
 }
 
 // Tells the launcher the client is gone; its window comes back.
@@ -313,8 +331,13 @@ LResult GameClient::Procedure(WindowHandle window, uint32_t message, WParam wPar
     case WM_PAINT:
       Paint();
       return 0;
-    case WM_COPYDATA:
-      return OnCopyData(*reinterpret_cast<const CopyDataStruct*>(lParam));
+    case WM_COPYDATA: {
+      const auto& data = *reinterpret_cast<const CopyDataStruct*>(lParam);
+      const LResult taken = OnCopyData(data);
+      if (taken != 0)
+        Heard(data.dwData);
+      return taken;
+    }
     case WM_CLIENT_ANSWER_PING:
       if (m_registered && !m_silent && !m_ended)
         SendToLauncher(link::PING_ANSWER, {});

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,10 @@ class GameClient {
   bool SendToLauncher(std::uint64_t type, const std::vector<std::uint8_t>& record);
   platform::LResult OnCopyData(const platform::CopyDataStruct& data);
   void RunNextStep();
+  // Sets the timer of the script's next step, if there is one.
+  void ScheduleNextStep();
+  // A frame of the type was taken from the launcher: a step held for it lets the script go on.
+  void Heard(std::uint64_t type);
   void Paint();
   std::vector<std::string> Lines() const;
   void End();
@@ -63,6 +69,8 @@ class GameClient {
   link::ProgressNotice m_notice;
   std::vector<link::BoxNotice> m_boxes;  // waiting to be shown once the handler has returned
   std::size_t m_nextStep = 0;
+  std::set<std::uint64_t> m_heard;
+  std::optional<std::uint64_t> m_awaited;  // the type a Heard step holds the script for
 };
 
 }  // namespace orvyn::tools

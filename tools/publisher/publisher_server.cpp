@@ -201,6 +201,10 @@ void PublisherServer::SetDownloadFault(const std::string& relativePath, Download
   m_files->SetResponse("/" + relativePath, response);
 }
 
+void PublisherServer::ReleaseDownloadStalls() {
+  m_files->ReleaseStalls();
+}
+
 std::vector<RecordedRequest> PublisherServer::CheckRequests() const {
   auto requests = m_https ? m_https->Requests() : std::vector<RecordedRequest>();
   if (m_http) {

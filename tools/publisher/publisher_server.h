@@ -64,6 +64,9 @@ class PublisherServer {
   void SetTokenReset(bool reset);
   void SetDownloadFault(const std::string& relativePath, DownloadFault fault,
                         std::uint64_t offset = 0);
+  // Stalled downloads go on, and no later one stalls: a test holds a download with the stall
+  // fault until what must happen while it runs has happened.
+  void ReleaseDownloadStalls();
 
   // The latest requests each server logged (both check ports and the token service; the files
   // port), and how many they logged since the start.

@@ -55,6 +55,10 @@ std::string Execute(TestServer& server, std::string_view line, ControlLine& chan
       server.KeepBodyOutOfLog(*text);
     return "ok";
   }
+  if (command == "release") {
+    server.ReleaseStalls();
+    return "ok";
+  }
   if (command == "count")
     return "ok " + std::to_string(server.RequestCount());
   if (command == "wait") {

@@ -27,6 +27,7 @@ class LocalTestServer final : public TestServerBacking {
   void SetFileRoot(const std::string& root) override;
   void SetRequestHandler(RequestHandler handler) override;
   void KeepBodyOutOfLog(const std::string& path) override;
+  void ReleaseStalls() override { m_stallsReleased = true; }
   std::vector<RecordedRequest> Requests(std::uint64_t* total) const override;
   std::uint64_t RequestCount() const override;
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const override;
@@ -51,6 +52,7 @@ class LocalTestServer final : public TestServerBacking {
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_changed;
   bool m_stopping = false;
+  std::atomic<bool> m_stallsReleased{false};
   std::map<std::string, TestResponse> m_responses;
   TestResponse m_default;
   std::string m_fileRoot;

@@ -172,6 +172,25 @@ struct LocalTestServer::Connection {
     }
   }
 
+  // Stays silent until `released` is set (true), or the peer goes away or the server stops
+  // (false). What the client sends meanwhile is left unread: the exchange may go on after it.
+  bool HoldUntil(const std::atomic<bool>& released) {
+    while (!stop.load()) {
+      if (released.load())
+        return true;
+      pollfd entry{fd, POLLIN, 0};
+      if (::poll(&entry, 1, 20) <= 0)
+        continue;
+      char peeked = 0;
+      const ssize_t got = ::recv(fd, &peeked, 1, MSG_PEEK);
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+        return false;
+      // Input that waits to be read would wake every poll at once.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
   // Reads and drops what the client still sends, for a while at most, so that closing does not
   // reset the connection before the client has read the answer.
   void Linger(std::chrono::milliseconds limit) {
@@ -645,8 +664,14 @@ void LocalTestServer::Answer(Connection& connection_ref) {
       response.chunked ? std::max<std::size_t>(response.chunkSize, 1) : 64 * 1024;
   std::uint64_t sent = 0;
   while (sent < count && !connection->stop.load()) {
+    // Read before the limit below: a release between the two reads only widens the limit.
+    if (response.stallAfter && sent >= *response.stallAfter && !m_stallsReleased.load()) {
+      if (!connection->HoldUntil(m_stallsReleased))
+        return;
+      continue;
+    }
     std::uint64_t limit = count;
-    if (response.stallAfter)
+    if (response.stallAfter && !m_stallsReleased.load())
       limit = std::min(limit, *response.stallAfter);
     if (response.resetAfter)
       limit = std::min(limit, *response.resetAfter);
@@ -673,8 +698,6 @@ void LocalTestServer::Answer(Connection& connection_ref) {
   }
   if (response.resetAfter && sent >= *response.resetAfter && sent < count)
     return connection->Reset();
-  if (response.stallAfter && sent >= *response.stallAfter && sent < count)
-    return connection->Stall();
   if (response.chunked && !connection->Write("0\r\n\r\n"))
     return;
   if (connection->ssl != nullptr)

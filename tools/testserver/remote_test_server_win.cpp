@@ -100,6 +100,8 @@ class RemoteTestServer final : public TestServerBacking {
     Command("private " + EncodeWireText(path));
   }
 
+  void ReleaseStalls() override { Command("release"); }
+
   std::vector<RecordedRequest> Requests(std::uint64_t* total) const override {
     std::lock_guard lock(m_mutex);
     std::vector<RecordedRequest> requests;

@@ -42,6 +42,10 @@ void TestServer::SetRequestHandler(RequestHandler handler) {
   m_backing->SetRequestHandler(std::move(handler));
 }
 
+void TestServer::ReleaseStalls() {
+  m_backing->ReleaseStalls();
+}
+
 void TestServer::KeepBodyOutOfLog(const std::string& path) {
   m_backing->KeepBodyOutOfLog(path);
 }

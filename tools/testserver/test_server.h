@@ -40,6 +40,7 @@ struct TestResponse {
 
   std::chrono::milliseconds headDelay{0};      // wait before anything is sent
   std::optional<std::uint64_t> stallAfter;     // send this many body bytes, then go silent
+                                               // (until ReleaseStalls)
   std::optional<std::uint64_t> resetAfter;     // send this many body bytes, then reset
   std::optional<std::uint64_t> corruptOffset;  // this body byte goes out with its bits flipped
   bool closeWithoutResponse = false;           // read the request, then close
@@ -111,6 +112,10 @@ class TestServer {
   void SetFileRoot(const std::string& root);
   // Asked before the scripted answers and the file root.
   void SetRequestHandler(RequestHandler handler);
+  // From now on no answer stalls: those silent after `stallAfter` send the rest of their bodies,
+  // and later ones send theirs whole. A test holds a transfer with a stall until what must come
+  // first has come.
+  void ReleaseStalls();
   // Requests to this path (the target up to any '?') are logged without their body: what a
   // sign-in posts is never kept. The handler still gets the whole body.
   void KeepBodyOutOfLog(const std::string& path);

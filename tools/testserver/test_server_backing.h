@@ -24,6 +24,7 @@ class TestServerBacking {
   virtual void SetFileRoot(const std::string& root) = 0;
   virtual void SetRequestHandler(RequestHandler handler) = 0;
   virtual void KeepBodyOutOfLog(const std::string& path) = 0;
+  virtual void ReleaseStalls() = 0;
   virtual std::vector<RecordedRequest> Requests(std::uint64_t* total) const = 0;
   virtual std::uint64_t RequestCount() const = 0;
   virtual bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const = 0;

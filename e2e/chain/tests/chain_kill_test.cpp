@@ -85,6 +85,36 @@ class KilledChain : public ChainRun, public ::testing::WithParamInterface<KillCa
     KillChain();
   }
 
+  // Holds the first game patch's download halfway, takes the updater that waits to install it
+  // under trace, lets the download go on and holds the updater at the call that gives the
+  // install's first new data set its first bytes, and kills the chain there: the install is caught
+  // halfway however fast it runs.
+  void KillDuringGameInstall() {
+    ASSERT_TRUE(HoldDownloadHalfway(GAME_PATCH_1)) << "no block of the patch was verified";
+    const auto updater = FindProcess("orvynupdater");
+    ASSERT_TRUE(updater.has_value());
+    {
+      TracedProcess traced(*updater);
+      ASSERT_TRUE(traced.Traced()) << "the updater cannot be traced";
+      Publisher().ReleaseDownloadStalls();
+      // Its first new data set; many are still to come.
+      const std::string firstSet = Game() + "/arcpack/orvyn/100000.win32.dat0";
+      ASSERT_TRUE(traced.RunUntil(
+          [&] {
+            std::error_code error;
+            return fs::file_size(firstSet, error) > 0 && !error;
+          },
+          CHAIN_BOUND_MS))
+          << "the install was not caught";
+      // Half installed, and the version file says so: the next run installs the patch again.
+      // (What the folder holds at this moment may still pass a file check, when no file of the
+      // old install had been touched yet; the version file is what the next run goes by.)
+      EXPECT_EQ(ReadFile(Game() + "/orvyngame.ver"), OLD_VERSION) << "the install had ended";
+      ::kill(*updater, SIGKILL);
+    }  // the killed updater's threads are collected here, so that it can end
+    KillChain();
+  }
+
   // Kills the launcher once it has started the updater; the updater must go by itself, as soon as
   // it sees its caller gone.
   void KillTheUpdatersCaller() {
@@ -116,20 +146,9 @@ TEST_P(KilledChain, TheNextRunEndsInACompleteInstallAndTheGame) {
       resumed = GAME_PATCH_1;
       verified = KillDuringDownload(GAME_PATCH_1, "orvynlauncher");
       break;
-    case Moment::GameInstall: {
-      // Stopped halfway through the install and killed.
-      ASSERT_TRUE(WaitUntilInstallingTheFirstGamePatch());
-      const auto updater = FindProcess("orvynupdater");
-      ASSERT_TRUE(updater.has_value());
-      ::kill(*updater, SIGSTOP);
-      // Half installed, and the version file says so: the next run installs the patch again.
-      // (What the folder holds at this moment may still pass a file check, when no file of the
-      // old install had been touched yet; the version file is what the next run goes by.)
-      EXPECT_EQ(ReadFile(Game() + "/orvyngame.ver"), OLD_VERSION) << "the install had ended";
-      ::kill(*updater, SIGKILL);
-      KillChain();
+    case Moment::GameInstall:
+      KillDuringGameInstall();
       break;
-    }
     case Moment::BootProgramRewrite:
       KillDuringRewrite(boot, GetParam().program);
       break;

@@ -524,10 +524,15 @@ TEST_F(LauncherProcess, WindowEntriesThatNeverAnswerHoldTheLauncherUpNowhere) {
 }
 
 TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) {
-  PublishGamePatch("2019.06.01.0000.0002", "data/deep.bin", 4 << 20);
-  // The client leaves after a while; the launcher goes on to the play.
-  SetEnvironment("ORVYN_GAMECLIENT_SCRIPT", "end@6000");
-  Publisher("newcomer");
+  const std::string version = "2019.06.01.0000.0002";
+  PublishGamePatch(version, "data/deep.bin", 4 << 20);
+  // The client leaves once it has had a heartbeat and the download's progress; the launcher goes
+  // on to the play.
+  SetEnvironment("ORVYN_GAMECLIENT_SCRIPT", "heard:110,heard:23,end");
+  // The download holds after its first MiB until the trial client has heard of it, however late
+  // the client comes.
+  Publisher("newcomer")
+      .SetDownloadFault("game/D" + version + ".patch", tools::DownloadFault::Stall, 1 << 20);
   UpdaterProcess& launcher = StartLauncher();
   // Both clients write the one record file: the game client's start replaces the trial client's
   // record (while a trial client still running appends to the new file), so the trial client's
@@ -535,6 +540,11 @@ TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) 
   ClientRecord trial;
   std::vector<std::string> trialEvents;
   std::optional<int> exitCode;
+  bool released = false;
+  const auto has = [&](const std::string& start) {
+    return std::any_of(trialEvents.begin(), trialEvents.end(),
+                       [&](const std::string& event) { return Begins(event, start); });
+  };
   const bool ended = WaitFor(
       [&] {
         exitCode = launcher.Wait(0);
@@ -543,6 +553,11 @@ TEST_F(LauncherProcess, TheCharacterCreationClientIsLinkedWhileAPatchDownloads) 
         if (program != record.values.end() && program->second == "trial") {
           trial = record;
           trialEvents = record.events;
+        }
+        // A client that left unheard has failed the test; the download goes on all the same.
+        if (!released && ((has("registered") && has("notice:2")) || has("end"))) {
+          m_publisher->ReleaseDownloadStalls();
+          released = true;
         }
         return exitCode.has_value();
       },

@@ -128,9 +128,10 @@ TEST(ClientArgumentsTest, TheSessionIdIsShownOnlyShortened) {
 }
 
 TEST(ClientScriptTest, StepsAndTheirDelays) {
-  const auto steps = ParseClientScript("ready@1500,errors:11006:30412,silent@10,failed,end@0");
+  const auto steps =
+      ParseClientScript("ready@1500,errors:11006:30412,silent@10,failed,end@0,heard:27@5");
   ASSERT_TRUE(steps.has_value());
-  ASSERT_EQ(steps->size(), 5u);
+  ASSERT_EQ(steps->size(), 6u);
   EXPECT_EQ((*steps)[0].action, ScriptAction::Ready);
   EXPECT_EQ((*steps)[0].delayMs, 1500u);
   EXPECT_EQ((*steps)[1].action, ScriptAction::Errors);
@@ -138,13 +139,16 @@ TEST(ClientScriptTest, StepsAndTheirDelays) {
   EXPECT_EQ((*steps)[2].action, ScriptAction::Silent);
   EXPECT_EQ((*steps)[3].action, ScriptAction::Failed);
   EXPECT_EQ((*steps)[4].action, ScriptAction::End);
+  EXPECT_EQ((*steps)[5].action, ScriptAction::Heard);
+  EXPECT_EQ((*steps)[5].heardType, 27u);
+  EXPECT_EQ((*steps)[5].delayMs, 5u);
   EXPECT_TRUE(ParseClientScript("")->empty());
   std::string tooMany = "errors";
   for (int i = 0; i < 33; ++i)
     tooMany += ":1";
-  for (const std::string& bad :
-       std::vector<std::string>{"ready@", "ready@x", "dance", "end@600001",
-                                "errors:", "errors:1:", "ready,,end", tooMany}) {
+  for (const std::string& bad : std::vector<std::string>{
+           "ready@", "ready@x", "dance", "end@600001", "errors:", "errors:1:", "ready,,end",
+           "heard:", "heard:x", "heard:4294967296", tooMany}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ParseClientScript(bad).has_value());
   }

@@ -198,7 +198,7 @@ TEST_F(ClientProgramTest, TheCharacterCreationClientSpeaksTheLauncherLink) {
   endpoint->SetFrameRule(link::ERROR_CODES, FrameRule::Between(4, 128));
 
   ClientProcess client(m_root + "/trial/orvyn_dx11.exe", Encoded(true, launcher),
-                       ClientSettings("ready@1500,errors:11006:30412:5,failed,end@200"));
+                       ClientSettings("heard:27,ready,errors:11006:30412:5,failed,end@200"));
   clientPid = client.Pid();
   ASSERT_GT(client.Pid(), 0);
   auto until = [&](uint64_t type) {

@@ -138,6 +138,35 @@ TEST(ControlChannel, DrivesTheServerAndEndsWithTheConnection) {
   EXPECT_EQ(second->body, "");  // kept out of the log
   EXPECT_EQ(second->bodySize, 3u);
 
+  // A stalled answer goes on once released.
+  TestResponse held;
+  held.body = "held back";
+  held.stallAfter = 4;
+  EXPECT_EQ(program.Ask("response " + EncodeWireText("/held") + " " + EncodeTestResponse(held)),
+            "ok");
+  const int fd = testing::ConnectToLoopback(port);
+  ASSERT_GE(fd, 0);
+  const std::string get = "GET /held HTTP/1.1\r\n\r\n";
+  ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), static_cast<ssize_t>(get.size()));
+  std::string received;
+  const auto read = [&](const std::string& until) {
+    char chunk[4096];
+    while (received.find(until) == std::string::npos) {
+      pollfd entry{fd, POLLIN, 0};
+      if (::poll(&entry, 1, 20000) != 1)
+        return;
+      const ssize_t got = ::recv(fd, chunk, sizeof(chunk), 0);
+      if (got <= 0)
+        return;
+      received.append(chunk, static_cast<std::size_t>(got));
+    }
+  };
+  read("\r\n\r\nheld");
+  EXPECT_EQ(program.Ask("release"), "ok");
+  read("held back");
+  ::close(fd);
+  EXPECT_NE(received.find("\r\n\r\nheld back"), std::string::npos) << received;
+
   EXPECT_EQ(program.Ask("unknown"), "error");
   EXPECT_EQ(program.Ask("response =zz"), "error");
   EXPECT_EQ(program.Ask("stop"), "ok");

@@ -9,11 +9,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "testsupport/temp_folder.h"
 #include "tools/testserver/test_server.h"
+#include "tools/testserver/tests/loopback_client.h"
 
 namespace orvyn::tools {
 namespace {
@@ -162,6 +164,51 @@ TEST_F(TestServerTest, ResetsAndStallsMidBody) {
       Talk(server.Port(), "GET /stall HTTP/1.1\r\n\r\n", std::chrono::milliseconds(300));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
   EXPECT_EQ(Body(silent.received), TestServer::PatternBody(500));
+}
+
+// A stall released while it holds a connection: the same connection goes on with the rest of the
+// body, and a request that comes later is not held at all.
+TEST_F(TestServerTest, AReleasedStallSendsTheRestOfTheBody) {
+  constexpr std::size_t kSize = 300000;
+  constexpr std::size_t kHeld = 100000;
+  TestResponse stall;
+  stall.patternSize = kSize;
+  stall.stallAfter = kHeld;
+  server.SetResponse("/held", stall);
+
+  const int fd = testing::ConnectToLoopback(server.Port());
+  ASSERT_GE(fd, 0);
+  const std::string request = "GET /held HTTP/1.1\r\n\r\n";
+  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.size()));
+  std::string received;
+  bool closed = false;
+  // Reads until `enough` holds or the server closes, within a bound.
+  const auto readUntil = [&](const std::function<bool()>& enough) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    char buffer[65536];
+    while (!enough() && !closed && std::chrono::steady_clock::now() < deadline) {
+      pollfd entry{fd, POLLIN, 0};
+      if (::poll(&entry, 1, 20) <= 0)
+        continue;
+      const ssize_t got = ::recv(fd, buffer, sizeof(buffer), 0);
+      if (got <= 0)
+        closed = true;
+      else
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+  };
+  readUntil([&] { return Body(received).size() >= kHeld; });
+  EXPECT_FALSE(closed);
+  ASSERT_EQ(Body(received).size(), kHeld);
+
+  server.ReleaseStalls();
+  readUntil([] { return false; });
+  ::close(fd);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(Body(received), TestServer::PatternBody(kSize));
+  EXPECT_EQ(Body(Talk(server.Port(), "GET /held HTTP/1.1\r\n\r\n").received),
+            TestServer::PatternBody(kSize));
 }
 
 TEST_F(TestServerTest, DelaysTheHead) {
