@@ -11,6 +11,7 @@
 #include "foundation/files/disk_space.h"
 #include "foundation/system/path_helper.h"
 #include "platform/core/win32_error.h"
+#include "platform/process/process.h"
 #include "platform/threads/native_thread.h"
 #include "suite/timeline/timeline.h"
 
@@ -328,7 +329,8 @@ int32_t BootThread::WaitForUpdaterWindow() {
     if (updater.state == StartedUpdater::WINDOW_UP)
       return BOOT_DONE;
     if (updater.state == StartedUpdater::ENDED) {
-      if (updater.exitCode == 0 || updater.exitCode == UPDATER_OWN_FAILURE_EXIT)
+      if (updater.exitCode == 0 ||
+          updater.exitCode == platform::ExitCodeOfReturn(UPDATER_OWN_FAILURE_RETURN))
         return BOOT_DONE;
       Record("updater-lost",
              suite::TimelineDetail("exit", static_cast<uint64_t>(updater.exitCode)));

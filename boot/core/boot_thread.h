@@ -144,8 +144,9 @@ class BootThread : public foundation::WorkerThread {
   // How long the boot window waits for the started updater's window, and how often it looks.
   static constexpr uint32_t UPDATER_WINDOW_WAIT_MS = 30000;
   static constexpr uint32_t UPDATER_POLL_MS = 20;
-  // The exit code of an updater that showed its own start-up box (its -1).
-  static constexpr int UPDATER_OWN_FAILURE_EXIT = 255;
+  // What an updater that showed its own start-up box returns; its exit code is what the system
+  // makes of that (platform::ExitCodeOfReturn).
+  static constexpr int UPDATER_OWN_FAILURE_RETURN = -1;
 
   BootThread(BootThreadConfig config, BootThreadSeams seams);
   ~BootThread() override;

@@ -47,7 +47,7 @@ size_t RootLength(std::string_view path) {
 }
 
 void ReportSystemError(int errnoValue) {
-  ErrorCodeStack::SetWin32Error(platform::Win32ErrorFromErrno(errnoValue));
+  ErrorCodeStack::SetWin32Error(platform::SystemErrorFromErrno(errnoValue));
 }
 
 platform::fs::FileSystem& Fs() {

@@ -37,7 +37,8 @@ inline std::string ToNativePath(const Utf8String& path) {
 // "/" for POSIX, "C:\" (or "C:") for a drive, "\\server\share\" for UNC; 0 for a relative path.
 size_t RootLength(std::string_view path);
 
-// Reports a system error (errno) as the Windows number the callers test.
+// Reports a failure the file layer answered with the errno value as the Windows number: the
+// system's own where the layer noted it, else the table's.
 void ReportSystemError(int errnoValue);
 
 platform::fs::FileSystem& Fs();

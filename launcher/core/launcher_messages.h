@@ -2,7 +2,8 @@
 // The launcher window's private messages, its timers, and the records that travel with them. The
 // worker and the peer link never touch a window or the page themselves: they send these to the
 // launcher window, whose procedure forwards to the page, shows boxes and relays notices to the
-// character-creation client. Every pointer passed in wParam stays valid for the synchronous send.
+// character-creation client. Every pointer passed in wParam stays valid for the synchronous send,
+// and the window takes a message only from a thread of its own process (own_messages.h).
 #include <cstdint>
 
 namespace orvyn::launcher {

@@ -17,7 +17,8 @@ class WindowMessenger {
                     platform::LParam lParam) = 0;
 };
 
-// Through the window layer's SendMessage and PostMessage.
+// Through the window layer's SendMessage and PostMessage; a send of the launcher window's private
+// messages carries the proof that it comes from this process (own_messages.h).
 class PlatformWindowMessenger final : public WindowMessenger {
  public:
   platform::LResult Send(platform::WindowHandle window, uint32_t message, platform::WParam wParam,

@@ -6,6 +6,7 @@
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/clientlink/client_link_records.h"
 #include "launcher/core/launcher_messages.h"
+#include "launcher/core/own_messages.h"
 #include "launcher/window/page_message_box.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/ui/message_loop.h"
@@ -305,6 +306,10 @@ void LauncherProcedure::OnClientTimer(platform::WindowHandle window) {
 platform::LResult LauncherProcedure::OnPrivateMessage(platform::WindowHandle window,
                                                       uint32_t message, platform::WParam wParam,
                                                       platform::LParam lParam) {
+  // Only the launcher's own threads, waiting in their sends: another program may send the numbers
+  // too, with any wParam.
+  if (!TakeOwnMessage(message, wParam, lParam))
+    return 0;
   LauncherWindow& page = m_seams.window;
   WorkerControl* worker = GetWorkerControl();
   const bool closing = IsClosing();

@@ -111,6 +111,16 @@ inline constexpr int ERROR_CANT_RESOLVE_FILENAME = 1921;
 // ERROR_SUCCESS for 0.
 int Win32ErrorFromErrno(int errnoValue) noexcept;
 
+// The Windows number of a failure that a layer speaking errno (the file layer) answered on this
+// thread with the value. One errno value stands for several of the system's numbers (2 and 3 are
+// both ENOENT; a number without an errno of its own is EIO), so on Windows the layer notes the
+// system's own number as it meets each failure, and that number is given while the value is the
+// one noted last; the note is used once. Elsewhere, and for any other value, the table's number.
+int SystemErrorFromErrno(int errnoValue) noexcept;
+// Windows: notes the system's number of the failure just met and the errno value that answers it.
+// Nothing elsewhere.
+void NoteSystemError(int errnoValue, int systemNumber) noexcept;
+
 }  // namespace orvyn::platform
 
 #pragma pop_macro("ERROR_SUCCESS")

@@ -16,4 +16,11 @@ std::span<const ErrnoMapping> SystemErrnoMappings() noexcept {
   return kPosixOnly;
 }
 
+// errno is the system's own number here: the table gives the Windows one.
+int SystemErrorFromErrno(int errnoValue) noexcept {
+  return Win32ErrorFromErrno(errnoValue);
+}
+
+void NoteSystemError(int, int) noexcept {}
+
 }  // namespace orvyn::platform

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/core/utf8_wide_win.h"
+#include "platform/core/win32_error.h"
 
 namespace orvyn::platform::fs::win32 {
 namespace {
@@ -118,11 +119,16 @@ std::string Utf8Path(const std::wstring& path) {
 int ErrnoFromWin32(DWORD error) {
   if (error == ERROR_SUCCESS)
     return 0;
+  int errnoValue = EIO;
   for (const ErrorMapping& m : kErrors) {
-    if (m.win32 == error)
-      return m.errnoValue;
+    if (m.win32 == error) {
+      errnoValue = m.errnoValue;
+      break;
+    }
   }
-  return EIO;
+  // The callers test the errno value; the error stack shows the system's own number.
+  NoteSystemError(errnoValue, static_cast<int>(error));
+  return errnoValue;
 }
 
 int LastErrno() {

@@ -66,6 +66,10 @@ class Process {
 
 inline constexpr int KILLED_EXIT_CODE = 128 + 9;
 
+// The exit code Wait gives for a program whose main function returned the value: on Linux its low
+// 8 bits (-1 arrives as 255), on Windows all 32 (-1 arrives as 0xFFFFFFFF, which reads -1).
+int ExitCodeOfReturn(int returned) noexcept;
+
 struct ProcessStart {
   Process process;
   int error = 0;  // Windows error number when the start failed, else 0

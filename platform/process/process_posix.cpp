@@ -67,6 +67,10 @@ static_assert(sizeof(pid_t) == sizeof(ProcessId), "process ids are the system's 
 
 }  // namespace
 
+int ExitCodeOfReturn(int returned) noexcept {
+  return returned & 0xFF;
+}
+
 ProcessId CurrentProcessId() noexcept {
   return ::getpid();
 }

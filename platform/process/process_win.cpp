@@ -46,6 +46,10 @@ ProcessStart Start(std::wstring line, const ProcessOptions& options) {
 
 }  // namespace
 
+int ExitCodeOfReturn(int returned) noexcept {
+  return returned;
+}
+
 ProcessId CurrentProcessId() noexcept {
   return static_cast<ProcessId>(::GetCurrentProcessId());
 }

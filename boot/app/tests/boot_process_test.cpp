@@ -139,6 +139,12 @@ TEST_F(BootProgramFast, ADamagedUpdaterIsSaidSoWithWhatToDo) {
   });
 }
 
+TEST_F(BootProgramFast, AnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt) {
+  ExpectAnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt();
+  EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
+  ExpectNoLauncherStarted();
+}
+
 TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsTheLauncher) {
   const std::string patch = PublishBootPatch("orvynboot_data.bin", 1 << 20);
   InstallTheChainsLauncher();

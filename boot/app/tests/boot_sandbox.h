@@ -246,6 +246,22 @@ class BootSandbox : public ::testing::Test {
     }
   }
 
+  // The updater shows a box of its own and ends with -1, which the system reports in its own way
+  // (here another updater of the boot patches runs: this process holds its mutex): that box is the
+  // player's only one, with no reinstall box after it, and nothing is installed.
+  void ExpectAnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt() {
+    PublishBootPatch("orvynboot_data.bin", 1 << 16);
+    suite::MutexHolder running;
+    ASSERT_TRUE(running.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_UPDATER_BOOT)));
+    UpdaterProcess& boot = StartBoot();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textId, 403);
+    EXPECT_EQ(boxes[0].text, "The HALCYON Updater/Launcher is already running.");
+    EXPECT_FALSE(fs::exists(m_sandbox.BootFolder() + "/orvynboot_data.bin"));
+  }
+
   // After a start that installed the boot patch of 1 MiB: the updater installed it into the boot
   // folder and wrote the boot version, the patch and its list are gone while the updater copy
   // stays for the next time, and the publisher was asked twice: for the old version, then for the

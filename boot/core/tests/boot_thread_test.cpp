@@ -10,6 +10,7 @@
 #include "boot/core/boot_thread.h"
 #include "boot/core/tests/boot_fakes.h"
 #include "foundation/args/encoded_arguments.h"
+#include "platform/process/process.h"
 #include "suite/starttoken/start_token.h"
 #include "testsupport/scoped_env.h"
 
@@ -392,7 +393,11 @@ TEST_F(BootThreadRun, TheBootWindowWaitsForTheUpdatersWindowWithinItsBound) {
         {StartedUpdater::STARTING, 0},
         {StartedUpdater::WINDOW_UP, 0}},
        3},
-      {"its own box, then -1", {{StartedUpdater::STARTING, 0}, {StartedUpdater::ENDED, 255}}, 2},
+      {"its own box, then -1",
+       {{StartedUpdater::STARTING, 0},
+        {StartedUpdater::ENDED,
+         platform::ExitCodeOfReturn(BootThread::UPDATER_OWN_FAILURE_RETURN)}},
+       2},
       {"the installer runs", {{StartedUpdater::ENDED, 0}}, 1},
       {"never up", {{StartedUpdater::STARTING, 0}}, 0},
   };

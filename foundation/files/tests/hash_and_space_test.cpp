@@ -187,10 +187,13 @@ TEST(DiskSpace, FreeSpaceAndClusterSizeOfAPath) {
     EXPECT_TRUE(FileUtil::GetClusterSize("/anything", &value));
     EXPECT_EQ(value, 4096u);
   }
+  // A name that is not there in a folder that is: the not-found of either system. (Windows tells
+  // a missing folder on the way by a number of its own.)
+  TempDir dir;
   uint64_t value = 0;
-  EXPECT_FALSE(FileUtil::GetFreeDiskSpace("/no/such/folder", &value));
+  EXPECT_FALSE(FileUtil::GetFreeDiskSpace(dir.Path("missing"), &value));
   EXPECT_EQ(Codes(), (ErrorCodeList{2, ERR_WIN32_ERROR}));
-  EXPECT_FALSE(FileUtil::GetClusterSize("/no/such/folder", &value));
+  EXPECT_FALSE(FileUtil::GetClusterSize(dir.Path("missing"), &value));
   EXPECT_EQ(Codes(), (ErrorCodeList{2, ERR_WIN32_ERROR}));
 }
 

@@ -10,8 +10,8 @@
 #include "launcher/core/launcher_messages.h"
 #include "launcher/core/launcher_sheets.h"
 #include "launcher/procedure/launcher_procedure.h"
+#include "launcher/procedure/tests/procedure_fixture.h"
 #include "launcher/window/page_message_box.h"
-#include "launcher/window/tests/window_fakes.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/ui/message_loop.h"
@@ -24,93 +24,12 @@ namespace orvyn::launcher {
 namespace {
 
 namespace ecs = foundation::ErrorCodeStack;
-using testing::FakePeerCheck;
+using testing::CLIENT;
 using testing::FakePeerSender;
 using testing::FakeWorker;
-using testing::WindowFixture;
-
-constexpr const char* TEST_CLASS = "LauncherProcedureTest";
-constexpr platform::WindowHandle UPDATER = 0x2002;
-constexpr platform::WindowHandle CLIENT = 0x3003;
-
-class LauncherProcedureTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ecs::Clear();
-    SetClosing(false);
-    m_sheets.Load(1);
-    Script({});
-    platform::RegisterWindowClass({TEST_CLASS, LauncherWindowProc});
-    SetLauncherProcedure(&m_procedure);
-  }
-  void TearDown() override {
-    if (platform::IsWindow(m_window))
-      platform::DestroyWindow(m_window);
-    SetLauncherProcedure(nullptr);
-    SetWorkerControl(nullptr);
-    platform::UnregisterWindowClass(TEST_CLASS);
-    m_presenter.reset();
-    // A quit asked for by a test ends no later loop.
-    platform::WaitWhileServing([] { return !platform::IsQuitRequested(); }, 10);
-    SetClosing(false);
-    ecs::Clear();
-  }
-
-  // The window as start-up makes it; WM_CREATE makes the worker (here the fake).
-  void Create() {
-    platform::WindowCreation creation;
-    creation.className = TEST_CLASS;
-    creation.parent = platform::HWND_MESSAGE;
-    m_window = platform::CreateWindow(creation);
-    ASSERT_NE(m_window, platform::NULL_WINDOW);
-    page.window->AttachWindow(m_window);
-  }
-  platform::LResult Send(uint32_t message, platform::WParam wParam = 0,
-                         platform::LParam lParam = 0) {
-    return platform::SendMessage(m_window, message, wParam, lParam);
-  }
-  void Deliver(uint64_t type, const std::vector<uint8_t>& record) {
-    const platform::CopyDataStruct data{type, static_cast<uint32_t>(record.size()),
-                                        record.empty() ? nullptr : record.data()};
-    Send(platform::WM_COPYDATA, 0, reinterpret_cast<platform::LParam>(&data));
-  }
-  std::vector<platform::DialogLogEntry> Boxes() { return m_script->Shown(); }
-  // Boxes from now on are answered from these lines.
-  void Script(std::vector<std::string> answers) {
-    m_presenter.reset();
-    m_script = std::make_unique<platform::ScriptedDialogs>(std::move(answers));
-    m_presenter = std::make_unique<platform::ScopedDialogPresenter>(*m_script);
-  }
-
-  WindowFixture page;
-  LauncherSheets m_sheets;
-  PendingErrorState m_pending;
-  LauncherBoxes m_boxes{m_pending};
-  FakePeerSender m_peers;
-  PlatformWindowMessenger m_messenger;
-  PeerLinkState m_links;
-  FakePeerCheck m_senders;
-  suite::Mailbox m_mailbox;
-  platform::ManualClock m_clock{50000};
-  FakeWorker m_worker;
-  int m_workersCreated = 0;
-  int m_workersDestroyed = 0;
-  std::function<bool()> m_workerFinished = [] { return true; };
-  std::unique_ptr<platform::ScriptedDialogs> m_script;
-  std::unique_ptr<platform::ScopedDialogPresenter> m_presenter;
-  LauncherProcedure m_procedure{{*page.window, m_boxes, page.context, m_peers, m_messenger, m_links,
-                                 m_senders, m_mailbox, m_pending, m_clock, m_clock,
-                                 [this](platform::WindowHandle) {
-                                   ++m_workersCreated;
-                                   SetWorkerControl(&m_worker);
-                                 },
-                                 [this] {
-                                   ++m_workersDestroyed;
-                                   SetWorkerControl(nullptr);
-                                 },
-                                 [this] { return m_workerFinished(); }, nullptr, nullptr}};
-  platform::WindowHandle m_window = platform::NULL_WINDOW;
-};
+using testing::LauncherProcedureTest;
+using testing::StrangerMessagesTest;
+using testing::UPDATER;
 
 TEST_F(LauncherProcedureTest, CreationStartsTheWorkerAndTheLinkAndEndsALeftoverUpdater) {
   m_worker.updaterRunning = true;
@@ -246,8 +165,8 @@ TEST_F(LauncherProcedureTest, DestroyServesTheWorkersSendsWhileItWaitsForIt) {
     // A worker that is inside a box request when the window goes.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     suite::MessageBoxRequest request(11004, 407, nullptr, nullptr, m_window, platform::MB_OK);
-    platform::SendMessage(m_window, WM_LAUNCHER_ERROR_BOX_REQUEST,
-                          reinterpret_cast<platform::WParam>(&request), 0);
+    m_messenger.Send(m_window, WM_LAUNCHER_ERROR_BOX_REQUEST,
+                     reinterpret_cast<platform::WParam>(&request), 0);
     workerDone = true;
   });
   platform::DestroyWindow(m_window);
@@ -513,6 +432,27 @@ TEST_F(LauncherProcedureTest, NoticesReachTheClientAndNothingIsHeardWhileClosing
   Deliver(CLIENT_LINK_END, {});
   EXPECT_EQ(m_links.gameWindow.load(), CLIENT);
   SetClosing(false);
+}
+
+// The private messages as any program may send them: with no wParam, a number that points
+// nowhere, an object of the very kind the message carries, alive in this process but sent by none
+// of its threads, and a window's number.
+TEST_F(StrangerMessagesTest, PrivateMessagesThatNoThreadOfTheLauncherSendsChangeNothing) {
+  for (const auto& [message, carried] : Messages()) {
+    const platform::WParam carriedNumber = reinterpret_cast<uintptr_t>(carried);
+    for (const platform::WParam wParam : {platform::WParam{0}, platform::WParam{0x1234},
+                                          carriedNumber, platform::WParam{UPDATER + 1}}) {
+      for (const platform::LParam lParam : {platform::LParam{0}, platform::LParam{0x1234}})
+        EXPECT_EQ(platform::SendMessage(m_window, message, wParam, lParam), 0) << message;
+    }
+  }
+  ExpectNothingChanged();
+
+  // Sent by the launcher's own threads, the same objects are taken.
+  Send(WM_LAUNCHER_START_DOWNLOAD, reinterpret_cast<platform::WParam>(&m_text));
+  EXPECT_EQ(page.window->PendingCalls().size(), m_calls + 1);
+  Send(WM_LAUNCHER_EXIT);
+  EXPECT_EQ(m_worker.exitRequests, 1);
 }
 
 }  // namespace

@@ -70,6 +70,29 @@ TEST(NativeFileSystemOnWindows, NumbersWithoutASituationHereStillComeBack) {
   EXPECT_EQ(win32::ErrnoFromWin32(ERROR_HANDLE_DISK_FULL), ENOSPC);
 }
 
+// The errno value answers the callers; the error stack shows the system's own number, noted as
+// the failure was met, also where several numbers share one value or a number has none.
+TEST(NativeFileSystemOnWindows, TheSystemsOwnNumberStandsBehindTheValueItWasNotedWith) {
+  const DWORD numbers[] = {ERROR_PATH_NOT_FOUND, ERROR_INVALID_NAME, ERROR_DIRECTORY, ERROR_CRC,
+                           ERROR_INVALID_DRIVE,  ERROR_DEV_NOT_EXIST};
+  for (DWORD number : numbers) {
+    const int value = win32::ErrnoFromWin32(number);
+    EXPECT_EQ(SystemErrorFromErrno(value), static_cast<int>(number)) << number;
+    // Used once: the same value again, with nothing noted since, is the table's.
+    EXPECT_EQ(SystemErrorFromErrno(value), Win32ErrorFromErrno(value)) << number;
+  }
+  // A value other than the one noted last is the table's.
+  EXPECT_EQ(win32::ErrnoFromWin32(ERROR_CRC), EIO);
+  EXPECT_EQ(SystemErrorFromErrno(ENOENT), ERROR_FILE_NOT_FOUND);
+
+  TempDir dir;
+  NativeFileSystem fs;
+  std::unique_ptr<FileHandle> handle;
+  const int rc = fs.Open(dir / "missing/file", Access::Read, Disposition::OpenExisting, handle);
+  EXPECT_EQ(rc, ENOENT);
+  EXPECT_EQ(SystemErrorFromErrno(rc), ERROR_PATH_NOT_FOUND);
+}
+
 TEST(NativeFileSystemOnWindows, TheReadOnlyAttributeIsSetAndClearedAloneAmongTheOthers) {
   TempDir dir;
   NativeFileSystem fs;
