@@ -7,9 +7,33 @@
 #
 # Relative paths are taken from the calling folder. A path may name a file that another rule of
 # the build generates; the embedding is redone whenever a file changes. The target may be a
-# program or a library (a library's users keep the embedded table linked in).
+# program or a library (a library's users keep the embedded table linked in). Types are capital
+# letters, digits and '_'.
 #
-# When this file runs as a script (cmake -P), it writes the C++ source for one manifest.
+# Linux programs carry the files as C++ arrays. Windows programs carry them as the system's own
+# resources, language neutral, under the same type names and ids: a script of the resource
+# compiler lists them. A static library's users compile its script into themselves, as the linker
+# takes no resource from a library.
+#
+# When this file runs as a script (cmake -P), it writes the C++ source (or with ORVYN_EMBED_RC the
+# resource script) for one manifest.
+
+if(CMAKE_SCRIPT_MODE_FILE AND ORVYN_EMBED_RC)
+  file(STRINGS "${ORVYN_EMBED_MANIFEST}" lines)
+  # Each file's digest makes the script change with the file, so that it is compiled again.
+  set(text "LANGUAGE 0, 0\n")
+  foreach(line IN LISTS lines)
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 0 type)
+    list(GET fields 1 id)
+    list(GET fields 2 path)
+    file(SHA256 "${path}" digest)
+    string(APPEND text "// ${digest}\n${id} ${type} \"${path}\"\n")
+  endforeach()
+  file(WRITE "${ORVYN_EMBED_OUTPUT}.tmp" "${text}")
+  file(RENAME "${ORVYN_EMBED_OUTPUT}.tmp" "${ORVYN_EMBED_OUTPUT}")
+  return()
+endif()
 
 if(CMAKE_SCRIPT_MODE_FILE)
   file(STRINGS "${ORVYN_EMBED_MANIFEST}" lines)
@@ -65,8 +89,8 @@ function(orvyn_embed_resources target)
     if(arg STREQUAL "TYPE" OR arg STREQUAL "FILES")
       set(mode ${arg})
     elseif(mode STREQUAL "TYPE")
-      if(NOT arg MATCHES "^[A-Za-z0-9_]+$")
-        message(FATAL_ERROR "orvyn_embed_resources: resource type '${arg}' must be letters, digits or _")
+      if(NOT arg MATCHES "^[A-Z0-9_]+$")
+        message(FATAL_ERROR "orvyn_embed_resources: resource type '${arg}' must be capitals, digits or _")
       endif()
       set(type ${arg})
     elseif(mode STREQUAL "FILES")
@@ -102,6 +126,11 @@ function(orvyn_embed_resources target)
   set(dir "${CMAKE_BINARY_DIR}/generated/embedded")
   set(manifest "${dir}/${symbol}.manifest")
   set(output "${dir}/${symbol}.cpp")
+  set(rc_flag "")
+  if(ORVYN_WINDOWS)
+    set(output "${dir}/${symbol}.rc")
+    set(rc_flag -DORVYN_EMBED_RC=ON)
+  endif()
   file(MAKE_DIRECTORY "${dir}")
   # Rewritten only when it changes, so an unchanged manifest does not force a rebuild.
   file(WRITE "${manifest}.new" "${manifest_text}")
@@ -109,20 +138,67 @@ function(orvyn_embed_resources target)
 
   add_custom_command(OUTPUT "${output}"
     COMMAND ${CMAKE_COMMAND} -DORVYN_EMBED_MANIFEST=${manifest} -DORVYN_EMBED_OUTPUT=${output}
-            -DORVYN_EMBED_SYMBOL=${symbol} -P ${ORVYN_RESOURCES_SCRIPT}
+            -DORVYN_EMBED_SYMBOL=${symbol} ${rc_flag} -P ${ORVYN_RESOURCES_SCRIPT}
     DEPENDS ${inputs} "${manifest}" ${ORVYN_RESOURCES_SCRIPT}
     COMMENT "Embedding resources into ${target}"
     VERBATIM)
+  get_property(kind TARGET ${target} PROPERTY TYPE)
+  if(ORVYN_WINDOWS)
+    if(kind MATCHES "^(STATIC|OBJECT|INTERFACE)_LIBRARY$")
+      # The script is made here, for users in other folders too.
+      add_custom_target(${symbol}_script DEPENDS "${output}")
+      add_dependencies(${target} ${symbol}_script)
+      target_sources(${target} INTERFACE "${output}")
+      target_link_libraries(${target} INTERFACE orvyn_platform_resources)
+    else()
+      target_sources(${target} PRIVATE "${output}")
+      target_link_libraries(${target} PRIVATE orvyn_platform_resources)
+    endif()
+    return()
+  endif()
+  # Each table's names are its file's own: two tables of a target are never compiled as one.
+  set_source_files_properties("${output}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_sources(${target} PRIVATE "${output}")
   target_link_libraries(${target} PRIVATE orvyn_platform_resources)
-  get_property(kind TARGET ${target} PROPERTY TYPE)
   if(kind STREQUAL "STATIC_LIBRARY" OR kind STREQUAL "OBJECT_LIBRARY")
     target_link_libraries(${target} INTERFACE orvyn_platform_resources)
-    # The 32-bit Windows linker knows a C name by its leading underscore.
-    set(linked_name ${symbol})
-    if(ORVYN_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-      set(linked_name _${symbol})
+    target_link_options(${target} INTERFACE "LINKER:--undefined=${symbol}")
+  endif()
+endfunction()
+
+# A program's numbered texts, read with orvyn::platform::LoadProgramString:
+#
+#   orvyn_program_strings(<target> <id>=<text> [<id>=<text> ...])
+#
+# A Windows program carries them in its string table (language neutral); a Linux program as
+# embedded resources of type STRING. As with orvyn_embed_resources, a library's users carry them.
+function(orvyn_program_strings target)
+  set(rc_text "LANGUAGE 0, 0\nSTRINGTABLE\nBEGIN\n")
+  set(files "")
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_strings")
+  file(MAKE_DIRECTORY "${dir}")
+  foreach(arg IN LISTS ARGN)
+    if(NOT arg MATCHES "^([0-9]+)=([^\"]*)$")
+      message(FATAL_ERROR "orvyn_program_strings: '${arg}' is not <id>=<text without quotes>")
     endif()
-    target_link_options(${target} INTERFACE "LINKER:--undefined=${linked_name}")
+    string(APPEND rc_text "  ${CMAKE_MATCH_1}, \"${CMAKE_MATCH_2}\"\n")
+    file(WRITE "${dir}/${CMAKE_MATCH_1}.txt.new" "${CMAKE_MATCH_2}")
+    configure_file("${dir}/${CMAKE_MATCH_1}.txt.new" "${dir}/${CMAKE_MATCH_1}.txt" COPYONLY)
+    list(APPEND files "${CMAKE_MATCH_1}=${dir}/${CMAKE_MATCH_1}.txt")
+  endforeach()
+  if(NOT ORVYN_WINDOWS)
+    orvyn_embed_resources(${target} TYPE STRING FILES ${files})
+    return()
+  endif()
+  set(rc "${dir}/strings.rc")
+  file(WRITE "${rc}.new" "${rc_text}END\n")
+  configure_file("${rc}.new" "${rc}" COPYONLY)
+  get_property(kind TARGET ${target} PROPERTY TYPE)
+  if(kind MATCHES "^(STATIC|OBJECT|INTERFACE)_LIBRARY$")
+    target_sources(${target} INTERFACE "${rc}")
+    target_link_libraries(${target} INTERFACE orvyn_platform_resources)
+  else()
+    target_sources(${target} PRIVATE "${rc}")
+    target_link_libraries(${target} PRIVATE orvyn_platform_resources)
   endif()
 endfunction()

@@ -132,8 +132,7 @@ function(orvyn_windows_version target)
     set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${ico})
   endif()
   file(WRITE ${rc}.in
-"${icon_line}
-${manifest_line}
+"${manifest_line}
 1 VERSIONINFO
 FILEVERSION 1,0,0,0
 PRODUCTVERSION 1,0,0,0
@@ -157,8 +156,29 @@ BEGIN
     VALUE \"Translation\", 0x409, 1200
   END
 END
+// The icon is language neutral, as the program's other resources: found whatever the system's
+// language. (The manifest keeps the default language: a program may add one of its own, and two
+// manifests of two languages break the linker.)
+LANGUAGE 0, 0
+${icon_line}
 ")
   configure_file(${rc}.in ${rc} COPYONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# orvyn_windows_icon(<target> <id> <png>): the square PNG as the program's icon resource <id>, as
+# orvyn_windows_version wraps it (Windows only).
+function(orvyn_windows_icon target id png)
+  get_filename_component(png ${png} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(ico ${CMAKE_CURRENT_BINARY_DIR}/${target}_${id}.ico)
+  add_custom_command(OUTPUT ${ico}
+                     COMMAND ${CMAKE_COMMAND} -DORVYN_ICON_PNG=${png} -DORVYN_ICON_OUTPUT=${ico}
+                             -P ${ORVYN_WINDOWS_PROGRAM_SCRIPT}
+                     DEPENDS ${png} ${ORVYN_WINDOWS_PROGRAM_SCRIPT} VERBATIM)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_icon_${id}.rc)
+  file(WRITE ${rc}.in "LANGUAGE 0, 0\n${id} ICON \"${ico}\"\n")
+  configure_file(${rc}.in ${rc} COPYONLY)
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${ico})
   target_sources(${target} PRIVATE ${rc})
 endfunction()
 

@@ -7,6 +7,8 @@ typedef struct _GdkPixbuf GdkPixbuf;
 
 namespace orvyn::boot {
 
+// The Windows program's icon resource, which its window class shows.
+inline constexpr int BOOT_PROGRAM_ICON = 103;
 // The embedded PNG resources of the Windows program's window icons.
 inline constexpr int BOOT_SMALL_ICON = 9016;
 inline constexpr int BOOT_LARGE_ICON = 9048;

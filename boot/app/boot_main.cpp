@@ -17,8 +17,10 @@
 #include "patch/client/patch_client.h"
 #include "patch/client/version_files.h"
 #include "platform/dialogs/box_styles.h"
+#include "platform/resources/program_strings.h"
 #include "platform/ui/display_failure.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/window.h"
 #include "platform/wrapper/wrapper_entry_points.h"
@@ -34,6 +36,9 @@ namespace {
 namespace ecs = foundation::ErrorCodeStack;
 
 constexpr size_t WINDOW_TITLE_FIELD = 128;
+// The program's string that names its window class ("ORVYNBoot"), and the buffer it is read into.
+constexpr int BOOT_CLASS_STRING = 102;
+constexpr size_t BOOT_CLASS_CHARACTERS = 100;
 
 // The patch client's process-wide parts, shut down on every way out after they were made.
 struct PatchClientScope {
@@ -86,11 +91,12 @@ bool OpenDisplay() {
   }
 }
 
-platform::WindowHandle CreateBootWindow(const std::string& title) {
+platform::WindowHandle CreateBootWindow(const std::string& className, const std::string& title,
+                                        int showState) {
   if (!OpenDisplay())
     return platform::NULL_WINDOW;
   platform::WindowCreation creation;
-  creation.className = BOOT_WINDOW_CLASS;
+  creation.className = className;
   creation.title = title;
   creation.style = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
   creation.wholeWindowSize = true;
@@ -101,7 +107,7 @@ platform::WindowHandle CreateBootWindow(const std::string& title) {
   const platform::WindowHandle window = platform::CreateWindow(creation);
   if (window != platform::NULL_WINDOW) {
     SetBootWindowIcon(window);
-    platform::ShowWindow(window, platform::SW_SHOWNORMAL);
+    platform::ShowWindow(window, showState);
     platform::UpdateWindow(window);
   }
   return window;
@@ -141,7 +147,8 @@ BootThreadConfig MakeThreadConfig(const std::vector<std::string>& arguments, con
 
 }  // namespace
 
-int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& boxes) {
+int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& boxes,
+             int showState) {
   suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "started");
   if (suite::IsInstallerRunning())
     return 0;
@@ -207,16 +214,19 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
   } contextReset;
 
   platform::WindowClass windowClass;
-  windowClass.name = BOOT_WINDOW_CLASS;
+  windowClass.name = platform::LoadProgramString(BOOT_CLASS_STRING, BOOT_CLASS_CHARACTERS);
   windowClass.procedure = BootWindowProc;
+  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
+  windowClass.icon = BOOT_PROGRAM_ICON;
   if (!platform::RegisterWindowClass(windowClass)) {
     ShowStartupError(ERROR_VERSION_CHECK);
     return -1;
   }
-  const platform::WindowHandle window = CreateBootWindow(context.title);
+  const platform::WindowHandle window =
+      CreateBootWindow(windowClass.name, context.title, showState);
   if (window == platform::NULL_WINDOW) {
     ShowStartupError(ERROR_VERSION_CHECK);
-    platform::UnregisterWindowClass(BOOT_WINDOW_CLASS);
+    platform::UnregisterWindowClass(windowClass.name);
     return -1;
   }
   suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "window-shown");
@@ -232,7 +242,7 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
     platform::DestroyWindow(window);
   }
   sheets.Unload();
-  platform::UnregisterWindowClass(BOOT_WINDOW_CLASS);
+  platform::UnregisterWindowClass(windowClass.name);
   instance.Close();
   return 0;
 }

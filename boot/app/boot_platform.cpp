@@ -6,6 +6,7 @@
 #include "patch/client/patch_client.h"
 #include "platform/process/process.h"
 #include "platform/process/shell_execute.h"
+#include "platform/system/system_version.h"
 #include "suite/starttoken/start_token.h"
 
 namespace orvyn::boot {
@@ -120,6 +121,10 @@ int PlatformBootSystem::StartLauncher(const std::vector<std::string>& argv) {
 
 std::optional<std::tm> PlatformBootSystem::LocalTime() {
   return suite::LocalTimeNow();
+}
+
+std::optional<int> PlatformBootSystem::SystemMajorVersion() {
+  return platform::ReadSystemMajorVersion();
 }
 
 }  // namespace orvyn::boot

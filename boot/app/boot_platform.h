@@ -41,9 +41,7 @@ class PlatformBootSystem final : public BootSystem {
   StartedUpdater PollStartedUpdater() override;
   int StartLauncher(const std::vector<std::string>& argv) override;
   std::optional<std::tm> LocalTime() override;
-  // There is no Windows version: the programs act as on the systems that ask for elevation,
-  // whose start is the same user's plain start here.
-  std::optional<int> SystemMajorVersion() override { return 6; }
+  std::optional<int> SystemMajorVersion() override;
 
  private:
   std::atomic<pid_t>& m_updaterProcess;

@@ -181,4 +181,8 @@ bool ThreadRegistry::SetCurrentThreadAffinityMask(uint32_t mask) {
   return platform::SetCurrentThreadAffinityMask(mask);
 }
 
+bool ThreadRegistry::SetCurrentThreadIdealProcessor(uint32_t processor) {
+  return platform::SetCurrentThreadIdealProcessor(processor);
+}
+
 }  // namespace orvyn::foundation

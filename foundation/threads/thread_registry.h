@@ -48,6 +48,7 @@ class ThreadRegistry {
   static void Yield();
   static bool GetProcessAffinityMask(uint64_t* process_mask, uint64_t* system_mask);
   static bool SetCurrentThreadAffinityMask(uint32_t mask);
+  static bool SetCurrentThreadIdealProcessor(uint32_t processor);
 
   struct Key {
     explicit Key() = default;

@@ -7,8 +7,10 @@
 #include "launcher/core/peer_link_state.h"
 #include "launcher/estimator/progress_estimator.h"
 #include "launcher/procedure/launcher_procedure.h"
+#include "launcher/skin/skin_resources.h"
 #include "launcher/window/launcher_window.h"
 #include "launcher/window/page_text_helpers.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/window.h"
 #include "suite/messaging/mailbox.h"
@@ -80,6 +82,8 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
   windowClass.name = m_className;
   windowClass.procedure = LauncherWindowProc;
   windowClass.background = platform::RGB(0, 0, 0);
+  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
+  windowClass.icon = LAUNCHER_ICON;
   // A class left registered by an earlier window of this process is as good as a new one.
   if (!platform::RegisterWindowClass(windowClass) && m_className.empty()) {
     ecs::Push(ERR_WINDOW_CLASS);

@@ -3,6 +3,7 @@
 #include "platform/process/process.h"
 #include "platform/process/process_watch.h"
 #include "platform/process/shell_execute.h"
+#include "platform/system/system_version.h"
 
 namespace orvyn::launcher {
 
@@ -18,8 +19,9 @@ int PlatformProcessStarter::StartCommandLine(std::string_view commandLine, pid_t
 
 int PlatformProcessStarter::ShellExecute(std::string_view verb, std::string_view file,
                                          std::string_view parameters, platform::PromptOwner owner,
-                                         pid_t* processId) {
-  platform::ProcessStart start = platform::ShellExecute(verb, file, parameters, {}, owner);
+                                         int showState, pid_t* processId) {
+  platform::ProcessStart start =
+      platform::ShellExecute(verb, file, parameters, {}, owner, showState);
   if (!start.Started())
     return start.error != 0 ? start.error : 2;
   if (processId != nullptr)
@@ -30,6 +32,10 @@ int PlatformProcessStarter::ShellExecute(std::string_view verb, std::string_view
 
 bool PlatformProcessStarter::HasEnded(pid_t processId) {
   return platform::ProcessHasEnded(processId);
+}
+
+std::optional<int> PlatformProcessStarter::SystemMajorVersion() {
+  return platform::ReadSystemMajorVersion();
 }
 
 }  // namespace orvyn::launcher

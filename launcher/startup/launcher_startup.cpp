@@ -16,6 +16,7 @@
 #include "platform/core/timer_resolution.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/ipc/copy_data_filter.h"
+#include "platform/resources/program_strings.h"
 #include "suite/startup/installer_check.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "suite/timeline/timeline.h"
@@ -148,8 +149,9 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
   }
 
   m_settings = {};
-  m_settings.className = LAUNCHER_WINDOW_NAME;
-  m_settings.title = LAUNCHER_WINDOW_NAME;
+  m_settings.className =
+      platform::LoadProgramString(LAUNCHER_NAME_STRING, LAUNCHER_NAME_CHARACTERS);
+  m_settings.title = m_settings.className;
   m_settings.versionLabel = FilterLaunchText(m_context.GetBootVersionText());
   m_settings.launchMode = ReadLaunchMode(foundation::Utf8String(m_context.RootFolder()).CStr(),
                                          m_environment.LaunchModeVariable());

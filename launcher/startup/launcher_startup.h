@@ -57,7 +57,10 @@ class SystemStartupEnvironment final : public StartupEnvironment {
   std::unique_ptr<suite::MutexHolder> m_launcherMutex;
 };
 
-inline constexpr const char* LAUNCHER_WINDOW_NAME = "ORVYNLauncher";  // class name and title
+// The program's string that names its window class and titles its window ("ORVYNLauncher"), and
+// the buffer it is read into.
+inline constexpr int LAUNCHER_NAME_STRING = 137;
+inline constexpr size_t LAUNCHER_NAME_CHARACTERS = 100;
 
 class LauncherStartup {
  public:

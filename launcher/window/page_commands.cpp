@@ -12,6 +12,7 @@
 #include "launcher/window/page_tokens.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/process/shell_execute.h"
+#include "platform/ui/messages.h"
 #include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
@@ -512,7 +513,7 @@ void LauncherWindow::OpenLink(const std::string& url) {
   if (!platform::IsOpenableLink(target))
     return;
   suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "link-opened");
-  m_seams.processes.ShellExecute("open", target, "", {}, nullptr);
+  m_seams.processes.ShellExecute("open", target, "", {}, platform::SW_SHOW, nullptr);
 }
 
 }  // namespace orvyn::launcher

@@ -10,6 +10,7 @@
 #include "launcher/worker/worker_codes.h"
 #include "launcher/worker/worker_texts.h"
 #include "patch/client/version_files.h"
+#include "platform/ui/messages.h"
 #include "suite/messaging/mailbox.h"
 #include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
@@ -30,9 +31,8 @@ constexpr uint32_t MAILBOX_POLL_MS = 100;
 constexpr uint64_t SHOW_MODE_GAME = 2;
 // How often the wait for an install looks at the updater's silence.
 constexpr uint32_t INSTALL_WAIT_LOOK_MS = 100;
-// There is no Windows version here; the launcher behaves as on the systems that ask for elevation,
-// whose start is the same user's plain start on Linux.
-constexpr int SYSTEM_MAJOR_VERSION = 6;
+// The first major version of the systems that ask for elevation.
+constexpr int ELEVATING_SYSTEM_MAJOR = 6;
 
 }  // namespace
 
@@ -88,7 +88,8 @@ std::string LauncherWorker::BuildUpdaterArguments() {
 int LauncherWorker::StartUpdaterCopy(const char* verb, const std::string& copy,
                                      const std::string& parameters, platform::PromptOwner owner) {
   pid_t processId = 0;
-  const int error = m_seams.processes.ShellExecute(verb, copy, parameters, owner, &processId);
+  const int error =
+      m_seams.processes.ShellExecute(verb, copy, parameters, owner, platform::SW_SHOW, &processId);
   if (error == 0) {
     m_seams.links.updaterProcessId = processId;
     suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "updater-started");
@@ -112,7 +113,12 @@ bool LauncherWorker::StartUpdaterElevated() {
     return false;
   }
   const std::string parameters = BuildUpdaterArguments();
-  const char* verb = SYSTEM_MAJOR_VERSION >= 6 ? "runas" : "open";
+  const std::optional<int> major = m_seams.processes.SystemMajorVersion();
+  if (!major) {
+    ecs::Push(ERR_LAUNCHER_SYSTEM_VERSION);
+    return false;
+  }
+  const char* verb = *major >= ELEVATING_SYSTEM_MAJOR ? "runas" : "open";
   const std::optional<int> started = StartUnlessEnding([&] {
     // The worker has no window of its own: the prompt belongs to whatever the player sees.
     return StartUpdaterCopy(verb, destination, parameters, platform::PromptOwner::Foreground());

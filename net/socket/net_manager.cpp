@@ -6,6 +6,7 @@
 #include "net/socket/reliable_udp_manager.h"
 #include "net/socket/session_registry.h"
 #include "net/socket/socket_poller.h"
+#include "platform/sockets/socket_library.h"
 #include "platform/sockets/winsock_errors.h"
 
 namespace orvyn::net {
@@ -46,6 +47,8 @@ NetManager::~NetManager() {
 int NetManager::Startup() {
   std::lock_guard lock(g_startupLock);
   if (g_useCount++ == 0) {
+    // Version 2.0; a failed start shows itself in the first socket call.
+    platform::StartSocketLibrary(0x0002);
     g_instanceOwner = std::make_unique<NetManager>();
     g_instance = g_instanceOwner.get();
   }
@@ -69,6 +72,7 @@ int NetManager::Shutdown() {
   doomed->StopPoller();
   g_instance = nullptr;
   doomed.reset();
+  platform::StopSocketLibrary();
   return 0;
 }
 

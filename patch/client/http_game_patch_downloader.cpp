@@ -107,6 +107,7 @@ bool HttpGamePatchDownloader::Start(const Utf8String& uniqueId, const Utf8String
 }
 
 bool HttpGamePatchDownloader::Init() {
+  foundation::ThreadRegistry::SetCurrentThreadIdealProcessor(0);
   foundation::ThreadRegistry::SetCurrentThreadAffinityMask(1);
   SetAffinityMask(1);
   return true;

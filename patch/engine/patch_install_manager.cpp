@@ -90,6 +90,7 @@ bool PatchInstallImpl::Start(const Utf8String& label, const std::vector<PatchIns
 }
 
 bool PatchInstallImpl::Init() {
+  foundation::ThreadRegistry::SetCurrentThreadIdealProcessor(0);
   foundation::ThreadRegistry::SetCurrentThreadAffinityMask(1);
   double sum = 0;
   for (const PatchInstallFile& entry : m_entries)

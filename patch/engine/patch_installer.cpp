@@ -71,6 +71,7 @@ int PatchInstaller::OnProgress(const ProgressPair& pair) {
 
 bool PatchInstaller::Init() {
   // The install runs on the first processor only.
+  foundation::ThreadRegistry::SetCurrentThreadIdealProcessor(0);
   foundation::ThreadRegistry::SetCurrentThreadAffinityMask(1);
   return true;
 }

@@ -11,13 +11,13 @@ bool LooksLikeLink(std::string_view file) {
   return StartsWithAsciiNoCase(file, "http:") || StartsWithAsciiNoCase(file, "https:");
 }
 
-ProcessStart StartLink(std::string_view url) {
+ProcessStart StartLink(std::string_view url, int showState) {
   ProcessStart start;
   if (!IsOpenableLink(url)) {
     start.error = ERROR_ACCESS_DENIED;
     return start;
   }
-  return StartLinkOpener(url);
+  return StartLinkOpener(url, showState);
 }
 
 }  // namespace
@@ -41,12 +41,12 @@ bool IsOpenableLink(std::string_view url) {
 }
 
 bool OpenLink(std::string_view url) {
-  ProcessStart start = StartLink(url);
+  ProcessStart start = StartLink(url, SHELL_SHOW_NORMAL);
   return start.error == 0;  // the browser runs on by itself
 }
 
 ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                          std::string_view workingFolder, PromptOwner owner) {
+                          std::string_view workingFolder, PromptOwner owner, int showState) {
   ProcessStart start;
   if (!verb.empty() && verb != "open" && verb != "runas") {
     start.error = ERROR_NO_ASSOCIATION;
@@ -57,8 +57,9 @@ ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::str
     return start;
   }
   if (LooksLikeLink(file))
-    return StartLink(file);
-  return StartShellProgram(verb.empty() ? "open" : verb, file, parameters, workingFolder, owner);
+    return StartLink(file, showState);
+  return StartShellProgram(verb.empty() ? "open" : verb, file, parameters, workingFolder, owner,
+                           showState);
 }
 
 }  // namespace orvyn::platform

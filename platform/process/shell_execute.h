@@ -23,6 +23,10 @@ struct PromptOwner {
   bool operator==(const PromptOwner&) const = default;
 };
 
+// A ShowWindow command (platform/ui/messages.h) that a started program is asked to show its first
+// window with; Linux hands it on to nothing.
+inline constexpr int SHELL_SHOW_NORMAL = 1;
+
 // verb "open", "runas" or empty (= "open"). A file that is an http or https link is opened as
 // by OpenLink (on Linux the result then carries the xdg-open process). Otherwise the file is a
 // program, started with the parameters (on Linux split by the argument rules, command_line.h) in
@@ -31,7 +35,8 @@ struct PromptOwner {
 // a registered handler's) or by a network or device path with ERROR_FILE_NOT_FOUND: it is no
 // program on either system, and nothing else is handed to the system's shell.
 ProcessStart ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                          std::string_view workingFolder = {}, PromptOwner owner = {});
+                          std::string_view workingFolder = {}, PromptOwner owner = {},
+                          int showState = SHELL_SHOW_NORMAL);
 
 // Whether the text is an http or https link that may be handed to the browser: the scheme
 // (in any case) followed by "://" and a host, without blanks or control characters.

@@ -11,8 +11,8 @@ namespace orvyn::platform {
 // The program with its parameters, for "open" or "runas"; the working folder may be empty.
 ProcessStart StartShellProgram(std::string_view verb, std::string_view file,
                                std::string_view parameters, std::string_view workingFolder,
-                               PromptOwner owner);
+                               PromptOwner owner, int showState);
 // An http or https link that IsOpenableLink accepted, handed to the user's browser.
-ProcessStart StartLinkOpener(std::string_view url);
+ProcessStart StartLinkOpener(std::string_view url, int showState);
 
 }  // namespace orvyn::platform

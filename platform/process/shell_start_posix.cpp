@@ -9,7 +9,7 @@ namespace orvyn::platform {
 
 ProcessStart StartShellProgram(std::string_view /*verb*/, std::string_view file,
                                std::string_view parameters, std::string_view workingFolder,
-                               PromptOwner /*owner*/) {
+                               PromptOwner /*owner*/, int /*showState*/) {
   std::vector<std::string> argv{std::string(file)};
   for (std::string& argument : SplitArguments(parameters))
     argv.push_back(std::move(argument));
@@ -19,7 +19,7 @@ ProcessStart StartShellProgram(std::string_view /*verb*/, std::string_view file,
 }
 
 // The opener is reaped when it ends.
-ProcessStart StartLinkOpener(std::string_view url) {
+ProcessStart StartLinkOpener(std::string_view url, int /*showState*/) {
   return StartProcess({"xdg-open", std::string(url)});
 }
 

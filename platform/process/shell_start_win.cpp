@@ -39,7 +39,7 @@ HWND OwnerWindow(PromptOwner owner) {
 }
 
 ProcessStart Execute(std::string_view verb, std::string_view file, std::string_view parameters,
-                     std::string_view workingFolder, PromptOwner owner) {
+                     std::string_view workingFolder, PromptOwner owner, int showState) {
   const std::wstring wideVerb = WideFromUtf8(verb);
   const std::wstring wideFile = WideFromUtf8(file);
   const std::wstring wideParameters = WideFromUtf8(parameters);
@@ -51,7 +51,7 @@ ProcessStart Execute(std::string_view verb, std::string_view file, std::string_v
   info.lpFile = wideFile.c_str();
   info.lpParameters = wideParameters.empty() ? nullptr : wideParameters.c_str();
   info.lpDirectory = wideFolder.empty() ? nullptr : wideFolder.c_str();
-  info.nShow = SW_SHOWNORMAL;
+  info.nShow = showState;
   info.hwnd = OwnerWindow(owner);
   NoteSystemCall("ShellExecuteExW", {reinterpret_cast<uintptr_t>(info.hwnd), info.fMask});
   ProcessStart start;
@@ -71,17 +71,17 @@ ProcessStart Execute(std::string_view verb, std::string_view file, std::string_v
 
 ProcessStart StartShellProgram(std::string_view verb, std::string_view file,
                                std::string_view parameters, std::string_view workingFolder,
-                               PromptOwner owner) {
+                               PromptOwner owner, int showState) {
   if (!IsProgramPath(file)) {
     ProcessStart start;
     start.error = ERROR_FILE_NOT_FOUND;
     return start;
   }
-  return Execute(verb, file, parameters, workingFolder, owner);
+  return Execute(verb, file, parameters, workingFolder, owner, showState);
 }
 
-ProcessStart StartLinkOpener(std::string_view url) {
-  return Execute("open", url, {}, {}, {});
+ProcessStart StartLinkOpener(std::string_view url, int showState) {
+  return Execute("open", url, {}, {}, {}, showState);
 }
 
 }  // namespace orvyn::platform

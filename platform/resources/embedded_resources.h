@@ -8,8 +8,12 @@
 
 namespace orvyn::platform {
 
-// One file embedded into the program at build time (see orvyn_embed_resources), addressed by
-// resource type and numeric id.
+// Files embedded into the program at build time (see orvyn_embed_resources), addressed by
+// resource type (capitals, digits and '_') and numeric id (1 to 65535). A Windows program
+// carries them as the system's resources; a Linux program as tables of bytes, each made findable
+// by a registration that the generated sources hold.
+
+// One file of a Linux program's table.
 struct EmbeddedResource {
   const char* type;
   int id;
@@ -17,8 +21,7 @@ struct EmbeddedResource {
   size_t size;
 };
 
-// Makes a table of embedded resources findable for the life of the object; the generated
-// sources hold one as a static.
+// Makes a table of embedded resources findable for the life of the object (Linux).
 class EmbeddedResourceRegistration {
  public:
   EmbeddedResourceRegistration(const EmbeddedResource* table, size_t count);

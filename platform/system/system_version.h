@@ -20,4 +20,9 @@ struct SystemVersion {
 // Nothing when the system gives no answer.
 std::optional<SystemVersion> ReadSystemVersion();
 
+// The major version as the programs read it before a start that may ask for elevation: on
+// Windows the ANSI version call's, nothing when it fails. Linux answers 6, the first major
+// version of the systems that ask: a start there is the same user's plain start whatever its verb.
+std::optional<int> ReadSystemMajorVersion();
+
 }  // namespace orvyn::platform

@@ -18,4 +18,8 @@ std::optional<SystemVersion> ReadSystemVersion() {
   return version;
 }
 
+std::optional<int> ReadSystemMajorVersion() {
+  return 6;
+}
+
 }  // namespace orvyn::platform

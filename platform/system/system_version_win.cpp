@@ -1,5 +1,6 @@
 #include "platform/system/system_version.h"
 
+#include "platform/core/system_call_log.h"
 #include "platform/core/utf8_wide_win.h"
 
 #include <windows.h>
@@ -20,6 +21,16 @@ std::optional<SystemVersion> ReadSystemVersion() {
   version.suiteMask = answer.wSuiteMask;
   version.productType = answer.wProductType;
   return version;
+}
+
+// A failure cannot be made to happen under Wine: the call is noted with its record's size.
+std::optional<int> ReadSystemMajorVersion() {
+  OSVERSIONINFOA answer = {};
+  answer.dwOSVersionInfoSize = sizeof(answer);
+  NoteSystemCall("GetVersionExA", {answer.dwOSVersionInfoSize});
+  if (!::GetVersionExA(&answer))
+    return std::nullopt;
+  return static_cast<int>(answer.dwMajorVersion);
 }
 
 }  // namespace orvyn::platform

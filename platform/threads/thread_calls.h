@@ -25,6 +25,10 @@ std::string GetCurrentThreadName();
 // Mask 0 is refused (false): a thread must be allowed somewhere.
 bool SetCurrentThreadAffinityMask(uint64_t mask);
 uint64_t GetCurrentThreadAffinityMask();
+// Names the processor the system should prefer for the calling thread among those its mask allows
+// (Windows' ideal processor); false when refused. Linux has no such preference: the affinity
+// mask alone places a thread, and the call does nothing.
+bool SetCurrentThreadIdealProcessor(uint32_t processor);
 // The processors the process may run on, and the processors the system has online.
 bool GetProcessAffinityMask(uint64_t* process_mask, uint64_t* system_mask);
 // Lets the calling thread run on every processor the process may use, whatever the thread that

@@ -84,6 +84,10 @@ uint64_t GetCurrentThreadAffinityMask() {
   return FromCpuSet(set);
 }
 
+bool SetCurrentThreadIdealProcessor(uint32_t /*processor*/) {
+  return true;
+}
+
 bool GetProcessAffinityMask(uint64_t* process_mask, uint64_t* system_mask) {
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -1,6 +1,7 @@
 #include "platform/threads/thread_calls.h"
 
 #include "platform/core/clock.h"
+#include "platform/core/system_call_log.h"
 #include "platform/core/utf8_wide_win.h"
 
 #include <windows.h>
@@ -67,6 +68,12 @@ bool SetCurrentThreadAffinityMask(uint64_t mask) {
   if (mask == 0)
     return false;
   return ::SetThreadAffinityMask(::GetCurrentThread(), static_cast<DWORD_PTR>(mask)) != 0;
+}
+
+// Wine takes the preference without a way to read it back: the call is noted for tests.
+bool SetCurrentThreadIdealProcessor(uint32_t processor) {
+  NoteSystemCall("SetThreadIdealProcessor", {processor});
+  return ::SetThreadIdealProcessor(::GetCurrentThread(), processor) != static_cast<DWORD>(-1);
 }
 
 // The system answers a thread's mask only as the old value of a change: the mask is set to the

@@ -22,11 +22,20 @@ inline constexpr ColorRef RGB(uint8_t red, uint8_t green, uint8_t blue) {
 }
 inline constexpr ColorRef NO_BACKGROUND = 0xFFFFFFFFu;
 
+// The class styles of a window redrawn whole when its width or height changes (CS_HREDRAW |
+// CS_VREDRAW); the system's headers give those names as macros.
+inline constexpr uint32_t CLASS_STYLE_REDRAW_WHOLE = 0x0003u;
+
 struct WindowClass {
   std::string name;
   WindowProcedure procedure;
   // Filled before each WM_PAINT of an on-screen window; NO_BACKGROUND leaves it alone.
   ColorRef background = RGB(255, 255, 255);
+  // Class styles (CS_...) and the number of the program's icon resource that the
+  // class's windows show, large and small (0: none). Windows only: a Linux window repaints whole
+  // and is given its icons by its program.
+  uint32_t style = 0;
+  int icon = 0;
 };
 
 // False when the name is empty, taken, or the procedure is missing.

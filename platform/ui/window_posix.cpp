@@ -60,7 +60,7 @@ void ForgetThreadWindows(uint32_t threadId) {
 }
 
 // The classes are ours alone: GTK's windows have none.
-bool RegisterNativeWindowClass(const std::string& /*name*/) {
+bool RegisterNativeWindowClass(const WindowClass& /*windowClass*/) {
   return true;
 }
 

@@ -88,7 +88,7 @@ bool RegisterWindowClass(const WindowClass& windowClass) {
   WindowTable& table = TheWindowTable();
   std::lock_guard<std::mutex> lock(table.mutex);
   if (table.classes.count(windowClass.name) != 0 ||
-      !detail::RegisterNativeWindowClass(windowClass.name)) {
+      !detail::RegisterNativeWindowClass(windowClass)) {
     return false;
   }
   table.classes.emplace(windowClass.name, windowClass);

@@ -32,7 +32,7 @@ bool StartWindowRecord(const WindowCreation& creation, WindowRecordBase& record,
 
 // Each system's own class behind one of ours, made and dropped under the table's lock; false
 // when the system refuses it.
-bool RegisterNativeWindowClass(const std::string& name);
+bool RegisterNativeWindowClass(const WindowClass& windowClass);
 void UnregisterNativeWindowClass(const std::string& name);
 
 }  // namespace orvyn::platform::detail

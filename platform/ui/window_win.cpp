@@ -214,13 +214,25 @@ UINT AsyncCarrierMessage() {
   return message;
 }
 
+// The program's icon at the size the system shows (shared: the system keeps it, none is freed).
+HICON LoadClassIcon(int icon, int widthMetric, int heightMetric) {
+  if (icon == 0)
+    return nullptr;
+  return static_cast<HICON>(::LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(icon), IMAGE_ICON,
+                                         ::GetSystemMetrics(widthMetric),
+                                         ::GetSystemMetrics(heightMetric), LR_SHARED));
+}
+
 // The native class carries the same name, so other processes find our windows by it.
-bool RegisterNativeWindowClass(const std::string& className) {
-  const std::wstring name = WideFromUtf8(className);
+bool RegisterNativeWindowClass(const WindowClass& windowClass) {
+  const std::wstring name = WideFromUtf8(windowClass.name);
   WNDCLASSEXW native{};
   native.cbSize = sizeof native;
+  native.style = windowClass.style;
   native.lpfnWndProc = SharedWindowProcedure;
   native.hInstance = ModuleInstance();
+  native.hIcon = LoadClassIcon(windowClass.icon, SM_CXICON, SM_CYICON);
+  native.hIconSm = LoadClassIcon(windowClass.icon, SM_CXSMICON, SM_CYSMICON);
   native.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   native.lpszClassName = name.c_str();
   if (::RegisterClassExW(&native) != 0) {

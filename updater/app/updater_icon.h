@@ -9,6 +9,8 @@ namespace orvyn::updater {
 
 // The embedded PNG resources of the Windows program's window icons.
 inline constexpr int UPDATER_SMALL_ICON = 9016;
+// The Windows program's icon resource, which its window class shows.
+inline constexpr int UPDATER_PROGRAM_ICON = 104;
 inline constexpr int UPDATER_LARGE_ICON = 9048;
 
 // A new square picture of the icon at `size` pixels; the caller owns the reference. Linux only:

@@ -8,8 +8,10 @@
 #include "patch/client/patch_client.h"
 #include "patch/engine_client/patch_client_install.h"
 #include "platform/ipc/copy_data_filter.h"
+#include "platform/resources/program_strings.h"
 #include "platform/threads/scheduling.h"
 #include "platform/ui/message_loop.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/window.h"
 #include "sheets/messages/boot_messages.h"
@@ -26,6 +28,11 @@ namespace orvyn::updater {
 namespace {
 
 namespace ecs = foundation::ErrorCodeStack;
+
+// The program's string that names its window class ("ORVYNUpdater"), and the buffer it is read
+// into.
+constexpr int UPDATER_CLASS_STRING = 101;
+constexpr size_t UPDATER_CLASS_CHARACTERS = 100;
 
 // The patch client's process-wide parts, shut down on every way out after they were made.
 struct PatchClientScope {
@@ -45,7 +52,8 @@ std::string FolderOf(const std::u16string& modulePath) {
   return foundation::Utf8String(folder).CStr();
 }
 
-platform::WindowHandle CreateUpdaterWindow(bool boot, const std::string& bootVersion) {
+platform::WindowHandle CreateUpdaterWindow(const std::string& className, bool boot,
+                                           const std::string& bootVersion) {
   sheets::MessageArgumentList version;
   version.AppendText(foundation::Utf8String(bootVersion.c_str()));
   std::u16string title;
@@ -58,7 +66,7 @@ platform::WindowHandle CreateUpdaterWindow(bool boot, const std::string& bootVer
   if (boot && !onScreen)
     return platform::NULL_WINDOW;
   platform::WindowCreation creation;
-  creation.className = UPDATER_WINDOW_CLASS;
+  creation.className = className;
   creation.title = foundation::Utf8String(title).CStr();
   creation.style = platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX;
   creation.wholeWindowSize = true;
@@ -164,17 +172,20 @@ int UpdaterMain(const std::vector<std::string>& arguments, UpdaterPlatform& plat
   config.gameVersionCheckHost = GAME_VERSION_CHECK_HOST;
 
   platform::WindowClass windowClass;
-  windowClass.name = UPDATER_WINDOW_CLASS;
+  windowClass.name = platform::LoadProgramString(UPDATER_CLASS_STRING, UPDATER_CLASS_CHARACTERS);
   windowClass.procedure = UpdaterWindowProc;
+  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
+  windowClass.icon = UPDATER_PROGRAM_ICON;
   const bool registered = platform::RegisterWindowClass(windowClass);
   const platform::WindowHandle window =
-      registered ? CreateUpdaterWindow(boot, values.bootVersion) : platform::NULL_WINDOW;
+      registered ? CreateUpdaterWindow(windowClass.name, boot, values.bootVersion)
+                 : platform::NULL_WINDOW;
   if (window == platform::NULL_WINDOW) {
     ecs::Push(ERR_MSG_UPDATE_FAILED);
     ShowSheetErrorBox(ERR_MSG_UPDATE_FAILED, MSG_UPDATER_CAPTION, nullptr, nullptr,
                       platform::NULL_WINDOW, MB_OK, nullptr);
     if (registered)
-      platform::UnregisterWindowClass(UPDATER_WINDOW_CLASS);
+      platform::UnregisterWindowClass(windowClass.name);
     return -1;
   }
 
@@ -187,7 +198,7 @@ int UpdaterMain(const std::vector<std::string>& arguments, UpdaterPlatform& plat
   DestroyUpdaterTask();
   DestroyUpdaterView();
   sheets.Unload();
-  platform::UnregisterWindowClass(UPDATER_WINDOW_CLASS);
+  platform::UnregisterWindowClass(windowClass.name);
   filter.reset();
   instance.Close();
   return 0;

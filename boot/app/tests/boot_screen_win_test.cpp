@@ -24,6 +24,8 @@ TEST_F(BootProgram, PrivateMessagesFromAnotherProgramAreIgnored) {
         return window != nullptr && ::IsWindowVisible(window);
       },
       std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50)));
+  // The class the program named from its string table redraws the whole window on a resize.
+  EXPECT_EQ(::GetClassLongPtrW(window, GCL_STYLE), static_cast<ULONG_PTR>(CS_HREDRAW | CS_VREDRAW));
   const WPARAM pointers[] = {0, 0x1234, static_cast<WPARAM>(0x7FF6DEAD0000ull & UINTPTR_MAX)};
   for (const UINT message : {3025u, 3026u, 3027u}) {
     for (const WPARAM pointer : pointers) {

@@ -114,12 +114,15 @@ TEST_F(LauncherWindows, TheSkinnedWindowAndItsPageHostComeUpAndAStartPageThatCan
   HWND window = nullptr;
   HWND host = nullptr;
   RECT frame{};
+  ULONG_PTR classStyle = 0;
   ASSERT_TRUE(testsupport::WaitUntil(
       [&] {
         window = LauncherWindowOf(launcher.Id());
         host = window != nullptr ? ::GetWindow(window, GW_CHILD) : nullptr;
-        if (host != nullptr)
+        if (host != nullptr) {
           ::GetWindowRect(window, &frame);
+          classStyle = ::GetClassLongPtrW(window, GCL_STYLE);
+        }
         return host != nullptr || !launcher.StaysRunningFor(0);
       },
       std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(20)));
@@ -127,6 +130,8 @@ TEST_F(LauncherWindows, TheSkinnedWindowAndItsPageHostComeUpAndAStartPageThatCan
   ASSERT_NE(host, nullptr) << ::testing::PrintToString(LauncherSteps());
   EXPECT_EQ(frame.right - frame.left, 1024);
   EXPECT_EQ(frame.bottom - frame.top, 604);
+  // Its class redraws the whole window when the size changes.
+  EXPECT_EQ(classStyle, static_cast<ULONG_PTR>(CS_HREDRAW | CS_VREDRAW));
 
   const auto exitCode = launcher.Wait(RUN_BOUND_MS);
   ASSERT_TRUE(exitCode.has_value()) << ::testing::PrintToString(LauncherSteps());

@@ -79,6 +79,7 @@ TEST_F(StartupTest, AFirstRunWritesTheDetectedLanguageAndRegionAndRunsTheWindow)
   EXPECT_EQ(m_shell.created.versionLabel, "2020.01.01.0000.0000");
   EXPECT_EQ(m_shell.created.launchMode, "demo");
   EXPECT_EQ(m_shell.created.className, "ORVYNLauncher");
+  EXPECT_EQ(m_shell.created.title, "ORVYNLauncher");
   EXPECT_FALSE(m_shell.created.browserTypeAbove1);
   EXPECT_EQ(m_context.Paths().updaterSourcePath, Forward(m_root / "boot/orvynupdater64.exe"));
   EXPECT_EQ(m_context.Paths().trialExecutable, Forward(m_root / "trial/orvyn.exe"));

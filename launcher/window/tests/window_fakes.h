@@ -73,11 +73,12 @@ class FakeProcessStarter final : public ProcessStarter {
     return 0;
   }
   int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                   platform::PromptOwner, pid_t*) override {
+                   platform::PromptOwner, int, pid_t*) override {
     shellStarts.push_back({std::string(verb), std::string(file), std::string(parameters)});
     return 0;
   }
   bool HasEnded(pid_t) override { return false; }
+  std::optional<int> SystemMajorVersion() override { return 6; }
   struct Start {
     std::string verb, file, parameters;
   };

@@ -374,6 +374,7 @@ TEST_F(PatchRunTest, WithoutAnUpdaterOneIsCopiedAndStartedForTheDownloads) {
 
 // The system's prompt for the elevated start belongs to the window in front (the worker has none
 // of its own); the plain start, when the updater went away during the downloads, to the launcher.
+// Either asks the updater to show its window.
 TEST_F(PatchRunTest, EachUpdaterStartNamesTheOwnerOfItsPrompt) {
   const struct {
     const char* name;
@@ -400,6 +401,39 @@ TEST_F(PatchRunTest, EachUpdaterStartNamesTheOwnerOfItsPrompt) {
     ASSERT_EQ(m_processes.shellStarts.size(), 1u);
     EXPECT_EQ(m_processes.shellStarts[0].verb, c.verb);
     EXPECT_EQ(m_processes.shellStarts[0].owner, c.owner);
+    EXPECT_EQ(m_processes.shellStarts[0].showState, platform::SW_SHOW);
+  }
+}
+
+// The system's major version picks the verb of the elevated start: the systems before 6 have no
+// elevation. A system that does not say its version gets no start, and the run names why.
+TEST_F(PatchRunTest, TheSystemVersionPicksTheVerbOfTheElevatedStart) {
+  const struct {
+    std::optional<int> major;
+    const char* verb;  // nullptr: no start
+  } cases[] = {{5, "open"}, {6, "runas"}, {10, "runas"}, {std::nullopt, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.major ? std::to_string(*c.major) : "no version");
+    OnePatch();
+    const size_t boxesBefore = m_messenger.Boxes().size();
+    m_processes.shellStarts.clear();
+    m_processes.systemMajor = c.major;
+    m_peers.updaterWindow = platform::NULL_WINDOW;
+    m_processes.onShellExecute = [this] { m_peers.updaterWindow = UPDATER_WINDOW; };
+    const LauncherWorkerState state = m_worker->RunVersionCheckAndPatch();
+    if (c.verb != nullptr) {
+      EXPECT_EQ(state, WORKER_IDLE);
+      ASSERT_EQ(m_processes.shellStarts.size(), 1u);
+      EXPECT_EQ(m_processes.shellStarts[0].verb, c.verb);
+      continue;
+    }
+    EXPECT_EQ(state, WORKER_SHOW_START_PAGE);
+    EXPECT_TRUE(m_processes.shellStarts.empty());
+    const auto boxes = m_messenger.Boxes();
+    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.back().textId, 11035);
+    EXPECT_EQ(boxes.back().codes,
+              (std::vector<int>{ERR_LAUNCHER_SYSTEM_VERSION, ERR_LAUNCHER_NO_UPDATER}));
   }
 }
 

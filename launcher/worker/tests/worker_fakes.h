@@ -275,8 +275,9 @@ class FakeProcesses final : public ProcessStarter {
     return commandLineError;
   }
   int ShellExecute(std::string_view verb, std::string_view file, std::string_view parameters,
-                   platform::PromptOwner owner, pid_t* processId) override {
-    shellStarts.push_back({std::string(verb), std::string(file), std::string(parameters), owner});
+                   platform::PromptOwner owner, int showState, pid_t* processId) override {
+    shellStarts.push_back(
+        {std::string(verb), std::string(file), std::string(parameters), owner, showState});
     if (processId != nullptr)
       *processId = 4343;
     if (onShellExecute)
@@ -284,17 +285,20 @@ class FakeProcesses final : public ProcessStarter {
     return shellError;
   }
   bool HasEnded(pid_t processId) override { return processId != 4343 || updaterEnded; }
+  std::optional<int> SystemMajorVersion() override { return systemMajor; }
   struct ShellStart {
     std::string verb;
     std::string file;
     std::string parameters;
     platform::PromptOwner owner;
+    int showState = -1;
   };
   std::vector<std::string> commandLines;
   std::vector<std::thread::id> startThreads;
   std::atomic<int> started{0};
   std::vector<ShellStart> shellStarts;
   int commandLineError = 0;
+  std::optional<int> systemMajor = 6;
   int shellError = 0;
   bool updaterEnded = false;  // whether the started updater (4343) has ended
   std::function<void()> onShellExecute;

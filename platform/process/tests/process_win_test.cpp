@@ -48,6 +48,17 @@ class ProcessTest : public ::testing::Test {
  protected:
   // The child's report: its command line, its folder, then its arguments.
   Lines Report() const {
+    Lines lines = ReportWithShowState();
+    if (!lines.empty())
+      lines.pop_back();
+    return lines;
+  }
+  // The show state the child was started with ("show <command>").
+  std::string ReportedShowState() const {
+    const Lines lines = ReportWithShowState();
+    return lines.empty() ? std::string() : lines.back();
+  }
+  Lines ReportWithShowState() const {
     std::ifstream in(m_report, std::ios::binary);
     Lines lines;
     for (std::string line; std::getline(in, line);)
@@ -249,6 +260,20 @@ TEST_F(ProcessTest, AShellStartsPromptBelongsToTheOwnerGiven) {
   }
   ::DestroyWindow(front);
   ::DestroyWindow(owner);
+}
+
+// A shell start asks the program to show its first window as the starter says; a program that
+// was asked nothing shows it as the system's default says.
+TEST_F(ProcessTest, AShellStartHandsOnItsShowState) {
+  for (const int show : {SW_SHOW, SW_SHOWNORMAL, SW_SHOWMINNOACTIVE}) {
+    SCOPED_TRACE(show);
+    std::filesystem::remove(m_report);
+    EXPECT_EQ(RunToEnd(ShellExecute("open", m_child, Quoted(m_report) + " 0", {}, {}, show)), 0);
+    EXPECT_EQ(ReportedShowState(), "show " + std::to_string(show));
+  }
+  std::filesystem::remove(m_report);
+  EXPECT_EQ(RunToEnd(StartProcess({m_child, m_report, "0"})), 0);
+  EXPECT_EQ(ReportedShowState(), "show " + std::to_string(SW_SHOWDEFAULT));
 }
 
 // Refused links never reach the system (a link that is opened would open the host's browser,

@@ -1,4 +1,5 @@
 #include "platform/resources/embedded_resources.h"
+#include "platform/resources/program_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +33,17 @@ TEST(EmbeddedResourcesTest, UnknownTypeIdOrCaseIsNotFound) {
   EXPECT_FALSE(FindEmbeddedResource("", 7).has_value());
 }
 
-TEST(EmbeddedResourcesTest, RegistrationLastsAsLongAsItsObject) {
-  static const uint8_t bytes[] = {1, 2, 3};
-  static const EmbeddedResource table[] = {{"SCOPED", 5, bytes, sizeof(bytes)}};
-  {
-    EmbeddedResourceRegistration registration(table, 1);
-    auto found = FindEmbeddedResource("SCOPED", 5);
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->size(), 3u);
-    EXPECT_EQ((*found)[2], 3);
-  }
-  EXPECT_FALSE(FindEmbeddedResource("SCOPED", 5).has_value());
+TEST(ProgramStringsTest, ATextIsFoundByItsNumberAndCutToTheBuffer) {
+  const struct {
+    int id;
+    size_t buffer;
+    const char* text;
+  } cases[] = {
+      {5, 100, "ORVYNTest"},          {5, 10, "ORVYNTest"}, {5, 9, "ORVYNTes"}, {5, 1, ""},
+      {6, 100, "A text with blanks"}, {7, 100, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LoadProgramString(c.id, c.buffer), c.text) << c.id << " in " << c.buffer;
 }
 
 }  // namespace

@@ -3,15 +3,30 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/core/system_call_log.h"
 #include "platform/system/known_folders.h"
 #include "platform/system/locale.h"
 #include "platform/system/registry.h"
+#include "platform/system/system_version.h"
 #include "testsupport/temp_folder.h"
 
 #include <windows.h>
 
 namespace orvyn::platform {
 namespace {
+
+// The ANSI call answers the major version that the wide one does (Wine's configured system), with
+// a record of the ANSI size: a record of another size is refused.
+TEST(SystemVersion, TheMajorVersionComesFromTheAnsiCall) {
+  platform::SystemCallLog log;
+  const std::optional<int> major = ReadSystemMajorVersion();
+  const std::optional<SystemVersion> wide = ReadSystemVersion();
+  ASSERT_TRUE(major);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(*major, static_cast<int>(wide->major));
+  EXPECT_EQ(log.CallsOf("GetVersionExA"),
+            (std::vector<SystemCall>{{"GetVersionExA", {sizeof(OSVERSIONINFOA)}}}));
+}
 
 // A key of the machine's registry that only this test uses, removed with what it holds at the
 // end (the Wine prefix is shared by the tests of the build).

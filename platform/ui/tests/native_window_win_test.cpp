@@ -97,5 +97,44 @@ TEST_F(NativeWindowTest, TheSystemsCloseBecomesWmCloseUnlessDisabled) {
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
 }
 
+// A class's styles and its icon (the program's resource, at the system's large and small sizes)
+// reach the system's class.
+TEST_F(NativeWindowTest, AClassCarriesItsStylesAndTheProgramsIcon) {
+  const struct {
+    const char* name;
+    uint32_t style;
+    int icon;
+    bool hasIcons;
+  } cases[] = {
+      {"ORVYNClassWithIcon", CLASS_STYLE_REDRAW_WHOLE, 186, true},
+      {"ORVYNPlainClass", 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowClass windowClass;
+    windowClass.name = c.name;
+    windowClass.procedure = DefWindowProc;
+    windowClass.style = c.style;
+    windowClass.icon = c.icon;
+    ASSERT_TRUE(RegisterWindowClass(windowClass));
+    WindowCreation creation;
+    creation.className = c.name;
+    creation.style = WS_CAPTION;
+    creation.width = 100;
+    creation.height = 50;
+    const WindowHandle window = CreateWindow(creation);
+    ASSERT_NE(window, NULL_WINDOW);
+    const HWND native = ToNativeWindow(window);
+    EXPECT_EQ(::GetClassLongPtrW(native, GCL_STYLE), c.style);
+    if (c.style != 0) {
+      EXPECT_EQ(c.style, static_cast<uint32_t>(CS_HREDRAW | CS_VREDRAW));
+    }
+    EXPECT_EQ(::GetClassLongPtrW(native, GCLP_HICON) != 0, c.hasIcons);
+    EXPECT_EQ(::GetClassLongPtrW(native, GCLP_HICONSM) != 0, c.hasIcons);
+    DestroyWindow(window);
+    UnregisterWindowClass(c.name);
+  }
+}
+
 }  // namespace
 }  // namespace orvyn::platform
