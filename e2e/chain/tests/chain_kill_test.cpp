@@ -7,11 +7,14 @@
 #include <sstream>
 
 #include "e2e/chain/tests/chain_run.h"
-#include "e2e/chain/tests/traced_process.h"
+#include "testsupport/traced_process_posix.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::e2e {
 namespace {
+
+using testsupport::ChildOf;
+using testsupport::TracedProcess;
 
 enum class Moment {
   BootDownload,

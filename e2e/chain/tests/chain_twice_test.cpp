@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "e2e/chain/tests/chain_run.h"
-#include "e2e/chain/tests/traced_process.h"
+#include "testsupport/traced_process_posix.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::e2e {
 namespace {
+
+using testsupport::ChildOf;
+using testsupport::TracedProcess;
 
 enum class SecondStart { Together, DuringTheInstall };
 

@@ -12,6 +12,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
 #include "updater/core/updater_codes.h"
+#include "updater/harness/tests/install_hold.h"
 #include "updater/harness/tests/updater_fixture.h"
 #include "updater/link/caller_link_records.h"
 
@@ -94,9 +95,28 @@ TEST_F(GameMode, ACancelledInstallIsReportedAndTheUpdaterWaitsForTheNextCommand)
   const platform::WindowHandle window = WaitReady();
   ASSERT_NE(window, platform::NULL_WINDOW);
 
-  ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_GAME_VERSION,
-                            *GameVersionRecord{"2019.02.02.0000.0001"}.Encode()));
-  ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_CANCEL));
+  // The cancel comes while the install stands at its first write, and the install goes on only
+  // once the updater has polled it since: two progress reports later.
+  bool started = false;
+  bool cancelled = false;
+  ASSERT_TRUE(HoldTheInstallWhile(
+      run.Id(), "big.bin",
+      [&] {
+        started = m_caller
+                      .Send(window, UPDATER_LINK_GAME_VERSION,
+                            *GameVersionRecord{"2019.02.02.0000.0001"}.Encode())
+                      .has_value();
+      },
+      [&] {
+        if (!started || !m_caller.Send(window, UPDATER_LINK_CANCEL))
+          return;
+        const size_t polls = m_caller.CountOf(UPDATER_LINK_PROGRESS);
+        cancelled = testsupport::WaitUntil(
+            [&] { return m_caller.CountOf(UPDATER_LINK_PROGRESS) >= polls + 2; },
+            std::chrono::milliseconds(kReportBoundMs));
+      }));
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(cancelled);
   ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_CANCELLED, kReportBoundMs));
   EXPECT_EQ(m_caller.CountOf(UPDATER_LINK_DONE), 0u);
   EXPECT_TRUE(fs::exists(patch));

@@ -1,16 +1,18 @@
-#include "e2e/chain/tests/traced_process.h"
+#include "testsupport/traced_process_posix.h"
 
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
-namespace orvyn::e2e {
+namespace orvyn::testsupport {
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,7 +42,7 @@ std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix) {
   return std::nullopt;
 }
 
-TracedProcess::TracedProcess(pid_t pid) {
+TracedProcess::TracedProcess(pid_t pid) : m_pid(pid) {
   // Threads started while the list is read are taken on the next reading.
   for (bool more = true; more;) {
     more = false;
@@ -75,6 +77,69 @@ TracedProcess::~TracedProcess() {
 }
 
 bool TracedProcess::RunUntil(const std::function<bool()>& caught, uint32_t boundMs) {
+  return RunUntilAt([&](pid_t) { return caught(); }, boundMs).has_value();
+}
+
+std::optional<pid_t> TracedProcess::RunUntilACallOn(
+    const std::function<bool(const std::string&)>& named, uint32_t boundMs) {
+  const std::string process = "/proc/" + std::to_string(m_pid);
+  return RunUntilAt(
+      [&](pid_t task) {
+        // "<number> <first argument> ..." while the thread stands in a call.
+        std::ifstream call(process + "/task/" + std::to_string(task) + "/syscall");
+        long number = -1;
+        std::string first;
+        if (!(call >> number >> first) || number < 0)
+          return false;
+        std::error_code error;
+        const fs::path file = fs::read_symlink(
+            process + "/fd/" + std::to_string(std::strtoll(first.c_str(), nullptr, 16)), error);
+        return !error && named(file.string());
+      },
+      boundMs);
+}
+
+void TracedProcess::HoldWhile(pid_t held, const std::function<void()>& step) {
+  std::atomic<bool> done{false};
+  std::thread stepping([&] {
+    step();
+    done.store(true);
+  });
+  // The calls are made from this thread, the one the threads are traced from.
+  while (!done.load()) {
+    bool stopped = false;
+    for (auto it = m_tasks.begin(); it != m_tasks.end();) {
+      int status = 0;
+      const pid_t task = *it == held ? 0 : ::waitpid(*it, &status, __WALL | WNOHANG);
+      if (task == 0) {
+        ++it;
+        continue;
+      }
+      if (task < 0 || WIFEXITED(status) || WIFSIGNALED(status)) {
+        it = m_tasks.erase(it);
+        continue;
+      }
+      stopped = true;
+      int deliver = 0;
+      const int event = status >> 16;
+      if (event == PTRACE_EVENT_CLONE) {
+        unsigned long child = 0;
+        if (::ptrace(PTRACE_GETEVENTMSG, task, nullptr, &child) == 0)
+          m_tasks.insert(static_cast<pid_t>(child));
+      } else if (event == 0 && WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+        deliver = WSTOPSIG(status);
+      }
+      ::ptrace(PTRACE_CONT, task, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+      it = m_tasks.upper_bound(task);
+    }
+    if (!stopped)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  stepping.join();
+}
+
+std::optional<pid_t> TracedProcess::RunUntilAt(const std::function<bool(pid_t)>& caught,
+                                               uint32_t boundMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   while (!m_tasks.empty() && std::chrono::steady_clock::now() < deadline) {
     bool stopped = false;
@@ -90,8 +155,8 @@ bool TracedProcess::RunUntil(const std::function<bool()>& caught, uint32_t bound
         continue;
       }
       stopped = true;
-      if (caught())
-        return true;
+      if (caught(task))
+        return task;
       int deliver = 0;
       const int event = status >> 16;
       if (event == PTRACE_EVENT_CLONE) {
@@ -108,7 +173,7 @@ bool TracedProcess::RunUntil(const std::function<bool()>& caught, uint32_t bound
     if (!stopped)
       std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
-  return false;
+  return std::nullopt;
 }
 
-}  // namespace orvyn::e2e
+}  // namespace orvyn::testsupport

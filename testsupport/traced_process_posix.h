@@ -1,5 +1,5 @@
 #pragma once
-// A program of the chain held still at a moment of its own, found by looking at what it left
+// A program held still at a moment of its own, found by looking at what it left
 // on the disk or in the timeline while it stops at each of its system calls.
 #include <sys/types.h>
 
@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-namespace orvyn::e2e {
+namespace orvyn::testsupport {
 
 // The child of the process that runs a program whose file name begins so; none meanwhile.
 std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix);
@@ -36,8 +36,22 @@ class TracedProcess {
   // (false).
   bool RunUntil(const std::function<bool()>& caught, uint32_t boundMs);
 
+  // Lets the process run until one of its threads stands in a call on a file whose path `named`
+  // takes (the call's first argument that file's descriptor, as in every read and write): that
+  // thread, held there; none when the process ended or the bound passed first.
+  std::optional<pid_t> RunUntilACallOn(const std::function<bool(const std::string&)>& named,
+                                       uint32_t boundMs);
+
+  // Runs `step` on a thread of its own while the held thread stays where it stands and every
+  // other one goes on freely, so the process answers whatever the step asks of it. After it only
+  // the end of this object lets the held thread go.
+  void HoldWhile(pid_t held, const std::function<void()>& step);
+
  private:
+  std::optional<pid_t> RunUntilAt(const std::function<bool(pid_t)>& caught, uint32_t boundMs);
+
+  pid_t m_pid;
   std::set<pid_t> m_tasks;
 };
 
-}  // namespace orvyn::e2e
+}  // namespace orvyn::testsupport

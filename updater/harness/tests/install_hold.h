@@ -1,0 +1,20 @@
+#pragma once
+// An install of the updater held still at a known point while a test takes its step, so that the
+// step comes before the install's end however fast the machine makes the install.
+#include <functional>
+#include <string>
+
+#include "platform/process/process.h"
+
+namespace orvyn::updater::harness {
+
+// Runs `start`, which makes the updater begin an install, and holds the install at its first call
+// on a file whose name holds `name` (a file replaced whole is written under a name of its own
+// first) until `step` has run: the thread making it stands there, the updater's other threads
+// go on. False when the install never came there, `step`
+// then not run. Windows has no such hold: there `start` and `step` run one after the other and
+// the step races the install.
+bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& name,
+                         const std::function<void()>& start, const std::function<void()>& step);
+
+}  // namespace orvyn::updater::harness

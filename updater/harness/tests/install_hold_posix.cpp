@@ -1,0 +1,34 @@
+#include <thread>
+
+#include "testsupport/traced_process_posix.h"
+#include "updater/harness/tests/install_hold.h"
+#include "updater/harness/tests/updater_fixture.h"
+
+namespace orvyn::updater::harness {
+
+bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& name,
+                         const std::function<void()>& start, const std::function<void()>& step) {
+  // Traced from before the start, so the install's first write cannot pass unseen.
+  testsupport::TracedProcess traced(static_cast<pid_t>(updater));
+  if (!traced.Traced())
+    return false;
+  // The start may wait for the updater's answer, which comes only while the updater is let run.
+  std::thread starting(start);
+  const auto held = traced.RunUntilACallOn(
+      [&](const std::string& path) {
+        const size_t folderEnd = path.rfind('/');
+        return folderEnd != std::string::npos && path.find(name, folderEnd) != std::string::npos;
+      },
+      kReportBoundMs);
+  if (!held) {
+    traced.HoldWhile(0, [&] { starting.join(); });
+    return false;
+  }
+  traced.HoldWhile(*held, [&] {
+    starting.join();
+    step();
+  });
+  return true;
+}
+
+}  // namespace orvyn::updater::harness
