@@ -101,8 +101,8 @@ std::string Utf8Argument(const char* argument) {
 }
 
 std::string AbsoluteFolder(const char* argument) {
-  return testsupport::Utf8Text(
-      std::filesystem::absolute(std::filesystem::path(argument)).lexically_normal().generic_path());
+  return testsupport::GenericUtf8Text(
+      std::filesystem::absolute(std::filesystem::path(argument)).lexically_normal());
 }
 
 int Hold(const std::string& record) {

@@ -46,7 +46,7 @@ UpdaterSandbox::UpdaterSandbox(uint32_t timeScale)
     : m_timeScale(timeScale),
       m_clock(timeScale),
       m_folder("orvyn-updater"),
-      m_root(testsupport::Utf8Text(testsupport::Utf8Path(m_folder.Root()).generic_path())) {
+      m_root(testsupport::GenericUtf8Text(testsupport::Utf8Path(m_folder.Root()))) {
   // This process keeps the scale it started with: its own waits stay real.
   platform::TimeScale();
   for (const char* folder :
