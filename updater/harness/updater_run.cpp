@@ -42,10 +42,10 @@ std::string EncodeUpdaterArguments(const UpdaterKeys& keys, const platform::Cloc
   return arguments.Encode();
 }
 
-UpdaterSandbox::UpdaterSandbox(uint32_t timeScale)
+UpdaterSandbox::UpdaterSandbox(uint32_t timeScale, const std::string& folderName)
     : m_timeScale(timeScale),
       m_clock(timeScale),
-      m_folder("orvyn-updater"),
+      m_folder(folderName),
       m_root(testsupport::GenericUtf8Text(testsupport::Utf8Path(m_folder.Root()))) {
   // This process keeps the scale it started with: its own waits stay real.
   platform::TimeScale();
