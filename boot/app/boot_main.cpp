@@ -10,6 +10,7 @@
 #include "boot/core/boot_install_under_way.h"
 #include "boot/core/boot_setup.h"
 #include "boot/core/wide_text.h"
+#include "boot/window/boot_boxes.h"
 #include "boot/window/boot_sheets.h"
 #include "boot/window/boot_window.h"
 #include "foundation/errors/error_code_stack.h"
@@ -28,6 +29,7 @@
 #include "suite/startup/installer_check.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
 
 namespace orvyn::boot {
@@ -175,6 +177,13 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
   }
   if (language != detected.language)
     SetBootMessageLanguage(language);
+  // The updater and the launcher are given the folder in the ANSI code page. One that it cannot
+  // spell and that has no short form either is refused, never passed as another folder.
+  if (!suite::WriteUserPathArgument(paths.userPath)) {
+    SetPendingErrorDetail(Narrow(paths.userPath));
+    ShowStartupError(ERROR_VERSION_CHECK_FILE_ACCESS);
+    return -1;
+  }
 
   suite::MutexHolder instance;
   if (!instance.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT))) {

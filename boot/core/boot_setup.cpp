@@ -120,12 +120,22 @@ bool RemoveFile(const std::string& path) {
 
 bool ApplyLanguageHandoff(foundation::BootConfig& config, const BootPaths& paths, int32_t& language,
                           const FileRemover& remove) {
+  namespace pfs = platform::fs;
+  // Through the file layer's wide names: the C runtime would read the path in the ANSI code page
+  // and miss a user folder named in another script.
   const std::string path = Narrow(paths.userPath) + "/lang.bin";
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr)
-    return false;
-  const int first = std::fgetc(file);
-  std::fclose(file);
+  int first = EOF;
+  {
+    std::unique_ptr<pfs::FileHandle> file;
+    if (pfs::CurrentFileSystem().Open(path, pfs::Access::Read, pfs::Disposition::OpenExisting,
+                                      file) != 0) {
+      return false;
+    }
+    char byte = 0;
+    size_t done = 0;
+    if (file->Read(&byte, 1, done) == 0 && done == 1)
+      first = static_cast<unsigned char>(byte);
+  }  // closed before it is removed
   if (!remove(path))
     return false;
   if (first < '0' || first > '3')

@@ -1,6 +1,8 @@
 #include "launcher/startup/launch_mode.h"
 
-#include <fstream>
+#include <memory>
+
+#include "platform/fs/file_system.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -29,11 +31,19 @@ std::string FilterLaunchText(std::string_view text, size_t maxChars) {
 std::string ReadLaunchMode(const std::string& rootFolder,
                            const std::optional<std::string>& environment) {
   std::string mode = "none";
-  std::ifstream file(rootFolder + "/etc/install.def", std::ios::binary);
-  if (file) {
+  // Through the file layer's wide names: a stream would read the path in the ANSI code page and
+  // miss an install folder named in another script.
+  namespace pfs = platform::fs;
+  std::unique_ptr<pfs::FileHandle> file;
+  if (pfs::CurrentFileSystem().Open(rootFolder + "/etc/install.def", pfs::Access::Read,
+                                    pfs::Disposition::OpenExisting, file) == 0) {
     std::string bytes(FILE_BYTES, '\0');
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(file.gcount()));
+    size_t filled = 0;
+    size_t done = 0;
+    while (filled < bytes.size() &&
+           file->Read(bytes.data() + filled, bytes.size() - filled, done) == 0 && done > 0)
+      filled += done;
+    bytes.resize(filled);
     if (!bytes.empty())
       mode = FilterLaunchText(bytes);
   }

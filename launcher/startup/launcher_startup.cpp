@@ -19,6 +19,7 @@
 #include "platform/resources/program_strings.h"
 #include "suite/startup/installer_check.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
@@ -130,6 +131,14 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
   if (!SetUpInstallPaths(m_context, m_environment.ModulePath(),
                          m_environment.DefaultUserFolder())) {
     LogEndWithoutBox("paths", "the install's paths, its updater or its boot version are not found");
+    return fail();
+  }
+  // The updater and the game are given the folder in the ANSI code page: one it cannot spell and
+  // that has no short form either is refused like one too long.
+  if (!suite::WriteUserPathArgument(m_context.Paths().userPath)) {
+    foundation::ErrorCodeStack::Push(ERROR_FILE_ACCESS);
+    m_boxes.ShowSheetErrorDetailBox(ERROR_FILE_ACCESS, CAPTION_LAUNCHER, nullptr, nullptr,
+                                    platform::NULL_WINDOW, platform::MB_OK);
     return fail();
   }
   LoadLauncherConfigs(m_context, detected, m_environment.DetectRegion());

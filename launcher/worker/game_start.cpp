@@ -6,6 +6,7 @@
 #include "launcher/worker/launcher_worker.h"
 #include "launcher/worker/worker_codes.h"
 #include "launcher/worker/worker_texts.h"
+#include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
@@ -47,7 +48,10 @@ std::string LauncherWorker::BuildGameCommandLine(const std::u16string& executabl
   if (std::string_view(sessionId.CStr()) != "NULL")
     arguments.SetText("DEV.TestSID", sessionId.CStr());
   arguments.SetNumber("resetConfig", configReset);
-  arguments.SetText("UserPath", ToUtf8(context.Paths().userPath));
+  // In the ANSI code page, as the started program reads it; a folder it cannot spell was refused
+  // when the launcher started.
+  arguments.SetText("UserPath",
+                    suite::WriteUserPathArgument(context.Paths().userPath).value_or(std::string()));
   if (characterCreation)
     arguments.SetNumber("CallerWindow", m_launcherWindow.load());
 

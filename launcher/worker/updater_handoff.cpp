@@ -12,6 +12,7 @@
 #include "patch/client/version_files.h"
 #include "platform/ui/messages.h"
 #include "suite/messaging/mailbox.h"
+#include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
 
@@ -80,7 +81,10 @@ std::string LauncherWorker::BuildUpdaterArguments() {
   arguments.SetNumber("CallerWindow", m_launcherWindow.load());
   arguments.SetText("BootVersion", context.GetBootVersionText());
   arguments.SetText("GameVersion", patch::BASE_VERSION_TEXT);
-  arguments.SetText("UserPath", ToUtf8(context.Paths().userPath));
+  // In the ANSI code page, as the started program reads it; a folder it cannot spell was refused
+  // when the launcher started.
+  arguments.SetText("UserPath",
+                    suite::WriteUserPathArgument(context.Paths().userPath).value_or(std::string()));
   arguments.SetNumber("IsSteam", LauncherContext::IsSteam() ? 1 : 0);
   return arguments.Encode();
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "foundation/errors/error_code_stack.h"
 #include "foundation/files/file_util.h"
@@ -13,6 +13,7 @@
 #include "patch/client/local_patch_path.h"
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/patch_list.h"
+#include "platform/fs/file_system.h"
 
 namespace orvyn::patch {
 
@@ -244,26 +245,25 @@ bool PatchDownloader::Start(const PatchDownloadRequest& request, bool resume,
 }
 
 void PatchDownloader::SweepPatchFolder() {
-  namespace fs = std::filesystem;
-  const Utf8String folder = PatchFolderOf(m_localPath);
-  const std::string localName = fs::path(m_localPath.CStr()).filename().string();
-  std::error_code error;
-  fs::directory_iterator it(fs::path(folder.CStr()), error);
-  if (error)
+  namespace pfs = platform::fs;
+  // Names stay UTF-8 through the file layer: a folder or file named in another script is read
+  // and removed as what it is, whatever the system's code page.
+  const std::string folder = PatchFolderOf(m_localPath).CStr();
+  const std::string localPath = m_localPath.CStr();
+  const std::string localName = localPath.substr(localPath.rfind('/') + 1);
+  pfs::FileSystem& files = pfs::CurrentFileSystem();
+  std::vector<pfs::DirEntry> entries;
+  if (files.ListDirectory(folder, entries) != 0)
     return;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error)
-      return;
-    const auto& entry = *it;
-    std::error_code statusError;
-    if (!entry.is_regular_file(statusError) || entry.is_symlink(statusError))
+  for (const pfs::DirEntry& entry : entries) {
+    if (entry.kind != pfs::EntryKind::Regular)
       continue;
-    const std::string name = entry.path().filename().string();
+    const std::string& name = entry.name;
     const auto dot = name.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     if ((extension == "patch" || extension == "info") && name != localName &&
         name != localName + ".info") {
-      fs::remove(entry.path(), statusError);
+      files.Unlink(folder + "/" + name);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "suite/startup/user_path_argument.h"
 
 #include "platform/core/ansi_code_page.h"
+#include "platform/fs/short_path.h"
 
 namespace orvyn::suite {
 
@@ -10,6 +11,16 @@ std::optional<std::u16string> ReadUserPathArgument(const std::string& text) {
   if (path.size() >= USER_PATH_FIELD)
     return std::nullopt;
   return path;
+}
+
+std::optional<std::string> WriteUserPathArgument(const std::u16string& path) {
+  std::string text;
+  if (platform::Utf16ToAnsi(path, true, text))
+    return text;
+  const std::optional<platform::Utf16String> shortPath = platform::fs::ShortPathName(path);
+  if (shortPath && platform::Utf16ToAnsi(*shortPath, true, text))
+    return text;
+  return std::nullopt;
 }
 
 }  // namespace orvyn::suite

@@ -1,7 +1,8 @@
 #pragma once
-// The user folder that the boot program's "-userpath=" option and the launcher's UserPath argument
-// name. Both programs read it here, so that they never settle on two different folders (and two
-// different boot configurations and downloads).
+// The user folder that the boot program's "-userpath=" option and the UserPath arguments of the
+// launcher, the updater and the game name, in the ANSI code page. The programs write and read it
+// here, so that they never settle on two different folders (and two different boot configurations
+// and downloads).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,5 +16,11 @@ inline constexpr size_t USER_PATH_FIELD = 260;
 // The text (UTF-8, the ANSI code page here) as UTF-16; nothing when it does not fit the field. A
 // program refuses such a folder with its box rather than use another one in its place.
 std::optional<std::u16string> ReadUserPathArgument(const std::string& text);
+
+// The folder's text for those arguments. Where the code page cannot spell the folder (a Japanese
+// name on a Western system), its short form, which reaches the same folder; nothing when it has
+// none either: a replaced character would name another folder, and the program refuses it with
+// its box.
+std::optional<std::string> WriteUserPathArgument(const std::u16string& path);
 
 }  // namespace orvyn::suite

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "testsupport/utf8_path.h"
+
 namespace orvyn::sysinfo::testing {
 
 std::string FixtureTree::Path(const std::string& relative) const {
@@ -9,13 +11,13 @@ std::string FixtureTree::Path(const std::string& relative) const {
 }
 
 void FixtureTree::MakeFolder(const std::string& relative) const {
-  std::filesystem::create_directories(Path(relative));
+  std::filesystem::create_directories(testsupport::Utf8Path(Path(relative)));
 }
 
 void FixtureTree::Link(const std::string& relative, const std::string& target) const {
-  const std::filesystem::path path = Path(relative);
+  const std::filesystem::path path = testsupport::Utf8Path(Path(relative));
   std::filesystem::create_directories(path.parent_path());
-  std::filesystem::create_symlink(target, path);
+  std::filesystem::create_symlink(testsupport::Utf8Path(target), path);
 }
 
 }  // namespace orvyn::sysinfo::testing

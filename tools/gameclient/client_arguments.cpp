@@ -5,6 +5,8 @@
 #include <map>
 
 #include "foundation/files/file_util.h"
+#include "platform/core/ansi_code_page.h"
+#include "platform/core/wide_text.h"
 #include "tools/gameclient/client_paths.h"
 
 namespace orvyn::tools {
@@ -39,6 +41,13 @@ bool IsFolder(const std::string& path) {
          foundation::FileUtil::IsDirectory(foundation::Utf8String(path.c_str()));
 }
 
+// The launcher writes the user folder in the ANSI code page, as the game reads it.
+bool IsUserFolder(const std::string& ansi) {
+  platform::Utf16String wide;
+  return platform::AnsiToUtf16(ansi.data(), ansi.size(), true, wide) &&
+         IsFolder(platform::Utf16ToUtf8(wide));
+}
+
 struct KeyRule {
   bool game;   // sent on a game start
   bool trial;  // sent on a character-creation start
@@ -58,7 +67,7 @@ const std::map<std::string, KeyRule>& Rules() {
       {"IsSteam", {true, false, false, [](const auto& v) { return v == "1"; }}},
       {SESSION_ID_KEY, {true, true, false, IsSessionId}},
       {"resetConfig", {true, true, true, [](const auto& v) { return v == "0" || v == "1"; }}},
-      {"UserPath", {true, true, true, IsFolder}},
+      {"UserPath", {true, true, true, IsUserFolder}},
       {"CallerWindow",
        {false, true, true, [](const auto& v) { return IsDecimal(v, 0xFFFFFFFFu, 1); }}},
   };

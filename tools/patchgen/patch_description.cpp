@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,7 +16,9 @@ namespace orvyn::tools {
 namespace {
 
 bool ReadWholeFile(const std::string& path, Bytes& out) {
-  std::ifstream in(path, std::ios::binary);
+  // The path is UTF-8: a narrow one would be read in the ANSI code page on Windows.
+  std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                   std::ios::binary);
   if (!in)
     return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

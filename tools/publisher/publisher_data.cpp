@@ -1,6 +1,7 @@
 #include "tools/publisher/publisher_data.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -84,7 +85,8 @@ bool PublisherData::HashBlocks(platform::fs::FileHandle& file, std::uint64_t blo
 }
 
 bool PublisherData::FileHashEntry(const std::string& path, std::string& out) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                     std::ios::binary);
   if (!file)
     return false;
   std::ostringstream bytes;
@@ -102,7 +104,8 @@ bool PublisherData::FileHashEntry(const std::string& path, std::string& out) {
 bool PublisherData::Load(const std::string& folder, std::string& error) {
   m_folder = folder;
   m_patches.clear();
-  std::ifstream list(folder + "/patches.list");
+  const std::string listPath = folder + "/patches.list";
+  std::ifstream list(std::filesystem::path(std::u8string(listPath.begin(), listPath.end())));
   if (!list) {
     error = "cannot read " + folder + "/patches.list";
     return false;

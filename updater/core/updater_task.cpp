@@ -8,7 +8,7 @@
 #include "foundation/files/win32_file.h"
 #include "patch/client/version_files.h"
 #include "patch/engine_client/patch_client_install.h"
-#include "platform/core/ansi_code_page.h"
+#include "platform/core/wide_text.h"
 #include "platform/threads/native_thread.h"
 #include "suite/timeline/timeline.h"
 #include "updater/core/last_patch.h"
@@ -51,6 +51,16 @@ void AppendQuoted(std::u16string& out, const std::u16string& text) {
   }
   out.append(backslashes * 2, u'\\');  // before the closing quote
   out += u'"';
+}
+
+// The next program comes as UTF-8, as its caller writes it. Bytes that are no UTF-8 name no
+// program: a replaced character would name another one.
+bool NextProgramFromUtf8(const std::string& text, std::u16string& program) {
+  std::u16string wide = platform::Utf8ToUtf16(text);
+  if (platform::Utf16ToUtf8(wide) != text)
+    return false;
+  program.swap(wide);
+  return true;
 }
 
 }  // namespace
@@ -566,9 +576,7 @@ int32_t UpdaterTask::InstallGamePatches() {
 
 int32_t UpdaterTask::StartNextProgram() {
   std::u16string program;
-  const bool converted = platform::AnsiToUtf16(m_config.nextExePath.data(),
-                                               m_config.nextExePath.size(), true, program) &&
-                         !program.empty();
+  const bool converted = NextProgramFromUtf8(m_config.nextExePath, program) && !program.empty();
   const std::u16string commandLine =
       BuildNextProgramCommandLine(program, m_config.userPath, m_config.isSteam);
   if (!converted || commandLine.size() > MAX_COMMAND_LINE || !m_host.StartProgram(commandLine)) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/fs/file_system.h"
+#include "testsupport/utf8_path.h"
 #include "updater/harness/caller_window.h"
 #include "updater/harness/updater_run.h"
 
@@ -26,7 +28,8 @@ int Install(const std::string& program, const std::string& downloads, const std:
             const std::string& game) {
   harness::UpdaterSandbox sandbox;  // runtime and lock folders of its own
   const std::string updater = downloads + "/orvynupdater.exe";
-  std::filesystem::copy_file(program, updater, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(testsupport::Utf8Path(program), testsupport::Utf8Path(updater),
+                             std::filesystem::copy_options::overwrite_existing);
   harness::UpdaterSandbox::WriteFile(
       downloads + "/GamePatchInstall.list",
       "patch_list_version=2\n\"ver_name=2019.01.01.0000.0001\" \"ver_file=" + game +
@@ -92,11 +95,21 @@ int SendOne(const std::string& window, const std::string& type, const std::strin
   return answer ? 0 : 1;
 }
 
+// The C runtime gives the arguments in the ANSI code page; the harness works in UTF-8.
+std::string Utf8Argument(const char* argument) {
+  return testsupport::Utf8Text(std::filesystem::path(argument));
+}
+
+std::string AbsoluteFolder(const char* argument) {
+  return testsupport::GenericUtf8Text(
+      std::filesystem::absolute(std::filesystem::path(argument)).lexically_normal());
+}
+
 int Hold(const std::string& record) {
   harness::CallerWindow caller;
   if (!caller.IsOpen() ||
       !harness::UpdaterSandbox::WriteFile(record + ".tmp", std::to_string(caller.Handle())) ||
-      std::rename((record + ".tmp").c_str(), record.c_str()) != 0) {
+      platform::fs::RealFileSystem().Rename(record + ".tmp", record) != 0) {
     std::fprintf(stderr, "no caller window\n");
     return 1;
   }
@@ -113,12 +126,12 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   // The updater reads the list's paths against its own folder: both folders go absolute.
   if (mode == "install" && argc == 6)
-    return Install(argv[2], std::filesystem::absolute(argv[3]).lexically_normal().generic_string(),
-                   argv[4], std::filesystem::absolute(argv[5]).lexically_normal().generic_string());
+    return Install(Utf8Argument(argv[2]), AbsoluteFolder(argv[3]), Utf8Argument(argv[4]),
+                   AbsoluteFolder(argv[5]));
   if (mode == "send" && (argc == 4 || argc == 5))
     return SendOne(argv[2], argv[3], argc == 5 ? argv[4] : "");
   if (mode == "hold" && argc == 3)
-    return Hold(argv[2]);
+    return Hold(Utf8Argument(argv[2]));
   std::fprintf(stderr,
                "usage: %s install <updater> <downloads folder> <patch file> <game folder>\n"
                "       %s send <window> <type> [record hex]\n"

@@ -11,6 +11,7 @@
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/ipc/runtime_directory.h"
 #include "platform/mutex/lock_folder.h"
+#include "testsupport/utf8_path.h"
 #include "updater/harness/process_readings.h"
 
 namespace orvyn::updater::harness {
@@ -41,17 +42,18 @@ std::string EncodeUpdaterArguments(const UpdaterKeys& keys, const platform::Cloc
   return arguments.Encode();
 }
 
-UpdaterSandbox::UpdaterSandbox(uint32_t timeScale)
+UpdaterSandbox::UpdaterSandbox(uint32_t timeScale, const std::string& folderName)
     : m_timeScale(timeScale),
       m_clock(timeScale),
-      m_folder("orvyn-updater"),
-      m_root(std::filesystem::path(m_folder.Root()).generic_string()) {
+      m_folder(folderName),
+      m_root(testsupport::GenericUtf8Text(testsupport::Utf8Path(m_folder.Root()))) {
   // This process keeps the scale it started with: its own waits stay real.
   platform::TimeScale();
   for (const char* folder :
        {"/runtime", "/locks", "/config", "/user/downloads", "/install/boot", "/install/game"})
-    std::filesystem::create_directories(m_root + folder);
-  std::filesystem::permissions(m_root + "/runtime", std::filesystem::perms::owner_all,
+    std::filesystem::create_directories(testsupport::Utf8Path(m_root + folder));
+  std::filesystem::permissions(testsupport::Utf8Path(m_root + "/runtime"),
+                               std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::replace);
   const std::pair<const char*, std::string> values[] = {
       {platform::kRuntimeDirectoryVariable, m_root + "/runtime"},
@@ -72,8 +74,8 @@ UpdaterSandbox::~UpdaterSandbox() = default;
 std::string UpdaterSandbox::PlaceUpdater(const std::string& program, const std::string& name) {
   const std::string path = Downloads() + "/" + name;
   std::error_code error;
-  std::filesystem::copy_file(program, path, std::filesystem::copy_options::overwrite_existing,
-                             error);
+  std::filesystem::copy_file(testsupport::Utf8Path(program), testsupport::Utf8Path(path),
+                             std::filesystem::copy_options::overwrite_existing, error);
   return error ? std::string() : path;
 }
 
@@ -89,14 +91,14 @@ std::vector<platform::DialogLogEntry> UpdaterSandbox::ShownBoxes() const {
 }
 
 std::string UpdaterSandbox::ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(testsupport::Utf8Path(path), std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
 }
 
 bool UpdaterSandbox::WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(testsupport::Utf8Path(path), std::ios::binary | std::ios::trunc);
   out << bytes;
   return static_cast<bool>(out);
 }

@@ -54,7 +54,8 @@ std::string EncodeUpdaterArguments(const UpdaterKeys& keys, const platform::Cloc
 // taken back when the sandbox goes.
 class UpdaterSandbox {
  public:
-  explicit UpdaterSandbox(uint32_t timeScale = 1);
+  // folderName: how the folder that holds everything begins (the install and the user folder).
+  explicit UpdaterSandbox(uint32_t timeScale = 1, const std::string& folderName = "orvyn-updater");
   ~UpdaterSandbox();
   UpdaterSandbox(const UpdaterSandbox&) = delete;
   UpdaterSandbox& operator=(const UpdaterSandbox&) = delete;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/ansi_code_page.h"
 #include "updater/status/status_label_font.h"
 
 namespace orvyn::updater {
@@ -66,12 +65,12 @@ void StatusLabel::Draw(platform::PaintContext context) const {
   std::lock_guard<std::mutex> lock(m_lock);
   if (!context || !m_font)
     return;
-  std::string text;
-  platform::Utf16ToAnsi(
-      m_length < 0 ? platform::Utf16View(m_text) : platform::Utf16View(m_text).substr(0, m_length),
-      false, text);
   if (m_rect.right - m_rect.left <= 0 || m_rect.bottom - m_rect.top <= 0)
     return;
+  // Drawn as the wide text it is: through the ANSI code page a row of another script would come
+  // out as question marks.
+  const std::u16string_view text =
+      m_length < 0 ? std::u16string_view(m_text) : std::u16string_view(m_text).substr(0, m_length);
   DrawLabelText(context, *m_font, text, m_rect, m_format, m_colour, m_bkMode);
 }
 

@@ -1,5 +1,6 @@
 #include <pango/pangocairo.h>
 
+#include "platform/ui/text_drawing.h"
 #include "updater/status/status_label_font.h"
 
 namespace orvyn::updater {
@@ -46,8 +47,9 @@ void DeleteLabelFont(LabelFont* font) {
   delete font;
 }
 
-void DrawLabelText(platform::PaintContext cairo, const LabelFont& font, const std::string& text,
+void DrawLabelText(platform::PaintContext cairo, const LabelFont& font, std::u16string_view wide,
                    const LabelRect& rect, uint32_t format, Colour colour, int mode) {
+  const std::string text = platform::Utf8FromUtf16(wide);
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
   PangoLayout* layout = pango_cairo_create_layout(cairo);

@@ -40,11 +40,11 @@ void DeleteLabelFont(LabelFont* font) {
   delete font;
 }
 
-void DrawLabelText(platform::PaintContext context, const LabelFont& font, const std::string& text,
+void DrawLabelText(platform::PaintContext context, const LabelFont& font, std::u16string_view text,
                    const LabelRect& rect, uint32_t format, Colour colour, int mode) {
   // The format flags are the system's own.
-  platform::DrawText(context, WideFromAnsi(text), {rect.left, rect.top, rect.right, rect.bottom},
-                     format, StyleFor(font, colour, mode));
+  platform::DrawText(context, text, {rect.left, rect.top, rect.right, rect.bottom}, format,
+                     StyleFor(font, colour, mode));
 }
 
 void DrawLabelLine(platform::PaintContext context, const LabelFont& font, const std::string& text,

@@ -8,6 +8,7 @@
 #include "boot/app/tests/boot_run.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::boot::testing {
@@ -37,7 +38,7 @@ TEST_F(BootProgram, NothingToPatchShowsTheWindowAndStartsTheLauncher) {
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
   // The first run wrote the configuration into the user folder.
-  EXPECT_TRUE(fs::exists(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg"));
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg")));
 }
 
 TEST_F(BootProgram, TheProgressPageShowsTheDownload) {
@@ -162,8 +163,8 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
 
   // The steps in the order the programs took them, each from its own clock, and then the
   // launcher's own.
-  std::vector<std::string> expected =
-      BootPatchChainSteps(std::to_string(fs::file_size(DataFolder() + "/" + patch)));
+  std::vector<std::string> expected = BootPatchChainSteps(
+      std::to_string(fs::file_size(testsupport::Utf8Path(DataFolder() + "/" + patch))));
   expected.insert(expected.end(), launcherSteps.begin(), launcherSteps.end());
   EXPECT_EQ(ChainSteps(timeline), expected);
 }

@@ -26,7 +26,8 @@ struct BootWindowLook {
 
 class BootRun : public BootSandbox {
  protected:
-  explicit BootRun(uint32_t timeScale) : BootSandbox(timeScale), m_scale(timeScale) {}
+  explicit BootRun(uint32_t timeScale, const std::string& folderName = "orvyn-updater")
+      : BootSandbox(timeScale, folderName), m_scale(timeScale) {}
 
   // The screen opened and the launcher's stand-in this system can watch installed.
   void SetUp() override;
@@ -66,7 +67,12 @@ class BootProgramFast : public BootRun {
 
 class StartChain : public BootRun {
  protected:
-  StartChain() : BootRun(CHAIN_TIME_SCALE) {}
+  // The install and the user folder lie in a folder named in Japanese with a blank, as many a
+  // player's Documents folder is.
+  StartChain()
+      : BootRun(CHAIN_TIME_SCALE,
+                "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4\xE3\x83\xA4\xE3\x83\xBC "
+                "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80") {}
 };
 
 }  // namespace orvyn::boot::testing

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "boot/app/tests/boot_run.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 #include "testsupport/window_pixels_win.h"
 
@@ -19,7 +20,8 @@ const uint32_t CHAIN_TIME_SCALE = 1;
 
 void BootRun::SetUp() {
   BootSandbox::SetUp();
-  fs::copy_file(ORVYN_UPDATER_CALLER_PATH, LauncherProgram());
+  fs::copy_file(testsupport::Utf8Path(ORVYN_UPDATER_CALLER_PATH),
+                testsupport::Utf8Path(LauncherProgram()));
 }
 
 void BootRun::TearDown() {

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/wide_text.h"
 #include "suite/publisher/publisher_addresses.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
+#include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/patch_description.h"
 #include "tools/publisher/publisher_faults.h"
 #include "tools/publisher/publisher_process.h"
@@ -82,14 +85,16 @@ inline bool TimelineHas(const std::string& timeline, const std::string& program,
 // system: each system's test adds what it alone can see of them.
 class BootSandbox : public ::testing::Test {
  protected:
-  explicit BootSandbox(uint32_t timeScale) : m_sandbox(timeScale) {}
+  explicit BootSandbox(uint32_t timeScale, const std::string& folderName = "orvyn-updater")
+      : m_sandbox(timeScale, folderName) {}
 
   void SetUp() override {
     const std::string boot = m_sandbox.BootFolder();
-    fs::copy_file(ORVYNBOOT_PATH, BootProgram());
-    fs::copy_file(ORVYNUPDATER_PATH, boot + "/orvynupdater.exe");
+    fs::copy_file(testsupport::Utf8Path(ORVYNBOOT_PATH), testsupport::Utf8Path(BootProgram()));
+    fs::copy_file(testsupport::Utf8Path(ORVYNUPDATER_PATH),
+                  testsupport::Utf8Path(boot + "/orvynupdater.exe"));
     UpdaterSandbox::WriteFile(boot + "/orvynboot.ver", INSTALLED_VERSION);
-    fs::create_directories(DataFolder() + "/boot");
+    fs::create_directories(testsupport::Utf8Path(DataFolder() + "/boot"));
     UpdaterSandbox::WriteFile(DataFolder() + "/patches.list", "");
   }
 
@@ -123,8 +128,19 @@ class BootSandbox : public ::testing::Test {
   // The installed boot program with the user folder the player's shortcut names, against the
   // publisher.
   UpdaterProcess& StartBoot(std::vector<std::string> extra = {}) {
-    extra.push_back("-userpath=" + m_sandbox.UserFolder() + "/");
+    extra.push_back("-userpath=" + UserPathArgument() + "/");
     return StartBootFrom(std::string(), extra);
+  }
+
+  // The user folder as a program that starts the boot program gives it: in the ANSI code page,
+  // by its short form where the code page cannot spell it.
+  std::string UserPathArgument() const {
+    const std::u16string folder = platform::Utf8ToUtf16(m_sandbox.UserFolder());
+    const std::optional<std::string> written = suite::WriteUserPathArgument(folder);
+    EXPECT_TRUE(written.has_value());
+    const std::optional<std::u16string> read =
+        suite::ReadUserPathArgument(written.value_or(std::string()));
+    return platform::Utf16ToUtf8(read.value_or(folder));
   }
 
   // The installed boot program with these arguments, from the working folder given (empty: this
@@ -207,7 +223,7 @@ class BootSandbox : public ::testing::Test {
 
   // No launcher is installed: two boxes, each listing its own failure only, and the end with -1.
   void ExpectAMissingLauncherAsksForAReinstall() {
-    fs::remove(LauncherProgram());
+    fs::remove(testsupport::Utf8Path(LauncherProgram()));
     UpdaterProcess& boot = StartBoot();
     EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);  // -1
     const auto boxes = m_sandbox.ShownBoxes();
@@ -226,10 +242,10 @@ class BootSandbox : public ::testing::Test {
     const std::string updater = m_sandbox.BootFolder() + "/orvynupdater.exe";
     for (const uintmax_t size : {uintmax_t{0}, uintmax_t{65536}}) {
       SCOPED_TRACE(size);
-      fs::remove(updater);
-      fs::copy_file(ORVYNUPDATER_PATH, updater);
-      fs::resize_file(updater, size);
-      fs::remove(m_sandbox.BoxLogPath());
+      fs::remove(testsupport::Utf8Path(updater));
+      fs::copy_file(testsupport::Utf8Path(ORVYNUPDATER_PATH), testsupport::Utf8Path(updater));
+      fs::resize_file(testsupport::Utf8Path(updater), size);
+      fs::remove(testsupport::Utf8Path(m_sandbox.BoxLogPath()));
       UpdaterProcess& boot = StartBoot();
       EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
       if (ended)
@@ -242,7 +258,8 @@ class BootSandbox : public ::testing::Test {
                 std::string::npos)
           << boxes[0].text;
       EXPECT_NE(boxes[0].text.find("[11035]"), std::string::npos) << boxes[0].text;
-      EXPECT_FALSE(fs::exists(m_sandbox.BootFolder() + "/orvynboot_data.bin"));
+      EXPECT_FALSE(
+          fs::exists(testsupport::Utf8Path(m_sandbox.BootFolder() + "/orvynboot_data.bin")));
     }
   }
 
@@ -268,9 +285,11 @@ class BootSandbox : public ::testing::Test {
   // new one, which is current.
   void ExpectTheBootPatchInstalled() {
     EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.BootFolder() + "/orvynboot.ver"), PATCH_VERSION);
-    EXPECT_EQ(fs::file_size(m_sandbox.BootFolder() + "/orvynboot_data.bin"), 1u << 20);
-    EXPECT_FALSE(fs::exists(m_sandbox.Downloads() + "/LauncherPatchInstall.list"));
-    EXPECT_TRUE(fs::exists(m_sandbox.Downloads() + "/orvynupdater.exe"));
+    EXPECT_EQ(fs::file_size(testsupport::Utf8Path(m_sandbox.BootFolder() + "/orvynboot_data.bin")),
+              1u << 20);
+    EXPECT_FALSE(
+        fs::exists(testsupport::Utf8Path(m_sandbox.Downloads() + "/LauncherPatchInstall.list")));
+    EXPECT_TRUE(fs::exists(testsupport::Utf8Path(m_sandbox.Downloads() + "/orvynupdater.exe")));
     const std::vector<std::string> checks = CheckTargets();
     ASSERT_EQ(checks.size(), 2u);
     EXPECT_NE(checks[0].find(std::string("/") + INSTALLED_VERSION + "/?time="), std::string::npos);

@@ -70,6 +70,17 @@ TEST(LaunchMode, FileThenEnvironmentFiltered) {
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), std::string(127, 'f'));
 }
 
+// An install in a folder named in any script keeps its launch mode.
+TEST(LaunchMode, IsReadFromAnInstallFolderOfAnyName) {
+  for (const char* name : {"Jos\xC3\xA9",
+                           "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xE3\x83\x95\xE3\x82"
+                           "\xA9\xE3\x83\xAB\xE3\x83\x80"}) {
+    testsupport::TempFolder root(name);
+    root.Write("etc/install.def", "steam");
+    EXPECT_EQ(ReadLaunchMode(root.Root(), std::nullopt), "steam") << name;
+  }
+}
+
 TEST_F(StartupTest, AFirstRunWritesTheDetectedLanguageAndRegionAndRunsTheWindow) {
   m_environment.launchMode = "demo";
   EXPECT_EQ(Run(), 0);

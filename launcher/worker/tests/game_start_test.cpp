@@ -10,7 +10,11 @@
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/worker/tests/worker_fakes.h"
 #include "launcher/worker/worker_codes.h"
+#include "platform/core/wide_text.h"
+#include "suite/startup/user_path_argument.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -111,6 +115,29 @@ TEST_F(GameStartTest, GameClientArgumentsByColumn) {
     EXPECT_EQ(executable, m_root / (c.characterCreation ? "trial/orvyn.exe" : "game/orvyn.exe"));
     EXPECT_EQ(values.erase("UserPath"), 1u);
     EXPECT_EQ(values, c.expected);
+  }
+}
+
+// The game reads its user folder in the ANSI code page: it is given one that names the player's
+// folder, whether the code page spells it (José) or not (Japanese on a Western system, where the
+// folder's short form is passed).
+TEST_F(GameStartTest, TheGameIsGivenTheUserFolderAsItReadsIt) {
+  for (const char* name : {"Jos\xC3\xA9",
+                           "\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC "
+                           "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80"}) {
+    SCOPED_TRACE(name);
+    testsupport::TempFolder user(name);
+    user.Write("marker", "here");
+    m_context.Paths().userPath = platform::Utf8ToUtf16(user.Root());
+    EXPECT_EQ(m_worker->StartGame(), WORKER_EXIT);
+    const std::string& line = m_processes.commandLines.back();
+    const size_t split = line.find("\" \"");
+    foundation::EncodedArguments arguments(m_clock);
+    ASSERT_TRUE(arguments.Decode(line.substr(split + 3, line.size() - split - 4)));
+    const std::optional<std::u16string> read =
+        suite::ReadUserPathArgument(arguments.Get("UserPath"));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(testsupport::Exists(platform::Utf16ToUtf8(*read) + "/marker"));
   }
 }
 

@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/core/ansi_code_page.h"
+#include "platform/core/wide_text.h"
 #include "platform/mutex/lock_folder.h"
 #include "platform/mutex/named_mutex.h"
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
@@ -15,6 +17,7 @@
 #include "suite/startup/user_path_argument.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::suite {
 namespace {
@@ -179,6 +182,35 @@ TEST(UserPathArgument, AFolderFitsInUtf16UnitsNotBytes) {
       EXPECT_EQ(path->size(), *c.units);
     }
   }
+}
+
+// A folder is written as the code page spells it, or where it cannot, by a form that reaches the
+// same folder; one with neither is refused rather than passed as another folder.
+TEST(UserPathArgument, AWrittenFolderIsReadBackAsTheSameFolder) {
+  const char* const names[] = {
+      "plain",
+      "Jos\xC3\xA9",
+      "Zo\xC3\xAB",
+      "\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC "
+      "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    testsupport::TempFolder folder(name);
+    folder.Write("marker", "here");
+    const std::u16string path = platform::Utf8ToUtf16(folder.Root());
+    const std::optional<std::string> written = WriteUserPathArgument(path);
+    ASSERT_TRUE(written.has_value());
+    std::string ansi;
+    if (platform::Utf16ToAnsi(path, true, ansi)) {
+      EXPECT_EQ(*written, ansi);  // the code page holds it: as it is
+    }
+    const std::optional<std::u16string> read = ReadUserPathArgument(*written);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(testsupport::ReadText(platform::Utf16ToUtf8(*read) + "/marker"), "here");
+  }
+  // Missing, so without a short form, and spelled in no code page.
+  EXPECT_FALSE(WriteUserPathArgument(u"/missing/\xD800").has_value());
 }
 
 }  // namespace

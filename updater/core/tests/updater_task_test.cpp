@@ -39,7 +39,7 @@ class UpdaterTaskTest : public ::testing::Test {
     config.programArgument = m_root / "downloads/orvynupdater.exe";
     config.listFolder = Utf8String((listFolder.empty() ? Downloads() : listFolder).c_str());
     config.targetFolder = showMode == SHOW_MODE_BOOT ? m_root / "boot" : m_root / "game";
-    config.nextExePath = config.targetFolder + "/orvynboot.exe";
+    config.nextExePath = m_nextExe.empty() ? config.targetFolder + "/orvynboot.exe" : m_nextExe;
     config.bootVersion = "2019.01.01.0000.0000";
     config.userPath = u"/home/p/My \"Games\"\\";
     config.isSteam = true;
@@ -77,6 +77,7 @@ class UpdaterTaskTest : public ::testing::Test {
   }
 
   ScratchFolder m_root;
+  std::string m_nextExe;  // the boot program in the target folder when empty
   UpdaterStartup m_startup;
   FakeInstallBackend m_backend;
   RecordingHost m_host;
@@ -105,6 +106,40 @@ TEST_F(UpdaterTaskTest, BootModeInstallsWritesTheVersionAndStartsTheBootProgram)
                                    u"\" -issteam -userpath=\"/home/p/My \\\"Games\\\"\\\\\"");
   EXPECT_TRUE(m_host.reports.empty());
   EXPECT_TRUE(m_host.boxes.empty());
+}
+
+// The caller writes the next program as UTF-8 whatever the system's code page, and it is started
+// by that name; bytes that are no UTF-8 start nothing.
+TEST_F(UpdaterTaskTest, TheNextProgramIsReadAsUtf8) {
+  struct Case {
+    const char* folder;  // UTF-8
+    std::u16string wide;
+  };
+  const Case cases[] = {
+      {"Jos\xC3\xA9", u"Jos\u00E9"},
+      {"\xE3\x83\x96\xE3\x83\xBC\xE3\x83\x88 \xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80",
+       u"\u30D6\u30FC\u30C8 \u30D5\u30A9\u30EB\u30C0"},
+  };
+  for (const Case& c : cases) {
+    m_host.started.clear();
+    m_root.Write("downloads/LauncherPatchInstall.list", "");
+    m_nextExe = std::string("C:/Games/") + c.folder + "/orvynboot.exe";
+    auto task = MakeTask(SHOW_MODE_BOOT);
+    EXPECT_EQ(StepUntil(*task, {TASK_FINISHED, TASK_FAILED}), TASK_FINISHED) << c.folder;
+    ASSERT_EQ(m_host.started.size(), 1u) << c.folder;
+    EXPECT_EQ(m_host.started[0].substr(0, m_host.started[0].find(u" -")),
+              u"\"C:/Games/" + c.wide + u"/orvynboot.exe\"")
+        << c.folder;
+    EXPECT_TRUE(m_host.boxes.empty()) << c.folder;
+  }
+
+  m_host.started.clear();
+  m_root.Write("downloads/LauncherPatchInstall.list", "");
+  m_nextExe = "C:/Games/Jos\xE9/orvynboot.exe";
+  auto task = MakeTask(SHOW_MODE_BOOT);
+  StepUntil(*task, {TASK_FINISHED, TASK_FAILED});
+  EXPECT_TRUE(m_host.started.empty());
+  EXPECT_FALSE(m_host.boxes.empty());
 }
 
 TEST_F(UpdaterTaskTest, AnEmptyBootListStartsTheNextProgramAtOnce) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "platform/ui/text_drawing.h"
 #include "updater/status/double_buffer_surface.h"
 #include "updater/status/status_label.h"
 #include "updater/status/tests/canvas.h"
@@ -49,6 +51,35 @@ TEST(StatusLabel, AlignmentFollowsTheFormat) {
     EXPECT_GE(ink.left, c.minLeft) << c.format;
     EXPECT_LE(ink.right, c.maxRight) << c.format;
   }
+}
+
+// A row draws its own characters whatever the system's code page holds: through a code page
+// without them, each would come out as the same question mark.
+TEST(StatusLabel, RowsDrawTheirOwnCharacters) {
+  const auto pixels = [](const std::u16string& text) {
+    Canvas canvas(120, 30);
+    StatusLabel label;
+    label.SetRect(0, 0, 30, 120);
+    label.SetFormat(DT_SINGLELINE | DT_LEFT);
+    label.SetText(text);
+    label.Draw(canvas.Context());
+    std::vector<uint32_t> drawn;
+    for (int y = 0; y < canvas.Height(); ++y) {
+      for (int x = 0; x < canvas.Width(); ++x)
+        drawn.push_back(canvas.Pixel(x, y));
+    }
+    return drawn;
+  };
+  const auto question = pixels(u"?");
+  const char16_t* const rows[] = {u"\u65e5", u"\u672c", u"\u00e9", u"\u0416"};
+  std::vector<std::vector<uint32_t>> drawn;
+  for (const char16_t* row : rows) {
+    drawn.push_back(pixels(row));
+    EXPECT_NE(drawn.back(), question) << platform::Utf8FromUtf16(row);
+    EXPECT_NE(drawn.back(), pixels(u"")) << platform::Utf8FromUtf16(row);
+  }
+  for (size_t i = 0; i + 1 < drawn.size(); ++i)
+    EXPECT_NE(drawn[i], drawn[i + 1]) << i;
 }
 
 TEST(StatusLabel, TextIsKeptUpToItsField) {

@@ -6,6 +6,7 @@
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/tests/process/publisher_fixture.h"
 #include "patch/client/version_files.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::patch::testing {
@@ -123,7 +124,7 @@ TEST_F(DownloadTest, ResumeAfterCancelAtSixMebibytes) {
   Errors::Clear();
   EXPECT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_CANCELLED);
   EXPECT_TRUE(Errors::IsEmpty()) << ::testing::PrintToString(StackCodes());
-  EXPECT_EQ(fs::file_size(LocalPath(kLarge)), 6 * kMiB);
+  EXPECT_EQ(fs::file_size(testsupport::Utf8Path(LocalPath(kLarge))), 6 * kMiB);
   EXPECT_EQ(ReadRecord(kLarge).nextBlock, 1u);
 
   // Again, served normally: the partial block 4-6 MiB is re-read and the rest asked for.
@@ -146,7 +147,7 @@ TEST_F(DownloadTest, CorruptBlockThenReplacedPatchWithStaleRecord) {
   Errors::Clear();
   EXPECT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_FAILED);
   EXPECT_TRUE(Errors::Contains(ERR_DOWNLOAD_BLOCK_HASH)) << ::testing::PrintToString(StackCodes());
-  EXPECT_FALSE(fs::exists(LocalPath(kSmall)));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(LocalPath(kSmall))));
   const auto record = ReadRecord(kSmall);
   EXPECT_EQ(record.lastCode, 20495u);
   EXPECT_EQ(record.nextBlock, 1u);
@@ -219,7 +220,7 @@ TEST_F(DownloadTest, FailuresLeaveTheirCodes) {
       at = std::find(at, codes.end(), code);
       EXPECT_NE(at, codes.end()) << code << " in " << ::testing::PrintToString(codes);
     }
-    EXPECT_EQ(fs::exists(LocalPath(kSmall)), c.fileKept);
+    EXPECT_EQ(fs::exists(testsupport::Utf8Path(LocalPath(kSmall))), c.fileKept);
     m_publisher->SetDownloadFault(kSmall, tools::DownloadFault::None);
     m_publisher->SetTokenStatus(0);
     m_publisher->SetTokenAnswerSuffix("");
@@ -258,13 +259,13 @@ TEST_F(DownloadTest, BootPatchIsCheckedLikeAGamePatch) {
             LocalPath(relative));
 
   m_publisher->SetDownloadFault(relative, tools::DownloadFault::CorruptBlock, 20000);
-  fs::remove(LocalPath(relative));
-  fs::remove(LocalPath(relative) + ".info");
+  fs::remove(testsupport::Utf8Path(LocalPath(relative)));
+  fs::remove(testsupport::Utf8Path(LocalPath(relative) + ".info"));
   ASSERT_EQ(PatchClient::StartBootPatchDownload(list[0]), PATCH_RESULT_DONE);
   Errors::Clear();
   EXPECT_EQ(PollUntilDone(PatchClient::PollBootPatchDownload), PATCH_RESULT_FAILED);
   EXPECT_TRUE(Errors::Contains(ERR_DOWNLOAD_BLOCK_HASH));
-  EXPECT_FALSE(fs::exists(LocalPath(relative)));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(LocalPath(relative))));
 }
 
 TEST_F(DownloadTest, SweepKeepsOnlyTheCurrentPair) {
@@ -277,10 +278,11 @@ TEST_F(DownloadTest, SweepKeepsOnlyTheCurrentPair) {
   testsupport::WriteText(DownloadsFolder() + "/orvynpatch/other/patch/keep.patch", "x");
   ASSERT_EQ(PatchClient::StartPatchDownload(list[0]), PATCH_RESULT_DONE);
   ASSERT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_FINISHED);
-  EXPECT_FALSE(fs::exists(folder + "/old.patch"));
-  EXPECT_FALSE(fs::exists(folder + "/old.patch.info"));
-  EXPECT_TRUE(fs::exists(folder + "/notes.txt"));
-  EXPECT_TRUE(fs::exists(DownloadsFolder() + "/orvynpatch/other/patch/keep.patch"));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(folder + "/old.patch")));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(folder + "/old.patch.info")));
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(folder + "/notes.txt")));
+  EXPECT_TRUE(
+      fs::exists(testsupport::Utf8Path(DownloadsFolder() + "/orvynpatch/other/patch/keep.patch")));
 }
 
 }  // namespace

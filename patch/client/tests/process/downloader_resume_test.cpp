@@ -12,6 +12,7 @@
 #include "patch/client/patch_downloader.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 #include "tools/publisher/publisher_data.h"
 #include "tools/testserver/test_server.h"
@@ -96,7 +97,9 @@ class DownloaderResumeTest : public ::testing::Test {
   }
 
   TempFolder m_served;
-  TempFolder m_user;
+  TempFolder m_user{
+      "\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC "
+      "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80"};  // in Japanese, with a blank
   std::string m_bytes;
   std::string m_local;
   tools::TestServer m_server;
@@ -141,7 +144,7 @@ TEST_F(DownloaderResumeTest, ResumeRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(m_user / "orvynpatch");
+    fs::remove_all(testsupport::Utf8Path(m_user / "orvynpatch"));
     testsupport::WriteText(m_local, m_bytes.substr(0, c.localBytes));
     if (c.record)
       WriteRecord(c.nextBlock, c.stamp, c.attempts, c.lastCode);
@@ -175,7 +178,7 @@ TEST_F(DownloaderResumeTest, AFileRunningPastItsVerifiedBlocksIsCutBackToThem) {
   {
     PatchDownloader downloader(m_session, [] { return kNow; });
     ASSERT_TRUE(downloader.Start(m_request, true, &m_entryRecord));
-    EXPECT_EQ(fs::file_size(m_local), kBlock);
+    EXPECT_EQ(fs::file_size(testsupport::Utf8Path(m_local)), kBlock);
     EXPECT_EQ(StoredRecord().nextBlock, 1u);
     EXPECT_EQ(StoredRecord().attemptCount, 3u);
     downloader.Cancel();
@@ -218,7 +221,7 @@ TEST_F(DownloaderResumeTest, WithoutResumeNothingIsKeptOrChecked) {
   EXPECT_TRUE(downloader.Finish(result));
   EXPECT_TRUE(result.success);
   EXPECT_EQ(testsupport::ReadText(m_local), m_bytes) << "created anew";
-  EXPECT_FALSE(fs::exists(m_local + ".info"));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_local + ".info")));
 }
 
 // While the data still flows (here it stalls after three and a bit blocks) the record already
@@ -264,7 +267,7 @@ TEST_F(DownloaderResumeTest, ABadBlockIsRecordedAfterTheGoodOnes) {
   } cases[] = {{"two pieces", PatchDownloader::BUFFER_SIZE}, {"one piece", 10000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(m_user / "orvynpatch");
+    fs::remove_all(testsupport::Utf8Path(m_user / "orvynpatch"));
     tools::TestResponse corrupt;
     corrupt.body = m_bytes;
     corrupt.corruptOffset = 2 * kBlock + 300;
@@ -302,7 +305,7 @@ TEST_F(DownloaderResumeTest, RefusedSetups) {
   Errors::Clear();
   EXPECT_FALSE(downloader.Start(outside, true, &m_entryRecord));
   EXPECT_EQ(Errors::Last(), ERR_PATCH_FILE_OPEN);
-  EXPECT_FALSE(fs::exists(m_user / "orvynpatch"));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_user / "orvynpatch")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "patch/client/patch_client_errors.h"
 #include "patch/client/tests/process/publisher_fixture.h"
 #include "patch/client/version_files.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::patch::testing {
@@ -71,8 +72,8 @@ TEST_F(PatchClientLifecycleTest, ShutdownCancelsARunningDownloadAndWaitsForIt) {
   // Cancelled, not failed: the partial file stays for the next run.
   const std::string local =
       DownloadsFolder() + "/orvynpatch/gamever/patch/D2013.07.01.0000.0000.patch";
-  EXPECT_TRUE(fs::exists(local));
-  EXPECT_TRUE(fs::exists(local + ".info"));
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(local)));
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(local + ".info")));
 }
 
 TEST_F(PatchClientLifecycleTest, ASecondInitKeepsTheSessionAndItsAgent) {

@@ -142,7 +142,10 @@ class PublisherFixture : public ::testing::Test {
 
   static constexpr const char* kBootVersion = "2012.05.05.0000.0000";
   TempFolder m_data;
-  TempFolder m_user;
+  // Named as many a player's is: in Japanese, with a blank.
+  TempFolder m_user{
+      "\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC "
+      "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80"};
   TempFolder m_programs;
   std::string m_target;
   ShortSleeper m_sleeper;
