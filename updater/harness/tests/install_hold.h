@@ -12,8 +12,8 @@ namespace orvyn::updater::harness {
 // on a file whose name holds `name` (a file replaced whole is written under a name of its own
 // first) until `step` has run: the thread making it stands there, the updater's other threads
 // go on. False when the install never came there, `step`
-// then not run. Windows has no such hold: there `start` and `step` run one after the other and
-// the step races the install.
+// then not run. On Windows the thread is held just after it has made the file, wherever it
+// stands then: the install must be long enough not to end in that moment.
 bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& name,
                          const std::function<void()>& start, const std::function<void()>& step);
 
