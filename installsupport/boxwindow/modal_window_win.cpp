@@ -83,14 +83,7 @@ LRESULT ModalWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }
 
 bool ModalWindow::RegisterWindowClass() {
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = &MyWndWindowProc;
-  windowClass.hInstance = BoxInstance();
-  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
-  windowClass.lpszClassName = GetWindowClassName();
-  return ::RegisterClassW(&windowClass) != 0;
+  return RegisterBoxClass(GetWindowClassName(), static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH)));
 }
 
 }  // namespace orvyn::installsupport::WinComponent

@@ -11,14 +11,7 @@ namespace ui = orvyn::platform;
 MyBmpBtn::MyBmpBtn() : m_state(BmpBtnGroup::Process()) {}
 
 bool MyBmpBtn::RegisterWindowClass() {
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = &MyWndWindowProc;
-  windowClass.hInstance = BoxInstance();
-  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  windowClass.lpszClassName = BMP_BTN_CLASS;
-  return ::RegisterClassW(&windowClass) != 0;
+  return RegisterBoxClass(BMP_BTN_CLASS, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
 
 void MyBmpBtn::SetBitmaps(int normal, int hover, int pressed, int fourth) {

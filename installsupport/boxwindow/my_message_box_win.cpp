@@ -30,14 +30,7 @@ HICON MyMessageBox::LoadKindIcon(int iconKind) {
 }
 
 bool MyMessageBox::RegisterWindowClass() {
-  WNDCLASSW windowClass{};
-  windowClass.style = CS_HREDRAW | CS_VREDRAW;
-  windowClass.lpfnWndProc = &MyWndWindowProc;
-  windowClass.hInstance = BoxInstance();
-  windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = MESSAGE_BOX_CLASS;
-  return ::RegisterClassW(&windowClass) != 0;
+  return RegisterBoxClass(MESSAGE_BOX_CLASS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
 }
 
 void MyMessageBox::RunModal(HWND owner, std::u16string_view title) {

@@ -123,15 +123,19 @@ LRESULT MyWnd::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 void MyWnd::OnKeyDown(UINT) {}
 
-bool MyWnd::RegisterWindowClass() {
+bool MyWnd::RegisterBoxClass(const wchar_t* className, HBRUSH background) {
   WNDCLASSW windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW;
   windowClass.lpfnWndProc = &MyWndWindowProc;
   windowClass.hInstance = BoxInstance();
   windowClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  windowClass.lpszClassName = MYWND_CLASS_NAME;
+  windowClass.hbrBackground = background;
+  windowClass.lpszClassName = className;
   return ::RegisterClassW(&windowClass) != 0;
+}
+
+bool MyWnd::RegisterWindowClass() {
+  return RegisterBoxClass(MYWND_CLASS_NAME, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
 }
 
 bool MyWnd::Create(int x, int y, int width, int height, std::u16string_view title, HWND parent) {

@@ -79,6 +79,10 @@ class MyWnd : public MyObj {
                           int y, int width, int height, MyWnd& owner);
   // Unbinds and destroys the window now, before a derived object lets go of what it needs.
   void DestroyOwnWindow();
+  // Registers a class of the library's own windows: drawn whole on a resize, with the arrow
+  // cursor and the given background, its messages through this object. False when it is there
+  // already.
+  static bool RegisterBoxClass(const wchar_t* className, HBRUSH background);
 
   MyWnd* m_owner = nullptr;
   bool m_enabled = true;

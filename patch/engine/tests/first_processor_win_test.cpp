@@ -1,14 +1,11 @@
-// The install threads prefer the first processor and keep to it. Wine takes the preference
-// without a way to read it back: it is read from the system-call log, the mask from the thread.
+// The install threads prefer the first processor and keep to it.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 #include "patch/engine/patch_install_manager.h"
 #include "patch/engine/patch_installer.h"
-#include "platform/core/system_call_log.h"
-#include "platform/threads/thread_calls.h"
+#include "testsupport/first_processor_check.h"
 
 namespace orvyn::patch {
 namespace {
@@ -31,17 +28,7 @@ TEST(InstallThreads, PreferAndKeepToTheFirstProcessor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::SystemCallLog log;
-    bool started = false;
-    uint64_t mask = 0;
-    std::thread([&] {
-      started = c.init();
-      mask = platform::GetCurrentThreadAffinityMask();
-    }).join();
-    EXPECT_TRUE(started);
-    EXPECT_EQ(mask, 1u);
-    EXPECT_EQ(log.CallsOf("SetThreadIdealProcessor"),
-              (std::vector<platform::SystemCall>{{"SetThreadIdealProcessor", {0}}}));
+    testsupport::ExpectStartUpKeepsToTheFirstProcessor(c.init);
   }
 }
 
