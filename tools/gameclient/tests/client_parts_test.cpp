@@ -10,6 +10,7 @@
 
 #include "foundation/args/encoded_arguments.h"
 #include "platform/core/clock.h"
+#include "testsupport/utf8_path.h"
 #include "tools/gameclient/client_arguments.h"
 #include "tools/gameclient/client_script.h"
 #include "tools/gameclient/link_records.h"
@@ -32,7 +33,7 @@ struct ArgumentCase {
 };
 
 std::string UserFolder() {
-  return std::filesystem::temp_directory_path().string();
+  return testsupport::Utf8Text(std::filesystem::temp_directory_path());
 }
 
 // The keys the launcher sends on the start of this mode.
