@@ -114,7 +114,7 @@ TEST_F(BootProgramFast, AStartWhileABootPatchIsInstalledEndsQuietly) {
     if (c.updaterRuns) {
       ASSERT_TRUE(updater.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_UPDATER_BOOT)));
     }
-    fs::remove(list);
+    fs::remove(testsupport::Utf8Path(list));
     if (c.listThere)
       UpdaterSandbox::WriteFile(list, listed);
     const size_t checks = CheckTargets().size();

@@ -276,7 +276,7 @@ class BootSandbox : public ::testing::Test {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].textId, 403);
     EXPECT_EQ(boxes[0].text, "The HALCYON Updater/Launcher is already running.");
-    EXPECT_FALSE(fs::exists(m_sandbox.BootFolder() + "/orvynboot_data.bin"));
+    EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_sandbox.BootFolder() + "/orvynboot_data.bin")));
   }
 
   // After a start that installed the boot patch of 1 MiB: the updater installed it into the boot

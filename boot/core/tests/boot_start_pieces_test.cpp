@@ -8,17 +8,20 @@
 #include "boot/core/boot_patch_settings.h"
 #include "boot/core/boot_setup.h"
 #include "boot/core/download_progress.h"
+#include "boot/core/wide_text.h"
 #include "foundation/args/encoded_arguments.h"
 #include "patch/client/version_files.h"
 #include "platform/core/environment.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::boot {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Utf8Path;
 
 TEST(BootCommandLine, OptionsSetTheUserPathAndTheInheritedSettings) {
   struct Case {
@@ -197,7 +200,6 @@ class BootFolders : public ::testing::Test, public foundation::PathProviderBase 
   static void Write(const std::string& path, const std::string& text) {
     testsupport::WriteText(path, text);
   }
-  static std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
   std::string User() const { return m_root + "/user"; }
 
   int32_t GetUserFolder(std::u16string& output) override {
@@ -214,7 +216,7 @@ class BootFolders : public ::testing::Test, public foundation::PathProviderBase 
   }
   int32_t GetTitleFolderName(std::u16string&, int32_t) override { return -1; }
   int32_t GetPathKind(const std::u16string& path) override {
-    const fs::path p(std::string(path.begin(), path.end()));
+    const fs::path p(path);
     return fs::is_directory(p) ? 2 : fs::is_regular_file(p) ? 1 : 0;
   }
 
@@ -228,7 +230,7 @@ class BootFolders : public ::testing::Test, public foundation::PathProviderBase 
 
   testsupport::TempFolder m_folder{"orvyn-boot"};
   // Spelled with forward slashes, as the boot program spells the paths it makes.
-  std::string m_root = std::filesystem::path(m_folder.Root()).generic_string();
+  std::string m_root = testsupport::GenericUtf8Text(Utf8Path(m_folder.Root()));
   BootPaths m_paths;
   BootConfigs m_configs;
   platform::ManualClock m_clock;
@@ -243,11 +245,11 @@ TEST_F(BootFolders, PathsAreFoundAndEveryMissingLevelOfTheUserFolderIsMade) {
   int32_t language = -1;
   ASSERT_TRUE(Load(language));
   EXPECT_EQ(m_paths.userPath, Wide(m_root + "/Documents/My Games/HALCYON - Tidewake"));
-  EXPECT_TRUE(
-      fs::is_regular_file(m_root + "/Documents/My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg"));
+  EXPECT_TRUE(fs::is_regular_file(
+      Utf8Path(m_root + "/Documents/My Games/HALCYON - Tidewake/ORVYN_BOOT.cfg")));
   m_paths.userPath = Wide(m_root + "/a/b");
   ASSERT_TRUE(SetUpBootPaths(m_paths, *this, m_clock, Recorder()));
-  EXPECT_TRUE(fs::is_directory(m_root + "/a/b"));
+  EXPECT_TRUE(fs::is_directory(Utf8Path(m_root + "/a/b")));
   EXPECT_EQ(m_paths.updaterPath, Wide(m_root + "/install/boot/orvynupdater.exe"));
   EXPECT_EQ(m_paths.launcherPath, Wide(m_root + "/install/boot/orvynlauncher.exe"));
   EXPECT_EQ(m_paths.bootConfigPath, Wide(m_root + "/a/b/ORVYN_BOOT.cfg"));
@@ -255,7 +257,7 @@ TEST_F(BootFolders, PathsAreFoundAndEveryMissingLevelOfTheUserFolderIsMade) {
   EXPECT_TRUE(m_boxes.empty());
   m_paths.userPath = Wide(m_root + "/x/y/z");
   ASSERT_TRUE(SetUpBootPaths(m_paths, *this, m_clock, Recorder()));
-  EXPECT_TRUE(fs::is_directory(m_root + "/x/y/z"));
+  EXPECT_TRUE(fs::is_directory(Utf8Path(m_root + "/x/y/z")));
 }
 
 TEST_F(BootFolders, ARefusedUserPathEndsTheStartWithItsBoxAndTouchesNoOtherFolder) {
@@ -264,11 +266,11 @@ TEST_F(BootFolders, ARefusedUserPathEndsTheStartWithItsBoxAndTouchesNoOtherFolde
   int32_t language = -1;
   EXPECT_FALSE(Load(language));
   EXPECT_EQ(m_boxes, std::vector<int32_t>{ERROR_VERSION_CHECK_FILE_ACCESS});
-  EXPECT_FALSE(fs::exists(m_root + "/Documents"));
+  EXPECT_FALSE(fs::exists(Utf8Path(m_root + "/Documents")));
 }
 
 TEST_F(BootFolders, AnUnreadableVersionIsReadTwelveTimesAndAMissingLauncherAsksForAReinstall) {
-  fs::remove(m_root + "/install/boot/orvynboot.ver");
+  fs::remove(Utf8Path(m_root + "/install/boot/orvynboot.ver"));
   const uint32_t start = m_clock.TickCount();
   int32_t language = -1;
   EXPECT_FALSE(Load(language));
@@ -278,7 +280,7 @@ TEST_F(BootFolders, AnUnreadableVersionIsReadTwelveTimesAndAMissingLauncherAsksF
 
   m_boxes.clear();
   Write(m_root + "/install/boot/orvynboot.ver", "2019.01.01.0000.0000");
-  fs::remove(m_root + "/install/boot/orvynlauncher.exe");
+  fs::remove(Utf8Path(m_root + "/install/boot/orvynlauncher.exe"));
   EXPECT_FALSE(Load(language));
   EXPECT_EQ(m_boxes, (std::vector<int32_t>{ERROR_REINSTALL, ERROR_VERSION_CHECK_FILE_ACCESS}));
 }
@@ -296,8 +298,8 @@ TEST_F(BootFolders, TheConfigurationDecidesTheLanguage) {
       {"not text", std::string("\xff\xfe\x00\x01", 4), 2, false},
   };
   for (const Case& c : cases) {
-    fs::remove_all(User());
-    fs::create_directories(User());
+    fs::remove_all(Utf8Path(User()));
+    fs::create_directories(Utf8Path(User()));
     const std::string path = User() + "/ORVYN_BOOT.cfg";
     if (c.file)
       Write(path, *c.file);
@@ -325,7 +327,7 @@ TEST_F(BootFolders, TheInstallersLanguageFileIsTakenOnceAndOnlyWhenItCanBeDelete
       {"2", true, true, 2}, {"3\n", true, true, 3}, {"7", true, false, 1},
       {"", true, false, 1}, {"2", false, false, 1},
   };
-  fs::create_directories(User());
+  fs::create_directories(Utf8Path(User()));
   m_paths.bootConfigPath = Wide(User() + "/ORVYN_BOOT.cfg");
   for (const Case& c : cases) {
     Write(User() + "/lang.bin", c.content);
@@ -335,13 +337,13 @@ TEST_F(BootFolders, TheInstallersLanguageFileIsTakenOnceAndOnlyWhenItCanBeDelete
     EXPECT_EQ(ApplyLanguageHandoff(m_configs.Boot(), m_paths, language, remover), c.stored)
         << c.content;
     EXPECT_EQ(language, c.language) << c.content;
-    EXPECT_EQ(fs::exists(User() + "/lang.bin"), !c.deletable) << c.content;
+    EXPECT_EQ(fs::exists(Utf8Path(User() + "/lang.bin")), !c.deletable) << c.content;
     if (c.stored) {
       EXPECT_EQ(m_configs.Boot().GetEntry(foundation::BOOT_KEY_LANGUAGE).GetUint(),
                 static_cast<uint32_t>(c.language));
     }
   }
-  fs::remove(User() + "/lang.bin");
+  fs::remove(Utf8Path(User() + "/lang.bin"));
   int32_t language = 1;
   EXPECT_FALSE(ApplyLanguageHandoff(m_configs.Boot(), m_paths, language));
 }

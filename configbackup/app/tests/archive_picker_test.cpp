@@ -10,6 +10,7 @@
 
 #include "configbackup/app/tests/archive_picker_fixture.h"
 #include "platform/system/known_folders.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::configbackup::testing {
 namespace {
@@ -19,7 +20,7 @@ TEST_F(ArchivePickerTest, PickersStartInDocumentsThenInTheFolderUsedLast) {
   ASSERT_TRUE(documents.has_value());
   std::filesystem::create_directories(std::filesystem::u8path(*documents));
   const std::string backups = m_temp.Root() + "/backups";
-  std::filesystem::create_directories(backups);
+  std::filesystem::create_directories(testsupport::Utf8Path(backups));
   m_presenter.answers = {backups + "/ORVYNconf.fea", std::nullopt, std::nullopt, std::nullopt};
 
   ScreenArchivePicker picker;
@@ -28,7 +29,7 @@ TEST_F(ArchivePickerTest, PickersStartInDocumentsThenInTheFolderUsedLast) {
   EXPECT_EQ(picker.PickArchive(platform::NULL_WINDOW, PickerMode::Open, u"Open"), std::nullopt);
   // A cancelled picker leaves the last folder as it was; a folder that went away is not used.
   EXPECT_EQ(picker.PickArchive(platform::NULL_WINDOW, PickerMode::Open, u"Open"), std::nullopt);
-  std::filesystem::remove_all(backups);
+  std::filesystem::remove_all(testsupport::Utf8Path(backups));
   EXPECT_EQ(picker.PickArchive(platform::NULL_WINDOW, PickerMode::Open, u"Open"), std::nullopt);
   EXPECT_EQ(m_presenter.startFolders,
             (std::vector<std::string>{*documents, backups, backups, *documents}));

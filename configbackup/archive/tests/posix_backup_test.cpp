@@ -16,6 +16,7 @@
 #include "platform/fs/file_times.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::configbackup {
 namespace {
@@ -23,23 +24,24 @@ namespace {
 namespace pfs = platform::fs;
 using testsupport::NamesIn;
 using testsupport::ReadText;
+using testsupport::Utf8Path;
 using testsupport::WriteText;
 
 // A symbolic link at `link`, or the test is left out on a system that makes none (Wine reports
 // success and makes nothing).
-#define LINK_OR_SKIP(target, link)                                                       \
-  do {                                                                                   \
-    const int linkResult = pfs::RealFileSystem().CreateSymlink((target), (link));        \
-    if (linkResult == ENOSYS || (linkResult == 0 && !std::filesystem::is_symlink(link))) \
-      GTEST_SKIP() << "this system makes no symbolic links";                             \
-    ASSERT_EQ(linkResult, 0);                                                            \
+#define LINK_OR_SKIP(target, link)                                                                 \
+  do {                                                                                             \
+    const int linkResult = pfs::RealFileSystem().CreateSymlink((target), (link));                  \
+    if (linkResult == ENOSYS || (linkResult == 0 && !std::filesystem::is_symlink(Utf8Path(link)))) \
+      GTEST_SKIP() << "this system makes no symbolic links";                                       \
+    ASSERT_EQ(linkResult, 0);                                                                      \
   } while (0)
 
 class PosixBackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(m_folder);
-    std::filesystem::create_directories(m_root + "/backup");
+    std::filesystem::create_directories(Utf8Path(m_folder));
+    std::filesystem::create_directories(Utf8Path(m_root + "/backup"));
   }
 
   // Whether the system keeps a creation time that a program sets (Windows does; Linux and Wine
@@ -51,7 +53,7 @@ class PosixBackupTest : public ::testing::Test {
     pfs::FileTimes times;
     const bool kept = pfs::SetFileTimes(probe, {creation, creation, {1650000000, 0}}) == 0 &&
                       pfs::GetFileTimes(probe, false, times) == 0 && times.creation == creation;
-    std::filesystem::remove(probe);
+    std::filesystem::remove(Utf8Path(probe));
     return kept;
   }
 
@@ -79,7 +81,7 @@ TEST_F(PosixBackupTest, FilesAndTheirTimesComeBackAndAnEqualTimeKeepsTheLocalFil
   ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
   EXPECT_EQ(NamesIn(m_root + "/backup"), std::vector<std::string>{"ORVYNconf.fea"});
 
-  std::filesystem::remove_all(m_root + "/Documents");
+  std::filesystem::remove_all(Utf8Path(m_root + "/Documents"));
   ASSERT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, false), BACKUP_OK);
   EXPECT_EQ(ReadText(m_user + "/ORVYN_BOOT.cfg"), "Language\t2\n");
   const std::string restored = m_user + "/ORVYN_CHR00000000000000A1/hotbar.dat";
@@ -104,7 +106,7 @@ TEST_F(PosixBackupTest, FilesAndTheirTimesComeBackAndAnEqualTimeKeepsTheLocalFil
 TEST_F(PosixBackupTest, LinksAreNeitherBackedUpNorFollowed) {
   WriteText(m_root + "/outside.dat", "outside");
   LINK_OR_SKIP(m_root + "/outside.dat", m_folder + "/LINK.DAT");
-  std::filesystem::create_directories(m_root + "/elsewhere");
+  std::filesystem::create_directories(Utf8Path(m_root + "/elsewhere"));
   WriteText(m_root + "/elsewhere/X.DAT", "x");
   LINK_OR_SKIP(m_root + "/elsewhere", m_user + "/ORVYN_CHR00000000000000B2");
   WriteText(m_folder + "/REAL.DAT", "real");
@@ -113,8 +115,10 @@ TEST_F(PosixBackupTest, LinksAreNeitherBackedUpNorFollowed) {
   const std::string restoredTo = m_root + "/restored";
   ASSERT_EQ(RestoreBackupArchive({m_fs, restoredTo}, m_archive, true), BACKUP_OK);
   std::vector<std::string> restored;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(restoredTo))
-    restored.push_back(entry.path().lexically_relative(restoredTo).string());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(Utf8Path(restoredTo))) {
+    restored.push_back(
+        testsupport::GenericUtf8Text(entry.path().lexically_relative(Utf8Path(restoredTo))));
+  }
   std::sort(restored.begin(), restored.end());
   EXPECT_EQ(restored, (std::vector<std::string>{"ORVYN.cfg", "ORVYN_CHR00000000000000A1",
                                                 "ORVYN_CHR00000000000000A1/REAL.DAT"}));
@@ -167,7 +171,7 @@ TEST_F(PosixBackupTest, DiskFaultsDuringARestoreAreReportedAndTheOldFilesStay) {
     WriteText(m_user + "/ORVYN_BOOT.cfg", "played since");
     WriteText(m_folder + "/HOTBAR.DAT", "played since");
     if (c.rule.op == pfs::FsOp::MakeDirectory)
-      std::filesystem::remove_all(m_folder);
+      std::filesystem::remove_all(Utf8Path(m_folder));
     pfs::FaultyFileSystem faulty;
     faulty.AddRule(c.rule);
     pfs::ScopedFileSystem scoped(faulty);
@@ -177,8 +181,10 @@ TEST_F(PosixBackupTest, DiskFaultsDuringARestoreAreReportedAndTheOldFilesStay) {
       EXPECT_EQ(ReadText(m_folder + "/HOTBAR.DAT"), "played since");
       EXPECT_EQ(NamesIn(m_folder), std::vector<std::string>{"HOTBAR.DAT"});
     }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_user))
-      EXPECT_EQ(entry.path().string().find(".orvynconfig-"), std::string::npos) << entry.path();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Utf8Path(m_user))) {
+      const std::string path = testsupport::Utf8Text(entry.path());
+      EXPECT_EQ(path.find(".orvynconfig-"), std::string::npos) << path;
+    }
   }
 }
 
@@ -188,16 +194,16 @@ TEST_F(PosixBackupTest, ARestoreNeverWritesThroughALinkedCharacterFolder) {
   WriteText(m_folder + "/HOTBAR.DAT", "backed up");
   ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
   const std::string elsewhere = m_root + "/synced/character";
-  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(Utf8Path(elsewhere));
   WriteText(elsewhere + "/HOTBAR.DAT", "kept elsewhere");
   const std::string linked = m_user + "/ORVYN_CHR00000000000000A1";
   for (bool overwriteAll : {false, true}) {
     SCOPED_TRACE(overwriteAll);
-    std::filesystem::remove_all(m_folder);
-    std::filesystem::remove_all(linked);
+    std::filesystem::remove_all(Utf8Path(m_folder));
+    std::filesystem::remove_all(Utf8Path(linked));
     LINK_OR_SKIP(elsewhere, linked);
     ASSERT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, overwriteAll), BACKUP_OK);
-    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(linked)));
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(Utf8Path(linked))));
     EXPECT_EQ(ReadText(linked + "/HOTBAR.DAT"), "backed up");
     EXPECT_EQ(NamesIn(elsewhere), std::vector<std::string>{"HOTBAR.DAT"});
     EXPECT_EQ(ReadText(elsewhere + "/HOTBAR.DAT"), "kept elsewhere");
@@ -212,7 +218,7 @@ TEST_F(PosixBackupTest, ACharacterFolderSwappedForALinkMidRestoreSendsNoFileThro
     WriteText(m_folder + "/" + name, std::string("backed up ") + name);
   ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
   const std::string outside = m_root + "/outside";
-  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories(Utf8Path(outside));
   WriteText(outside + "/KEPT.DAT", "outside");
   LINK_OR_SKIP(outside, m_root + "/probe-link");
 
@@ -227,15 +233,15 @@ TEST_F(PosixBackupTest, ACharacterFolderSwappedForALinkMidRestoreSendsNoFileThro
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string aside = m_root + "/moved-aside";
-    std::filesystem::remove_all(aside);
-    std::filesystem::remove_all(m_user);
+    std::filesystem::remove_all(Utf8Path(aside));
+    std::filesystem::remove_all(Utf8Path(m_user));
     if (c.folderThere)
       WriteText(c.folder + "/A.DAT", "played since");
     bool swapped = false;
     pfs::FaultyFileSystem faulty;
     faulty.AddRule(pfs::FaultRule::Run(pfs::FsOp::Rename, "00000000000000", [&] {
       std::error_code error;
-      std::filesystem::rename(c.folder, aside, error);
+      std::filesystem::rename(Utf8Path(c.folder), Utf8Path(aside), error);
       swapped = !error && pfs::RealFileSystem().CreateSymlink(outside, c.folder) == 0;
     }));
     {
@@ -259,7 +265,7 @@ TEST_F(PosixBackupTest, AUserFolderSwappedForALinkMidRestoreIsAdjustedWhereTheSe
   WriteText(m_folder + "/HOTBAR.DAT", "backed up");
   ASSERT_EQ(WriteBackupArchive({m_fs, m_user}, m_archive), BACKUP_OK);
   const std::string outside = m_root + "/outside";
-  std::filesystem::create_directories(outside);
+  std::filesystem::create_directories(Utf8Path(outside));
   const std::string outsideConfig = "CutsceneMovieOpening\t0 elsewhere";
   WriteText(outside + "/ORVYN.cfg", outsideConfig);
   LINK_OR_SKIP(outside, m_root + "/probe-link");
@@ -276,9 +282,9 @@ TEST_F(PosixBackupTest, AUserFolderSwappedForALinkMidRestoreIsAdjustedWhereTheSe
   const std::string aside = m_root + "/moved-aside";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(aside);
-    std::filesystem::remove_all(m_user);  // a link goes, not what it points to
-    std::filesystem::create_directories(m_user);
+    std::filesystem::remove_all(Utf8Path(aside));
+    std::filesystem::remove_all(Utf8Path(m_user));  // a link goes, not what it points to
+    std::filesystem::create_directories(Utf8Path(m_user));
     WriteText(m_user + "/ORVYN_BOOT.cfg", "played since");
     if (c.before)
       WriteText(m_user + "/ORVYN.cfg", *c.before);
@@ -286,7 +292,7 @@ TEST_F(PosixBackupTest, AUserFolderSwappedForALinkMidRestoreIsAdjustedWhereTheSe
     pfs::FaultyFileSystem faulty;
     faulty.AddRule(pfs::FaultRule::Run(pfs::FsOp::Rename, {}, [&] {
       std::error_code error;
-      std::filesystem::rename(m_user, aside, error);
+      std::filesystem::rename(Utf8Path(m_user), Utf8Path(aside), error);
       swapped = !error && pfs::RealFileSystem().CreateSymlink(outside, m_user) == 0;
     }));
     {
@@ -312,7 +318,7 @@ TEST_F(PosixBackupTest, AConfigurationFileThatIsALinkIsNotAdjustedAndTheRestoreS
   LINK_OR_SKIP(elsewhere, m_user + "/ORVYN.cfg");
   EXPECT_EQ(RestoreBackupArchive({m_fs, m_user}, m_archive, true), BACKUP_ERR_WRITE_SETTINGS);
   EXPECT_EQ(ReadText(m_user + "/ORVYN_BOOT.cfg"), "backed up");
-  EXPECT_TRUE(std::filesystem::is_symlink(m_user + "/ORVYN.cfg"));
+  EXPECT_TRUE(std::filesystem::is_symlink(Utf8Path(m_user + "/ORVYN.cfg")));
   EXPECT_EQ(ReadText(elsewhere), "CutsceneMovieOpening\t0");
 }
 

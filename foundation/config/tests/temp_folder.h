@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/core/wide_text.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
 
@@ -13,8 +14,7 @@ class TempFolder : public testsupport::TempFolder {
   TempFolder() : testsupport::TempFolder("orvyn-config") {}
 
   std::u16string WidePath(const std::string& name) const {
-    const std::string path = Path(name);
-    return std::u16string(path.begin(), path.end());  // the test paths are ASCII
+    return platform::Utf8ToUtf16(Path(name));
   }
   bool Exists(const std::string& name) const { return testsupport::Exists(Path(name)); }
   size_t EntryCount() const { return testsupport::NamesIn(Root()).size(); }

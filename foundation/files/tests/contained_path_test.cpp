@@ -204,9 +204,10 @@ TEST(FileUtilCopyBeneath, CopiesInsideReplacesALinkAndRefusesALinkedFolder) {
   EXPECT_EQ(Codes(), (ErrorCodeList{platform::ERROR_CANT_RESOLVE_FILENAME, ERR_WIN32_ERROR}));
   EXPECT_EQ(ReadText(planted.outside.Native("secret")), "outside");
   // Nothing but the copies is left behind: no temporary file.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(planted.dir.Native("base/new/a")),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(Utf8Path(planted.dir.Native("base/new/a"))),
+                    std::filesystem::directory_iterator()),
+      1);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(WalkDirectory, HandsEntriesOverInByteOrderWithTheFolderSeparatorAsGiven) {
   for (const char* name : {"b.txt", "C.txt", "a.txt", "\xC3\xA9.txt", "c.bin"}) {
     WriteText(dir.Native(std::string("w/") + name), "x");
   }
-  std::filesystem::create_directory(dir.Native("w/sub.txt"));
+  std::filesystem::create_directory(Utf8Path(dir.Native("w/sub.txt")));
   const bool links = LinkMade(dir.Native("w/sub.txt"), dir.Native("w/link.txt"));
   struct Case {
     std::string folder;
@@ -147,7 +147,7 @@ TEST(RemoveDirectoryTree, WithoutForceOnlyAnEmptyFolderGoes) {
   ErrorCodeStack::Clear();
   TempDir dir;
   WriteText(dir.Native("full/f"), "x");
-  std::filesystem::create_directory(dir.Native("empty"));
+  std::filesystem::create_directory(Utf8Path(dir.Native("empty")));
   int count = 7;
   EXPECT_FALSE(FileUtil::RemoveDirectoryTree(dir.Path("full"), false, nullptr, &count));
   EXPECT_EQ(Codes(), (ErrorCodeList{145, ERR_WIN32_ERROR}));
@@ -244,7 +244,7 @@ TEST(CountMatchingFiles, MatchesFullPathsAtAnyDepth) {
   WriteText(dir.Native("c/a.txt"), "x");
   WriteText(dir.Native("c/x/y/b.txt"), "x");
   WriteText(dir.Native("c/x/c.bin"), "x");
-  std::filesystem::create_directory(dir.Native("c/dir.txt"));
+  std::filesystem::create_directory(Utf8Path(dir.Native("c/dir.txt")));
   struct Case {
     std::string pattern;
     int count;
@@ -308,7 +308,7 @@ TEST(CopyDirectoryTree, CopiesTheTreeAndKeepsWhatIsThereUnlessOverwriting) {
 
 TEST(CopyDirectoryTree, CopyingALinkLosesNothingAlreadyInTheDestination) {
   TempDir dir;
-  std::filesystem::create_directory(dir.Native("src"));
+  std::filesystem::create_directory(Utf8Path(dir.Native("src")));
   LINK_OR_SKIP("elsewhere", dir.Native("src/ln"));
   WriteText(dir.Native("dst/ln.linktmp"), "mine");
   WriteText(dir.Native("dst/.ln.tmp"), "mine too");
@@ -383,7 +383,7 @@ TEST(CopyDirectoryTree, OverwritingMakesAReadOnlyDestinationWritable) {
     GTEST_SKIP() << "this system does not keep a folder's read-only mark";
   TempDir dir;
   WriteText(dir.Native("src/a"), "a");
-  std::filesystem::create_directory(dir.Native("dst"));
+  std::filesystem::create_directory(Utf8Path(dir.Native("dst")));
   ASSERT_TRUE(FileUtil::SetDirectoryReadOnly(dir.Path("dst"), true));
   EXPECT_FALSE(IsOwnerWritable(dir.Native("dst")));
   int count = 0;
@@ -394,7 +394,7 @@ TEST(CopyDirectoryTree, OverwritingMakesAReadOnlyDestinationWritable) {
 
 TEST(IsDirectoryEmpty, OnlyEntriesCount) {
   TempDir dir;
-  std::filesystem::create_directory(dir.Native("e"));
+  std::filesystem::create_directory(Utf8Path(dir.Native("e")));
   WriteText(dir.Native("f/x"), "x");
   EXPECT_TRUE(FileUtil::IsDirectoryEmpty(dir.Path("e")));
   EXPECT_TRUE(FileUtil::IsDirectoryEmpty(dir.Path("e/")));

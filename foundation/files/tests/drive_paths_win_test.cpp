@@ -44,7 +44,7 @@ char MissingDrive() {
 
 TEST(DrivePaths, ABareDriveIsNeverTakenForTheFolderItsWorkingFolderIs) {
   TempDir dir;
-  std::filesystem::create_directories(dir.Native("base/sub"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("base/sub")));
   const std::string base = dir.Native("base");
   WorkingFolder inside(base);
   const std::string drive = base.substr(0, 2);
@@ -58,7 +58,7 @@ TEST(DrivePaths, ABareDriveIsNeverTakenForTheFolderItsWorkingFolderIs) {
       PlaceInsideFolder(Utf8String(drive.c_str()), Utf8String((base + "/sub/file").c_str()), out));
   ASSERT_TRUE(
       PlaceInsideFolder(Utf8String(base.c_str()), Utf8String((base + "/sub/file").c_str()), out));
-  EXPECT_EQ(std::filesystem::path(Str(out)), std::filesystem::path(base + "/sub/file"));
+  EXPECT_EQ(testsupport::Utf8Path(Str(out)), testsupport::Utf8Path(base + "/sub/file"));
 }
 
 TEST(DrivePaths, FreeSpaceOfAFolderNotMadeYetIsThatOfItsDrive) {

@@ -32,7 +32,7 @@ TEST(FileUtilDelete, RetriesOnlyWhileThePathIsAFileThatStaysStuck) {
     TempDir dir;
     std::string path = dir.Native("victim");
     if (c.kind == Case::Folder)
-      std::filesystem::create_directory(path);
+      std::filesystem::create_directory(Utf8Path(path));
     if (c.kind != Case::Missing && c.kind != Case::Folder)
       WriteText(path, "x");
     if (c.kind == Case::ReadOnly)
@@ -239,7 +239,7 @@ TEST(FileUtil, RenameRefusesATakenName) {
 TEST(FileUtil, AttributesFollowTheOwnerWriteBit) {
   TempDir dir;
   WriteText(dir.Native("f"), "x");
-  std::filesystem::create_directory(dir.Native("d"));
+  std::filesystem::create_directory(Utf8Path(dir.Native("d")));
   uint32_t attributes = 0;
   EXPECT_TRUE(FileUtil::GetFileAttributes(dir.Path("f"), &attributes));
   EXPECT_EQ(attributes, FILE_ATTRIBUTE_NORMAL);
@@ -313,9 +313,9 @@ TEST(FileUtil, SizesAndTimes) {
 
 TEST(FileUtil, ChangeDirectory) {
   TempDir dir;
-  std::filesystem::create_directory(dir.Native("here"));
+  std::filesystem::create_directory(Utf8Path(dir.Native("here")));
   ASSERT_TRUE(FileUtil::ChangeDirectory(dir.Path("here")));
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.Native("here")));
+  EXPECT_EQ(std::filesystem::current_path(), Utf8Path(dir.Native("here")));
   EXPECT_FALSE(FileUtil::ChangeDirectory(dir.Path("missing")));
   std::filesystem::current_path("/");
 }

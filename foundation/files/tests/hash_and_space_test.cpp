@@ -9,6 +9,7 @@
 #include "foundation/files/file_util.h"
 #include "foundation/files/safe_file_write.h"
 #include "foundation/files/tests/test_support.h"
+#include "platform/core/wide_text.h"
 
 namespace orvyn::foundation::testing {
 namespace {
@@ -73,7 +74,7 @@ TEST(SameContents, HoldsOnlyForTwoReadableFilesOfTheSameBytes) {
   TempDir dir;
   WriteText(dir.Native("first"), "program bytes");
   for (const auto& c : cases) {
-    std::filesystem::remove(dir.Native("second"));
+    std::filesystem::remove(Utf8Path(dir.Native("second")));
     if (c.second != nullptr)
       WriteText(dir.Native("second"), c.second);
     EXPECT_EQ(FileUtil::SameContents(dir.Path("first"), dir.Path("second")), c.same)
@@ -129,7 +130,7 @@ TEST(DiskSpace, QueriesTheVolumeOfAFolder) {
   TempDir dir;
   DiskSpace space;
   EXPECT_EQ(space.m_available + space.m_total + space.m_totalFree, 0u);
-  std::u16string folder(dir.Root().begin(), dir.Root().end());
+  const std::u16string folder = platform::Utf8ToUtf16(dir.Root());
   ASSERT_TRUE(space.Query(folder));
   EXPECT_GT(space.m_total, 0u);
   EXPECT_LE(space.m_available, space.m_totalFree);

@@ -10,6 +10,7 @@
 
 // Last: the system's macros would rename the file utilities' own functions of the same names.
 #include "platform/core/system_handle_win.h"
+#include "platform/core/utf8_wide_win.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -23,9 +24,8 @@ using testing::WriteText;
 class HeldFile {
  public:
   explicit HeldFile(const std::string& path) {
-    const std::wstring wide(path.begin(), path.end());  // the test paths are ASCII
-    m_handle.Reset(::CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    m_handle.Reset(::CreateFileW(platform::WideFromUtf8(path).c_str(), GENERIC_READ, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
   bool Held() const { return m_handle.Valid(); }
 

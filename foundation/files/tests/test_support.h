@@ -17,6 +17,7 @@
 #include "platform/fs/faulty_file_system.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::foundation::testing {
 
@@ -43,6 +44,7 @@ class TempDir {
 using testsupport::Exists;
 using testsupport::NamesIn;
 using testsupport::ReadText;
+using testsupport::Utf8Path;
 using testsupport::WriteText;
 
 inline void SetModeOf(const std::string& path, uint32_t mode) {

@@ -12,6 +12,7 @@
 #include "foundation/system/updater_system.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::foundation {
 namespace {
@@ -19,8 +20,10 @@ namespace fs = std::filesystem;
 using platform::Registry;
 using platform::RegistryRoot;
 
+using testsupport::GenericUtf8Text;
 using testsupport::ScopedEnv;
 using testsupport::TempFolder;
+using testsupport::Utf8Path;
 
 std::u16string W(const char* text) {
   std::u16string wide;
@@ -34,7 +37,7 @@ std::string Utf8Of(const std::u16string& wide) {
 
 TEST(LanguageRegionTest, RegistryFirstThenLocale) {
   TempFolder temp;
-  Registry registry(fs::path(temp.Root()));
+  Registry registry(Utf8Path(temp.Root()));
   struct Case {
     std::optional<uint32_t> registryLanguage;
     uint16_t locale;
@@ -82,7 +85,7 @@ TEST(LanguageRegionTest, LocaleTables) {
 
 TEST(LanguageRegionTest, RegionValueIsTakenAsStored) {
   TempFolder temp;
-  Registry registry(fs::path(temp.Root()));
+  Registry registry(Utf8Path(temp.Root()));
   EXPECT_EQ(DetectRegion(registry, 0x0809), 3);
   registry.WriteDword(RegistryRoot::LocalMachine, PRODUCT_REGISTRY_KEY, "Region", 7);
   EXPECT_EQ(DetectRegion(registry, 0x0809), 7);
@@ -117,25 +120,25 @@ TEST(PathHelperTest, JoinsAndCuts) {
 
 TEST(PathHelperTest, FindUpwardSearchesFromTheProgramFolderUp) {
   TempFolder temp;
-  fs::create_directories(fs::path(temp.Root()) / "X" / "boot");
+  fs::create_directories(Utf8Path(temp.Root()) / "X" / "boot");
   std::u16string program =
-      W((fs::path(temp.Root()) / "X" / "boot" / "orvynboot64.exe").generic_string().c_str());
+      W(GenericUtf8Text(Utf8Path(temp.Root()) / "X" / "boot" / "orvynboot64.exe").c_str());
   std::u16string found;
 
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 0);
   EXPECT_TRUE(found.empty());
 
-  std::ofstream(fs::path(temp.Root()) / "X" / "orvynupdater64.exe") << "x";
+  std::ofstream(Utf8Path(temp.Root()) / "X" / "orvynupdater64.exe") << "x";
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
-  EXPECT_EQ(Utf8Of(found), (fs::path(temp.Root()) / "X" / "orvynupdater64.exe").generic_string());
+  EXPECT_EQ(Utf8Of(found), GenericUtf8Text(Utf8Path(temp.Root()) / "X" / "orvynupdater64.exe"));
 
-  std::ofstream(fs::path(temp.Root()) / "X" / "boot" / "orvynupdater64.exe") << "x";
+  std::ofstream(Utf8Path(temp.Root()) / "X" / "boot" / "orvynupdater64.exe") << "x";
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"orvynupdater64.exe", found), 1);
   EXPECT_EQ(Utf8Of(found),
-            (fs::path(temp.Root()) / "X" / "boot" / "orvynupdater64.exe").generic_string());
+            GenericUtf8Text(Utf8Path(temp.Root()) / "X" / "boot" / "orvynupdater64.exe"));
 
   // A folder of the name answers 2 and ends the search.
-  fs::create_directories(fs::path(temp.Root()) / "X" / "game");
+  fs::create_directories(Utf8Path(temp.Root()) / "X" / "game");
   EXPECT_EQ(PathHelper::FindUpwardFrom(program, u"game", found), 2);
 }
 

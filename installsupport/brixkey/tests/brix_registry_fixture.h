@@ -9,6 +9,7 @@
 
 #include "platform/system/registry.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::installsupport {
 
@@ -32,7 +33,7 @@ class BrixRegistryTest : public ::testing::Test {
   }
 
   testsupport::TempFolder m_folder{"brix-registry-test"};
-  std::filesystem::path m_base{m_folder.Root()};
+  std::filesystem::path m_base{testsupport::Utf8Path(m_folder.Root())};
   std::optional<Registry> m_registry;
 };
 

@@ -317,7 +317,7 @@ TEST_F(BrixBoxTest, DebugShowsTheWalkErrorInTheSystemsBox) {
 // Without a recorded error there is nothing to show.
 TEST_F(BrixBoxTest, DebugWithoutAnErrorShowsNothing) {
   TempTree tree;
-  const std::u16string root = platform::Utf8ToUtf16(tree.Root().string());
+  const std::u16string root = platform::Utf8ToUtf16(testsupport::Utf8Text(tree.Root()));
   ASSERT_EQ(m_brix.FindFile_Init(root.c_str()), 1);
   ASSERT_EQ(m_brix.FindFile_GetErrorStatus(), 0);
   EXPECT_EQ(m_brix.FindFile_Debug(), 0);

@@ -63,7 +63,7 @@ TEST_F(BrixExportsTest, DeleteWalkEmptiesTheFolderThroughTheExports) {
   m_tree.File("readme.txt");
   m_tree.Folder("logs");
   // The installer may write the root with back-slashes.
-  std::string root = m_tree.Root().string();
+  std::string root = testsupport::Utf8Text(m_tree.Root());
   std::u16string wideRoot = Wide(root);
   std::replace(wideRoot.begin(), wideRoot.end(), u'/', u'\\');
 
@@ -87,7 +87,7 @@ TEST_F(BrixExportsTest, DeleteWalkEmptiesTheFolderThroughTheExports) {
 }
 
 TEST_F(BrixExportsTest, WalkOfAMissingFolderRecordsTheSystemsError) {
-  const std::string missing = m_tree.Root().string() + "/missing";
+  const std::string missing = testsupport::Utf8Text(m_tree.Root()) + "/missing";
   const int systemError = SearchErrorOf(missing);
   ASSERT_NE(systemError, 0);
   EXPECT_EQ(m_brix.FindFile_Init(Wide(missing).c_str()), 0);
@@ -102,7 +102,7 @@ TEST_F(BrixExportsTest, WalkOfAMissingFolderRecordsTheSystemsError) {
 TEST_F(BrixExportsTest, APathWithAnUnpairedSurrogateIsRefusedAndNamesNothing) {
   m_tree.File("game\xEF\xBF\xBD/keep.txt");
   m_tree.File("other/keep.txt");
-  const std::u16string root = Wide(m_tree.Root().string());
+  const std::u16string root = Wide(testsupport::Utf8Text(m_tree.Root()));
   for (const char16_t unit :
        {char16_t{0xD800}, char16_t{0xDBFF}, char16_t{0xDC00}, char16_t{0xDFFF}}) {
     SCOPED_TRACE(static_cast<int>(unit));
@@ -125,7 +125,7 @@ TEST_F(BrixExportsTest, APathWithAnUnpairedSurrogateIsRefusedAndNamesNothing) {
 }
 
 TEST_F(BrixExportsTest, FolderCountAndFreeSpace) {
-  const std::u16string root = Wide(m_tree.Root().string());
+  const std::u16string root = Wide(testsupport::Utf8Text(m_tree.Root()));
   EXPECT_EQ(m_brix.GetNumberOfFileAndDir(root.c_str()), 0);
   m_tree.File("a.txt");
   m_tree.Folder("b");
@@ -136,14 +136,14 @@ TEST_F(BrixExportsTest, FolderCountAndFreeSpace) {
   // The maker's folder does not exist yet: its parent is measured.
   EXPECT_EQ(m_brix.CheckTargetSpace_MB((root + u"\\Kestrel\\").c_str(), 1), 0);
   EXPECT_EQ(m_brix.CheckTargetSpace_MB(root.c_str(), 0x7FFFFFFF), -1);
-  const std::string deeper = m_tree.Root().string() + "/missing/deeper";
+  const std::string deeper = testsupport::Utf8Text(m_tree.Root()) + "/missing/deeper";
   const int systemError = FreeSpaceErrorOf(deeper);
   ASSERT_NE(systemError, 0);
   EXPECT_EQ(m_brix.CheckTargetSpace_MB(Wide(deeper).c_str(), 1), systemError);
 }
 
 TEST_F(BrixExportsTest, RegistryKeyComesAndGoes) {
-  ScopedEnv config("XDG_CONFIG_HOME", m_tree.Root().string().c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", testsupport::Utf8Text(m_tree.Root()).c_str());
   ASSERT_FALSE(MakerKeyExists()) << "left over from an earlier run";
   EXPECT_EQ(m_brix.CreateBrixRegistry(u"HALCYON - Tidewake"), 1);
   EXPECT_TRUE(MakerKeyExists("HALCYON - Tidewake"));
@@ -158,7 +158,7 @@ TEST_F(BrixExportsTest, RegistryKeyComesAndGoes) {
 }
 
 TEST_F(BrixExportsTest, AKeyNameWithAnUnpairedSurrogateIsRefused) {
-  ScopedEnv config("XDG_CONFIG_HOME", m_tree.Root().string().c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", testsupport::Utf8Text(m_tree.Root()).c_str());
   ASSERT_FALSE(MakerKeyExists()) << "left over from an earlier run";
   const std::u16string unpaired = std::u16string(u"HALCYON ") + char16_t{0xD800};
   EXPECT_EQ(m_brix.CreateBrixRegistry(unpaired.c_str()), -1);
@@ -174,7 +174,7 @@ class BrixMutexExportsTest : public BrixExportsTest {
  protected:
   void SetUp() override {
     BrixExportsTest::SetUp();
-    m_lockDir.emplace(platform::LOCK_DIR_VARIABLE, m_tree.Root().string().c_str());
+    m_lockDir.emplace(platform::LOCK_DIR_VARIABLE, testsupport::Utf8Text(m_tree.Root()).c_str());
   }
   void TearDown() override { m_brix.DeleteZenithMutex(); }
 

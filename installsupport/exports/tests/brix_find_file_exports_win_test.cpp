@@ -41,7 +41,7 @@ TEST(BrixExportsWinTest, AFileHeldOpenStaysAndTheWalkGoesOn) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
 
   brix.FindFile_SetMode(1);
-  const std::u16string root = platform::Utf8ToUtf16(tree.Root().string());
+  const std::u16string root = platform::Utf8ToUtf16(testsupport::Utf8Text(tree.Root()));
   ASSERT_EQ(brix.FindFile_Init(root.c_str()), 1);
   char16_t out[1024];
   int reports = 0;

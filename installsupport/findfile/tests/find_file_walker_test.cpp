@@ -12,6 +12,7 @@
 #include "installsupport/findfile/tests/system_facts.h"
 #include "installsupport/findfile/tests/temp_tree.h"
 #include "installsupport/findfile/wide_path.h"
+#include "platform/core/wide_text.h"
 #include "platform/core/win32_error.h"
 #include "platform/fs/faulty_file_system.h"
 #include "testsupport/wine.h"
@@ -29,9 +30,9 @@ struct Report {
   }
 };
 
-// The test trees use ASCII names; the system's separator is read as '/'.
+// The system's separator is read as '/'.
 std::string Narrow(const std::u16string& wide) {
-  std::string narrow(wide.begin(), wide.end());
+  std::string narrow = platform::Utf16ToUtf8(wide);
   std::replace(narrow.begin(), narrow.end(), static_cast<char>(SystemSeparator()), '/');
   return narrow;
 }
@@ -74,7 +75,7 @@ class FindFileWalkerTest : public ::testing::Test {
     m_tree.Folder("sub/empty");
     m_tree.File("z/d.txt");
   }
-  std::string Root() const { return m_tree.Root().string(); }
+  std::string Root() const { return testsupport::Utf8Text(m_tree.Root()); }
 
   TempTree m_tree;
   fs::FileSystem& m_fs = fs::RealFileSystem();
@@ -119,7 +120,7 @@ TEST_F(FindFileWalkerTest, OneFileAndOneEmptyFolderInDeleteMode) {
   tree.Folder("sub");
   FindFileWalker walker(m_fs);
   walker.SetMode(FindFileWalker::MODE_DELETE);
-  ASSERT_EQ(walker.Init(tree.Root().string()), 1);
+  ASSERT_EQ(walker.Init(testsupport::Utf8Text(tree.Root())), 1);
   EXPECT_EQ(WalkToEnd(walker), (std::vector<Report>{{2, "/sub"}, {1, "/x.txt"}, {2, ""}}));
   EXPECT_FALSE(std::filesystem::exists(tree.Root()));
 }
@@ -188,7 +189,7 @@ TEST(FindFileWalkerRace, AFolderSwappedForALinkMidWalkLeavesTheOutsideTreeIntact
 
     FindFileWalker walker(fs::RealFileSystem());
     walker.SetMode(FindFileWalker::MODE_DELETE);
-    ASSERT_EQ(walker.Init(tree.Root().string()), 1);
+    ASSERT_EQ(walker.Init(testsupport::Utf8Text(tree.Root())), 1);
     std::u16string path;
     ASSERT_EQ(walker.Next(path), FindFileWalker::NEXT_FILE);
     ASSERT_EQ(Narrow(path), "/top/sub/a.txt");
@@ -213,7 +214,7 @@ TEST(FindFileWalkerRoot, TheRootIsRemovedHoweverItsPathEnds) {
     tree.File("game/a.txt");
     FindFileWalker walker(fs::RealFileSystem());
     walker.SetMode(FindFileWalker::MODE_DELETE);
-    ASSERT_EQ(walker.Init(tree.Path("game").string() + ending), 1);
+    ASSERT_EQ(walker.Init(testsupport::Utf8Text(tree.Path("game")) + ending), 1);
     EXPECT_EQ(WalkToEnd(walker), (std::vector<Report>{{1, "/a.txt"}, {2, ""}}));
     EXPECT_EQ(walker.ErrorStatus(), 0);
     EXPECT_FALSE(tree.Exists("game"));
@@ -247,7 +248,7 @@ TEST_F(FindFileWalkerTest, InitDropsAnAbandonedWalk) {
   ASSERT_EQ(walker.Next(path), FindFileWalker::NEXT_FILE);
   EXPECT_EQ(Narrow(path), "/a.txt");
 
-  ASSERT_EQ(walker.Init(other.Root().string()), 1);
+  ASSERT_EQ(walker.Init(testsupport::Utf8Text(other.Root())), 1);
   EXPECT_EQ(WalkToEnd(walker), (std::vector<Report>{{1, "/only.txt"}, {2, ""}}));
   EXPECT_TRUE(m_tree.Exists("sub/deeper/c.txt"));
   EXPECT_TRUE(m_tree.Exists("z/d.txt"));

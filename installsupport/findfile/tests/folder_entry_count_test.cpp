@@ -14,18 +14,21 @@ namespace fs = platform::fs;
 
 TEST(GetNumberOfFileAndDirTest, CountsDirectEntriesOnly) {
   TempTree tree;
-  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string()), 0);
-  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string() + "/missing"), -1);
+  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), testsupport::Utf8Text(tree.Root())), 0);
+  EXPECT_EQ(
+      GetNumberOfFileAndDir(fs::RealFileSystem(), testsupport::Utf8Text(tree.Root()) + "/missing"),
+      -1);
   tree.File("a.txt");
   tree.File("sub/b.txt");
   tree.File("sub/c/d.txt");
-  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string()), 2);
+  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), testsupport::Utf8Text(tree.Root())), 2);
   // A link counts as an entry, whatever it points to (Wine makes none).
   if (!testsupport::RunningUnderWine()) {
     std::filesystem::create_symlink("/nonexistent", tree.Path("dangling"));
-    EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Root().string()), 3);
+    EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), testsupport::Utf8Text(tree.Root())), 3);
   }
-  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), tree.Path("a.txt").string()), -1);
+  EXPECT_EQ(GetNumberOfFileAndDir(fs::RealFileSystem(), testsupport::Utf8Text(tree.Path("a.txt"))),
+            -1);
 }
 
 TEST(GetNumberOfFileAndDirTest, OnlyALockViolationIsTriedAgain) {
@@ -47,7 +50,7 @@ TEST(GetNumberOfFileAndDirTest, OnlyALockViolationIsTriedAgain) {
     SCOPED_TRACE(c.failures);
     fs::FaultyFileSystem faulty;
     faulty.AddRule(fs::FaultRule::Fail(fs::FsOp::ListDirectory, c.error, "", c.failures));
-    EXPECT_EQ(GetNumberOfFileAndDir(faulty, tree.Root().string()), c.expected);
+    EXPECT_EQ(GetNumberOfFileAndDir(faulty, testsupport::Utf8Text(tree.Root())), c.expected);
     EXPECT_EQ(faulty.Sleeps(), std::vector<uint32_t>(c.sleeps, 10));
   }
 }

@@ -39,7 +39,8 @@ TEST(CheckTargetSpaceTest, MegabytesAreMillionsOfBytesAvailableToTheCaller) {
     SCOPED_TRACE(c.megabytes);
     fs::FaultyFileSystem faulty;
     faulty.SetVolume(VolumeWithAvailable(c.available));
-    EXPECT_EQ(CheckTargetSpaceMb(faulty, tree.Root().string(), c.megabytes), c.expected);
+    EXPECT_EQ(CheckTargetSpaceMb(faulty, testsupport::Utf8Text(tree.Root()), c.megabytes),
+              c.expected);
   }
 }
 
@@ -62,7 +63,7 @@ TEST(CheckTargetSpaceTest, MissingMakerFolderIsMeasuredAtItsParent) {
       tree.Folder("Kestrel");
     fs::FaultyFileSystem faulty;
     faulty.SetVolume(VolumeWithAvailable(500'000'000));
-    EXPECT_EQ(CheckTargetSpaceMb(faulty, tree.Root().string() + c.suffix, 500), 0);
+    EXPECT_EQ(CheckTargetSpaceMb(faulty, testsupport::Utf8Text(tree.Root()) + c.suffix, 500), 0);
     EXPECT_EQ(faulty.CallCount(fs::FsOp::QueryVolume), 1);
     EXPECT_EQ(faulty.CallCount(fs::FsOp::QueryVolume, "Kestrel"), c.makerQueries);
   }
@@ -70,11 +71,13 @@ TEST(CheckTargetSpaceTest, MissingMakerFolderIsMeasuredAtItsParent) {
 
 TEST(CheckTargetSpaceTest, FailedQueryAnswersTheWin32Error) {
   TempTree tree;
-  EXPECT_EQ(CheckTargetSpaceMb(fs::RealFileSystem(), tree.Root().string() + "/nowhere/deeper", 1),
+  EXPECT_EQ(CheckTargetSpaceMb(fs::RealFileSystem(),
+                               testsupport::Utf8Text(tree.Root()) + "/nowhere/deeper", 1),
             MissingPathSpaceError());
   fs::FaultyFileSystem faulty;
   faulty.AddRule(fs::FaultRule::Fail(fs::FsOp::QueryVolume, EACCES));
-  EXPECT_EQ(CheckTargetSpaceMb(faulty, tree.Root().string(), 1), platform::ERROR_ACCESS_DENIED);
+  EXPECT_EQ(CheckTargetSpaceMb(faulty, testsupport::Utf8Text(tree.Root()), 1),
+            platform::ERROR_ACCESS_DENIED);
 }
 
 TEST(CheckTargetSpaceTest, TheFileSystemRootKeepsItsSeparator) {

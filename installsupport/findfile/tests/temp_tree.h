@@ -6,13 +6,16 @@
 
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::installsupport {
 
 class TempTree {
  public:
-  std::filesystem::path Root() const { return m_folder.Root(); }
-  std::filesystem::path Path(const std::string& relative) const { return m_folder.Path(relative); }
+  std::filesystem::path Root() const { return testsupport::Utf8Path(m_folder.Root()); }
+  std::filesystem::path Path(const std::string& relative) const {
+    return testsupport::Utf8Path(m_folder.Path(relative));
+  }
 
   void File(const std::string& relative, const std::string& contents = "x") const {
     m_folder.Write(relative, contents);
