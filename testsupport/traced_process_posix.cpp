@@ -1,6 +1,7 @@
 #include "testsupport/traced_process_posix.h"
 
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -26,6 +27,35 @@ std::vector<pid_t> TasksOf(pid_t pid) {
   return tasks;
 }
 
+// The calls whose first argument is the descriptor of the file they act on.
+bool TakesAFileFirst(uint64_t call) {
+  switch (call) {
+    case SYS_read:
+    case SYS_write:
+    case SYS_pread64:
+    case SYS_pwrite64:
+    case SYS_readv:
+    case SYS_writev:
+    case SYS_preadv:
+    case SYS_pwritev:
+    case SYS_lseek:
+    case SYS_fstat:
+    case SYS_newfstatat:  // the C library's fstat, with an empty path
+    case SYS_statx:
+    case SYS_ftruncate:
+    case SYS_fallocate:
+    case SYS_fadvise64:
+    case SYS_fsync:
+    case SYS_fdatasync:
+    case SYS_flock:
+    case SYS_fcntl:
+    case SYS_close:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix) {
@@ -42,7 +72,7 @@ std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix) {
   return std::nullopt;
 }
 
-TracedProcess::TracedProcess(pid_t pid) : m_pid(pid) {
+TracedProcess::TracedProcess(pid_t pid, Stepped stepped) : m_pid(pid), m_stepped(stepped) {
   // Threads started while the list is read are taken on the next reading.
   for (bool more = true; more;) {
     more = false;
@@ -82,24 +112,31 @@ bool TracedProcess::RunUntil(const std::function<bool()>& caught, uint32_t bound
 
 std::optional<pid_t> TracedProcess::RunUntilACallOn(
     const std::function<bool(const std::string&)>& named, uint32_t boundMs) {
-  const std::string process = "/proc/" + std::to_string(m_pid);
+  const std::string folder = "/proc/" + std::to_string(m_pid) + "/fd/";
   return RunUntilAt(
       [&](pid_t task) {
-        // "<number> <first argument> ..." while the thread stands in a call.
-        std::ifstream call(process + "/task/" + std::to_string(task) + "/syscall");
-        long number = -1;
-        std::string first;
-        if (!(call >> number >> first) || number < 0)
+        __ptrace_syscall_info call{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, task, sizeof call, &call) <= 0 ||
+            call.op != PTRACE_SYSCALL_INFO_ENTRY || !TakesAFileFirst(call.entry.nr))
           return false;
         std::error_code error;
-        const fs::path file = fs::read_symlink(
-            process + "/fd/" + std::to_string(std::strtoll(first.c_str(), nullptr, 16)), error);
+        const fs::path file =
+            fs::read_symlink(folder + std::to_string(static_cast<int>(call.entry.args[0])), error);
         return !error && named(file.string());
       },
       boundMs);
 }
 
 void TracedProcess::HoldWhile(pid_t held, const std::function<void()>& step) {
+  HoldWhileGoing([held](pid_t task) { return task != held; }, step);
+}
+
+void TracedProcess::HoldStillWhile(const std::function<void()>& step) {
+  HoldWhileGoing([this](pid_t task) { return Free(task); }, step);
+}
+
+void TracedProcess::HoldWhileGoing(const std::function<bool(pid_t)>& goesOn,
+                                   const std::function<void()>& step) {
   std::atomic<bool> done{false};
   std::thread stepping([&] {
     step();
@@ -110,7 +147,8 @@ void TracedProcess::HoldWhile(pid_t held, const std::function<void()>& step) {
     bool stopped = false;
     for (auto it = m_tasks.begin(); it != m_tasks.end();) {
       int status = 0;
-      const pid_t task = *it == held ? 0 : ::waitpid(*it, &status, __WALL | WNOHANG);
+      // One that stands is not waited for: it stays stopped at the stop it comes to next.
+      const pid_t task = goesOn(*it) ? ::waitpid(*it, &status, __WALL | WNOHANG) : 0;
       if (task == 0) {
         ++it;
         continue;
@@ -155,7 +193,7 @@ std::optional<pid_t> TracedProcess::RunUntilAt(const std::function<bool(pid_t)>&
         continue;
       }
       stopped = true;
-      if (caught(task))
+      if (!Free(task) && caught(task))
         return task;
       int deliver = 0;
       const int event = status >> 16;
@@ -166,7 +204,8 @@ std::optional<pid_t> TracedProcess::RunUntilAt(const std::function<bool(pid_t)>&
       } else if (event == 0 && WSTOPSIG(status) != (SIGTRAP | 0x80)) {
         deliver = WSTOPSIG(status);  // a signal on its way to the process goes on to it
       }
-      ::ptrace(PTRACE_SYSCALL, task, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver)));
+      ::ptrace(Free(task) ? PTRACE_CONT : PTRACE_SYSCALL, task, nullptr,
+               reinterpret_cast<void*>(static_cast<long>(deliver)));
       // A thread taken on above is met on the next walk.
       it = m_tasks.upper_bound(task);
     }

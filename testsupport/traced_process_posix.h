@@ -22,7 +22,12 @@ std::optional<pid_t> ChildOf(pid_t parent, const std::string& namePrefix);
 // the system lets trace them.)
 class TracedProcess {
  public:
-  explicit TracedProcess(pid_t pid);
+  // Which threads stop at their calls. A program's first thread runs its windows: left free, it
+  // starts up and paints as fast as it would untraced, and a look at the screen never waits on
+  // the tracer; the threads it starts (the task, the install) stop at every call.
+  enum class Stepped { EveryThread, AllButTheFirst };
+
+  explicit TracedProcess(pid_t pid, Stepped stepped = Stepped::EveryThread);
   // Every thread is let go, or collected once it has ended (a killed process's threads are
   // reported here before their process can end).
   ~TracedProcess();
@@ -31,14 +36,16 @@ class TracedProcess {
 
   bool Traced() const { return !m_tasks.empty(); }
 
-  // Lets the process run until `caught` holds at a stop of one of its threads (true; that thread
-  // stands still there, and every other one at its next call) or it has ended or the bound passed
-  // (false).
+  // Lets the process run until `caught` holds at a stop of one of its stepped threads (true; that
+  // thread stands still there, and every other stepped one at its next call) or it has ended or
+  // the bound passed (false).
   bool RunUntil(const std::function<bool()>& caught, uint32_t boundMs);
 
-  // Lets the process run until one of its threads stands in a call on a file whose path `named`
-  // takes (the call's first argument that file's descriptor, as in every read and write): that
-  // thread, held there; none when the process ended or the bound passed first.
+  // Lets the process run until one of its stepped threads enters a call on a file whose path
+  // `named` takes (a call that names the file by its descriptor first, as every read, write, stat
+  // and close does): that thread, held before the call; none when the process ended or the bound
+  // passed first. Only entries count: at a call's exit its descriptor may already name another
+  // file, and a call of another kind may take the same number as something else.
   std::optional<pid_t> RunUntilACallOn(const std::function<bool(const std::string&)>& named,
                                        uint32_t boundMs);
 
@@ -47,10 +54,19 @@ class TracedProcess {
   // the end of this object lets the held thread go.
   void HoldWhile(pid_t held, const std::function<void()>& step);
 
+  // Runs `step` on a thread of its own while every stepped thread stays where it stands (a thread
+  // it starts meanwhile too); a free first thread goes on and answers whatever the step asks of
+  // it. After it only the end of this object lets the threads go.
+  void HoldStillWhile(const std::function<void()>& step);
+
  private:
+  void HoldWhileGoing(const std::function<bool(pid_t)>& goesOn, const std::function<void()>& step);
   std::optional<pid_t> RunUntilAt(const std::function<bool(pid_t)>& caught, uint32_t boundMs);
 
+  bool Free(pid_t task) const { return m_stepped == Stepped::AllButTheFirst && task == m_pid; }
+
   pid_t m_pid;
+  Stepped m_stepped;
   std::set<pid_t> m_tasks;
 };
 

@@ -77,10 +77,13 @@ TEST_P(StoppedChain, EndsAtOnceAndTheNextRunCompletesWithoutFetchingAVerifiedByt
   ASSERT_FALSE(HasFailure());
 
   // At once after a close or the page's end; after the updater link's ten seconds of silence when
-  // the updater went. A close counts from the moment the launcher took it: a busy machine may take
-  // a while to deliver the window's close and the answer to its question.
+  // the updater went. A close or the page's end counts from the moment the launcher took it: a
+  // busy machine may take a while to deliver the window's close and the answer to its question,
+  // or to tell the launcher that its page's process is gone.
   if (stop.action == Action::Close) {
     ASSERT_TRUE(WaitForEvent("launcher", "closing", CHAIN_BOUND_MS));
+  } else if (stop.action == Action::KillPage) {
+    ASSERT_TRUE(WaitForEvent("launcher", "page-failed", CHAIN_BOUND_MS));
   }
   const uint32_t boundMs = stop.action == Action::KillUpdater ? 15000 : 5000;
   EXPECT_TRUE(WaitUntilChainEnded(boundMs)) << "still running: " << ChainProcesses().size();

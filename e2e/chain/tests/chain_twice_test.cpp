@@ -37,6 +37,11 @@ class TwiceStarted : public ChainRun, public ::testing::WithParamInterface<Secon
 
   // The updater that either start started, held still from the moment it installs the boot
   // patch (its mutex held, its list read) until `whileHeld` has run: it deletes neither meanwhile.
+  // It is traced from its birth, but its first thread runs free: that one comes up, shows the
+  // window and says hello to the boot program, which ends only then, and a start held back at
+  // the boot program's mutex meanwhile waits only so long. The task and the install stop at
+  // every call until the install has begun, and stand still from there while the first thread is
+  // served.
   void HoldTheInstall(const std::vector<pid_t>& boots, const std::function<void()>& whileHeld) {
     std::optional<pid_t> updater;
     ASSERT_TRUE(testsupport::WaitUntil(
@@ -48,14 +53,14 @@ class TwiceStarted : public ChainRun, public ::testing::WithParamInterface<Secon
           return false;
         },
         std::chrono::milliseconds(CHAIN_BOUND_MS)));
-    TracedProcess traced(*updater);
+    TracedProcess traced(*updater, TracedProcess::Stepped::AllButTheFirst);
     ASSERT_TRUE(traced.Traced()) << "the updater cannot be traced";
     ASSERT_TRUE(traced.RunUntil([&] { return Count("updater", "install-begin", BootPatch()) > 0; },
                                 CHAIN_BOUND_MS))
         << "the boot patch's install was not caught";
     EXPECT_TRUE(fs::exists(Downloads() + "/LauncherPatchInstall.list"));
     EXPECT_EQ(ReadFile(Boot() + "/orvynboot.ver"), OLD_VERSION) << "the install had ended";
-    whileHeld();
+    traced.HoldStillWhile(whileHeld);
   }  // the updater goes on
 
   static std::string BootPatch() { return "file=D" + std::string(BOOT_VERSION) + ".patch"; }

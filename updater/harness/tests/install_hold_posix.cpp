@@ -8,8 +8,10 @@ namespace orvyn::updater::harness {
 
 bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& name,
                          const std::function<void()>& start, const std::function<void()>& step) {
-  // Traced from before the start, so the install's first write cannot pass unseen.
-  testsupport::TracedProcess traced(static_cast<pid_t>(updater));
+  // Traced from before the start, so the install's first write cannot pass unseen. The window's
+  // thread runs on untraced: it paints and answers while the install is held.
+  testsupport::TracedProcess traced(static_cast<pid_t>(updater),
+                                    testsupport::TracedProcess::Stepped::AllButTheFirst);
   if (!traced.Traced())
     return false;
   // The start may wait for the updater's answer, which comes only while the updater is let run.

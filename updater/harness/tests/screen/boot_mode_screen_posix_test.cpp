@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "testsupport/screen_pixels_posix.h"
+#include "updater/harness/tests/install_hold.h"
 #include "updater/harness/tests/updater_fixture.h"
 
 // Last: Xlib's macros (None, Status, ...) would break the test framework's headers.
@@ -23,9 +24,9 @@ namespace fs = std::filesystem;
 
 using testsupport::WindowPixels;
 
-// Looks until the window's white client area and its texts show, or two seconds pass.
-WindowPixels LookUntilShown(const char* shotName) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+// Looks until the window's white client area and its texts show, or the bound passes.
+WindowPixels LookUntilShown(const char* shotName, uint32_t boundMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   for (;;) {
     const WindowPixels seen = testsupport::LookAtTheStatusWindow(shotName);
     if ((seen.whiteShare > 0.5 && seen.darkPixels > 30) ||
@@ -158,22 +159,27 @@ TEST_F(BootMode, InstallsTheBootPatchShowingItsStatusThenStartsTheBootProgramAga
   ASSERT_TRUE(UpdaterSandbox::WriteFile(list, patch + "\r\n"));
 
   UpdaterProcess run = Start(BootKeys());
-  ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
-  // The window stays up for at least the start delay (half a second here); on a busy machine it
-  // may be painted late, so it is looked at until its texts show.
-  const WindowPixels seen = LookUntilShown("updater-boot-mode.png");
-  EXPECT_GT(seen.whiteShare, 0.5);
-  EXPECT_GT(seen.darkPixels, 30);  // the status texts
-  // Its icon at both sizes: a tile that fills most of the square, with its white sign.
-  const std::vector<IconSeen> icons = WindowIcons("ORVYN Updater Ver. ");
-  ASSERT_EQ(icons.size(), 2u);
-  for (const IconSeen& icon : icons) {
-    const long area = icon.size * icon.size;
-    EXPECT_GT(icon.opaque, area * 3 / 4) << icon.size;
-    EXPECT_GT(icon.white, area / 10) << icon.size;
-    EXPECT_LT(icon.white, icon.opaque / 2) << icon.size;
-  }
-  EXPECT_EQ(icons[0].size + icons[1].size, 16 + 48);
+  // The window is looked at while the install stands at its first call on the launcher's file, so
+  // it cannot go before it is seen: a busy machine may paint it late, and it is looked at until
+  // its texts show. Only the install's threads are held; the window's runs on and paints.
+  ASSERT_TRUE(HoldTheInstallWhile(
+      run.Id(), "orvynlauncher.exe", [] {},
+      [&] {
+        ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
+        const WindowPixels seen = LookUntilShown("updater-boot-mode.png", kReportBoundMs);
+        EXPECT_GT(seen.whiteShare, 0.5);
+        EXPECT_GT(seen.darkPixels, 30);  // the status texts
+        // Its icon at both sizes: a tile that fills most of the square, with its white sign.
+        const std::vector<IconSeen> icons = WindowIcons("ORVYN Updater Ver. ");
+        ASSERT_EQ(icons.size(), 2u);
+        for (const IconSeen& icon : icons) {
+          const long area = icon.size * icon.size;
+          EXPECT_GT(icon.opaque, area * 3 / 4) << icon.size;
+          EXPECT_GT(icon.white, area / 10) << icon.size;
+          EXPECT_LT(icon.white, icon.opaque / 2) << icon.size;
+        }
+        EXPECT_EQ(icons[0].size + icons[1].size, 16 + 48);
+      }));
 
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
   EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.BootFolder() + "/orvynboot.ver"),
@@ -194,7 +200,7 @@ TEST_F(BootMode, AListThatNeverAppearsEndsWithBox11020AndNoRestart) {
   PlaceBootStub();
   UpdaterProcess run = Start(BootKeys());
   ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
-  const WindowPixels seen = LookUntilShown("updater-boot-mode-waiting.png");
+  const WindowPixels seen = LookUntilShown("updater-boot-mode-waiting.png", 2000);
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 30);
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
