@@ -272,8 +272,8 @@ bool DebuggedProcess::Pump(DWORD waitMs, const std::function<bool(const std::wst
       // The address of the breakpoint instruction, or the one after it, by the system's habit.
       if (breakpoint && m_breakpoint != 0 && (at == m_breakpoint || at == m_breakpoint + 1))
         answer = OnEntry(event.dwThreadId, wanted, caught);
-      else if (breakpoint && !m_attachBreakSeen)
-        m_attachBreakSeen = true;
+      else if (breakpoint && (!m_attachBreakSeen || record.ExceptionCode == kWow64Breakpoint))
+        m_attachBreakSeen = true;  // the system's own on attaching, once for each word size
       else if (step && event.dwThreadId == m_stepping)
         answer = OnStep(event.dwThreadId);
       else
