@@ -95,12 +95,12 @@ TEST_F(GameMode, ACancelledInstallIsReportedAndTheUpdaterWaitsForTheNextCommand)
   const platform::WindowHandle window = WaitReady();
   ASSERT_NE(window, platform::NULL_WINDOW);
 
-  // The cancel comes while the install stands at its first write, and the install goes on only
-  // once the updater has polled it since: two progress reports later.
+  // The cancel comes while the install stands at its first call on the file, and the install goes
+  // on only once the updater has polled it since: two progress reports later.
   bool started = false;
   bool cancelled = false;
   ASSERT_TRUE(HoldTheInstallWhile(
-      run.Id(), "big.bin",
+      run.Id(), m_sandbox.GameFolder() + "/data", "big.bin",
       [&] {
         started = m_caller
                       .Send(window, UPDATER_LINK_GAME_VERSION,

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <thread>
 
 #include "testsupport/traced_process_posix.h"
@@ -6,8 +7,14 @@
 
 namespace orvyn::updater::harness {
 
-bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& name,
-                         const std::function<void()>& start, const std::function<void()>& step) {
+bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& folder,
+                         const std::string& name, const std::function<void()>& start,
+                         const std::function<void()>& step) {
+  // The system names an open file by its path with every link followed.
+  std::error_code error;
+  const std::string wantedFolder = std::filesystem::weakly_canonical(folder, error).string();
+  if (error)
+    return false;
   // Traced from before the start, so the install's first write cannot pass unseen. The window's
   // thread runs on untraced: it paints and answers while the install is held.
   testsupport::TracedProcess traced(static_cast<pid_t>(updater),
@@ -19,7 +26,8 @@ bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& name,
   const auto held = traced.RunUntilACallOn(
       [&](const std::string& path) {
         const size_t folderEnd = path.rfind('/');
-        return folderEnd != std::string::npos && path.find(name, folderEnd) != std::string::npos;
+        return folderEnd != std::string::npos && path.compare(0, folderEnd, wantedFolder) == 0 &&
+               path.find(name, folderEnd) != std::string::npos;
       },
       kReportBoundMs);
   if (!held) {

@@ -163,7 +163,7 @@ TEST_F(BootMode, InstallsTheBootPatchShowingItsStatusThenStartsTheBootProgramAga
   // it cannot go before it is seen: a busy machine may paint it late, and it is looked at until
   // its texts show. Only the install's threads are held; the window's runs on and paints.
   ASSERT_TRUE(HoldTheInstallWhile(
-      run.Id(), "orvynlauncher.exe", [] {},
+      run.Id(), m_sandbox.BootFolder(), "orvynlauncher.exe", [] {},
       [&] {
         ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
         const WindowPixels seen = LookUntilShown("updater-boot-mode.png", kReportBoundMs);

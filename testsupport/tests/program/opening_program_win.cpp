@@ -1,0 +1,67 @@
+// A program for the tests of holding a process at a call. It prints its process id and waits
+// until its "go" event is set; then it makes the files named after the folder one after another,
+// each opened new, written and closed, prints "done" and ends with 0. Meanwhile a thread of its
+// own waits for its "ping" event, then makes pong.txt in the folder and prints "pong".
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include <shellapi.h>
+
+namespace {
+
+std::wstring g_folder;
+
+HANDLE EventNamed(const wchar_t* what) {
+  const std::wstring name =
+      L"Local\\orvyn-opening-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + what;
+  return ::CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+}
+
+bool Make(const std::wstring& name) {
+  const std::wstring path = g_folder + L"\\" + name;
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD written = 0;
+  const bool wrote = ::WriteFile(file, "made", 4, &written, nullptr) && written == 4;
+  return ::CloseHandle(file) && wrote;
+}
+
+DWORD WINAPI Answer(void* ping) {
+  if (::WaitForSingleObject(ping, 60000) == WAIT_OBJECT_0 && Make(L"pong.txt")) {
+    std::printf("pong\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+  if (argv == nullptr || argc < 2)
+    return 2;
+  g_folder = argv[1];
+  HANDLE go = EventNamed(L"go");
+  HANDLE ping = EventNamed(L"ping");
+  if (go == nullptr || ping == nullptr)
+    return 2;
+  std::printf("%lu\n", ::GetCurrentProcessId());
+  std::fflush(stdout);
+  if (::WaitForSingleObject(go, 60000) != WAIT_OBJECT_0)
+    return 3;
+  HANDLE answering = ::CreateThread(nullptr, 0, Answer, ping, 0, nullptr);
+  if (answering == nullptr)
+    return 2;
+  for (int i = 2; i < argc; ++i) {
+    if (!Make(argv[i]))
+      return 4;
+  }
+  std::printf("done\n");
+  std::fflush(stdout);
+  return 0;
+}
