@@ -125,6 +125,8 @@ function(orvyn_test name)
   endif()
   if(NOT ORVYN_WINDOWS)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testsupport/allotted_display_posix.cpp)
+  else()
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testsupport/code_page_check_win.cpp)
   endif()
   # Under Wine the listing runs once the program is built, when the machine may be busy
   # starting a Wine prefix; it is asked for when ctest starts instead.
@@ -152,6 +154,41 @@ function(orvyn_test name)
       set_tests_properties(${name}_under_tsan PROPERTIES LABELS tsan TIMEOUT 600)
     endif()
   endif()
+endfunction()
+
+# orvyn_code_page_tests(<test program> FILTER <gtest filter> [LOCK <resource>] [TIMEOUT <s>]
+#                       [CP1252_ENVIRONMENT <NAME=value>...])
+# In a Windows build, the program's cases that the filter picks run again under Wine with a
+# Japanese locale (code page 932) and a Western one (1252), where a folder named in another script
+# than the code page's tells a narrow path or text from a wide one. The program checks that it got
+# the code page asked for; CP1252_ENVIRONMENT adds values to the Western run alone.
+function(orvyn_code_page_tests name)
+  cmake_parse_arguments(C "" "FILTER;LOCK;TIMEOUT" "CP1252_ENVIRONMENT" ${ARGN})
+  if(NOT ORVYN_WINDOWS OR NOT TARGET ${name})
+    return()
+  endif()
+  get_property(excluded TARGET ${name} PROPERTY EXCLUDE_FROM_ALL)
+  if(excluded)
+    return()
+  endif()
+  if(NOT C_TIMEOUT)
+    set(C_TIMEOUT 300)
+  endif()
+  set(lock_property "")
+  if(C_LOCK)
+    set(lock_property RESOURCE_LOCK ${C_LOCK})
+  endif()
+  foreach(run "932;ja_JP.UTF-8" "1252;en_US.UTF-8")
+    list(GET run 0 code_page)
+    list(GET run 1 locale)
+    set(environment LANG=${locale} LC_ALL=${locale} ORVYN_CODE_PAGE=${code_page})
+    if(code_page STREQUAL "1252")
+      list(APPEND environment ${C_CP1252_ENVIRONMENT})
+    endif()
+    add_test(NAME ${name}_cp${code_page} COMMAND ${name} --gtest_filter=${C_FILTER})
+    set_tests_properties(${name}_cp${code_page} PROPERTIES LABELS "code_page" TIMEOUT ${C_TIMEOUT}
+                         ENVIRONMENT "${environment}" ${lock_property})
+  endforeach()
 endfunction()
 
 # orvyn_fuzz(<name> SOURCES ... DEPS ...): a libFuzzer target (only in the clang fuzz build, from

@@ -29,7 +29,6 @@
 #include "suite/startup/installer_check.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
-#include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
 
 namespace orvyn::boot {
@@ -177,13 +176,6 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
   }
   if (language != detected.language)
     SetBootMessageLanguage(language);
-  // The updater and the launcher are given the folder in the ANSI code page. One that it cannot
-  // spell and that has no short form either is refused, never passed as another folder.
-  if (!suite::WriteUserPathArgument(paths.userPath)) {
-    SetPendingErrorDetail(Narrow(paths.userPath));
-    ShowStartupError(ERROR_VERSION_CHECK_FILE_ACCESS);
-    return -1;
-  }
 
   suite::MutexHolder instance;
   if (!instance.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_BOOT))) {

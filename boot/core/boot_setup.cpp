@@ -67,6 +67,11 @@ bool SetUpBootPaths(BootPaths& paths, foundation::PathProviderBase& provider,
   // folder is used.
   if (provider.GetPathKind(paths.userPath) != 2)
     foundation::FileUtil::CreateDirectoryTree(foundation::Utf8String(paths.userPath));
+  // The updater and the launcher are given the folder in the ANSI code page: one that it cannot
+  // spell and that has no short form either is refused, never passed as another folder.
+  if (!suite::WriteUserPathArgument(
+          paths.userPath, [&](std::u16string_view path) { return provider.GetShortPath(path); }))
+    return false;
 
   std::u16string bootFolder = paths.bootProgramPath;
   foundation::PathHelper::RemoveLastComponent(bootFolder);

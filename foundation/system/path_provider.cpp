@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "foundation/system/path_helper.h"
+#include "platform/fs/short_path.h"
 #include "platform/system/known_folders.h"
 
 namespace orvyn::foundation {
@@ -92,6 +93,10 @@ int32_t PathProvider::GetTitleFolderName(std::u16string& output, int32_t index) 
 
 int32_t PathProvider::GetPathKind(const std::u16string& path) {
   return foundation::GetPathKind(path);
+}
+
+std::optional<std::u16string> PathProvider::GetShortPath(std::u16string_view path) {
+  return platform::fs::ShortPathName(path);
 }
 
 std::optional<Utf8String> PathProvider::GetGameFolder() {

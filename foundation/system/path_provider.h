@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "foundation/text/utf8_string.h"
 
@@ -24,6 +25,8 @@ class PathProviderBase {
   virtual int32_t GetModulePath(std::u16string& output) = 0;
   virtual int32_t GetTitleFolderName(std::u16string& output, int32_t index) = 0;
   virtual int32_t GetPathKind(const std::u16string& path) = 0;
+  // The short form of an existing path, where the volume keeps one.
+  virtual std::optional<std::u16string> GetShortPath(std::u16string_view path) = 0;
 };
 
 class PathProvider : public PathProviderBase {
@@ -36,6 +39,7 @@ class PathProvider : public PathProviderBase {
   // Index 0 to 3; -1 for any other.
   int32_t GetTitleFolderName(std::u16string& output, int32_t index) override;
   int32_t GetPathKind(const std::u16string& path) override;
+  std::optional<std::u16string> GetShortPath(std::u16string_view path) override;
   std::optional<Utf8String> GetGameFolder();
 };
 

@@ -15,6 +15,7 @@
 #include "patch/client/patch_client.h"
 #include "platform/core/timer_resolution.h"
 #include "platform/dialogs/box_styles.h"
+#include "platform/fs/short_path.h"
 #include "platform/ipc/copy_data_filter.h"
 #include "platform/resources/program_strings.h"
 #include "suite/startup/installer_check.h"
@@ -70,6 +71,10 @@ std::u16string SystemStartupEnvironment::DefaultUserFolder() {
   std::u16string folder;
   foundation::PathProvider provider;
   return provider.GetUserFolder(folder) == 0 ? folder : std::u16string();
+}
+
+std::optional<std::u16string> SystemStartupEnvironment::ShortPathName(std::u16string_view path) {
+  return platform::fs::ShortPathName(path);
 }
 std::optional<std::tm> SystemStartupEnvironment::LocalTime() {
   return suite::LocalTimeNow();
@@ -135,7 +140,9 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
   }
   // The updater and the game are given the folder in the ANSI code page: one it cannot spell and
   // that has no short form either is refused like one too long.
-  if (!suite::WriteUserPathArgument(m_context.Paths().userPath)) {
+  if (!suite::WriteUserPathArgument(m_context.Paths().userPath, [&](std::u16string_view path) {
+        return m_environment.ShortPathName(path);
+      })) {
     foundation::ErrorCodeStack::Push(ERROR_FILE_ACCESS);
     m_boxes.ShowSheetErrorDetailBox(ERROR_FILE_ACCESS, CAPTION_LAUNCHER, nullptr, nullptr,
                                     platform::NULL_WINDOW, platform::MB_OK);

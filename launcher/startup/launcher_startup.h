@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "launcher/core/launcher_context.h"
@@ -32,6 +33,8 @@ class StartupEnvironment {
   virtual int DetectRegion() = 0;
   virtual std::u16string ModulePath() = 0;
   virtual std::u16string DefaultUserFolder() = 0;
+  // The short form of an existing path, where the volume keeps one.
+  virtual std::optional<std::u16string> ShortPathName(std::u16string_view path) = 0;
   virtual std::optional<std::tm> LocalTime() = 0;
   virtual std::optional<std::string> LaunchModeVariable() = 0;
   virtual bool AcquireLauncherMutex() = 0;
@@ -48,6 +51,7 @@ class SystemStartupEnvironment final : public StartupEnvironment {
   int DetectRegion() override;
   std::u16string ModulePath() override;
   std::u16string DefaultUserFolder() override;
+  std::optional<std::u16string> ShortPathName(std::u16string_view path) override;
   std::optional<std::tm> LocalTime() override;
   std::optional<std::string> LaunchModeVariable() override;
   bool AcquireLauncherMutex() override;

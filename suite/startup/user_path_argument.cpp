@@ -14,11 +14,16 @@ std::optional<std::u16string> ReadUserPathArgument(const std::string& text) {
 }
 
 std::optional<std::string> WriteUserPathArgument(const std::u16string& path) {
+  return WriteUserPathArgument(path, platform::fs::ShortPathName);
+}
+
+std::optional<std::string> WriteUserPathArgument(const std::u16string& path,
+                                                 const ShortPathLookup& shortPath) {
   std::string text;
   if (platform::Utf16ToAnsi(path, true, text))
     return text;
-  const std::optional<platform::Utf16String> shortPath = platform::fs::ShortPathName(path);
-  if (shortPath && platform::Utf16ToAnsi(*shortPath, true, text))
+  const std::optional<std::u16string> shortForm = shortPath(path);
+  if (shortForm && platform::Utf16ToAnsi(*shortForm, true, text))
     return text;
   return std::nullopt;
 }

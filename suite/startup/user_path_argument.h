@@ -4,8 +4,10 @@
 // here, so that they never settle on two different folders (and two different boot configurations
 // and downloads).
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvyn::suite {
 
@@ -22,5 +24,11 @@ std::optional<std::u16string> ReadUserPathArgument(const std::string& text);
 // none either: a replaced character would name another folder, and the program refuses it with
 // its box.
 std::optional<std::string> WriteUserPathArgument(const std::u16string& path);
+
+// The short form of an existing path where the volume keeps one (platform::fs::ShortPathName);
+// programs whose start-up tests answer it in place of the system pass their own.
+using ShortPathLookup = std::function<std::optional<std::u16string>(std::u16string_view)>;
+std::optional<std::string> WriteUserPathArgument(const std::u16string& path,
+                                                 const ShortPathLookup& shortPath);
 
 }  // namespace orvyn::suite

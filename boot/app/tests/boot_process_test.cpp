@@ -158,6 +158,8 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
   std::vector<std::string> launcherSteps;
   ASSERT_NO_FATAL_FAILURE(ExpectTheChainReachedTheLauncher(timeline, launcherSteps));
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  // Every program of the chain read the user folder as the player's, not as a look-alike beside it.
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg")));
 
   ExpectTheBootPatchInstalled();
 

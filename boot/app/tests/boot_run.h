@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "boot/app/tests/boot_sandbox.h"
+#include "platform/core/environment.h"
 #include "testsupport/window_pixels.h"
 
 namespace orvyn::boot::testing {
@@ -68,11 +69,12 @@ class BootProgramFast : public BootRun {
 class StartChain : public BootRun {
  protected:
   // The install and the user folder lie in a folder named in Japanese with a blank, as many a
-  // player's Documents folder is.
+  // player's Documents folder is, or in the one ORVYN_CHAIN_FOLDER names.
   StartChain()
       : BootRun(CHAIN_TIME_SCALE,
-                "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4\xE3\x83\xA4\xE3\x83\xBC "
-                "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80") {}
+                platform::GetEnvironmentValue("ORVYN_CHAIN_FOLDER")
+                    .value_or("\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4\xE3\x83\xA4\xE3\x83\xBC "
+                              "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80")) {}
 };
 
 }  // namespace orvyn::boot::testing

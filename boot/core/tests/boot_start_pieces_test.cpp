@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "boot/core/boot_codes.h"
 #include "boot/core/boot_command_line.h"
@@ -11,7 +15,10 @@
 #include "boot/core/wide_text.h"
 #include "foundation/args/encoded_arguments.h"
 #include "patch/client/version_files.h"
+#include "platform/core/ansi_code_page.h"
 #include "platform/core/environment.h"
+#include "platform/core/wide_text.h"
+#include "platform/fs/short_path.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
@@ -219,6 +226,10 @@ class BootFolders : public ::testing::Test, public foundation::PathProviderBase 
     const fs::path p(path);
     return fs::is_directory(p) ? 2 : fs::is_regular_file(p) ? 1 : 0;
   }
+  std::optional<std::u16string> GetShortPath(std::u16string_view path) override {
+    m_shortPathsAsked.emplace_back(path);
+    return m_shortPath ? m_shortPath(path) : platform::fs::ShortPathName(path);
+  }
 
   bool Load(int32_t& language) {
     return LoadBootConfigs(m_configs, m_paths, *this, m_clock, Recorder(), {2, 3}, language,
@@ -236,6 +247,9 @@ class BootFolders : public ::testing::Test, public foundation::PathProviderBase 
   platform::ManualClock m_clock;
   std::vector<int32_t> m_boxes;
   FileRemover m_remove = RemoveFile;
+  // Answers for the short forms in place of the volume's; the paths asked for.
+  std::function<std::optional<std::u16string>(std::u16string_view)> m_shortPath;
+  std::vector<std::u16string> m_shortPathsAsked;
 };
 
 // A home without Documents (a fresh account, a minimal desktop) still gets its user folder and
@@ -267,6 +281,40 @@ TEST_F(BootFolders, ARefusedUserPathEndsTheStartWithItsBoxAndTouchesNoOtherFolde
   EXPECT_FALSE(Load(language));
   EXPECT_EQ(m_boxes, std::vector<int32_t>{ERROR_VERSION_CHECK_FILE_ACCESS});
   EXPECT_FALSE(fs::exists(Utf8Path(m_root + "/Documents")));
+}
+
+// The updater and the launcher read the user folder in the ANSI code page. One that the code page
+// cannot spell (Japanese on a Western system) goes by its short form; where the volume keeps none,
+// the start ends with the file access box and no folder gets a configuration.
+TEST_F(BootFolders, AUserFolderTheCodePageCannotSpellGoesByItsShortFormOrIsRefused) {
+  m_paths.userPath = platform::Utf8ToUtf16(m_root +
+                                           "/\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC "
+                                           "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80");
+  const std::u16string folder = m_paths.userPath;
+  std::string spelled;
+  if (platform::Utf16ToAnsi(folder, true, spelled))
+    GTEST_SKIP() << "the ANSI code page spells the folder; the Western code page's run shows this";
+  const auto configurations = [&] {
+    int found = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(testsupport::Utf8Path(m_root)))
+      found += entry.path().filename() == "ORVYN_BOOT.cfg" ? 1 : 0;
+    return found;
+  };
+
+  m_shortPath = [](std::u16string_view) { return std::optional<std::u16string>(); };
+  int32_t language = -1;
+  EXPECT_FALSE(Load(language));
+  EXPECT_EQ(m_boxes, std::vector<int32_t>{ERROR_VERSION_CHECK_FILE_ACCESS});
+  EXPECT_EQ(m_shortPathsAsked, std::vector<std::u16string>{folder});
+  EXPECT_EQ(configurations(), 0);
+
+  // The volume's own short form reaches the folder.
+  m_shortPath = nullptr;
+  m_boxes.clear();
+  EXPECT_TRUE(Load(language));
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(platform::Utf16ToUtf8(folder) + "/ORVYN_BOOT.cfg")));
+  EXPECT_EQ(configurations(), 1);
 }
 
 TEST_F(BootFolders, AnUnreadableVersionIsReadTwelveTimesAndAMissingLauncherAsksForAReinstall) {

@@ -15,6 +15,7 @@
 #include "launcher/startup/launch_mode.h"
 #include "launcher/startup/launcher_configs.h"
 #include "launcher/startup/launcher_startup.h"
+#include "platform/fs/short_path.h"
 #include "sheets/messages/boot_messages.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
@@ -111,6 +112,10 @@ class FakeEnvironment final : public StartupEnvironment {
   int DetectRegion() override { return 3; }
   std::u16string ModulePath() override { return modulePath; }
   std::u16string DefaultUserFolder() override { return userFolder; }
+  std::optional<std::u16string> ShortPathName(std::u16string_view path) override {
+    asked.emplace_back(path);
+    return shortPath ? shortPath(path) : platform::fs::ShortPathName(path);
+  }
   std::optional<std::tm> LocalTime() override { return now; }
   std::optional<std::string> LaunchModeVariable() override { return launchMode; }
   bool AcquireLauncherMutex() override { return mutexFree; }
@@ -122,6 +127,9 @@ class FakeEnvironment final : public StartupEnvironment {
   int clientShutdowns = 0;
   std::u16string modulePath;
   std::u16string userFolder;
+  // Answers for the short forms in place of the system's; the paths asked for.
+  std::function<std::optional<std::u16string>(std::u16string_view)> shortPath;
+  std::vector<std::u16string> asked;
   std::tm now = At(2025, 12, 31, 23, 59);
   std::optional<std::string> launchMode;
   bool mutexFree = true;

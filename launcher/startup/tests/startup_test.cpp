@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include "launcher/startup/tests/startup_fixture.h"
+#include "platform/core/ansi_code_page.h"
+#include "platform/core/wide_text.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -187,6 +190,47 @@ TEST_F(StartupTest, AUserFolderTooLongIsRefusedNotReplacedByTheDefault) {
   EXPECT_EQ(Run(0, true, m_root / "user"), 0);
   EXPECT_TRUE(m_boxes.shown.empty());
   EXPECT_TRUE(std::filesystem::exists(m_root / "user/ORVYN_BOOT.cfg"));
+}
+
+// The updater and the game read the user folder in the ANSI code page. One that the code page
+// cannot spell (Japanese on a Western system) goes by its short form; where the volume keeps none,
+// the launcher refuses it with the file access box and goes on with no other folder.
+TEST_F(StartupTest, AUserFolderTheCodePageCannotSpellGoesByItsShortFormOrIsRefused) {
+  const std::u16string folder =
+      Wide(m_root /
+           "\xE3\x83\xA6\xE3\x83\xBC\xE3\x82\xB6\xE3\x83\xBC "
+           "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80/My Games/HALCYON - Tidewake");
+  std::string spelled;
+  if (platform::Utf16ToAnsi(folder, true, spelled))
+    GTEST_SKIP() << "the ANSI code page spells the folder; the Western code page's run shows this";
+  m_environment.userFolder = folder;
+  const auto configurations = [&] {
+    int found = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(testsupport::Utf8Path(m_root.Path())))
+      found += entry.path().filename() == "ORVYN_BOOT.cfg" ? 1 : 0;
+    return found;
+  };
+
+  m_environment.shortPath = [](std::u16string_view) { return std::optional<std::u16string>(); };
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(m_environment.asked, std::vector<std::u16string>{folder});
+  ASSERT_EQ(m_boxes.shown.size(), 1u);
+  EXPECT_EQ(m_boxes.shown[0].textId, 11018);
+  EXPECT_EQ(m_boxes.shown[0].captionId, 413);
+  EXPECT_EQ(m_boxes.shown[0].codes, std::vector<int>{11018});
+  EXPECT_EQ(m_shell.shownWith, -1);
+  EXPECT_EQ(configurations(), 0);
+
+  // The volume's own short form reaches the folder.
+  m_environment.shortPath = nullptr;
+  m_boxes.shown.clear();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(m_boxes.shown.empty());
+  EXPECT_EQ(m_shell.shownWith, 5);
+  EXPECT_TRUE(std::filesystem::exists(
+      testsupport::Utf8Path(platform::Utf16ToUtf8(folder + u"/ORVYN_BOOT.cfg"))));
+  EXPECT_EQ(configurations(), 1);
 }
 
 TEST_F(StartupTest, ALoadedConfigurationSettlesItsSwitchesAndKeepsItsLanguage) {
