@@ -16,6 +16,7 @@
 #include "patch/client/patch_client_errors.h"
 #include "platform/fs/faulty_file_system.h"
 #include "suite/messaging/mailbox.h"
+#include "testsupport/utf8_path.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -491,7 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PatchRunTest, AnUpdaterThatCannotBeCopiedEndsTheRunWithItsCodes) {
   OnePatch();
   m_peers.updaterWindow = platform::NULL_WINDOW;
-  std::filesystem::remove(m_root / "boot/orvynupdater64.exe");
+  std::filesystem::remove(testsupport::Utf8Path(m_root / "boot/orvynupdater64.exe"));
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
   const auto boxes = m_messenger.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -853,7 +854,7 @@ TEST_F(PatchRunTest, AVersionWriteWithoutAnswerTimesOut) {
 }
 
 TEST_F(PatchRunTest, AnUnreadableGameVersionFailsAfterElevenRetries) {
-  std::filesystem::remove(m_root / "game/orvyngame.ver");
+  std::filesystem::remove(testsupport::Utf8Path(m_root / "game/orvyngame.ver"));
   const uint32_t start = m_clock.TickCount();
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
   const auto boxes = m_messenger.Boxes();
