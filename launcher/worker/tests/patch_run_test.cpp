@@ -16,6 +16,7 @@
 #include "patch/client/patch_client_errors.h"
 #include "platform/fs/faulty_file_system.h"
 #include "suite/messaging/mailbox.h"
+#include "suite/startup/user_path_argument.h"
 #include "testsupport/utf8_path.h"
 #include "updater/link/caller_link_records.h"
 
@@ -369,7 +370,14 @@ TEST_F(PatchRunTest, WithoutAnUpdaterOneIsCopiedAndStartedForTheDownloads) {
   EXPECT_EQ(arguments.Get("CallerWindow"), std::to_string(LAUNCHER_WINDOW));
   EXPECT_EQ(arguments.Get("BootVersion"), "2020.01.01.0000.0000");
   EXPECT_EQ(arguments.Get("GameVersion"), "2012.01.01.0000.0000");
-  EXPECT_EQ(arguments.Get("UserPath"), m_root / "user");
+  // In the ANSI code page, or the short form where the code page cannot spell the folder: the
+  // same folder either way.
+  const auto userPath = suite::ReadUserPathArgument(arguments.Get("UserPath"));
+  ASSERT_TRUE(userPath);
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(*userPath),
+                                          testsupport::Utf8Path(m_root / "user"), error))
+      << arguments.Get("UserPath") << " " << error.message();
   EXPECT_EQ(arguments.Get("IsSteam"), "0");
 }
 
