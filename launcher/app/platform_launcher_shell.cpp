@@ -10,6 +10,7 @@
 #include "launcher/skin/skin_resources.h"
 #include "launcher/window/launcher_window.h"
 #include "launcher/window/page_text_helpers.h"
+#include "platform/core/environment.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/window.h"
@@ -32,8 +33,7 @@ constexpr const char* UPDATER_COPY = "/downloads/orvynupdater.exe";
 constexpr uint32_t PREPARING_PAUSE_MS = 500;
 
 std::string CertificateAuthorityFile() {
-  const char* file = std::getenv("ORVYN_CA_FILE");
-  return file != nullptr ? file : "";
+  return platform::GetEnvironmentValue("ORVYN_CA_FILE").value_or("");
 }
 
 }  // namespace

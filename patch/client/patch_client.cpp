@@ -11,6 +11,7 @@
 #include "patch/client/boot_program_hashes.h"
 #include "patch/client/local_patch_path.h"
 #include "patch/client/patch_client_errors.h"
+#include "platform/core/environment.h"
 #include "platform/system/known_folders.h"
 
 namespace orvyn::patch {
@@ -206,8 +207,8 @@ bool Init(std::int32_t fieldCount, const PatchClientSettings& settings, std::int
   sessionSettings.agent = state.clientMode == 2 ? "ORVYN-MAC PATCH CLIENT" : "ORVYN PATCH CLIENT";
   sessionSettings.caBundle = state.caBundle;
   if (sessionSettings.caBundle.empty()) {
-    if (const char* file = std::getenv("ORVYN_CA_FILE"))
-      sessionSettings.caBundle = file;
+    if (const auto file = platform::GetEnvironmentValue("ORVYN_CA_FILE"))
+      sessionSettings.caBundle = *file;
   }
   if (!context.session->IsOpen() && !context.session->Open(sessionSettings)) {
     foundation::ErrorBreakHook(nullptr);

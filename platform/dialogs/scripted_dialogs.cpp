@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/core/environment.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/dialogs/log_file.h"
 #include "platform/fs/whole_append.h"
@@ -60,15 +61,15 @@ ScriptedDialogs::ScriptedDialogs(std::vector<std::string> answers, std::string l
 
 ScriptedDialogs* ScriptedDialogs::FromEnvironment() {
   static ScriptedDialogs* const scripted = []() -> ScriptedDialogs* {
-    const char* script = std::getenv(BOX_SCRIPT_VARIABLE);
-    const char* log = std::getenv(BOX_LOG_VARIABLE);
-    const bool hasScript = script != nullptr && *script != '\0';
-    const bool hasLog = log != nullptr && *log != '\0';
+    const std::string script = GetEnvironmentValue(BOX_SCRIPT_VARIABLE).value_or("");
+    const std::string log = GetEnvironmentValue(BOX_LOG_VARIABLE).value_or("");
+    const bool hasScript = !script.empty();
+    const bool hasLog = !log.empty();
     if (!hasScript && !hasLog)
       return nullptr;
     static ScriptedDialogs fromEnvironment(
         hasScript ? ParseDialogScript(detail::ReadLogFile(script)) : std::vector<std::string>(),
-        hasLog ? std::string(log) : std::string());
+        hasLog ? log : std::string());
     return &fromEnvironment;
   }();
   return scripted;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/core/ascii_text.h"
+#include "platform/core/environment.h"
 #include "platform/mutex/lock_folder.h"
 
 namespace orvyn::platform {
@@ -42,8 +43,7 @@ std::string MutexSystemName(std::string_view name, std::string_view lockFolder) 
 }
 
 std::string MutexSystemName(std::string_view name) {
-  const char* folder = std::getenv(LOCK_DIR_VARIABLE);
-  return MutexSystemName(name, folder != nullptr ? std::string_view(folder) : std::string_view());
+  return MutexSystemName(name, GetEnvironmentValue(LOCK_DIR_VARIABLE).value_or(""));
 }
 
 }  // namespace orvyn::platform

@@ -17,6 +17,7 @@
 #include "suite/starttoken/start_token.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 #include "tools/publisher/publisher_process.h"
 #include "updater/harness/updater_run.h"
@@ -38,18 +39,20 @@ class LauncherWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string boot = m_sandbox.BootFolder();
-    fs::create_directories(boot);
-    fs::create_directories(m_sandbox.GameFolder());
-    fs::create_directories(m_sandbox.UserFolder());
-    fs::copy_file(ORVYNLAUNCHER_PATH, boot + "/orvynlauncher64.exe");
-    fs::copy_file(ORVYNUPDATER_PATH, boot + "/orvynupdater64.exe");
+    fs::create_directories(testsupport::Utf8Path(boot));
+    fs::create_directories(testsupport::Utf8Path(m_sandbox.GameFolder()));
+    fs::create_directories(testsupport::Utf8Path(m_sandbox.UserFolder()));
+    fs::copy_file(testsupport::Utf8Path(ORVYNLAUNCHER_PATH),
+                  testsupport::Utf8Path(boot + "/orvynlauncher64.exe"));
+    fs::copy_file(testsupport::Utf8Path(ORVYNUPDATER_PATH),
+                  testsupport::Utf8Path(boot + "/orvynupdater64.exe"));
     for (const char* name :
          {"orvynboot.exe", "orvynboot64.exe", "orvynlauncher.exe", "orvynupdater.exe"}) {
       UpdaterSandbox::WriteFile(boot + "/" + name, std::string("stand-in ") + name);
     }
     UpdaterSandbox::WriteFile(boot + "/orvynboot.ver", "2019.01.01.0000.0000");
     UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/orvyngame.ver", "2012.01.01.0000.0000");
-    fs::create_directories(DataFolder());
+    fs::create_directories(testsupport::Utf8Path(DataFolder()));
     UpdaterSandbox::WriteFile(DataFolder() + "/patches.list", "");
     m_environment.emplace_back(suite::TIMELINE_VARIABLE, TimelinePath());
 
@@ -152,7 +155,7 @@ TEST_F(LauncherWindows, TheSkinnedWindowAndItsPageHostComeUpAndAStartPageThatCan
 // The program file as Explorer and the task bar read it: the skin's icon under the number the
 // launcher's window class names, and a version resource naming the installed file.
 TEST(LauncherProgramFile, CarriesTheSkinsIconAndNamesItsInstalledFile) {
-  const std::wstring path = fs::path(ORVYNLAUNCHER_PATH).wstring();
+  const std::wstring path = testsupport::Utf8Path(ORVYNLAUNCHER_PATH).wstring();
   const HMODULE file = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(file, nullptr);
   EXPECT_NE(::FindResourceW(file, MAKEINTRESOURCEW(186), MAKEINTRESOURCEW(14)), nullptr);

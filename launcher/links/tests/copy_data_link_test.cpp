@@ -11,6 +11,7 @@
 #include "launcher/links/tests/link_fakes.h"
 #include "platform/dialogs/scripted_dialogs.h"
 #include "platform/process/process.h"
+#include "testsupport/utf8_path.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -351,8 +352,8 @@ TEST(ProcessPeerCheck, ThePeerIsTheStartedProcessOrOneRunningAnExpectedProgram) 
   EXPECT_TRUE(ProcessPeerCheck::IsExpectedPeer(self, 0, {"/nonexistent/orvyn.exe", me}));
   // Another spelling of the same program is the same program.
   const std::filesystem::path spelled =
-      std::filesystem::path(me).parent_path() / "." / std::filesystem::path(me).filename();
-  EXPECT_TRUE(ProcessPeerCheck::IsExpectedPeer(self, 0, {spelled.string()}));
+      testsupport::Utf8Path(me).parent_path() / "." / testsupport::Utf8Path(me).filename();
+  EXPECT_TRUE(ProcessPeerCheck::IsExpectedPeer(self, 0, {testsupport::Utf8Text(spelled)}));
   testing::TempFolder folder;
   folder.Write("other.exe", "another program");
   EXPECT_FALSE(ProcessPeerCheck::IsExpectedPeer(self, id + 1, {folder / "other.exe"}));

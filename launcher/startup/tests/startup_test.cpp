@@ -131,7 +131,7 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
   const testsupport::ScopedEnv timelineFile(suite::TIMELINE_VARIABLE, timeline);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(timeline);
+    std::filesystem::remove(testsupport::Utf8Path(timeline));
     m_boxes.shown.clear();
     m_shell.shownWith = -1;
     m_environment.installerRunning = c.installer;
@@ -140,7 +140,7 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
     const int shutdownsBefore = m_shell.shutdowns;
     m_environment.now = At(2026, 1, 1, 0, 0);
     if (!c.updaterPresent)
-      std::filesystem::remove(m_root / "boot/orvynupdater64.exe");
+      std::filesystem::remove(testsupport::Utf8Path(m_root / "boot/orvynupdater64.exe"));
     m_context.Paths().userPath.clear();
     // offset -1 stands for a token of 31 Dec 23:59 read at 1 Jan 00:00
     int offset = c.tokenOffset;
@@ -182,14 +182,14 @@ TEST_F(StartupTest, AUserFolderTooLongIsRefusedNotReplacedByTheDefault) {
   EXPECT_EQ(m_boxes.shown[0].textId, 11018);
   EXPECT_EQ(m_boxes.shown[0].captionId, 413);
   EXPECT_EQ(m_boxes.shown[0].codes, std::vector<int>{11018});
-  EXPECT_FALSE(std::filesystem::exists(m_root / "docs"));
+  EXPECT_FALSE(std::filesystem::exists(testsupport::Utf8Path(m_root / "docs")));
   EXPECT_EQ(m_shell.shownWith, -1);
   EXPECT_EQ(m_environment.clientShutdowns, 1);
 
   m_boxes.shown.clear();
   EXPECT_EQ(Run(0, true, m_root / "user"), 0);
   EXPECT_TRUE(m_boxes.shown.empty());
-  EXPECT_TRUE(std::filesystem::exists(m_root / "user/ORVYN_BOOT.cfg"));
+  EXPECT_TRUE(std::filesystem::exists(testsupport::Utf8Path(m_root / "user/ORVYN_BOOT.cfg")));
 }
 
 // The updater and the game read the user folder in the ANSI code page. One that the code page

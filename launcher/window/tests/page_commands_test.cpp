@@ -10,6 +10,7 @@
 #include "platform/fs/faulty_file_system.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -27,7 +28,9 @@ class PageCommandsTest : public ::testing::Test, public WindowFixture {
     const auto calls = window->PendingCalls();
     return calls.empty() ? u"" : calls.back().m_text;
   }
-  bool Saved() { return std::filesystem::exists(scratch.Path() + "/ORVYN_BOOT.cfg"); }
+  bool Saved() {
+    return std::filesystem::exists(testsupport::Utf8Path(scratch.Path() + "/ORVYN_BOOT.cfg"));
+  }
   // The page gives its permission and is shown every call waiting.
   void ShowQueuedCalls() {
     Run(u"permissionFromApp,1");

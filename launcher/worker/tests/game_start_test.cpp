@@ -15,6 +15,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -197,7 +198,7 @@ TEST_F(GameStartTest, AMissingOrFailingTrialClientGoesBackToAvailable) {
   EXPECT_EQ(m_messenger.Boxes().back().codes,
             (std::vector<int>{5, foundation::ERR_WIN32_ERROR, ERR_LAUNCHER_GAME_START}));
 
-  std::filesystem::remove(m_root / "trial/orvyn.exe");
+  std::filesystem::remove(testsupport::Utf8Path(m_root / "trial/orvyn.exe"));
   EXPECT_TRUE(AskCharacterCreation());
   EXPECT_EQ(m_worker->GetClientPhase(), CLIENT_AVAILABLE);
   EXPECT_EQ(m_messenger.Boxes().back().textId, 11110);
@@ -216,7 +217,7 @@ TEST_F(GameStartTest, ThePagesCharacterCreationRunsOnTheWorkerAndNeverHoldsTheCa
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.versionsReadable)
-      std::filesystem::remove(m_root / "game/orvyngame.ver");
+      std::filesystem::remove(testsupport::Utf8Path(m_root / "game/orvyngame.ver"));
     m_worker->SetSessionPhase(CLIENT_AVAILABLE);
     const uint32_t before = m_clock.TickCount();
     const size_t starts = m_processes.commandLines.size();

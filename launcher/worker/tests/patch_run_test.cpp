@@ -16,6 +16,8 @@
 #include "patch/client/patch_client_errors.h"
 #include "platform/fs/faulty_file_system.h"
 #include "suite/messaging/mailbox.h"
+#include "suite/startup/user_path_argument.h"
+#include "testsupport/utf8_path.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -368,7 +370,14 @@ TEST_F(PatchRunTest, WithoutAnUpdaterOneIsCopiedAndStartedForTheDownloads) {
   EXPECT_EQ(arguments.Get("CallerWindow"), std::to_string(LAUNCHER_WINDOW));
   EXPECT_EQ(arguments.Get("BootVersion"), "2020.01.01.0000.0000");
   EXPECT_EQ(arguments.Get("GameVersion"), "2012.01.01.0000.0000");
-  EXPECT_EQ(arguments.Get("UserPath"), m_root / "user");
+  // In the ANSI code page, or the short form where the code page cannot spell the folder: the
+  // same folder either way.
+  const auto userPath = suite::ReadUserPathArgument(arguments.Get("UserPath"));
+  ASSERT_TRUE(userPath);
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(*userPath),
+                                          testsupport::Utf8Path(m_root / "user"), error))
+      << arguments.Get("UserPath") << " " << error.message();
   EXPECT_EQ(arguments.Get("IsSteam"), "0");
 }
 
@@ -491,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PatchRunTest, AnUpdaterThatCannotBeCopiedEndsTheRunWithItsCodes) {
   OnePatch();
   m_peers.updaterWindow = platform::NULL_WINDOW;
-  std::filesystem::remove(m_root / "boot/orvynupdater64.exe");
+  std::filesystem::remove(testsupport::Utf8Path(m_root / "boot/orvynupdater64.exe"));
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
   const auto boxes = m_messenger.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -853,7 +862,7 @@ TEST_F(PatchRunTest, AVersionWriteWithoutAnswerTimesOut) {
 }
 
 TEST_F(PatchRunTest, AnUnreadableGameVersionFailsAfterElevenRetries) {
-  std::filesystem::remove(m_root / "game/orvyngame.ver");
+  std::filesystem::remove(testsupport::Utf8Path(m_root / "game/orvyngame.ver"));
   const uint32_t start = m_clock.TickCount();
   EXPECT_EQ(m_worker->RunVersionCheckAndPatch(), WORKER_SHOW_START_PAGE);
   const auto boxes = m_messenger.Boxes();

@@ -8,6 +8,7 @@
 #include "patch/client/version_files.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::patch {
 namespace {
@@ -68,7 +69,7 @@ TEST(BootProgramHashesTest, AMissingProgramPushesItsCode) {
   EXPECT_EQ(clock.TickCount(), 0u) << "nothing to wait for when the file is not found";
 
   // A folder of that name found first counts as missing.
-  std::filesystem::create_directories(folder / "orvynlauncher64.exe");
+  std::filesystem::create_directories(testsupport::Utf8Path(folder / "orvynlauncher64.exe"));
   Errors::Clear();
   EXPECT_FALSE(
       BuildBootProgramHashLine(Utf8String("v"), Utf8String(folder.Root().c_str()), line, clock));

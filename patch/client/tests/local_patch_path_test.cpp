@@ -8,6 +8,7 @@
 #include "patch/client/patch_client.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::patch {
 namespace {
@@ -55,9 +56,10 @@ TEST(LocalPatchPathTest, NamesComeFromTheLastTwoSegments) {
 TEST(LocalPatchPathTest, ALinkInsideTheDownloadFolderIsRefused) {
   testsupport::TempFolder folder;
   testsupport::TempFolder elsewhere;
-  std::filesystem::create_directories(folder / "orvynpatch");
+  std::filesystem::create_directories(testsupport::Utf8Path(folder / "orvynpatch"));
   std::error_code error;
-  std::filesystem::create_directory_symlink(elsewhere.Root(), folder / "orvynpatch/c", error);
+  std::filesystem::create_directory_symlink(testsupport::Utf8Path(elsewhere.Root()),
+                                            testsupport::Utf8Path(folder / "orvynpatch/c"), error);
   if (error)
     GTEST_SKIP() << "this system makes no symbolic links for this user";
   Utf8String out;

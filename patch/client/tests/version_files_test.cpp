@@ -11,6 +11,7 @@
 #include "testsupport/death_test_child.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::patch {
 namespace {
@@ -114,7 +115,8 @@ TEST(VersionFilesTest, AFailedCopyNamesBothFilesInTheDetailText) {
   TempFolder folder;
   VersionFiles files;
   const std::string version = folder / "boot/orvynboot.ver";
-  std::filesystem::create_directories(version);  // a folder where the file should go
+  // A folder where the file should go.
+  std::filesystem::create_directories(testsupport::Utf8Path(version));
   files.SetBootVersionPath(version.c_str());
   files.SetBootBackupPath((folder / "boot/orvynboot.bck").c_str());
   files.SetBootVersion("2017.01.01.0000.0000");

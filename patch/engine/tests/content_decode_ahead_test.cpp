@@ -11,6 +11,7 @@
 #include "patch/engine/engine_codes.h"
 #include "patch/engine/tests/engine_test_support.h"
 #include "patch/engine/zipatch_applier.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::patch {
 namespace {
@@ -58,7 +59,7 @@ struct Install {
 Install RunInstall(const Bytes& patch, unsigned helpers, int mode) {
   Install install;
   TempDir dir;
-  std::filesystem::create_directories(dir.Native("game"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
   testing::WriteBytes(dir.Native("downloads/p.patch"), patch);
   ZiPatchApplier applier(dir.Path("downloads/p.patch"), dir.Path("game"));
   applier.SetDecodeHelpers(helpers);
@@ -71,10 +72,11 @@ Install RunInstall(const Bytes& patch, unsigned helpers, int mode) {
   ecs::CopyToList(list);
   install.codes.assign(list.begin(), list.end());
   ecs::Clear();
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Native("game"))) {
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(testsupport::Utf8Path(dir.Native("game")))) {
     if (entry.is_regular_file())
-      install.files[entry.path().string().substr(dir.Native("game").size())] =
-          testing::ReadBytes(entry.path().string());
+      install.files[testsupport::Utf8Text(entry.path()).substr(dir.Native("game").size())] =
+          testing::ReadBytes(testsupport::Utf8Text(entry.path()));
   }
   return install;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +11,8 @@
 
 #include "foundation/files/tests/test_support.h"
 #include "foundation/text/utf8_string.h"
+#include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/zipatch_builder.h"
 
 namespace orvyn::patch::testing {
@@ -26,20 +27,20 @@ using foundation::testing::TempDir;
 using foundation::testing::WriteText;
 
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  testsupport::WriteText(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Makes a symbolic link to a folder or a file (which need not exist); false where the system
 // refuses one (Windows without the right to make links).
 inline bool MakeLink(const std::string& target, const std::string& link) {
   std::error_code error;
-  if (std::filesystem::is_directory(target))
-    std::filesystem::create_directory_symlink(target, link, error);
+  if (std::filesystem::is_directory(testsupport::Utf8Path(target)))
+    std::filesystem::create_directory_symlink(testsupport::Utf8Path(target),
+                                              testsupport::Utf8Path(link), error);
   else
-    std::filesystem::create_symlink(target, link, error);
+    std::filesystem::create_symlink(testsupport::Utf8Path(target), testsupport::Utf8Path(link),
+                                    error);
   return !error;
 }
 
@@ -57,7 +58,8 @@ inline constexpr const char* kNoLinksHere = "this system makes no symbolic links
 inline bool SwapForLink(const std::string& root, const std::string& relative,
                         const std::string& other) {
   std::error_code error;
-  std::filesystem::rename(root + "/" + relative, root + "/" + relative + ".moved", error);
+  std::filesystem::rename(testsupport::Utf8Path(root + "/" + relative),
+                          testsupport::Utf8Path(root + "/" + relative + ".moved"), error);
   return !error && MakeLink(other + "/" + relative, root + "/" + relative);
 }
 
@@ -65,14 +67,17 @@ inline bool SwapForLink(const std::string& root, const std::string& relative,
 // length and a digest of it), to see that nothing in it changed.
 inline std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    std::string content = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry).string()
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(testsupport::Utf8Path(root))) {
+    std::string content = entry.is_symlink()
+                              ? "-> " + testsupport::Utf8Text(std::filesystem::read_symlink(entry))
                           : entry.is_directory() ? "/"
-                                                 : ReadText(entry.path().string());
+                                                 : ReadText(testsupport::Utf8Text(entry.path()));
     if (content.size() > 64)
       content = std::to_string(content.size()) + " bytes, digest " +
                 std::to_string(std::hash<std::string>()(content));
-    entries[std::filesystem::relative(entry.path(), root).string()] = content;
+    entries[testsupport::Utf8Text(
+        std::filesystem::relative(entry.path(), testsupport::Utf8Path(root)))] = content;
   }
   return entries;
 }

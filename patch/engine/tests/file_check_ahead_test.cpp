@@ -15,6 +15,7 @@
 #include "patch/engine/tests/engine_test_support.h"
 #include "patch/engine/tests/pipe_file.h"
 #include "platform/threads/thread_calls.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/arcpack_builder.h"
 
 namespace orvyn::patch {
@@ -105,7 +106,7 @@ TEST(FileCheckAhead, StepsResultsAndFirstFailureAreThoseOfTheCheckAlone) {
        ERR_LIST_FILE_SIZE},
       {"a listed file missing, and an earlier data file cut short", false,
        [](const std::string& g) {
-         std::filesystem::remove(g + "/data/a.txt");
+         std::filesystem::remove(testsupport::Utf8Path(g + "/data/a.txt"));
          Bytes cut = testing::ReadBytes(g + "/arcpack/ex1/020000.win32.dat1");
          cut.erase(cut.end() - std::min<ptrdiff_t>(128, std::ssize(cut)), cut.end());
          WriteBytes(g + "/arcpack/ex1/020000.win32.dat1", cut);

@@ -10,6 +10,7 @@
 #include "patch/engine/file_info_list_task.h"
 #include "patch/engine/file_list_store.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/arcpack_builder.h"
 
 namespace orvyn::patch {
@@ -54,7 +55,7 @@ struct FileCheck : ::testing::Test {
 };
 
 TEST_F(FileCheck, EmptyFolderFinishesAtOnce) {
-  std::filesystem::create_directories(dir.Native("game"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
   FileListStore store;
   EXPECT_TRUE(store.Load(dir.Path("game")));
   uint64_t pair[2] = {9, 9};
@@ -203,7 +204,7 @@ TEST_F(FileCheck, ArcPackFailuresByPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
     WriteBytes(dir.Native(std::string("game/sub/") + c.file), c.make());
     Utf8String name;
     EXPECT_EQ(Check(nullptr, &name), c.code);
@@ -220,7 +221,7 @@ TEST_F(FileCheck, ListedFilesBySizeAndHash) {
       {"a.txt", Bytes{'a'}}, {"empty", Bytes()}, {"dir/b.bin", Pattern(600000, 4)}};
   for (bool bigEndian : {false, true}) {
     SCOPED_TRACE(bigEndian);
-    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
     for (const auto& item : items)
       WriteBytes(dir.Native("game/l/" + item.name), item.content);
     WriteBytes(dir.Native("game/l/fileinfo.fiin"), tools::MakeFileInfoList(items, bigEndian));
@@ -242,14 +243,15 @@ TEST_F(FileCheck, ListedFilesBySizeAndHash) {
        },
        ERR_LIST_FILE_SIZE, "a.txt"},
       {"flipped byte", [&] { Flip("l/dir/b.bin", 599999); }, ERR_LIST_FILE_HASH, "dir/b.bin"},
-      {"missing", [&] { std::filesystem::remove(dir.Native("game/l/a.txt")); },
+      {"missing",
+       [&] { std::filesystem::remove(testsupport::Utf8Path(dir.Native("game/l/a.txt"))); },
        ERR_LIST_FILE_MISSING, "a.txt"},
       {"empty one not empty", [&] { WriteBytes(dir.Native("game/l/empty"), Bytes{'x'}); },
        ERR_LIST_EMPTY_FILE_NOT_EMPTY, "empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
     for (const auto& item : items)
       WriteBytes(dir.Native("game/l/" + item.name), item.content);
     WriteBytes(dir.Native("game/l/fileinfo.fiin"), tools::MakeFileInfoList(items, false));
@@ -286,7 +288,7 @@ TEST_F(FileCheck, MalformedListsAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
     WriteBytes(dir.Native("game/a"), Bytes{'a'});
     WriteBytes(dir.Native("game/fileinfo.fiin"), c.bytes);
     FileListStore store;
@@ -354,7 +356,7 @@ TEST(FileCheckUnreadable, FilesThatCannotBeOpenedFailTheCheck) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::string path = dir.Native(std::string("game/") + c.name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::filesystem::create_directories(testsupport::Utf8Path(path).parent_path());
     if (!testing::MakeLink(dir.Native("nowhere"), path))
       GTEST_SKIP() << testing::kNoLinksHere;
     FileListStore store;

@@ -15,6 +15,7 @@
 #include "patch/engine/game_file_operations.h"
 #include "patch/engine/tests/engine_test_support.h"
 #include "patch/engine/tests/peak_memory.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/patch_description.h"
 
 namespace orvyn::patch {
@@ -89,14 +90,15 @@ TEST_F(FileOperations, AnAddFromTheStartMakesOrReplacesTheFileAlike) {
   const Case cases[] = {
       {"missing", [](const std::string&) {}, 0, "new"},
       {"longer", [](const std::string& p) { WriteText(p, "an older text"); }, 0, "new"},
-      {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); },
+      {"a folder",
+       [](const std::string& p) { std::filesystem::create_directories(testsupport::Utf8Path(p)); },
        ERR_FILEOP_OPEN, nullptr},
   };
   for (const bool codesHeld : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << c.name << (codesHeld ? ", codes held" : ""));
-      std::filesystem::remove_all(dir.Native("game/f.txt"));
-      std::filesystem::create_directories(dir.Native("game"));
+      std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game/f.txt")));
+      std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
       c.before(dir.Native("game/f.txt"));
       ecs::Clear();
       if (codesHeld)
@@ -140,9 +142,10 @@ TEST_F(FileOperations, AFileReplacedWholeIsOldUntilItsAddsEndThenNew) {
   const std::string program = dir.Native("game/prog.exe");
   WriteText(program, "old program");
   namespace fs = std::filesystem;
-  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-  const fs::perms permissions = fs::status(program).permissions();
+  fs::permissions(testsupport::Utf8Path(program),
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec);
+  const fs::perms permissions = fs::status(testsupport::Utf8Path(program)).permissions();
   const Bytes fresh = testing::Pattern(40000, 5);
   ASSERT_EQ(Run(*FileCommand('A', "prog.exe", 0, Bytes(fresh.begin(), fresh.begin() + 20000))), 0);
   ASSERT_EQ(Run(*FileCommand('A', "prog.exe", 20000, Bytes(fresh.begin() + 20000, fresh.end()))),
@@ -152,7 +155,7 @@ TEST_F(FileOperations, AFileReplacedWholeIsOldUntilItsAddsEndThenNew) {
   // The next operation that is no add ends the file.
   ASSERT_EQ(Run(*FileCommand('M', "folder", 0, {})), 0);
   EXPECT_TRUE(testing::ReadBytes(program) == fresh);
-  EXPECT_EQ(fs::status(program).permissions(), permissions);
+  EXPECT_EQ(fs::status(testsupport::Utf8Path(program)).permissions(), permissions);
   EXPECT_EQ(foundation::testing::NamesIn(dir.Native("game")),
             (std::vector<std::string>{"folder", "prog.exe"}));
 
@@ -271,7 +274,8 @@ TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
     if (Run(*zerosAdd) != 0)
       return 3;
     outputFile.Close();
-    if (std::filesystem::file_size(dir.Native("game/zeros.bin")) != 4195u * BLOCK_MAX_PLAIN)
+    if (std::filesystem::file_size(testsupport::Utf8Path(dir.Native("game/zeros.bin"))) !=
+        4195u * BLOCK_MAX_PLAIN)
       return 4;
     const long grown = testing::PeakResidentKiB() - before;
     std::fprintf(stderr, "peak grew by %ld KiB\n", grown);
@@ -282,7 +286,7 @@ TEST_F(FileOperations, DeclaredSizesNeverDecideTheMemoryAnAddTakes) {
     const int code = addBoth();
     outputFile.Close();
     std::error_code ignored;
-    std::filesystem::remove_all(dir.Root(), ignored);
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Root()), ignored);
     return code;
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -342,8 +346,8 @@ TEST_F(FileOperations, LargeAddsAndSmallNewFilesAreHandedToTheWriter) {
                  std::to_string(c.offset));
     // A folder held open cannot be removed on Windows.
     outputFile.ForgetFolder();
-    std::filesystem::remove_all(dir.Native("game"));
-    std::filesystem::create_directories(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
+    std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
     const Bytes content = testing::Pattern(c.length, 3);
     RecordingWriter writer;
     ASSERT_EQ(RunFileOperation(dir.Path("game"), *FileCommand('A', c.path, c.offset, content), -1,
@@ -430,7 +434,7 @@ TEST_F(FileOperations, DeletesThatKeepFailingRetryThenNameTheFile) {
 
 TEST_F(FileOperations, RemovalsNeverFollowLinks) {
   WriteText(dir.Native("outside/keep.dat0"), "precious");
-  std::filesystem::create_directories(dir.Native("game/arcpack/ex2"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game/arcpack/ex2")));
   if (!testing::MakeLink(dir.Native("outside"), dir.Native("game/arcpack/ex2/link")))
     GTEST_SKIP() << testing::kNoLinksHere;
   ASSERT_EQ(Run(*FileCommand('R', "", 0, {}, 2)), 0);
@@ -439,12 +443,12 @@ TEST_F(FileOperations, RemovalsNeverFollowLinks) {
 
 TEST_F(FileOperations, MakeFolderCreatesTheTree) {
   ASSERT_EQ(Run(*FileCommand('M', "a/b/c", 0, {})), 0);
-  EXPECT_TRUE(std::filesystem::is_directory(dir.Native("game/a/b/c")));
+  EXPECT_TRUE(std::filesystem::is_directory(testsupport::Utf8Path(dir.Native("game/a/b/c"))));
 }
 
 TEST_F(FileOperations, PathsOutsideTheGameFolderAreRefused) {
-  std::filesystem::create_directories(dir.Native("game"));
-  std::filesystem::create_directories(dir.Native("elsewhere"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("elsewhere")));
   if (!testing::MakeLink(dir.Native("elsewhere"), dir.Native("game/escape")))
     GTEST_SKIP() << testing::kNoLinksHere;
   WriteText(dir.Native("victim.txt"), "keep");
@@ -458,7 +462,7 @@ TEST_F(FileOperations, PathsOutsideTheGameFolderAreRefused) {
     }
   }
   EXPECT_EQ(ReadText(dir.Native("victim.txt")), "keep");
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Native("elsewhere")));
+  EXPECT_TRUE(std::filesystem::is_empty(testsupport::Utf8Path(dir.Native("elsewhere"))));
 }
 
 // The files after the first in a folder are opened in the folder held open, with no look at the
@@ -482,7 +486,7 @@ TEST_F(FileOperations, FilesOfAFolderHeldOpenAreWrittenWithoutLookingAtThePath) 
 TEST_F(FileOperations, ALinkInAFolderHeldOpenIsRefusedAtOnce) {
   for (uint64_t offset : {uint64_t{0}, uint64_t{2}}) {
     SCOPED_TRACE(offset);
-    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
     WriteText(dir.Native("outside/victim.txt"), "keep");
     WriteText(dir.Native("game/data/real.txt"), "real");
     if (!testing::MakeLink(dir.Native("outside/victim.txt"), dir.Native("game/data/link.txt")))
@@ -552,7 +556,7 @@ TEST_F(FileOperations, AnEntrySwappedForALinkAfterTheCheckLeadsNothingOutside) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir outside;
-    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
     for (const char* file : {"data/a.bin", "data/sub/b.bin", "arcpack/ex1/a.dat0"}) {
       WriteText(dir.Native(std::string("game/") + file), "game's");
       WriteText(outside.Native(file), "outside's");

@@ -10,6 +10,7 @@
 #include "patch/engine/repository_table.h"
 #include "patch/engine/tests/engine_test_support.h"
 #include "patch/engine/zipatch_applier.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/patch_description.h"
 
 namespace orvyn::patch {
@@ -25,12 +26,14 @@ struct FolderTree {
 
 FolderTree ReadTree(const std::string& root) {
   FolderTree tree;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(testsupport::Utf8Path(root))) {
+    const std::string relative = testsupport::GenericUtf8Text(
+        std::filesystem::relative(entry.path(), testsupport::Utf8Path(root)));
     if (entry.is_directory()) {
       tree.folders.insert(relative);
     } else {
-      tree.files[relative] = testing::ReadBytes(entry.path().string());
+      tree.files[relative] = testing::ReadBytes(testsupport::Utf8Text(entry.path()));
     }
   }
   return tree;
@@ -53,7 +56,7 @@ void ExpectInstallEndsWithTheGeneratorsFolder(const std::string& description) {
   ASSERT_TRUE(tools::BuildFromDescription(description, dir.Native("src"), generated, error))
       << error;
   ASSERT_TRUE(generated.patch.WriteTo(dir.Native("demo.patch")));
-  std::filesystem::create_directories(dir.Native("game"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
   ZiPatchApplier applier(dir.Path("demo.patch"), dir.Path("game"));
   ASSERT_TRUE(applier.Apply(0, nullptr)) << foundation::ErrorCodeStack::Last();
   FolderTree installed = ReadTree(dir.Native("game"));
@@ -139,12 +142,12 @@ TEST(PatchDescription, DescribedPatchInstallsAndChecksClean) {
   ASSERT_TRUE(tools::BuildFromDescription(description, dir.Native("src"), generated, error))
       << error;
   ASSERT_TRUE(generated.patch.WriteTo(dir.Native("demo.patch")));
-  std::filesystem::create_directories(dir.Native("game"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
   ZiPatchApplier applier(dir.Path("demo.patch"), dir.Path("game"));
   ASSERT_TRUE(applier.Apply(0, nullptr));
   EXPECT_EQ(testing::ReadText(dir.Native("game/readme.txt")), "Welcome to Tidewake");
-  EXPECT_TRUE(std::filesystem::is_directory(dir.Native("game/movie/ex1")));
-  EXPECT_TRUE(std::filesystem::is_directory(dir.Native("game/save")));
+  EXPECT_TRUE(std::filesystem::is_directory(testsupport::Utf8Path(dir.Native("game/movie/ex1"))));
+  EXPECT_TRUE(std::filesystem::is_directory(testsupport::Utf8Path(dir.Native("game/save"))));
   for (const auto& [path, content] : generated.game.Files()) {
     EXPECT_EQ(testing::ReadBytes(dir.Native("game/" + path)), content) << path;
   }

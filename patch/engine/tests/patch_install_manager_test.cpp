@@ -8,6 +8,7 @@
 #include "patch/engine/engine_codes.h"
 #include "patch/engine/patch_install_manager.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::patch {
 namespace {
@@ -18,7 +19,7 @@ using testing::Bytes;
 using testing::TempDir;
 
 struct ListInstall : ::testing::Test {
-  ListInstall() { std::filesystem::create_directories(dir.Native("game")); }
+  ListInstall() { std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game"))); }
   ~ListInstall() override { ecs::Clear(); }
   PatchInstallFile Entry(const std::string& name, const std::string& file, uint64_t size,
                          uint32_t items = 4) {

@@ -9,6 +9,7 @@
 #include "patch/engine/file_list_store.h"
 #include "patch/engine/patch_installer.h"
 #include "patch/engine/tests/engine_test_support.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/arcpack_builder.h"
 #include "tools/patchgen/patch_description.h"
 
@@ -49,7 +50,7 @@ tools::GeneratedPatch DemoPatch() {
 }
 
 struct Installer : ::testing::Test {
-  Installer() { std::filesystem::create_directories(dir.Native("install")); }
+  Installer() { std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("install"))); }
   ~Installer() override { ecs::Clear(); }
   PatchInstallRequest Request(const std::string& patch) {
     PatchInstallRequest r;

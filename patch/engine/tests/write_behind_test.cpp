@@ -14,6 +14,7 @@
 #include "patch/engine/tests/engine_test_support.h"
 #include "patch/engine/zipatch_applier.h"
 #include "platform/fs/faulty_file_system.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/patch_description.h"
 #include "tools/patchgen/zipatch_builder.h"
 
@@ -41,8 +42,10 @@ struct WriteBehindInstall {
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
-    files[relative] = entry.is_regular_file() ? testing::ReadText(entry.path().string()) : "/";
+    const std::string relative =
+        testsupport::GenericUtf8Text(std::filesystem::relative(entry.path(), root));
+    files[relative] =
+        entry.is_regular_file() ? testing::ReadText(testsupport::Utf8Text(entry.path())) : "/";
   }
   return files;
 }
@@ -113,9 +116,11 @@ WriteBehindInstall InstallPatch(const Bytes& patch, bool behind, bool replaceWho
     ecs::Clear();
     ecs::SetMessage("");
   }
-  install.files = Snapshot(dir.Native("game"));
-  install.patchKept = std::filesystem::exists(dir.Native("downloads/p.patch"));
-  install.infoKept = std::filesystem::exists(dir.Native("downloads/p.patch.info"));
+  install.files = Snapshot(testsupport::Utf8Path(dir.Native("game")));
+  install.patchKept =
+      std::filesystem::exists(testsupport::Utf8Path(dir.Native("downloads/p.patch")));
+  install.infoKept =
+      std::filesystem::exists(testsupport::Utf8Path(dir.Native("downloads/p.patch.info")));
   return install;
 }
 

@@ -14,6 +14,7 @@
 #include "patch/engine/zipatch_applier.h"
 #include "platform/fs/faulty_file_system.h"
 #include "testsupport/death_test_child.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/arcpack_builder.h"
 #include "tools/patchgen/patch_description.h"
 
@@ -39,14 +40,15 @@ std::vector<int> ErrorCodes() {
 }
 
 struct Applier : ::testing::Test {
-  Applier() { std::filesystem::create_directories(dir.Native("game")); }
+  Applier() { std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game"))); }
   ~Applier() override { ecs::Clear(); }
   bool Apply(ZiPatchBuilder& b, int mode = 0, const Utf8String& deleteList = Utf8String()) {
     if (b.Chunks().empty() || b.Chunks().back().tag != "EOF_")
       b.Eof();
-    EXPECT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")) ||
-                (std::filesystem::create_directories(dir.Native("downloads")) &&
-                 b.WriteTo(dir.Native("downloads/p.patch"))));
+    EXPECT_TRUE(
+        b.WriteTo(dir.Native("downloads/p.patch")) ||
+        (std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads"))) &&
+         b.WriteTo(dir.Native("downloads/p.patch"))));
     applier = std::make_unique<ZiPatchApplier>(dir.Path("downloads/p.patch"), dir.Path("game"), -1,
                                                -1, deleteList);
     return applier->Apply(mode, nullptr);
@@ -78,7 +80,7 @@ TEST_F(Applier, AKillAtAnyMomentOfWholeFileReplacementsLeavesEachFileOldOrNew) {
   for (const auto& [name, contents] : programs)
     ASSERT_TRUE(tools::AddGameFile(patch, name, contents.second, true, 65536));
   patch.patch.Eof();
-  std::filesystem::create_directories(dir.Native("downloads"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads")));
   ASSERT_TRUE(patch.patch.WriteTo(dir.Native("downloads/p.patch")));
   auto apply = [&] {
     ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
@@ -282,7 +284,7 @@ TEST_F(Applier, OnlyAStoredIdThatReadsAsHexCanStopThePatch) {
     EXPECT_EQ(Apply(b), !c.stops);
     EXPECT_EQ(ecs::Contains(ERR_APPLY_REPOSITORY_MISMATCH), c.stops);
     ecs::Clear();
-    std::filesystem::remove(dir.Native("game/new.txt"));
+    std::filesystem::remove(testsupport::Utf8Path(dir.Native("game/new.txt")));
   }
 }
 
@@ -327,7 +329,7 @@ TEST_F(Applier, MeasuringShortfallReportsAndChangesNothing) {
   {
     platform::fs::ScopedFileSystem scoped(faulty);
     b.Eof();
-    std::filesystem::create_directories(dir.Native("downloads"));
+    std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads")));
     ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
     ZiPatchApplier a(dir.Path("downloads/p.patch"), dir.Path("game"));
     a.OnSpaceReport = [&](const ApplySpaceReport& report, CancelRecord*) {
@@ -343,7 +345,7 @@ TEST_F(Applier, MeasuringShortfallReportsAndChangesNothing) {
   EXPECT_EQ(seen.peakGrowth, 3u * 4096);
   EXPECT_EQ(seen.shortfall, 4096u);
   EXPECT_EQ(ErrorCodes().front(), ERR_APPLY_NOT_ENOUGH_SPACE);
-  EXPECT_TRUE(std::filesystem::is_empty(dir.Native("game")));
+  EXPECT_TRUE(std::filesystem::is_empty(testsupport::Utf8Path(dir.Native("game"))));
 }
 
 TEST_F(Applier, FillsAndExpansionsMustFitTheFreeSpaceBeforeTheyWrite) {
@@ -411,7 +413,7 @@ TEST_F(Applier, FillsAndExpansionsMustFitTheFreeSpaceBeforeTheyWrite) {
     EXPECT_EQ(Apply(b), c.fits);
     applier.reset();
     if (c.fits) {
-      EXPECT_LE(std::filesystem::file_size(data), kStart * 128 + room);
+      EXPECT_LE(std::filesystem::file_size(testsupport::Utf8Path(data)), kStart * 128 + room);
     } else {
       std::vector<int> codes = ErrorCodes();
       ASSERT_GE(codes.size(), c.codes.size());
@@ -434,7 +436,7 @@ TEST_F(Applier, MeasureThenApplyInstallsWhenThereIsRoom) {
 }
 
 TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
-  std::filesystem::create_directories(dir.Native("outside/victim"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("outside/victim")));
   if (!testing::MakeLink(dir.Native("outside"), dir.Native("game/link")))
     GTEST_SKIP() << testing::kNoLinksHere;
   const char* paths[] = {"../outside/victim", "/tmp/x",      "C:\\x",
@@ -453,7 +455,7 @@ TEST_F(Applier, FolderPathsOutsideTheGameFolderFail) {
       ecs::Clear();
     }
   }
-  EXPECT_TRUE(std::filesystem::is_directory(dir.Native("outside/victim")));
+  EXPECT_TRUE(std::filesystem::is_directory(testsupport::Utf8Path(dir.Native("outside/victim"))));
   EXPECT_FALSE(Exists(dir.Native("outside/x")));
 }
 
@@ -486,11 +488,11 @@ TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
       TempDir outside;
       WriteText(outside.Native("0a0100.win32.dat0"), "outside data");
       WriteText(outside.Native("_0a0100.win32.ardb"), "outside database");
-      std::filesystem::remove_all(dir.Native("game/arcpack"));
-      std::filesystem::create_directories(dir.Native("game/arcpack/ex1"));
+      std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game/arcpack")));
+      std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game/arcpack/ex1")));
       bool linked = false;
       if (linkedFolder) {
-        std::filesystem::remove(dir.Native("game/arcpack/ex1"));
+        std::filesystem::remove(testsupport::Utf8Path(dir.Native("game/arcpack/ex1")));
         linked = testing::MakeLink(outside.Root(), dir.Native("game/arcpack/ex1"));
       } else {
         linked = testing::MakeLink(outside.Native("0a0100.win32.dat0"),
@@ -500,7 +502,7 @@ TEST_F(Applier, DataFilesAreNeverReachedThroughALink) {
       }
       if (!linked)
         GTEST_SKIP() << testing::kNoLinksHere;
-      std::filesystem::remove(dir.Native("downloads/_0a0100.win32.ardb"));
+      std::filesystem::remove(testsupport::Utf8Path(dir.Native("downloads/_0a0100.win32.ardb")));
       if (std::string(command.name) == "database refresh")
         WriteText(dir.Native("downloads/_0a0100.win32.ardb"), "fresh database");
       const auto before = Snapshot(outside.Root());
@@ -566,13 +568,13 @@ TEST_F(Applier, AFolderSwappedForALinkAfterTheCheckLeadsNothingOutside) {
        {FsOp::Open},
        "data/.a.bin"},
   };
-  std::filesystem::create_directories(dir.Native("downloads"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads")));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir outside;
-    std::filesystem::remove_all(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
     for (const std::string& root : {dir.Native("game"), outside.Root()}) {
-      std::filesystem::create_directories(root + "/data/empty");
+      std::filesystem::create_directories(testsupport::Utf8Path(root + "/data/empty"));
       WriteText(root + "/data/a.bin", root == outside.Root() ? "outside's" : "game's");
     }
     const auto before = Snapshot(outside.Root());
@@ -648,19 +650,19 @@ TEST_F(Applier, APatchRenamedOverThePatchMidApplyIsNotRead) {
   };
   const tools::GeneratedPatch original = make(1);
   const tools::GeneratedPatch other = make(2);
-  std::filesystem::create_directories(dir.Native("downloads"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads")));
   ASSERT_TRUE(original.patch.WriteTo(dir.Native("downloads/p.patch")));
   ASSERT_TRUE(other.patch.WriteTo(dir.Native("downloads/other.patch")));
-  ASSERT_EQ(std::filesystem::file_size(dir.Native("downloads/p.patch")),
-            std::filesystem::file_size(dir.Native("downloads/other.patch")));
+  ASSERT_EQ(std::filesystem::file_size(testsupport::Utf8Path(dir.Native("downloads/p.patch"))),
+            std::filesystem::file_size(testsupport::Utf8Path(dir.Native("downloads/other.patch"))));
 
   // The swap comes just before the install first reads the patch it opened, or just before the
   // patch's path is next reached for once reading began.
   const FsOp moments[] = {FsOp::Read, FsOp::Open};
   for (FsOp moment : moments) {
     SCOPED_TRACE(moment == FsOp::Read ? "at the first read" : "at the next open");
-    std::filesystem::remove_all(dir.Native("game"));
-    std::filesystem::create_directories(dir.Native("game"));
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
+    std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
     ASSERT_TRUE(original.patch.WriteTo(dir.Native("downloads/p.patch")));
     ASSERT_TRUE(other.patch.WriteTo(dir.Native("downloads/other.patch")));
     files.ClearRules();
@@ -672,8 +674,8 @@ TEST_F(Applier, APatchRenamedOverThePatchMidApplyIsNotRead) {
       if (files.CallCount(FsOp::Read, "p.patch") == readsBefore || swapped.exchange(true))
         return;
       std::error_code error;
-      std::filesystem::rename(dir.Native("downloads/other.patch"), dir.Native("downloads/p.patch"),
-                              error);
+      std::filesystem::rename(testsupport::Utf8Path(dir.Native("downloads/other.patch")),
+                              testsupport::Utf8Path(dir.Native("downloads/p.patch")), error);
       replaced = !error;
     });
     swap.times = -1;

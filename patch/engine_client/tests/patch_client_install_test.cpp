@@ -9,6 +9,7 @@
 #include "patch/engine/engine_codes.h"
 #include "patch/engine/tests/engine_test_support.h"
 #include "patch/engine_client/patch_client_install.h"
+#include "testsupport/utf8_path.h"
 #include "tools/patchgen/arcpack_builder.h"
 #include "tools/patchgen/patch_description.h"
 
@@ -42,7 +43,7 @@ TEST(ExpansionOfPath, FindsTheExpansionNumber) {
 
 struct ClientInstall : ::testing::Test {
   ClientInstall() {
-    std::filesystem::create_directories(dir.Native("game"));
+    std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game")));
     PatchClientState& state = GetPatchClientState();
     state.targetFolder = dir.Path("game");
     state.downloadFolder = dir.Path("downloads");
@@ -68,7 +69,7 @@ struct ClientInstall : ::testing::Test {
     g.patch.Header(3, 0, 0);
     tools::AddGameFile(g, "a.bin", testing::Pattern(1 << 20, 3), true, 4096);
     g.patch.Eof();
-    std::filesystem::create_directories(dir.Native("downloads"));
+    std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads")));
     return g.patch.WriteTo(dir.Native("downloads/p.patch"));
   }
   TempDir dir;
@@ -83,9 +84,10 @@ TEST_F(ClientInstall, InstallThenCheckTheGameFolder) {
   tools::AddGameFile(g, "fileinfo.fiin",
                      tools::MakeFileInfoList({{"readme.txt", Bytes{'r'}}}, false), false);
   g.patch.Eof();
-  ASSERT_TRUE(g.patch.WriteTo(dir.Native("downloads/p.patch")) ||
-              (std::filesystem::create_directories(dir.Native("downloads")) &&
-               g.patch.WriteTo(dir.Native("downloads/p.patch"))));
+  ASSERT_TRUE(
+      g.patch.WriteTo(dir.Native("downloads/p.patch")) ||
+      (std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads"))) &&
+       g.patch.WriteTo(dir.Native("downloads/p.patch"))));
   ASSERT_EQ(PatchClient::StartGameInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
   ASSERT_EQ(PollUntilDone(false), INSTALL_RESULT_DONE);
   uint64_t done = 0, total = 0;
@@ -120,7 +122,8 @@ TEST_F(ClientInstall, ThePollThatFindsTheInstallDoneLeavesItsFinalProgress) {
   ASSERT_EQ(PatchClient::PollGameInstall(), INSTALL_RESULT_DONE);
   uint64_t done = 0, total = 0;
   PatchClient::GetInstallProgress(&done, &total);
-  EXPECT_EQ(total, std::filesystem::file_size(dir.Native("downloads/p.patch")));
+  EXPECT_EQ(total,
+            std::filesystem::file_size(testsupport::Utf8Path(dir.Native("downloads/p.patch"))));
   EXPECT_EQ(done, total);
 }
 
@@ -136,7 +139,7 @@ TEST_F(ClientInstall, CancelIsRepeatedUntilTheInstallReportsIt) {
 TEST_F(ClientInstall, FinishedInstallReportsDoneEvenWithACancelFlag) {
   tools::ZiPatchBuilder b;
   b.Header(3, 0, 0).Eof();
-  std::filesystem::create_directories(dir.Native("downloads"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads")));
   ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
   ASSERT_EQ(PatchClient::StartGameInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
   for (int i = 0; i < 20000 && PatchClient::AttachEngine().gameInstaller.IsBusy(); ++i) {
@@ -154,7 +157,7 @@ TEST_F(ClientInstall, FinishedInstallReportsDoneEvenWithACancelFlag) {
 TEST_F(ClientInstall, FailedInstallHandsItsCodesNewestFirst) {
   tools::ZiPatchBuilder b;
   b.Header(3, 0, 0).FileRemoveExpansion("missing", 1).Eof();
-  std::filesystem::create_directories(dir.Native("downloads"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads")));
   ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
   ASSERT_EQ(PatchClient::StartGameInstall(dir.Path("downloads/p.patch")), INSTALL_RESULT_STARTED);
   EXPECT_EQ(PollUntilDone(false), INSTALL_RESULT_FAILED);
@@ -173,7 +176,7 @@ TEST_F(ClientInstall, ABootInstallThatStopsMidProgramLeavesTheOldProgram) {
   g.patch.Header(3, 0, 0);
   tools::AddGameFile(g, "orvynupdater.exe", testing::Pattern(1 << 20, 3), true, 65536);
   g.patch.Eof();
-  std::filesystem::create_directories(dir.Native("downloads"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads")));
   ASSERT_TRUE(g.patch.WriteTo(dir.Native("downloads/p.patch")));
   const std::string program = dir.Native("game/orvynupdater.exe");
   testing::WriteText(program, "the old updater");

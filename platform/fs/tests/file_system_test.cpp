@@ -14,6 +14,7 @@
 #include "platform/fs/native_file_system.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::platform::fs {
 namespace {
@@ -29,7 +30,7 @@ bool LinksAreMade(int createRc) {
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-  return std::filesystem::path(a) == std::filesystem::path(b);
+  return testsupport::Utf8Path(a) == testsupport::Utf8Path(b);
 }
 
 TEST(NativeFileSystem, DispositionsDecideWhatAnOpenDoesToExistingAndMissingFiles) {
@@ -166,9 +167,10 @@ TEST(NativeFileSystem, ResolvedPathsFollowLinksAndDropEverySpellingDetail) {
   NativeFileSystem fs;
   ASSERT_EQ(fs.MakeDirectory(dir / "target"), 0);
   const bool links = LinksAreMade(fs.CreateSymlink(dir / "target", dir / "link"));
-  const std::string expected = std::filesystem::canonical(dir / "target").generic_string();
-  const std::string relative =
-      std::filesystem::relative(dir / "target", std::filesystem::current_path()).string();
+  const std::string expected = testsupport::GenericUtf8Text(
+      std::filesystem::canonical(testsupport::Utf8Path(dir / "target")));
+  const std::string relative = testsupport::Utf8Text(std::filesystem::relative(
+      testsupport::Utf8Path(dir / "target"), std::filesystem::current_path()));
   std::vector<std::string> spellings = {dir / "target", dir.Root() + "//target", dir / "target/",
                                         dir / "target/."};
   // A working folder on another volume has no relative path to the target.
@@ -213,7 +215,7 @@ TEST(MountTable, TheLongestMountPointAboveThePathHoldsIt) {
 TEST(NativeFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
   TempDir dir;
   TempDir outside;
-  std::filesystem::create_directories(dir / "base/real/deeper");
+  std::filesystem::create_directories(testsupport::Utf8Path(dir / "base/real/deeper"));
   WriteText(dir / "base/real/deeper/file", "inside");
   WriteText(outside / "file", "outside");
   NativeFileSystem fs;
@@ -245,7 +247,7 @@ TEST(NativeFileSystem, FolderBeneathRefusesEveryLinkOnTheWay) {
         << c.relative;
     EXPECT_EQ(folder != nullptr, c.expected == 0) << c.relative;
   }
-  EXPECT_FALSE(std::filesystem::exists(outside / "made"));
+  EXPECT_FALSE(std::filesystem::exists(testsupport::Utf8Path(outside / "made")));
 
   std::unique_ptr<FolderHandle> folder;
   ASSERT_EQ(fs.OpenFolderBeneath(dir / "base", "real/deeper", false, folder), 0);
@@ -281,7 +283,7 @@ TEST(NativeFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
   ASSERT_EQ(folder->Rename("new", "target"), 0);
   EXPECT_EQ(ReadText(dir / "a/b/target"), "copy");
   EXPECT_EQ(folder->Unlink("target"), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir / "a/b/target"));
+  EXPECT_FALSE(std::filesystem::exists(testsupport::Utf8Path(dir / "a/b/target")));
   EXPECT_EQ(folder->Open("", Access::Read, Disposition::OpenExisting, file), EINVAL);
   EXPECT_EQ(folder->Rename("a/x", "target"), EINVAL);
 }
@@ -291,8 +293,8 @@ TEST(NativeFileSystem, FolderBeneathMakesMissingFoldersAndWorksInsideThem) {
 TEST(NativeFileSystem, AFolderHandleMakesFoldersAndStampsEntriesWithoutFollowingLinks) {
   TempDir dir;
   NativeFileSystem fs;
-  std::filesystem::create_directories(dir / "held");
-  std::filesystem::create_directories(dir / "outside");
+  std::filesystem::create_directories(testsupport::Utf8Path(dir / "held"));
+  std::filesystem::create_directories(testsupport::Utf8Path(dir / "outside"));
   WriteText(dir / "held/file", "f");
   WriteText(dir / "outside/target", "t");
   const bool links =
@@ -302,7 +304,7 @@ TEST(NativeFileSystem, AFolderHandleMakesFoldersAndStampsEntriesWithoutFollowing
   ASSERT_EQ(fs.OpenFolderBeneath(dir.Root(), "held", false, folder), 0);
 
   EXPECT_EQ(folder->MakeFolder("made"), 0);
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "held/made"));
+  EXPECT_TRUE(std::filesystem::is_directory(testsupport::Utf8Path(dir / "held/made")));
   EXPECT_EQ(folder->MakeFolder("made"), EEXIST);
   EXPECT_EQ(folder->MakeFolder("file"), EEXIST);
   EXPECT_EQ(folder->MakeFolder("made/deeper"), EINVAL);
@@ -461,7 +463,7 @@ TEST(FaultyFileSystem, EnforcedReadOnlyRefusesDeleteReplaceAndWriteOpens) {
 
 TEST(FaultyFileSystem, FolderHandlesFollowTheRulesByTheWholePath) {
   TempDir dir;
-  std::filesystem::create_directories(dir / "a/b");
+  std::filesystem::create_directories(testsupport::Utf8Path(dir / "a/b"));
   FaultyFileSystem fs;
   fs.AddRule(FaultRule::Fail(FsOp::OpenFolder, EACCES, "a/locked"));
   fs.AddRule(FaultRule::Fail(FsOp::Open, EIO, "a/b/bad"));
@@ -480,7 +482,7 @@ TEST(FaultyFileSystem, FolderHandlesFollowTheRulesByTheWholePath) {
 // What another program does at the moment of a call happens before the call, as often as asked.
 TEST(FaultyFileSystem, AnActionRunsBeforeTheMatchingCall) {
   TempDir dir;
-  std::filesystem::create_directories(dir / "a");
+  std::filesystem::create_directories(testsupport::Utf8Path(dir / "a"));
   FaultyFileSystem fs;
   int runs = 0;
   fs.AddRule(FaultRule::Run(FsOp::Open, "a/late", [&] {

@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/fs/file_times.h"
 #include "platform/fs/native_file_system.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::platform::fs {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 TEST(FileTimes, SetTimesReadBackToTheNanosecondAndLeaveCreationAlone) {
   testsupport::TempFolder dir("orvyn-times");
   const std::string path = dir / "a.dat";
-  std::ofstream(path) << "x";
+  testsupport::WriteText(path, "x");
   FileTimes before;
   ASSERT_EQ(GetFileTimes(path, false, before), 0);
 
@@ -35,7 +35,7 @@ TEST(FileTimes, LinksAreDescribedAndSetThemselves) {
   testsupport::TempFolder dir("orvyn-times");
   const std::string target = dir / "target";
   const std::string link = dir / "link";
-  std::ofstream(target) << "x";
+  testsupport::WriteText(target, "x");
   const int made = NativeFileSystem().CreateSymlink(target, link);
   if (made == ENOSYS)
     GTEST_SKIP() << "this system makes no symbolic links";

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -16,6 +15,8 @@
 #include "platform/mutex/tests/holder/mutex_holder_process.h"
 #include "platform/mutex/tests/named_mutex_fixture.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::platform {
 namespace {
@@ -30,7 +31,7 @@ TEST_F(NamedMutexTest, MutexesOfDifferentLockFoldersNeverMeet) {
   NamedMutex here;
   ASSERT_TRUE(here.Create(kMutexName));
   const std::string otherFolder = m_temp.Root() + "/other";
-  std::filesystem::create_directories(otherFolder);
+  std::filesystem::create_directories(testsupport::Utf8Path(otherFolder));
   testsupport::ScopedEnv other(LOCK_DIR_VARIABLE, otherFolder);
   EXPECT_FALSE(NamedMutex::Exists(kMutexName));
   NamedMutex there;
@@ -66,7 +67,8 @@ TEST_F(NamedMutexTest, OfProcessesCreatingAtOnceExactlyOneMakesTheMutex) {
   Holder holders[8];
   for (Holder& holder : holders)
     holder.Start(kMutexName, Holder::OPEN, go);
-  ASSERT_TRUE(std::ofstream(go).good());
+  testsupport::WriteText(go, "");
+  ASSERT_TRUE(testsupport::Exists(go));
   int made = 0;
   for (Holder& holder : holders) {
     ASSERT_TRUE(holder.Ready());
@@ -200,6 +202,18 @@ TEST(MutexSystemName, MarksTheLockFolderAfterTheNamespace) {
   }
   // The mark is the same for one folder whatever the name.
   EXPECT_EQ(a.substr(7, 23), MutexSystemName("plain", "/tmp/a").substr(0, 23));
+}
+
+// The lock folder is read as its UTF-8 text: Windows' narrow view of the environment would turn
+// every letter its code page lacks into "?", and folders named in other scripts would share marks.
+TEST(MutexSystemName, TheLockFolderOfTheEnvironmentIsMarkedByItsUtf8Text) {
+  const std::string folders[] = {"/tmp/\xE6\x97\xA5\xE6\x9C\xAC", "/tmp/\xE4\xB8\xAD\xE6\x96\x87",
+                                 "/tmp/Zo\xC3\xAB"};
+  for (const std::string& folder : folders) {
+    testsupport::ScopedEnv lockFolder(LOCK_DIR_VARIABLE, folder);
+    EXPECT_EQ(MutexSystemName("plain"), MutexSystemName("plain", folder)) << folder;
+  }
+  EXPECT_NE(MutexSystemName("plain", folders[0]), MutexSystemName("plain", folders[1]));
 }
 
 }  // namespace

@@ -5,15 +5,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/system_call_log.h"
+#include "platform/core/wide_text.h"
 #include "platform/process/process_watch.h"
 #include "platform/process/shell_execute.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 
 #include <windows.h>
@@ -59,7 +61,7 @@ class ProcessTest : public ::testing::Test {
     return lines.empty() ? std::string() : lines.back();
   }
   Lines ReportWithShowState() const {
-    std::ifstream in(m_report, std::ios::binary);
+    std::istringstream in(testsupport::ReadText(m_report));
     Lines lines;
     for (std::string line; std::getline(in, line);)
       lines.push_back(line);
@@ -99,7 +101,7 @@ TEST_F(ProcessTest, ACommandLineReachesTheProgramAsItIs) {
   EXPECT_EQ(Lines(report.begin() + 2, report.end()),
             (Lines{"//a b", "-userpath=x y", "a\\\"b", ""}));
 
-  std::u16string wide(line.begin(), line.end());
+  std::u16string wide = Utf8ToUtf16(line);
   wide += u" \u00e9\u65e5";
   EXPECT_EQ(RunToEnd(StartCommandLine(Utf16View(wide))), 0);
   EXPECT_EQ(Report().back(), "\xC3\xA9\xE6\x97\xA5");
@@ -107,7 +109,7 @@ TEST_F(ProcessTest, ACommandLineReachesTheProgramAsItIs) {
 
 TEST_F(ProcessTest, ArgumentsArriveAsGivenAndTheProgramRunsInTheGivenFolder) {
   const std::string folder = m_folder + "\\a b";
-  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(testsupport::Utf8Path(folder));
   const Lines arguments{"", "two words", "a\"b", "trailing\\", "C:\\dir\\", "\xC3\xA9 x"};
   std::vector<std::string> argv{m_child, m_report, "0"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -116,7 +118,7 @@ TEST_F(ProcessTest, ArgumentsArriveAsGivenAndTheProgramRunsInTheGivenFolder) {
   EXPECT_EQ(RunToEnd(StartProcess(argv, options)), 0);
   const Lines report = Report();
   ASSERT_GE(report.size(), 2u);
-  EXPECT_EQ(std::filesystem::path(report[1]), std::filesystem::path(folder));
+  EXPECT_EQ(testsupport::Utf8Path(report[1]), testsupport::Utf8Path(folder));
   EXPECT_EQ(Lines(report.begin() + 2, report.end()), arguments);
 }
 
@@ -127,7 +129,7 @@ TEST_F(ProcessTest, AStartThatCannotRunTellsWhy) {
     int error;
   };
   const std::string plainFile = m_folder + "\\not-a-program.exe";
-  std::ofstream(plainFile) << "text";
+  testsupport::WriteText(plainFile, "text");
   const Case cases[] = {
       {{m_folder + "\\missing.exe"}, "", ERROR_FILE_NOT_FOUND},
       {{"orvyn-no-such-program"}, "", ERROR_FILE_NOT_FOUND},
@@ -187,12 +189,12 @@ TEST_F(ProcessTest, AWatchSeesTheProcessEnd) {
 // asking, as a system whose user may elevate does.
 TEST_F(ProcessTest, ShellStartsRunTheProgramWithItsParametersInTheFolder) {
   for (const char* verb : {"runas", "open", ""}) {
-    std::filesystem::remove(m_report);
+    std::filesystem::remove(testsupport::Utf8Path(m_report));
     const std::string parameters = Quoted(m_report) + " 5 \"//x y\" z";
     EXPECT_EQ(RunToEnd(ShellExecute(verb, m_child, parameters, m_folder)), 5) << verb;
     const Lines report = Report();
     ASSERT_GE(report.size(), 2u) << verb;
-    EXPECT_EQ(std::filesystem::path(report[1]), std::filesystem::path(m_folder)) << verb;
+    EXPECT_EQ(testsupport::Utf8Path(report[1]), testsupport::Utf8Path(m_folder)) << verb;
     EXPECT_EQ(Lines(report.begin() + 2, report.end()), (Lines{"//x y", "z"})) << verb;
   }
   const ProcessStart edit = ShellExecute("edit", m_child, "");
@@ -209,7 +211,7 @@ TEST_F(ProcessTest, EveryStartNamesTheNormalPriorityClass) {
   ProcessOptions group;
   group.newProcessGroup = true;
   const std::string line = ChildLine("");
-  const std::u16string wide(line.begin(), line.end());
+  const std::u16string wide = Utf8ToUtf16(line);
   SystemCallLog log;
   EXPECT_EQ(RunToEnd(StartCommandLine(line)), 0);
   EXPECT_EQ(RunToEnd(StartCommandLine(Utf16View(wide))), 0);
@@ -267,11 +269,11 @@ TEST_F(ProcessTest, AShellStartsPromptBelongsToTheOwnerGiven) {
 TEST_F(ProcessTest, AShellStartHandsOnItsShowState) {
   for (const int show : {SW_SHOW, SW_SHOWNORMAL, SW_SHOWMINNOACTIVE}) {
     SCOPED_TRACE(show);
-    std::filesystem::remove(m_report);
+    std::filesystem::remove(testsupport::Utf8Path(m_report));
     EXPECT_EQ(RunToEnd(ShellExecute("open", m_child, Quoted(m_report) + " 0", {}, {}, show)), 0);
     EXPECT_EQ(ReportedShowState(), "show " + std::to_string(show));
   }
-  std::filesystem::remove(m_report);
+  std::filesystem::remove(testsupport::Utf8Path(m_report));
   EXPECT_EQ(RunToEnd(StartProcess({m_child, m_report, "0"})), 0);
   EXPECT_EQ(ReportedShowState(), "show " + std::to_string(SW_SHOWDEFAULT));
 }
@@ -307,7 +309,7 @@ TEST_F(ProcessTest, ProgramsNamedThroughAnotherSchemeNeverStart) {
         start.process.Wait(kRunMs);
     }
   }
-  EXPECT_FALSE(std::filesystem::exists(m_report));
+  EXPECT_FALSE(testsupport::Exists(m_report));
 }
 
 }  // namespace

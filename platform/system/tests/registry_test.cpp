@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "testsupport/temp_folder.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::platform {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 class RegistryTest : public ::testing::Test {
  protected:
   testsupport::TempFolder m_folder{"registry-test"};
-  std::filesystem::path m_base = m_folder.Root();
+  std::filesystem::path m_base = testsupport::Utf8Path(m_folder.Root());
 };
 
 constexpr const char* kProductKey = "SOFTWARE\\Kestrel\\HALCYON - Tidewake";

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::suite {
 namespace {
@@ -64,11 +64,11 @@ TEST_F(Timeline, LinesOfManyWritersAppendedAtOnceStayWhole) {
 
 TEST_F(Timeline, RecordsOnlyWhereTheEnvironmentSaysAndKeepsEachEventOnOneLine) {
   RecordTimelineEvent(TIMELINE_BOOT, "start");
-  EXPECT_FALSE(fs::exists(m_path));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_path)));
   {
     testsupport::ScopedEnv empty(TIMELINE_VARIABLE, "");
     RecordTimelineEvent(TIMELINE_BOOT, "start");
-    EXPECT_FALSE(fs::exists(m_path));
+    EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_path)));
   }
 
   testsupport::ScopedEnv named(TIMELINE_VARIABLE, m_path);
@@ -118,7 +118,7 @@ TEST(TimelineLine, ParsesWellFormedLinesAndRefusesTheRest) {
 }
 
 TEST_F(Timeline, ALastLineWithoutItsEndIsStillBeingWritten) {
-  std::ofstream(m_path) << "10 boot start\n20 boot check-done patches=1\n30 boot downl";
+  testsupport::WriteText(m_path, "10 boot start\n20 boot check-done patches=1\n30 boot downl");
   const auto events = ReadTimeline(m_path);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].Detail("patches"), "1");

@@ -23,6 +23,7 @@
 #include "sysinfo/commons/ui_language.h"
 #include "sysinfo/testing/report_shape.h"
 #include "sysinfo/tool/tool_strings.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::sysinfo {
@@ -162,10 +163,12 @@ TEST_F(ToolProcessTest, UnderWow64ThePlayerSeesTheReportOfThe64BitBuild) {
       std::filesystem::temp_directory_path() /
       ("orvyn-sysinfo-wow64-" + std::to_string(::GetCurrentProcessId()));
   std::filesystem::create_directories(folder);
-  const std::string tool32 = (folder / "orvynsysinfo.exe").string();
-  std::filesystem::copy_file(ORVYNSYSINFO_PATH, tool32,
+  const std::string tool32 = testsupport::Utf8Text(folder / "orvynsysinfo.exe");
+  std::filesystem::copy_file(testsupport::Utf8Path(ORVYNSYSINFO_PATH),
+                             testsupport::Utf8Path(tool32),
                              std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::copy_file(ORVYNSYSINFO64_PATH, folder / "orvynsysinfo64.exe",
+  std::filesystem::copy_file(testsupport::Utf8Path(ORVYNSYSINFO64_PATH),
+                             folder / "orvynsysinfo64.exe",
                              std::filesystem::copy_options::overwrite_existing);
   struct RemoveAtEnd {
     std::filesystem::path folder;

@@ -7,6 +7,7 @@
 
 #include "sysinfo/testing/fixture_tree.h"
 #include "sysinfo/testing/text_of.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::sysinfo {
 namespace {
@@ -18,7 +19,7 @@ using testing::Text;
 
 TEST(ScanUninstallEntries, NamesAndTheSuitesInstallLocations) {
   testing::FixtureTree tree;
-  Registry registry(tree.Path("registry"));
+  Registry registry(testsupport::Utf8Path(tree.Path("registry")));
   const std::string uninstall = UNINSTALL_KEY;
   registry.WriteString(RegistryRoot::LocalMachine, uninstall + "\\A", "DisplayName", "Archiver");
   registry.CreateKey(RegistryRoot::LocalMachine, uninstall + "\\B");  // no name
@@ -54,7 +55,7 @@ TEST(ScanUninstallEntries, NamesAndTheSuitesInstallLocations) {
 
 TEST(ReadProductKeys, EachTitleInOrderWithWhatCouldBeRead) {
   testing::FixtureTree tree;
-  Registry registry(tree.Path("registry"));
+  Registry registry(testsupport::Utf8Path(tree.Path("registry")));
   registry.WriteDword(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\HALCYON - Tidewake",
                       "Language", 1);
   registry.WriteDword(RegistryRoot::LocalMachine, "SOFTWARE\\Kestrel\\HALCYON - Tidewake", "Region",

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "foundation/errors/error_code_stack.h"
+#include "platform/core/wide_text.h"
 #include "sheets/macro/message_argument.h"
 #include "updater/app/updater_configs.h"
 #include "updater/app/updater_messages.h"
@@ -18,7 +19,7 @@ namespace {
 using testing::ScratchFolder;
 
 std::u16string Wide(const std::string& text) {
-  return std::u16string(text.begin(), text.end());
+  return platform::Utf8ToUtf16(text);
 }
 
 TEST(UpdaterConfigs, AMissingBootConfigurationIsWrittenWithTheDetectedLanguage) {

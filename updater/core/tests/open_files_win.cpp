@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "testsupport/utf8_path.h"
 #include "updater/core/tests/open_files.h"
 
 namespace orvyn::updater::testing {
@@ -20,7 +21,7 @@ std::vector<std::string> OpenFilesIn(const std::string& folder) {
     if (file != INVALID_HANDLE_VALUE) {
       ::CloseHandle(file);
     } else if (::GetLastError() == ERROR_SHARING_VIOLATION) {
-      names.push_back(entry.path().lexically_relative(root).generic_string());
+      names.push_back(testsupport::GenericUtf8Text(entry.path().lexically_relative(root)));
     }
   }
   std::sort(names.begin(), names.end());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/utf8_path.h"
 #include "updater/core/tests/scratch_folder.h"
 #include "updater/core/updater_codes.h"
 
@@ -86,8 +87,8 @@ class GamePatchListTest : public ::testing::Test {
   GamePatchListTest() {
     m_rules.targetFolder = Utf8String((m_root / "game").c_str());
     m_rules.downloadsFolder = Utf8String((m_root / "downloads").c_str());
-    std::filesystem::create_directories(m_root / "game");
-    std::filesystem::create_directories(m_root / "downloads");
+    std::filesystem::create_directories(testsupport::Utf8Path(m_root / "game"));
+    std::filesystem::create_directories(testsupport::Utf8Path(m_root / "downloads"));
   }
   std::string Game(const std::string& relative) { return m_root / ("game/" + relative); }
   std::string Download(const std::string& relative) { return m_root / ("downloads/" + relative); }
@@ -168,7 +169,7 @@ TEST_F(GamePatchListTest, AVersionLineAloneIsNoError) {
 }
 
 TEST_F(GamePatchListTest, ALinkOnTheWayLeavesTheFolder) {
-  std::filesystem::create_directories(m_root / "outside");
+  std::filesystem::create_directories(testsupport::Utf8Path(m_root / "outside"));
   if (!ScratchFolder::MakeFolderLink(m_root / "outside", m_root / "downloads/link"))
     GTEST_SKIP() << "this system makes no symbolic links";
   EXPECT_EQ(ReadGamePatchList(Download("link/p.patch") + "\n", m_rules).errorCode,

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "testsupport/utf8_path.h"
 #include "updater/core/tests/scratch_folder.h"
 
 namespace orvyn::updater {
@@ -35,7 +36,7 @@ struct RefusedVersionCase {
 TEST(RequestedVersionFile, RefusesWhatIsNotAVersionFileOfThisInstall) {
   ScratchFolder root;
   const std::string game = root / "game";
-  std::filesystem::create_directories(game);
+  std::filesystem::create_directories(testsupport::Utf8Path(game));
   const bool linked = ScratchFolder::MakeFolderLink(root.Path(), game + "/arcpack");
   std::vector<RefusedVersionCase> cases = {
       {"another folder", 0, root / "other", "1.0"},

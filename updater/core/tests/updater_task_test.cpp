@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "foundation/errors/error_code_stack.h"
+#include "platform/core/wide_text.h"
 #include "platform/fs/faulty_file_system.h"
+#include "testsupport/utf8_path.h"
 #include "updater/core/pending_errors.h"
 #include "updater/core/tests/open_files.h"
 #include "updater/core/tests/scratch_folder.h"
@@ -102,7 +104,7 @@ TEST_F(UpdaterTaskTest, BootModeInstallsWritesTheVersionAndStartsTheBootProgram)
   EXPECT_FALSE(m_host.progress.empty());
   ASSERT_EQ(m_host.started.size(), 1u);
   const std::string boot = m_root / "boot/orvynboot.exe";
-  EXPECT_EQ(m_host.started[0], u"\"" + std::u16string(boot.begin(), boot.end()) +
+  EXPECT_EQ(m_host.started[0], u"\"" + platform::Utf8ToUtf16(boot) +
                                    u"\" -issteam -userpath=\"/home/p/My \\\"Games\\\"\\\\\"");
   EXPECT_TRUE(m_host.reports.empty());
   EXPECT_TRUE(m_host.boxes.empty());
@@ -177,8 +179,8 @@ TEST_F(UpdaterTaskTest, BootFailuresShowTheirBoxAndStartNothing) {
        {20600, 20601, ERR_MSG_UPDATE_FAILED}},
   };
   for (const BootFailureCase& c : cases) {
-    std::filesystem::remove_all(m_root.Path());
-    std::filesystem::create_directories(Downloads());
+    std::filesystem::remove_all(testsupport::Utf8Path(m_root.Path()));
+    std::filesystem::create_directories(testsupport::Utf8Path(Downloads()));
     if (!c.list.empty())
       m_root.Write("downloads/LauncherPatchInstall.list", c.list);
     m_host.boxes.clear();
@@ -213,9 +215,10 @@ TEST_F(UpdaterTaskTest, AMissingBootListIsTriedTwelveTimesAndNamedInTheDetail) {
 class UserFolderSpellingTest : public UpdaterTaskTest {
  protected:
   void SetUp() override {
-    std::filesystem::create_directories(User() + "/downloads");
+    std::filesystem::create_directories(testsupport::Utf8Path(User() + "/downloads"));
     m_linked = ScratchFolder::MakeFolderLink(m_root / "store", m_root / "linked");
-    m_listFolder = std::filesystem::canonical(User() + "/downloads").generic_string();
+    m_listFolder = testsupport::GenericUtf8Text(
+        std::filesystem::canonical(testsupport::Utf8Path(User() + "/downloads")));
   }
   std::string User() { return m_root / "store/user"; }
 
@@ -225,14 +228,15 @@ class UserFolderSpellingTest : public UpdaterTaskTest {
   };
   std::vector<Spelling> Spellings() {
     std::vector<Spelling> spellings = {
-        {"resolved", std::filesystem::canonical(User()).generic_string()},
+        {"resolved",
+         testsupport::GenericUtf8Text(std::filesystem::canonical(testsupport::Utf8Path(User())))},
         {"doubled separators", m_root.Path() + "//store//user"},
         {"trailing separator", User() + "/"},
         {"trailing dot", User() + "/."},
     };
     // A folder on another drive than the working folder has no relative spelling.
-    const std::string relative =
-        std::filesystem::relative(User(), std::filesystem::current_path()).generic_string();
+    const std::string relative = testsupport::GenericUtf8Text(
+        std::filesystem::relative(testsupport::Utf8Path(User()), std::filesystem::current_path()));
     if (!relative.empty())
       spellings.push_back({"relative", relative});
     // A system that makes no symbolic links has no such spelling.
@@ -281,13 +285,13 @@ TEST_F(UserFolderSpellingTest, PatchesInstallHoweverTheUserFolderIsSpelled) {
     ASSERT_GE(started.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(started.end() - 2, started.end()), expected);
     EXPECT_EQ(m_root.Read("game/orvyngame.ver"), "2019.07.07.0000.0002");
-    std::filesystem::remove(m_root / "game/orvyngame.ver");
+    std::filesystem::remove(testsupport::Utf8Path(m_root / "game/orvyngame.ver"));
   }
 }
 
 TEST_F(UserFolderSpellingTest, ALinkPlantedBelowTheDownloadsFolderIsStillRefused) {
-  std::filesystem::create_directories(m_root / "elsewhere/game");
-  std::filesystem::create_directories(m_root / "elsewhere/boot");
+  std::filesystem::create_directories(testsupport::Utf8Path(m_root / "elsewhere/game"));
+  std::filesystem::create_directories(testsupport::Utf8Path(m_root / "elsewhere/boot"));
   if (!ScratchFolder::MakeFolderLink(m_root / "elsewhere/boot", User() + "/downloads/boot"))
     GTEST_SKIP() << "this system makes no symbolic links";
   ASSERT_TRUE(ScratchFolder::MakeFolderLink(m_root / "elsewhere/game", User() + "/downloads/game"));
@@ -475,7 +479,7 @@ TEST_F(UpdaterTaskTest, AnUnreadableGameListEndsTheUpdater) {
       {"no list", "", ERR_MSG_FILE_ACCESS, ERR_MSG_FILE_ACCESS},
   };
   for (const GameListCase& c : cases) {
-    std::filesystem::remove(m_root / "downloads/GamePatchInstall.list");
+    std::filesystem::remove(testsupport::Utf8Path(m_root / "downloads/GamePatchInstall.list"));
     if (!c.list.empty())
       m_root.Write("downloads/GamePatchInstall.list", c.list);
     m_host.boxes.clear();

@@ -10,6 +10,7 @@
 #include "suite/startup/suite_mutex_table.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 #include "updater/core/updater_codes.h"
 #include "updater/harness/tests/install_hold.h"
@@ -76,9 +77,9 @@ TEST_F(GameMode, AListedPatchIsInstalledReportedAndCleanedUp) {
   EXPECT_EQ(last->bytesDone, last->bytesTotal);
   EXPECT_EQ(m_caller.CountOf(UPDATER_LINK_ERROR), 0u);
   EXPECT_EQ(UpdaterSandbox::ReadFile(versionFile), "2019.02.02.0000.0001");
-  EXPECT_EQ(fs::file_size(m_sandbox.GameFolder() + "/data/a.bin"), 1u << 20);
-  EXPECT_FALSE(fs::exists(patch));
-  EXPECT_FALSE(fs::exists(list));
+  EXPECT_EQ(fs::file_size(testsupport::Utf8Path(m_sandbox.GameFolder() + "/data/a.bin")), 1u << 20);
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(patch)));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(list)));
 
   // Still waiting for the next command; a stop ends it normally.
   ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_STOP));
@@ -119,9 +120,9 @@ TEST_F(GameMode, ACancelledInstallIsReportedAndTheUpdaterWaitsForTheNextCommand)
   ASSERT_TRUE(cancelled);
   ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_CANCELLED, kReportBoundMs));
   EXPECT_EQ(m_caller.CountOf(UPDATER_LINK_DONE), 0u);
-  EXPECT_TRUE(fs::exists(patch));
-  EXPECT_TRUE(fs::exists(list));
-  EXPECT_FALSE(fs::exists(m_sandbox.GameFolder() + "/orvyngame.ver"));
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(patch)));
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(list)));
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_sandbox.GameFolder() + "/orvyngame.ver")));
   EXPECT_TRUE(run.StaysRunningFor(300));
 
   ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_STOP));
@@ -246,8 +247,9 @@ TEST_P(OrphanedUpdater, EndsAtOnceWhenItsCallersProcessIsGone) {
   }
   UpdaterProcess run = Start(keys);
   if (GetParam() == CallerKill::AfterTheHello) {
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(record + ".hello"); },
-                                       std::chrono::milliseconds(kReportBoundMs)));
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return fs::exists(testsupport::Utf8Path(record + ".hello")); },
+                               std::chrono::milliseconds(kReportBoundMs)));
     caller.Kill();
   }
   EXPECT_EQ(run.Wait(30000), 0);
@@ -293,7 +295,7 @@ TEST_F(GameMode, FramesFromAThirdProcessAreIgnoredButItsStopIsHeard) {
   EXPECT_TRUE(run.StaysRunningFor(500));
   EXPECT_EQ(m_caller.CountOf(UPDATER_LINK_HEARTBEAT_REPLY), 0u);
   EXPECT_EQ(m_caller.CountOf(UPDATER_LINK_PROGRESS) + m_caller.CountOf(UPDATER_LINK_DONE), 0u);
-  EXPECT_TRUE(fs::exists(patch));
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(patch)));
 
   ASSERT_TRUE(fromThird(UPDATER_LINK_STOP, {}));
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);

@@ -14,6 +14,8 @@
 #include "suite/messaging/error_box_text.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher {
@@ -152,8 +154,8 @@ TEST_F(RealPatchRunTest, ErrorBoxesOfRealFailures) {
       {"a download whose file cannot be opened",
        [this] {
          // A folder where the downloaded file must be.
-         std::filesystem::create_directories(
-             m_install / "user/downloads/orvynpatch/gamever/patch/D2013.06.01.0000.0000.patch");
+         std::filesystem::create_directories(testsupport::Utf8Path(
+             m_install / "user/downloads/orvynpatch/gamever/patch/D2013.06.01.0000.0000.patch"));
        },
        11004, 11019, WORKER_EXIT_REQUESTED},
       {"a download whose folder cannot be made",
@@ -185,7 +187,7 @@ TEST_F(RealPatchRunTest, ErrorBoxesOfRealFailures) {
     m_publisher->SetTokenReset(false);
     m_publisher->SetTokenDelay(std::chrono::milliseconds(0));
     m_publisher->SetDownloadFault(kPatch, tools::DownloadFault::None);
-    std::filesystem::remove_all(m_install / "user/downloads/orvynpatch");
+    std::filesystem::remove_all(testsupport::Utf8Path(m_install / "user/downloads/orvynpatch"));
     m_active = m_worker.get();
   }
 }

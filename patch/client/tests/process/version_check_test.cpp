@@ -13,6 +13,8 @@
 #include "patch/client/tests/process/publisher_fixture.h"
 #include "patch/client/version_files.h"
 #include "platform/http/http_platform.h"
+#include "testsupport/test_files.h"
+#include "testsupport/utf8_path.h"
 
 namespace orvyn::patch::testing {
 namespace {
@@ -166,7 +168,7 @@ TEST_F(VersionCheckTest, GameCheckPostsTheHashBodyTheServerExpects) {
   EXPECT_EQ(StackInts(), (std::vector<int>{400, ERR_PATCH_BAD_REQUEST, ERR_GAME_CHECK_FAILED}));
 
   // A missing one fails before anything is sent.
-  std::filesystem::remove(m_programs / "orvynlauncher64.exe");
+  std::filesystem::remove(testsupport::Utf8Path(m_programs / "orvynlauncher64.exe"));
   const auto sent = m_publisher->CheckRequestCount();
   Errors::Clear();
   EXPECT_EQ(PatchClient::CheckVersion(upToDate, 0, 0, nullptr, kBootVersion, nullptr, 0),

@@ -9,6 +9,7 @@
 #include "platform/process/process.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
+#include "testsupport/test_files.h"
 
 namespace orvyn::platform {
 namespace {
@@ -16,8 +17,9 @@ namespace {
 // A whole program answered through the environment.
 TEST(DialogsInAProgram, TheEnvironmentsScriptAnswersAndItsLogShowsTheBox) {
   testsupport::TempFolder temp("dialog-program");
-  const std::string folder = temp.Root();
-  temp.Write("script", "no\nfile " + folder + "/saved\n");
+  // Named in two scripts, which no ANSI code page holds together.
+  const std::string folder = temp.Path("\xE6\x97\xA5\xE6\x9C\xAC Zo\xC3\xAB");
+  testsupport::WriteText(folder + "/script", "no\nfile " + folder + "/saved\n");
   ProcessStart scripted = [&] {
     testsupport::ScopedEnv script(BOX_SCRIPT_VARIABLE, folder + "/script");
     testsupport::ScopedEnv log(BOX_LOG_VARIABLE, folder + "/log");
