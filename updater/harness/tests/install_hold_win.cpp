@@ -1,10 +1,12 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/core/system_handle_win.h"
 #include "testsupport/wait_until.h"
 #include "updater/harness/tests/install_hold.h"
 #include "updater/harness/tests/updater_fixture.h"
+
+// Last: the system's headers name macros (WM_CLOSE, ...) that the harness's headers' names are.
+#include "platform/core/system_handle_win.h"
 
 #include <tlhelp32.h>
 
