@@ -88,8 +88,16 @@ class StoppedWinChain : public WinChainRun, public ::testing::WithParamInterface
     ASSERT_TRUE(HoldDownloadHalfway(GAME_PATCH_1)) << "no block of the patch was verified";
     const auto updater = FindProcess("orvynupdater");
     ASSERT_TRUE(updater.has_value()) << "no updater waits to install";
+    const std::string patch = "D" + std::string(GAME_VERSION_1) + ".patch";
     const bool held = updater::harness::HoldTheInstallWhile(
-        *updater, "100000.win32.dat0", [&] { ASSERT_TRUE(Publisher().ReleaseDownloadStalls()); },
+        *updater, "100000.win32.dat0",
+        [&] {
+          ASSERT_TRUE(Publisher().ReleaseDownloadStalls());
+          // The install begins once the download has ended.
+          ASSERT_TRUE(WaitForEvent(
+              "launcher", "download-end", CHAIN_BOUND_MS, 0,
+              [&](const suite::TimelineEvent& event) { return event.Detail("file") == patch; }));
+        },
         [&] {
           // Half installed, and the version file says so: the next run installs the patch again.
           EXPECT_EQ(ReadFile(Game() + "/orvyngame.ver"), OLD_VERSION) << "the install had ended";
@@ -163,6 +171,8 @@ TEST_P(StoppedWinChain, TheNextRunEndsInACompleteInstallAndTheGame) {
   }
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(WaitUntilChainEnded(CHAIN_BOUND_MS));
+  // A stopped chain never reached the game; a declined licence holds back the expansion alone.
+  EXPECT_EQ(WaitForEvent("gameclient", "start", 0).has_value(), stop == Stop::Decline);
   const uint64_t verified = VerifiedBytes(DownloadedPatch(GAME_PATCH_1));
   const size_t firstRunRequests = PatchRequests(GAME_PATCH_1).size();
   const size_t boxesBefore = ShownBoxes().size();
