@@ -120,25 +120,25 @@ boot=$!
 
 # Done when the game client has started; failed when a box came up, when the chain ended short of
 # the game or at the bound.
-started=0
-for ((tick = 0; tick < bound_s * 10; tick++)); do
+# The bound is the clock's: a look at the processes takes a while on a busy machine.
+started=0 begun=$SECONDS looked=$SECONDS
+while ((SECONDS - begun < bound_s)); do
   if grep -q '^valid=' "$demo/gameclient.txt" 2>/dev/null; then
     started=1
     break
   fi
   [[ ! -s "$demo/boxes.log" ]] || break
   # Wine takes a few seconds to start the first program of a prefix.
-  if ((tick > 100 && tick % 10 == 0)) && [[ -z "$(chain_processes)" ]]; then
-    break
+  if ((SECONDS - begun > 10 && SECONDS != looked)); then
+    looked=$SECONDS
+    [[ -n "$(chain_processes)" ]] || break
   fi
   sleep 0.1
 done
 if ((started)); then
   # The game client ends by itself; its window's screenshot is taken meanwhile.
-  for ((tick = 0; tick < 300; tick++)); do
-    [[ -n "$(chain_processes)" ]] || break
-    sleep 0.1
-  done
+  begun=$SECONDS
+  while ((SECONDS - begun < 30)) && [[ -n "$(chain_processes)" ]]; do sleep 0.2; done
 fi
 stop_all
 

@@ -28,8 +28,13 @@ PublisherProcess::~PublisherProcess() {
 
 bool PublisherProcess::Start(std::string& error, std::chrono::seconds limit) {
   std::vector<std::string> argv = {m_options.program, "--data",
-                                   testsupport::HostPath(m_options.dataFolder), "--no-site",
-                                   "--control"};
+                                   testsupport::HostPath(m_options.dataFolder), "--control"};
+  if (m_options.siteFolder.empty())
+    argv.push_back("--no-site");
+  else
+    argv.insert(argv.end(), {"--site", m_options.siteFolder});
+  if (!m_options.autoAccount.empty())
+    argv.insert(argv.end(), {"--auto-act", m_options.autoAccount, "--auto-act-pause", "0"});
   if (!m_options.bootProgramsFolder.empty()) {
     argv.insert(argv.end(), {"--boot-programs", testsupport::HostPath(m_options.bootProgramsFolder),
                              "--boot-version", m_options.bootVersion});

@@ -25,6 +25,10 @@ struct PublisherProcessOptions {
   std::string dataFolder;  // as this program names it
   std::string bootProgramsFolder;
   std::string bootVersion;
+  // The publisher's pages, as the program's own system names the folder; empty: none served.
+  std::string siteFolder;
+  // The demo account the pages sign in on their own, at once; empty: they wait for a player.
+  std::string autoAccount;
 };
 
 class PublisherProcess {
