@@ -144,7 +144,8 @@ void ScriptedBrowserHost::Later(uint32_t delayMs, std::function<void()> action) 
 }
 
 void ScriptedBrowserHost::GoTo(const std::u16string& address) {
-  BeginLoad(address);
+  // The browser leaves the document once its script has returned.
+  Later(0, [this, address] { BeginLoad(address); });
 }
 
 SiteAnswer ScriptedBrowserHost::Request(const std::string& method, const std::string& url,

@@ -304,6 +304,7 @@ void ScriptedPage::Handle(const PageCall& call) {
     SetView("install", &title);
   } else if (name == u"fromAppWaitPlay") {
     m_view.figure = 100;
+    m_view.title.clear();
     SetView("ready");
     if (!m_hasAuto)
       return;

@@ -1,9 +1,8 @@
 #include "launcher/scripted/site_requests.h"
 
-#include <cstdlib>
-
 #include "foundation/errors/error_code_stack.h"
 #include "net/http/http_session.h"
+#include "platform/core/environment.h"
 
 namespace orvyn::launcher {
 namespace {
@@ -24,8 +23,7 @@ SiteAnswer SiteRequests::Exchange(const std::string& method, const std::string& 
   if (!m_session->IsOpen()) {
     net::HttpSessionSettings settings;
     settings.agent = "Mozilla/4.0 (compatible; scripted page)";
-    if (const char* authority = std::getenv("ORVYN_CA_FILE"))
-      settings.caBundle = authority;
+    settings.caBundle = platform::GetEnvironmentValue("ORVYN_CA_FILE").value_or("");
     if (!m_session->Open(settings)) {
       foundation::ErrorCodeStack::Clear();
       return answer;
