@@ -3,7 +3,7 @@
 // the running game client; then with the chain stopped at a bad moment (a kill, a close, a
 // declined licence), after which the next start of the boot program ends in a complete install
 // and the game.
-#include <set>
+#include <ostream>
 
 #include "e2e/winchain/tests/win_chain_run.h"
 #include "updater/harness/tests/install_hold.h"
@@ -76,6 +76,11 @@ struct StopCase {
   const char* name;
   Stop stop;
 };
+
+// Named in the test's listing by its case.
+void PrintTo(const StopCase& stopCase, std::ostream* out) {
+  *out << stopCase.name;
+}
 
 class StoppedWinChain : public WinChainRun, public ::testing::WithParamInterface<StopCase> {
  protected:
