@@ -2,16 +2,21 @@
 # build/demo-windows/install, run under Wine on a virtual display against the Linux publisher on
 # this machine, in a Wine prefix of the demo's own (build/demo-windows/wine-prefix).
 #
-# The chain goes as far as the launcher's start: the boot program checks its version, downloads
-# the boot patch, the updater installs it and starts the boot program again, which starts the
-# launcher. It stops there: the launcher's page needs an HTML engine that Wine lacks here. As on a
-# player's machine, the player starts the 32-bit boot program, which starts the 64-bit updater and
-# launcher. Exits 0 when the boot program started the launcher after the boot patch was installed.
+# Wine has no HTML engine here, so the launcher installed is orvynlauncher_scripted.exe under the
+# launcher's names: the whole launcher, with the publisher's pages played by script in place of
+# the page control's engine, acting on their own as the Linux demo's pages do. The chain goes to
+# the game: the boot program checks its version, downloads the boot patch, the updater installs
+# it and starts the boot program again, which starts the launcher; the page signs in, the
+# licences are answered, the game's patches are downloaded and installed through the updater, and
+# Play starts the Windows game client. As on a player's machine, the player starts the 32-bit boot
+# program, which starts the 64-bit updater and launcher. Exits 0 when the game client started with
+# valid arguments, no box came up and the file check of the install passes.
 win64=$root/build/win64
 win32=$root/build/win32
 demo=$root/build/demo-windows
 
 if ((chain == 0)); then
+  echo "== the Windows chain, with orvynlauncher_scripted.exe installed in place of the launcher"
   bash scripts/setup demo windows
   # Only what the demo installs and runs: of the Linux build the tools it runs and those the
   # Windows builds run to build their programs; of each Windows build what it installs.
@@ -19,7 +24,7 @@ if ((chain == 0)); then
   cmake --build "$build" -j "$(nproc)" --target orvyn_demo_host
   cmake -S . -B "$win64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
     -DORVYN_HOST_TOOLS="$build" -DORVYN_64BIT_ONLY=OFF >/dev/null
-  cmake --build "$win64" -j "$(nproc)" --target orvyn_demo
+  cmake --build "$win64" -j "$(nproc)" --target orvyn_demo orvynlauncher_scripted
   cmake -S . -B "$win32" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-i686.cmake \
     -DORVYN_HOST_TOOLS="$build" -DORVYN_WIN64_BUILD="$win64" >/dev/null
   cmake --build "$win32" -j "$(nproc)" --target orvyn_demo
@@ -29,13 +34,17 @@ if ((chain == 0)); then
   mkdir -p "$demo"
   cmake --install "$win64" --prefix "$demo/install" >/dev/null
   cmake --install "$win32" --prefix "$demo/install" >/dev/null
+  # Before the data is made: the boot patch publishes the launcher that is installed.
+  for name in orvynlauncher.exe orvynlauncher64.exe; do
+    cp "$win64/launcher/scripted/orvynlauncher_scripted.exe" "$demo/install/boot/$name"
+  done
   demo_generate_data
   echo "== running the chain under Wine and Xvfb"
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" --windows --chain
 fi
 
 # ---- the chain under Wine -----------------------------------------------------------------------
-bound_s=${ORVYN_DEMO_BOUND_S:-300}
+bound_s=${ORVYN_DEMO_BOUND_S:-600}
 pids=()
 export WINEPREFIX=$demo/wine-prefix WINEDEBUG=-all
 
@@ -80,11 +89,13 @@ timeline=$demo/timeline.txt
 : > "$timeline"
 export ORVYN_TIMELINE
 ORVYN_TIMELINE=$(windows_path "$timeline")
-# Boxes are answered and logged rather than shown.
+# Boxes are answered and logged rather than shown; the game client closes by itself.
 : > "$demo/boxes.script"
-export ORVYN_BOX_SCRIPT ORVYN_BOX_LOG
+rm -f "$demo/gameclient.txt"
+export ORVYN_BOX_SCRIPT ORVYN_BOX_LOG ORVYN_GAMECLIENT_RECORD ORVYN_GAMECLIENT_SCRIPT=end@4000
 ORVYN_BOX_SCRIPT=$(windows_path "$demo/boxes.script")
 ORVYN_BOX_LOG=$(windows_path "$demo/boxes.log")
+ORVYN_GAMECLIENT_RECORD=$(windows_path "$demo/gameclient.txt")
 
 demo_start_publisher 1
 ORVYN_CA_FILE=$(windows_path "$ORVYN_CA_FILE")
@@ -100,50 +111,52 @@ if ! why=$(loader_runs "$orvyn_wine32"); then
     "orvynboot64.exe in its place"
   boot_program=orvynboot64.exe
 fi
+echo "== the launcher is orvynlauncher_scripted.exe: the real launcher, its page played by script" \
+  "(Wine has no HTML engine here), signing in as 'player' on its own"
 echo "== starting $boot_program under Wine; the user folder is below $WINEPREFIX/drive_c/users"
 "$(wine_loader_for "$demo/install/boot/$boot_program")" "$demo/install/boot/$boot_program" \
   > "$demo/wine.log" 2>&1 &
 boot=$!
 
-# Done when the boot program started the launcher after the updater installed the boot patch;
-# failed when a box came up, when the chain ended short of it or at the bound.
-reached=0
-for ((tick = 0; tick < bound_s * 10; tick++)); do
-  if grep -q ' updater install-end ' "$timeline" && grep -q ' boot launcher-started' "$timeline"; then
-    reached=1
+# Done when the game client has started; failed when a box came up, when the chain ended short of
+# the game or at the bound.
+# The bound is the clock's: a look at the processes takes a while on a busy machine.
+started=0 begun=$SECONDS looked=$SECONDS
+while ((SECONDS - begun < bound_s)); do
+  if grep -q '^valid=' "$demo/gameclient.txt" 2>/dev/null; then
+    started=1
     break
   fi
   [[ ! -s "$demo/boxes.log" ]] || break
   # Wine takes a few seconds to start the first program of a prefix.
-  if ((tick > 100 && tick % 10 == 0)) && [[ -z "$(chain_processes)" ]]; then
-    break
+  if ((SECONDS - begun > 10 && SECONDS != looked)); then
+    looked=$SECONDS
+    [[ -n "$(chain_processes)" ]] || break
   fi
   sleep 0.1
 done
-# The boxes up to the launcher's start are the chain's; a launcher's own, under Wine without its
-# page, are shown but do not count against the run.
-chain_boxes=0
-[[ ! -f "$demo/boxes.log" ]] || chain_boxes=$(wc -l < "$demo/boxes.log")
-# The last stage's screenshot is taken a little after its event.
-((reached)) && sleep 1
+if ((started)); then
+  # The game client ends by itself; its window's screenshot is taken meanwhile.
+  begun=$SECONDS
+  while ((SECONDS - begun < 30)) && [[ -n "$(chain_processes)" ]]; do sleep 0.2; done
+fi
 stop_all
 
 demo_print_timeline "$timeline"
 echo
 status=0
-if ((reached)); then
-  echo "== the boot patch was installed by the updater and the boot program started the launcher"
+if ((started)) && grep -qx 'valid=1' "$demo/gameclient.txt" &&
+   grep -qx 'program=game' "$demo/gameclient.txt"; then
+  echo "== the game client started with valid arguments"
 else
-  echo "== the chain did not go from the boot check through the boot patch's install to the" \
-    "launcher's start"
+  echo "== the game client did not start with valid arguments"
   status=1
 fi
-echo "== the chain stops at the launcher's start: its page cannot be shown under Wine, which has" \
-  "no HTML engine here"
+if "$build/tools/filecheck/orvynfilecheck" "$demo/install/game"; then :; else status=1; fi
 if [[ -s "$demo/boxes.log" ]]; then
   echo "== boxes shown:"
   cat "$demo/boxes.log"
-  ((chain_boxes == 0)) || status=1
+  status=1
 fi
 echo "== screenshots: $demo/screenshots ($(ls "$demo/screenshots" | wc -l) stages)"
 exit $status

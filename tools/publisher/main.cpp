@@ -1,7 +1,7 @@
 // orvynpublisher --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]
 //                [--boot-programs DIR --boot-version TEXT] [--fault NAME]...
 //                [--site DIR | --no-site] [--auto-act ACCOUNT] [--auto-act-pause MS]
-//                [--control]
+//                [--auto-decline-licences] [--control]
 // Plays the version-check, token and patch-file servers on 127.0.0.1 from DIR, and serves the
 // launcher's pages over https, until SIGINT or SIGTERM; prints its ports, the certificate
 // authority's file and the start page first, then every request.
@@ -62,13 +62,15 @@ int main(int argc, char** argv) {
       options.site.autoAccount = argv[++i];
     } else if (argument == "--auto-act-pause" && hasValue) {
       options.site.autoPauseMs = static_cast<int>(std::strtoul(argv[++i], nullptr, 10) % 600001);
+    } else if (argument == "--auto-decline-licences") {
+      options.site.autoDeclinesLicences = true;
     } else {
       std::fprintf(
           stderr,
           "usage: %s --data DIR [--https-port N] [--http-port N] [--files-port N] [--files-http]\n"
           "          [--boot-programs DIR --boot-version TEXT] [--fault NAME]...\n"
           "          [--site DIR | --no-site] [--auto-act ACCOUNT] [--auto-act-pause MS]\n"
-          "          [--control]\n",
+          "          [--auto-decline-licences] [--control]\n",
           argv[0]);
       return 2;
     }

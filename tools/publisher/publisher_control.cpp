@@ -72,6 +72,10 @@ std::string PublisherControl::Answer(const std::string& line, ControlLine& strea
     return std::to_string(rest == "check" ? m_server.CheckRequestCount()
                                           : m_server.FileRequestCount());
   }
+  if (word == "release" && rest.empty()) {
+    m_server.ReleaseDownloadStalls();
+    return "ok";
+  }
   if (word == "patches") {
     WritePatches(stream, m_server.Data().Patches());
     return std::string();

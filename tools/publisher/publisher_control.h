@@ -28,7 +28,7 @@ class PublisherControl {
   std::uint16_t Port() const { return m_port; }
   // Waits at most `acceptLimit` for the controller, then serves it until it says "stop" or goes
   // away. Its lines: "fault <text>" (the --fault forms), "requests check|files",
-  // "count check|files", "patches", "stop".
+  // "count check|files", "patches", "release" (stalled downloads go on), "stop".
   void Serve(std::chrono::milliseconds acceptLimit);
   // Makes Serve return soon, from any thread (the program stopped by a signal).
   void Stop() { m_stopping = true; }

@@ -28,8 +28,18 @@ PublisherProcess::~PublisherProcess() {
 
 bool PublisherProcess::Start(std::string& error, std::chrono::seconds limit) {
   std::vector<std::string> argv = {m_options.program, "--data",
-                                   testsupport::HostPath(m_options.dataFolder), "--no-site",
-                                   "--control"};
+                                   testsupport::HostPath(m_options.dataFolder), "--control"};
+  if (m_options.siteFolder.empty()) {
+    argv.push_back("--no-site");
+  } else {
+    argv.insert(argv.end(), {"--site", testsupport::HostPath(m_options.siteFolder)});
+    if (!m_options.autoAccount.empty()) {
+      argv.insert(argv.end(), {"--auto-act", m_options.autoAccount, "--auto-act-pause",
+                               std::to_string(m_options.autoPauseMs)});
+      if (m_options.autoDeclinesLicences)
+        argv.push_back("--auto-decline-licences");
+    }
+  }
   if (!m_options.bootProgramsFolder.empty()) {
     argv.insert(argv.end(), {"--boot-programs", testsupport::HostPath(m_options.bootProgramsFolder),
                              "--boot-version", m_options.bootVersion});
@@ -122,6 +132,10 @@ bool PublisherProcess::SetTokenReset(bool reset) {
 bool PublisherProcess::SetDownloadFault(const std::string& relativePath, DownloadFault fault,
                                         std::uint64_t offset) {
   return Fault(DownloadFaultText(relativePath, fault, offset));
+}
+
+bool PublisherProcess::ReleaseDownloadStalls() {
+  return Ask("release") == "ok";
 }
 
 std::vector<RecordedRequest> PublisherProcess::CheckRequests() {

@@ -25,6 +25,13 @@ struct PublisherProcessOptions {
   std::string dataFolder;  // as this program names it
   std::string bootProgramsFolder;
   std::string bootVersion;
+  // The publisher's pages from this folder (none without one), acting on their own as this demo
+  // account when one is named, pausing so long before each act, and declining each expansion's
+  // licence when asked to.
+  std::string siteFolder;
+  std::string autoAccount;
+  int autoPauseMs = 0;
+  bool autoDeclinesLicences = false;
 };
 
 class PublisherProcess {
@@ -52,6 +59,8 @@ class PublisherProcess {
   bool SetTokenReset(bool reset);
   bool SetDownloadFault(const std::string& relativePath, DownloadFault fault,
                         std::uint64_t offset = 0);
+  // Stalled downloads go on, and no later one stalls (PublisherServer::ReleaseDownloadStalls).
+  bool ReleaseDownloadStalls();
 
   std::vector<RecordedRequest> CheckRequests();
   std::vector<RecordedRequest> FileRequests();

@@ -12,6 +12,7 @@
 
 #include "platform/core/com_ref_win.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -189,6 +190,8 @@ class StandInControl final : public IUnknown {
   std::vector<MSG> offeredKeys;
   int documentAsks = 0;
   int navigations = 0;
+  // Told the address of each navigation asked of the control.
+  std::function<void(const std::u16string&)> navigated;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (out == nullptr)
@@ -239,8 +242,13 @@ class StandInControl final : public IUnknown {
         *answer = owner->busy;
       return owner->busyResult;
     }
-    HRESULT STDMETHODCALLTYPE Navigate2(VARIANT*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override {
+    HRESULT STDMETHODCALLTYPE Navigate2(VARIANT* url, VARIANT*, VARIANT*, VARIANT*,
+                                        VARIANT*) override {
       ++owner->navigations;
+      if (owner->navigated && url != nullptr && url->vt == VT_BSTR) {
+        owner->navigated(std::u16string(reinterpret_cast<const char16_t*>(url->bstrVal),
+                                        ::SysStringLen(url->bstrVal)));
+      }
       return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_RegisterAsDropTarget(VARIANT_BOOL) override { return S_OK; }

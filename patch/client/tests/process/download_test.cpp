@@ -107,6 +107,28 @@ TEST_F(DownloadTest, TokenThenVerifiedDownload) {
   EXPECT_EQ(m_publisher->FileRequests().size(), asked);
 }
 
+// A test holds a download at a stall and lets it go through the publisher's control channel: the
+// same transfer goes on to the end, with no second request.
+TEST_F(DownloadTest, AStallReleasedThroughTheControlChannelGoesOnInTheSameRequest) {
+  const auto list = CheckGame();
+  ASSERT_EQ(list.size(), 2u);
+  ASSERT_TRUE(m_publisher->SetDownloadFault(kLarge, tools::DownloadFault::Stall, 6 * kMiB));
+  ASSERT_EQ(PatchClient::StartPatchDownload(list[1]), PATCH_RESULT_DONE);
+  bool running = true;
+  testsupport::WaitUntil(
+      [&] {
+        running = PatchClient::PollPatchDownload() == PATCH_RESULT_RUNNING;
+        return !running || PatchClient::GetPatchDownload().progress.bytesReceived >= 6 * kMiB;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(5));
+  ASSERT_TRUE(running);
+  ASSERT_TRUE(m_publisher->ReleaseDownloadStalls());
+  ASSERT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_FINISHED)
+      << ::testing::PrintToString(StackCodes());
+  EXPECT_EQ(RangesAsked(kLarge), (std::vector<std::string>{"-"}));
+  EXPECT_EQ(testsupport::ReadText(LocalPath(kLarge)), Published(kLarge));
+}
+
 TEST_F(DownloadTest, ResumeAfterCancelAtSixMebibytes) {
   const auto list = CheckGame();
   ASSERT_EQ(list.size(), 2u);
