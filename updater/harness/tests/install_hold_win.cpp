@@ -2,13 +2,13 @@
 #include <optional>
 #include <thread>
 
-#include "testsupport/debugged_process_win.h"
 #include "updater/harness/tests/install_hold.h"
 #include "updater/harness/tests/updater_fixture.h"
 
 // Last: the system's headers name macros (WM_CLOSE, ...) that the harness's headers' names are.
 #include "platform/core/system_handle_win.h"
 #include "platform/core/utf8_wide_win.h"
+#include "testsupport/debugged_process_win.h"
 
 namespace orvyn::updater::harness {
 namespace {
