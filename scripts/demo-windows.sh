@@ -80,6 +80,10 @@ chain_processes() {
 # A path of this system as the Windows programs name it (Wine's Z: drive is the root).
 windows_path() { local path=${1//\//\\}; printf 'Z:%s' "$path"; }
 
+# Wine links the prefix's Documents to the home folder: the demo's own, so that no user folder of
+# an earlier run (its settings, its agreements, its downloads) is found again.
+export HOME=$demo/home
+mkdir -p "$HOME"
 # The prefix is made the way the Windows tests' is, with a program of Wine's own.
 echo "== making the demo's Wine prefix"
 ORVYN_WINEPREFIX=$WINEPREFIX cmake/wine-run hostname.exe >/dev/null
@@ -113,7 +117,7 @@ if ! why=$(loader_runs "$orvyn_wine32"); then
 fi
 echo "== the launcher is orvynlauncher_scripted.exe: the real launcher, its page played by script" \
   "(Wine has no HTML engine here), signing in as 'player' on its own"
-echo "== starting $boot_program under Wine; the user folder is below $WINEPREFIX/drive_c/users"
+echo "== starting $boot_program under Wine; the user folder is below $HOME"
 "$(wine_loader_for "$demo/install/boot/$boot_program")" "$demo/install/boot/$boot_program" \
   > "$demo/wine.log" 2>&1 &
 boot=$!
