@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "patch/client/download_resume_record.h"
+#include "e2e/common/finished_install.h"
 #include "suite/timeline/timeline_report.h"
 #include "testsupport/processes.h"
 #include "testsupport/run_program.h"
@@ -17,33 +17,9 @@
 namespace orvyn::e2e {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
-
 bool WaitUntil(uint32_t boundMs, const std::function<bool()>& check) {
   return testsupport::WaitUntil(check, std::chrono::milliseconds(boundMs),
                                 std::chrono::milliseconds(5));
-}
-
-// The relative paths of the files below the folder, sorted.
-std::vector<std::string> FilesBelow(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code error;
-  for (const auto& entry : fs::recursive_directory_iterator(folder, error)) {
-    if (entry.is_regular_file())
-      files.push_back(fs::relative(entry.path(), folder).string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // Polled every millisecond: the moments to catch last little longer.
@@ -168,12 +144,6 @@ void ChainRun::ReportRun() const {
   }
 }
 
-std::string ChainRun::DownloadedPatch(const std::string& relative) const {
-  const size_t slash = relative.rfind('/');
-  return Downloads() + "/orvynpatch/" + relative.substr(0, slash) + "/patch/" +
-         relative.substr(slash + 1);
-}
-
 UpdaterProcess& ChainRun::StartBoot() {
   m_runs.push_back(UpdaterProcess::StartWithArguments({Boot() + "/orvynboot.exe"}));
   return m_runs.back();
@@ -250,9 +220,8 @@ std::optional<GameClientRecord> ChainRun::WaitForGameClient(uint32_t boundMs) co
   std::optional<GameClientRecord> record;
   bool ended = false;
   WaitUntil(boundMs, [&] {
-    // The start lines are written whole (renamed into place); events follow one by one.
-    const std::string text = ReadFile(ClientRecordPath());
-    if (text.find("valid=") == std::string::npos) {
+    record = ParseGameClientRecord(ReadFile(ClientRecordPath()));
+    if (!record) {
       // A chain that ended without a game has nothing more to wait for. The record is read once
       // more after the end: the client may have written it as the chain ended.
       if (ended)
@@ -261,28 +230,9 @@ std::optional<GameClientRecord> ChainRun::WaitForGameClient(uint32_t boundMs) co
       ended = ChainProcesses().empty();
       return false;
     }
-    record.emplace();
-    for (const std::string& line : Lines(text)) {
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos)
-        continue;
-      if (line.compare(0, equals, "event") == 0)
-        record->events.push_back(line.substr(equals + 1));
-      else
-        record->values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
     return true;
   });
   return record;
-}
-
-uint64_t ChainRun::VerifiedBytes(const std::string& patchPath) {
-  const std::string bytes = ReadFile(patchPath + ".info");
-  if (bytes.size() != patch::DownloadResumeRecord::SIZE)
-    return 0;
-  const auto record =
-      patch::DownloadResumeRecord::Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()));
-  return std::min(record.nextBlock * record.hashBlockSize, record.totalSize);
 }
 
 bool ChainRun::HoldDownloadHalfway(const std::string& patch) {
@@ -306,77 +256,17 @@ bool ChainRun::WaitUntilInstallingTheFirstGamePatch() {
 }
 
 std::vector<tools::RecordedRequest> ChainRun::PatchRequests(const std::string& relative) const {
-  std::vector<tools::RecordedRequest> found;
-  for (const auto& request : m_publisher->FileRequests()) {
-    if (request.target.substr(0, request.target.find('?')) == "/" + relative)
-      found.push_back(request);
-  }
-  return found;
-}
-
-uint64_t ChainRun::RangeStart(const tools::RecordedRequest& request) {
-  for (const auto& [name, value] : request.headers) {
-    if (name == "Range" && value.rfind("bytes=", 0) == 0)
-      return std::strtoull(value.c_str() + 6, nullptr, 10);
-  }
-  return 0;
+  return e2e::PatchRequests(m_publisher->FileRequests(), relative);
 }
 
 void ChainRun::ExpectTheInstallIsComplete() const {
-  int compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(Expected())) {
-    if (!entry.is_regular_file())
-      continue;
-    const fs::path relative = fs::relative(entry.path(), Expected());
-    EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(Install() + "/" + relative.string()))
-        << relative << " differs from what the patches describe";
-    ++compared;
-  }
-  EXPECT_GT(compared, 20);
-  EXPECT_EQ(ReadFile(Boot() + "/orvynboot.ver"), BOOT_VERSION);
-  EXPECT_EQ(ReadFile(Game() + "/orvyngame.ver"), GAME_VERSION);
-  EXPECT_EQ(ReadFile(Game() + "/arcpack/ex1/ex1.ver"), EX1_VERSION);
-  EXPECT_EQ(RunProgram({ORVYNFILECHECK_PATH, Game()}, CHAIN_BOUND_MS), 0);
-  // Every installed patch and its list were deleted, and no writer left a temporary file.
-  for (const std::string& file : FilesBelow(UserFolder())) {
-    const std::string name = fs::path(file).filename();
-    EXPECT_FALSE(name.ends_with(".patch") || name.ends_with(".list")) << file;
-    EXPECT_EQ(name.find(".tmp"), std::string::npos) << file;
-  }
-  // The install holds what it held and what the patches bring, and nothing beside.
-  std::vector<std::string> allowed = m_installedAtStart;
-  for (const std::string& file : FilesBelow(Expected())) {
-    allowed.push_back(file);
-    // Every version file is written through its backup beside it.
-    if (file.ends_with(".ver"))
-      allowed.push_back(file.substr(0, file.size() - 4) + ".bck");
-  }
-  std::sort(allowed.begin(), allowed.end());
-  for (const std::string& file : FilesBelow(Install())) {
-    EXPECT_TRUE(std::binary_search(allowed.begin(), allowed.end(), file))
-        << file << " is left in the install";
-  }
+  e2e::ExpectTheInstallIsComplete({Install(), Expected(), UserFolder(), m_installedAtStart,
+                                   ORVYNFILECHECK_PATH, CHAIN_BOUND_MS});
 }
 
 void ChainRun::ExpectTheGameStartedWithValidArguments(const GameClientRecord& record) const {
-  const std::map<std::string, std::string> expected = {
-      {"program", "game"},
-      {"client", "dx9"},  // no Direct3D 11 here
-      {"valid", "1"},
-      {"arg.DEV.UseArcPack", "1"},
-      {"arg.DEV.DataPathType", "1"},
-      {"arg.DEV.MaxEntitledExpansionID", "1"},  // the demo account "player"
-      {"arg.SYS.Region", "3"},
-      {"arg.ver", GAME_VERSION},
-      {"arg.resetConfig", "0"},
-      {"arg.UserPath", UserFolder()},
-  };
-  for (const auto& [key, value] : expected)
-    EXPECT_EQ(record.values.count(key) ? record.values.at(key) : "(none)", value) << key;
-  EXPECT_EQ(record.values.count("arg.IsSteam"), 0u);
-  EXPECT_EQ(record.values.count("arg.CallerWindow"), 0u);
-  ASSERT_EQ(record.values.count("arg.DEV.TestSID"), 1u);
-  EXPECT_EQ(record.values.at("arg.DEV.TestSID").rfind("sha1:", 0), 0u);
+  ExpectTheGameArguments(record, {{"client", "dx9"},  // no Direct3D 11 here
+                                  {"arg.UserPath", UserFolder()}});
 }
 
 }  // namespace orvyn::e2e

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/common/demo_data.h"
+#include "e2e/common/game_client_record.h"
+#include "e2e/common/patch_download.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 #include "tools/publisher/publisher_server.h"
@@ -32,25 +35,8 @@ namespace fs = std::filesystem;
 using updater::harness::UpdaterProcess;
 using updater::harness::UpdaterSandbox;
 
-// What the demo data holds (tools/demodata/generate).
-inline constexpr const char* OLD_VERSION = "2024.01.01.0000.0000";
-inline constexpr const char* BOOT_VERSION = "2024.01.20.0000.0001";
-inline constexpr const char* GAME_VERSION_1 = "2024.02.01.0000.0001";
-inline constexpr const char* GAME_VERSION = "2024.03.01.0000.0001";
-inline constexpr const char* EX1_VERSION = "2024.02.15.0000.0001";
-inline const std::string BOOT_PATCH = std::string("boot/D") + BOOT_VERSION + ".patch";
-inline const std::string GAME_PATCH_1 = std::string("game/D") + GAME_VERSION_1 + ".patch";
-inline const std::string GAME_PATCH_2 = std::string("game/D") + GAME_VERSION + ".patch";
-inline const std::string EX1_PATCH = std::string("ex1/D") + EX1_VERSION + ".patch";
-
 // A whole chain, every wait of the Parts included, ends well within this.
 inline constexpr uint32_t CHAIN_BOUND_MS = 240000;
-
-// The stand-in game client's record: its key=value lines and its events.
-struct GameClientRecord {
-  std::map<std::string, std::string> values;
-  std::vector<std::string> events;
-};
 
 // How the home's Documents folder is found: a folder, a link to a folder elsewhere (a synced
 // folder, another disk), or not there at all (a fresh account, a minimal desktop).
@@ -79,7 +65,9 @@ class ChainRun : public ::testing::Test {
   std::string UserFolder() const { return Home() + "/Documents/My Games/HALCYON - Tidewake"; }
   std::string Downloads() const { return UserFolder() + "/downloads"; }
   // Where a downloaded patch lies: downloads/orvynpatch/<URL folder>/patch/<file>.
-  std::string DownloadedPatch(const std::string& relative) const;
+  std::string DownloadedPatch(const std::string& relative) const {
+    return e2e::DownloadedPatch(Downloads(), relative);
+  }
   std::string TimelinePath() const { return Root() + "/timeline.txt"; }
   std::string ClientRecordPath() const { return Root() + "/gameclient.txt"; }
 
@@ -121,7 +109,9 @@ class ChainRun : public ::testing::Test {
   std::optional<GameClientRecord> WaitForGameClient(uint32_t boundMs) const;
 
   // The bytes of a downloaded patch that its resume record counts as verified; 0 without one.
-  static uint64_t VerifiedBytes(const std::string& patchPath);
+  static uint64_t VerifiedBytes(const std::string& patchPath) {
+    return e2e::VerifiedBytes(patchPath);
+  }
   // Holds the download of a published patch halfway (the server goes silent there) until verified
   // blocks of it are on the disk; false when none arrive within the bound.
   bool HoldDownloadHalfway(const std::string& patch);
@@ -132,7 +122,9 @@ class ChainRun : public ::testing::Test {
   // The requests for one published patch file, in order.
   std::vector<tools::RecordedRequest> PatchRequests(const std::string& relative) const;
   // The first byte a request asked for ("Range: bytes=N-"); 0 without a range.
-  static uint64_t RangeStart(const tools::RecordedRequest& request);
+  static uint64_t RangeStart(const tools::RecordedRequest& request) {
+    return e2e::RangeStart(request);
+  }
 
   // Every file the patches describe is in place byte for byte, the version files are the new
   // ones, the launcher's file check passes over the game folder, no patch or list is left, and

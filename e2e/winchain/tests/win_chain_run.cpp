@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cwctype>
 
-#include "patch/client/download_resume_record.h"
+#include "e2e/common/finished_install.h"
 #include "platform/core/utf8_wide_win.h"
 #include "suite/publisher/publisher_addresses.h"
 #include "suite/timeline/timeline_report.h"
@@ -25,37 +25,9 @@
 namespace orvyn::e2e {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
 bool WaitUntil(uint32_t boundMs, const std::function<bool()>& check) {
   return testsupport::WaitUntil(check, std::chrono::milliseconds(boundMs),
                                 std::chrono::milliseconds(20));
-}
-
-// The relative paths of the files below the folder, with forward slashes, sorted.
-std::vector<std::string> FilesBelow(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code error;
-  const fs::path root = testsupport::Utf8Path(folder);
-  for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-    if (entry.is_regular_file())
-      files.push_back(testsupport::GenericUtf8Text(fs::relative(entry.path(), root)));
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // A path as the system spells it, for comparing: forward slashes, lower case.
@@ -224,12 +196,6 @@ void WinChainRun::ReportRun() const {
   std::fprintf(stderr, "game client record:\n%s\n", ReadFile(ClientRecordPath()).c_str());
 }
 
-std::string WinChainRun::DownloadedPatch(const std::string& relative) const {
-  const size_t slash = relative.rfind('/');
-  return Downloads() + "/orvynpatch/" + relative.substr(0, slash) + "/patch/" +
-         relative.substr(slash + 1);
-}
-
 UpdaterProcess& WinChainRun::StartBoot() {
   m_runs.push_back(UpdaterProcess::StartWithArguments(
       {Boot() + "/" + m_bootProgram, "-userpath=" + UserFolder() + "/"}));
@@ -309,9 +275,8 @@ std::optional<GameClientRecord> WinChainRun::WaitForGameClient(uint32_t boundMs)
   std::optional<GameClientRecord> record;
   bool ended = false;
   WaitUntil(boundMs, [&] {
-    // The start lines are written whole (renamed into place); events follow one by one.
-    const std::string text = ReadFile(ClientRecordPath());
-    if (text.find("valid=") == std::string::npos) {
+    record = ParseGameClientRecord(ReadFile(ClientRecordPath()));
+    if (!record) {
       // A chain that ended without a game has nothing more to wait for. The record is read once
       // more after the end: the client may have written it as the chain ended.
       if (ended)
@@ -319,28 +284,9 @@ std::optional<GameClientRecord> WinChainRun::WaitForGameClient(uint32_t boundMs)
       ended = ChainProcesses().empty();
       return false;
     }
-    record.emplace();
-    for (const std::string& line : Lines(text)) {
-      const size_t equals = line.find('=');
-      if (equals == std::string::npos)
-        continue;
-      if (line.compare(0, equals, "event") == 0)
-        record->events.push_back(line.substr(equals + 1));
-      else
-        record->values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
     return true;
   });
   return record;
-}
-
-uint64_t WinChainRun::VerifiedBytes(const std::string& patchPath) {
-  const std::string bytes = ReadFile(patchPath + ".info");
-  if (bytes.size() != patch::DownloadResumeRecord::SIZE)
-    return 0;
-  const auto record =
-      patch::DownloadResumeRecord::Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()));
-  return std::min(record.nextBlock * record.hashBlockSize, record.totalSize);
 }
 
 bool WinChainRun::HoldDownloadHalfway(const std::string& patch) {
@@ -356,80 +302,23 @@ bool WinChainRun::HoldDownloadHalfway(const std::string& patch) {
 }
 
 std::vector<tools::RecordedRequest> WinChainRun::PatchRequests(const std::string& relative) {
-  std::vector<tools::RecordedRequest> found;
-  for (const auto& request : Publisher().FileRequests()) {
-    if (request.target.substr(0, request.target.find('?')) == "/" + relative)
-      found.push_back(request);
-  }
-  return found;
-}
-
-uint64_t WinChainRun::RangeStart(const tools::RecordedRequest& request) {
-  for (const auto& [name, value] : request.headers) {
-    if (name == "Range" && value.rfind("bytes=", 0) == 0)
-      return std::strtoull(value.c_str() + 6, nullptr, 10);
-  }
-  return 0;
+  return e2e::PatchRequests(Publisher().FileRequests(), relative);
 }
 
 void WinChainRun::ExpectTheInstallIsComplete() const {
-  const std::vector<std::string> expected = FilesBelow(Expected());
-  for (const std::string& relative : expected) {
-    EXPECT_TRUE(ReadFile(Expected() + "/" + relative) == ReadFile(Install() + "/" + relative))
-        << relative << " differs from what the patches describe";
-  }
-  EXPECT_GT(expected.size(), 20u);
-  EXPECT_EQ(ReadFile(Boot() + "/orvynboot.ver"), BOOT_VERSION);
-  EXPECT_EQ(ReadFile(Game() + "/orvyngame.ver"), GAME_VERSION);
-  EXPECT_EQ(ReadFile(Game() + "/arcpack/ex1/ex1.ver"), EX1_VERSION);
-  EXPECT_EQ(RunProgram({ORVYNFILECHECK_PATH, testsupport::HostPath(Game())}, CHAIN_BOUND_MS), 0);
-  // Every installed patch and its list were deleted, and no writer left a temporary file.
-  for (const std::string& file : FilesBelow(UserFolder())) {
-    const std::string name = file.substr(file.rfind('/') + 1);
-    EXPECT_FALSE(name.ends_with(".patch") || name.ends_with(".list")) << file;
-    EXPECT_EQ(name.find(".tmp"), std::string::npos) << file;
-  }
-  // The install holds what it held and what the patches bring, and nothing beside.
-  std::vector<std::string> allowed = m_installedAtStart;
-  for (const std::string& file : expected) {
-    allowed.push_back(file);
-    // Every version file is written through its backup beside it.
-    if (file.ends_with(".ver"))
-      allowed.push_back(file.substr(0, file.size() - 4) + ".bck");
-  }
-  std::sort(allowed.begin(), allowed.end());
-  for (const std::string& file : FilesBelow(Install())) {
-    EXPECT_TRUE(std::binary_search(allowed.begin(), allowed.end(), file))
-        << file << " is left in the install";
-  }
+  e2e::ExpectTheInstallIsComplete({Install(), Expected(), UserFolder(), m_installedAtStart,
+                                   ORVYNFILECHECK_PATH, CHAIN_BOUND_MS});
 }
 
 void WinChainRun::ExpectTheGameStartedWithValidArguments(const GameClientRecord& record) const {
-  const auto value = [&](const std::string& key) {
-    return record.values.count(key) ? record.values.at(key) : std::string("(none)");
-  };
-  const std::map<std::string, std::string> expected = {
-      {"program", "game"},
-      {"valid", "1"},
-      {"arg.DEV.UseArcPack", "1"},
-      {"arg.DEV.DataPathType", "1"},
-      {"arg.DEV.MaxEntitledExpansionID", "1"},  // the demo account "player"
-      {"arg.SYS.Region", "3"},
-      {"arg.ver", GAME_VERSION},
-      {"arg.resetConfig", "0"},
-  };
-  for (const auto& [key, text] : expected)
-    EXPECT_EQ(value(key), text) << key;
+  ExpectTheGameArguments(record, {});
   // The user folder the boot program was given, however the system spells its separators.
-  std::wstring userPath = Comparable(platform::WideFromUtf8(value("arg.UserPath")));
+  const std::string given =
+      record.values.count("arg.UserPath") ? record.values.at("arg.UserPath") : "(none)";
+  std::wstring userPath = Comparable(platform::WideFromUtf8(given));
   while (!userPath.empty() && userPath.back() == L'/')
     userPath.pop_back();
-  EXPECT_TRUE(userPath == Comparable(platform::WideFromUtf8(UserFolder())))
-      << value("arg.UserPath");
-  EXPECT_EQ(record.values.count("arg.IsSteam"), 0u);
-  EXPECT_EQ(record.values.count("arg.CallerWindow"), 0u);
-  ASSERT_EQ(record.values.count("arg.DEV.TestSID"), 1u);
-  EXPECT_EQ(record.values.at("arg.DEV.TestSID").rfind("sha1:", 0), 0u);
+  EXPECT_TRUE(userPath == Comparable(platform::WideFromUtf8(UserFolder()))) << given;
 }
 
 }  // namespace orvyn::e2e
