@@ -1,6 +1,7 @@
 // The start chain as a player meets it, from an old install to the running game: on a home with
 // a Documents folder, with one that is a link to a folder elsewhere, and with none.
 #include "e2e/chain/tests/chain_run.h"
+#include "e2e/common/timeline_order.h"
 
 namespace orvyn::e2e {
 namespace {
@@ -8,13 +9,6 @@ namespace {
 class StartChain : public ChainRun, public ::testing::WithParamInterface<DocumentsFolder> {
  protected:
   StartChain() : ChainRun("test", GetParam()) {}
-};
-
-// The events of the chain that must come in this order (others may come between).
-struct Step {
-  const char* program;
-  const char* event;
-  const char* detail;  // "key=value" the event must hold, or null
 };
 
 TEST_P(StartChain, FromAnOldInstallThroughEveryPatchToTheGame) {
@@ -42,28 +36,17 @@ TEST_P(StartChain, FromAnOldInstallThroughEveryPatchToTheGame) {
   const std::string gamePatch1 = "file=D" + std::string(GAME_VERSION_1) + ".patch";
   const std::string gamePatch2 = "file=D" + std::string(GAME_VERSION) + ".patch";
   const std::string ex1Patch = "file=D" + std::string(EX1_VERSION) + ".patch";
-  const Step chain[] = {
-      {"updater", "install-begin", bootPatch.c_str()},
-      {"updater", "install-end", bootPatch.c_str()},
+  // The events of the chain that must come in this order (others may come between).
+  const std::vector<Step> chain = {
+      {"updater", "install-begin", bootPatch},
+      {"updater", "install-end", bootPatch},
       {"updater", "next-started", "program=orvynboot.exe"},
-      {"updater", "install-end", gamePatch1.c_str()},
-      {"updater", "install-end", gamePatch2.c_str()},
-      {"updater", "install-end", ex1Patch.c_str()},
+      {"updater", "install-end", gamePatch1},
+      {"updater", "install-end", gamePatch2},
+      {"updater", "install-end", ex1Patch},
       {"gameclient", "start", "valid=1"},
   };
-  const auto events = Timeline();
-  size_t at = 0;
-  for (const Step& step : chain) {
-    while (at < events.size() &&
-           !(events[at].program == step.program && events[at].event == step.event &&
-             (step.detail == nullptr ||
-              (" " + events[at].details + " ").find(std::string(" ") + step.detail + " ") !=
-                  std::string::npos))) {
-      ++at;
-    }
-    ASSERT_LT(at, events.size()) << step.program << " " << step.event << " " << step.detail;
-    ++at;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectInOrder(Timeline(), chain));
 
   // No session id reaches the timeline: neither the page's nor the version check's.
   const std::string timeline = ReadFile(TimelinePath());

@@ -1,6 +1,7 @@
 // The part of the Windows chain that runs with any launcher: the boot program finds the boot
 // patch, the 64-bit updater installs it and starts the boot program again, which finds itself
 // current and starts the launcher.
+#include "e2e/common/timeline_order.h"
 #include "e2e/winchain/tests/win_chain_run.h"
 
 namespace orvyn::e2e {
@@ -21,11 +22,7 @@ TEST_F(WinChain, TheBootPatchIsInstalledThroughTheUpdaterAndTheBootProgramStarts
 
   // In this order, each from the program the step belongs to.
   const std::string restarted = "program=" + BootProgramName();
-  const struct {
-    const char* program;
-    const char* event;
-    std::string detail;  // "key=value" the event holds, or empty
-  } steps[] = {
+  const std::vector<Step> steps = {
       {"boot", "check-end", "current=0"},
       {"boot", "updater-started", ""},
       {"updater", "install-end", "file=" + bootPatch},
@@ -35,19 +32,7 @@ TEST_F(WinChain, TheBootPatchIsInstalledThroughTheUpdaterAndTheBootProgramStarts
       {"launcher", "start", ""},
       {"launcher", "window-created", ""},
   };
-  const auto events = Timeline();
-  size_t at = 0;
-  for (const auto& step : steps) {
-    while (
-        at < events.size() &&
-        !(events[at].program == step.program && events[at].event == step.event &&
-          (step.detail.empty() ||
-           (" " + events[at].details + " ").find(" " + step.detail + " ") != std::string::npos))) {
-      ++at;
-    }
-    ASSERT_LT(at, events.size()) << step.program << " " << step.event << " " << step.detail;
-    ++at;
-  }
+  ASSERT_NO_FATAL_FAILURE(ExpectInOrder(Timeline(), steps));
   // The boot patch brought the published builds of the launcher and the updater.
   for (const char* program :
        {"orvynlauncher.exe", "orvynlauncher64.exe", "orvynupdater.exe", "orvynupdater64.exe"}) {

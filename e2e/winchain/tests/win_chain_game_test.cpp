@@ -5,6 +5,7 @@
 // and the game.
 #include <ostream>
 
+#include "e2e/common/timeline_order.h"
 #include "e2e/winchain/tests/win_chain_run.h"
 #include "updater/harness/tests/install_hold.h"
 
@@ -13,29 +14,6 @@
 
 namespace orvyn::e2e {
 namespace {
-
-// The events of the chain that must come in this order (others may come between).
-struct Step {
-  std::string program;
-  std::string event;
-  std::string detail;  // "key=value" the event must hold, or empty
-};
-
-void ExpectInOrder(const std::vector<suite::TimelineEvent>& events,
-                   const std::vector<Step>& steps) {
-  size_t at = 0;
-  for (const Step& step : steps) {
-    while (
-        at < events.size() &&
-        !(events[at].program == step.program && events[at].event == step.event &&
-          (step.detail.empty() ||
-           (" " + events[at].details + " ").find(" " + step.detail + " ") != std::string::npos))) {
-      ++at;
-    }
-    ASSERT_LT(at, events.size()) << step.program << " " << step.event << " " << step.detail;
-    ++at;
-  }
-}
 
 std::string PatchFile(const char* version) {
   return "file=D" + std::string(version) + ".patch";

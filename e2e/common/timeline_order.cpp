@@ -1,0 +1,23 @@
+#include "e2e/common/timeline_order.h"
+
+#include <gtest/gtest.h>
+
+namespace orvyn::e2e {
+
+void ExpectInOrder(const std::vector<suite::TimelineEvent>& events,
+                   const std::vector<Step>& steps) {
+  size_t at = 0;
+  for (const Step& step : steps) {
+    while (
+        at < events.size() &&
+        !(events[at].program == step.program && events[at].event == step.event &&
+          (step.detail.empty() ||
+           (" " + events[at].details + " ").find(" " + step.detail + " ") != std::string::npos))) {
+      ++at;
+    }
+    ASSERT_LT(at, events.size()) << step.program << " " << step.event << " " << step.detail;
+    ++at;
+  }
+}
+
+}  // namespace orvyn::e2e
