@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/args/encoded_arguments.h"
+#include "launcher/app/tests/launcher_process_run_win.h"
 #include "suite/publisher/publisher_addresses.h"
 #include "suite/starttoken/start_token.h"
 #include "suite/timeline/timeline.h"
@@ -35,54 +35,14 @@ using updater::harness::UpdaterSandbox;
 inline constexpr uint32_t RUN_BOUND_MS = 60000;
 inline constexpr const wchar_t* LAUNCHER_CLASS = L"ORVYNLauncher";
 
-class LauncherWindows : public ::testing::Test {
+class LauncherWindows : public LauncherProcessRun {
  protected:
-  void SetUp() override {
-    const std::string boot = m_sandbox.BootFolder();
-    fs::create_directories(testsupport::Utf8Path(boot));
-    fs::create_directories(testsupport::Utf8Path(m_sandbox.GameFolder()));
-    fs::create_directories(testsupport::Utf8Path(m_sandbox.UserFolder()));
-    fs::copy_file(testsupport::Utf8Path(ORVYNLAUNCHER_PATH),
-                  testsupport::Utf8Path(boot + "/orvynlauncher64.exe"));
-    fs::copy_file(testsupport::Utf8Path(ORVYNUPDATER_PATH),
-                  testsupport::Utf8Path(boot + "/orvynupdater64.exe"));
-    for (const char* name :
-         {"orvynboot.exe", "orvynboot64.exe", "orvynlauncher.exe", "orvynupdater.exe"}) {
-      UpdaterSandbox::WriteFile(boot + "/" + name, std::string("stand-in ") + name);
-    }
-    UpdaterSandbox::WriteFile(boot + "/orvynboot.ver", "2019.01.01.0000.0000");
-    UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/orvyngame.ver", "2012.01.01.0000.0000");
-    fs::create_directories(testsupport::Utf8Path(DataFolder()));
-    UpdaterSandbox::WriteFile(DataFolder() + "/patches.list", "");
-    m_environment.emplace_back(suite::TIMELINE_VARIABLE, TimelinePath());
+  LauncherWindows() : LauncherProcessRun(ORVYNLAUNCHER_PATH, Publisher()) {}
 
+  static tools::PublisherProcessOptions Publisher() {
     tools::PublisherProcessOptions options;
     options.program = ORVYN_PUBLISHER_PROGRAM;
-    options.dataFolder = DataFolder();
-    m_publisher = std::make_unique<tools::PublisherProcess>(options);
-    std::string error;
-    ASSERT_TRUE(m_publisher->Start(error)) << error;
-    m_environment.emplace_back(suite::PUBLISHER_VARIABLE,
-                               "127.0.0.1:" + std::to_string(m_publisher->HttpsPort()));
-    m_environment.emplace_back("ORVYN_CA_FILE", tools::TestCaCertificate());
-  }
-  void TearDown() override {
-    for (UpdaterProcess& run : m_runs)
-      run.Kill();
-  }
-
-  std::string DataFolder() const { return m_sandbox.Root() + "/data"; }
-  std::string TimelinePath() const { return m_sandbox.Root() + "/timeline.txt"; }
-
-  // The start token of this minute and the user folder in its encoded argument.
-  UpdaterProcess& StartLauncher() {
-    foundation::EncodedArguments arguments;
-    const auto now = suite::LocalTimeNow();
-    arguments.SetNumber("ExecuteArg", static_cast<uint32_t>(suite::MakeStartToken(*now)));
-    arguments.SetText("UserPath", m_sandbox.UserFolder());
-    m_runs.push_back(UpdaterProcess::StartWithArguments(
-        {m_sandbox.BootFolder() + "/orvynlauncher64.exe", arguments.Encode()}));
-    return m_runs.back();
+    return options;
   }
 
   std::vector<std::string> LauncherSteps() const {
@@ -93,11 +53,6 @@ class LauncherWindows : public ::testing::Test {
     }
     return steps;
   }
-
-  UpdaterSandbox m_sandbox{1};
-  std::unique_ptr<tools::PublisherProcess> m_publisher;
-  std::deque<testsupport::ScopedEnv> m_environment;
-  std::vector<UpdaterProcess> m_runs;
 };
 
 // The launcher's own window of this run: the top window of its class that the process owns.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/args/encoded_arguments.h"
+#include "launcher/app/tests/launcher_process_run_win.h"
 #include "suite/publisher/publisher_addresses.h"
 #include "suite/starttoken/start_token.h"
 #include "suite/timeline/timeline.h"
@@ -30,54 +30,17 @@ using updater::harness::UpdaterSandbox;
 
 inline constexpr uint32_t RUN_BOUND_MS = 120000;
 
-class ScriptedLauncherRun : public ::testing::Test {
+class ScriptedLauncherRun : public LauncherProcessRun {
  protected:
-  void SetUp() override {
-    const std::string boot = m_sandbox.BootFolder();
-    const std::string game = m_sandbox.GameFolder();
-    fs::create_directories(boot);
-    fs::create_directories(game);
-    fs::create_directories(m_sandbox.UserFolder());
-    fs::copy_file(ORVYNLAUNCHER_SCRIPTED_PATH, boot + "/orvynlauncher64.exe");
-    fs::copy_file(ORVYNUPDATER_PATH, boot + "/orvynupdater64.exe");
-    for (const char* name :
-         {"orvynboot.exe", "orvynboot64.exe", "orvynlauncher.exe", "orvynupdater.exe"}) {
-      UpdaterSandbox::WriteFile(boot + "/" + name, std::string("stand-in ") + name);
-    }
-    UpdaterSandbox::WriteFile(boot + "/orvynboot.ver", "2019.01.01.0000.0000");
-    UpdaterSandbox::WriteFile(game + "/orvyngame.ver", "2012.01.01.0000.0000");
-    fs::create_directories(DataFolder());
-    UpdaterSandbox::WriteFile(DataFolder() + "/patches.list", "");
-    m_environment.emplace_back(suite::TIMELINE_VARIABLE, TimelinePath());
+  ScriptedLauncherRun() : LauncherProcessRun(ORVYNLAUNCHER_SCRIPTED_PATH, Publisher()) {}
 
+  // Its pages act on their own as the demo account.
+  static tools::PublisherProcessOptions Publisher() {
     tools::PublisherProcessOptions options;
     options.program = ORVYN_PUBLISHER_PROGRAM;
-    options.dataFolder = DataFolder();
     options.siteFolder = ORVYN_PUBLISHER_SITE;
     options.autoAccount = "player";
-    m_publisher = std::make_unique<tools::PublisherProcess>(options);
-    std::string error;
-    ASSERT_TRUE(m_publisher->Start(error)) << error;
-    m_environment.emplace_back(suite::PUBLISHER_VARIABLE,
-                               "127.0.0.1:" + std::to_string(m_publisher->HttpsPort()));
-    m_environment.emplace_back("ORVYN_CA_FILE", tools::TestCaCertificate());
-  }
-  void TearDown() override {
-    for (UpdaterProcess& run : m_runs)
-      run.Kill();
-  }
-
-  std::string DataFolder() const { return m_sandbox.Root() + "/data"; }
-  std::string TimelinePath() const { return m_sandbox.Root() + "/timeline.txt"; }
-
-  UpdaterProcess& StartLauncher() {
-    foundation::EncodedArguments arguments;
-    const auto now = suite::LocalTimeNow();
-    arguments.SetNumber("ExecuteArg", static_cast<uint32_t>(suite::MakeStartToken(*now)));
-    arguments.SetText("UserPath", m_sandbox.UserFolder());
-    m_runs.push_back(UpdaterProcess::StartWithArguments(
-        {m_sandbox.BootFolder() + "/orvynlauncher64.exe", arguments.Encode()}));
-    return m_runs.back();
+    return options;
   }
 
   std::string Boxes() const {
@@ -88,11 +51,6 @@ class ScriptedLauncherRun : public ::testing::Test {
   }
 
   std::vector<suite::TimelineEvent> Events() const { return suite::ReadTimeline(TimelinePath()); }
-
-  UpdaterSandbox m_sandbox{1};
-  std::unique_ptr<tools::PublisherProcess> m_publisher;
-  std::deque<testsupport::ScopedEnv> m_environment;
-  std::vector<UpdaterProcess> m_runs;
 };
 
 std::vector<std::string> StepsOf(const std::vector<suite::TimelineEvent>& events,
