@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/common/demo_data.h"
+#include "testsupport/wait_until.h"
+#include "updater/harness/updater_run.h"
 
 namespace orvyn::e2e {
 
@@ -35,6 +37,28 @@ std::optional<GameClientRecord> ParseGameClientRecord(const std::string& text) {
     else
       record.values[line.substr(0, equals)] = line.substr(equals + 1);
   }
+  return record;
+}
+
+std::optional<GameClientRecord> WaitForGameClientRecord(const std::string& path,
+                                                        std::chrono::milliseconds bound,
+                                                        std::chrono::milliseconds interval,
+                                                        const std::function<bool()>& chainEnded) {
+  std::optional<GameClientRecord> record;
+  bool ended = false;
+  testsupport::WaitUntil(
+      [&] {
+        record = ParseGameClientRecord(updater::harness::UpdaterSandbox::ReadFile(path));
+        if (record)
+          return true;
+        // A chain that ended without a game has nothing more to wait for. The record is read
+        // once more after the end: the client may have written it as the chain ended.
+        if (ended)
+          return true;
+        ended = chainEnded();
+        return false;
+      },
+      bound, interval);
   return record;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The game client's record: the key=value lines it writes whole at its start and the events it
 // adds one by one.
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +20,13 @@ std::vector<std::string> Lines(const std::string& text);
 
 // The record once its start lines are there; none before.
 std::optional<GameClientRecord> ParseGameClientRecord(const std::string& text);
+
+// The record at the path once a game client has written it whole, within the bound; none when
+// the chain ended without one (chainEnded, asked between reads, says so).
+std::optional<GameClientRecord> WaitForGameClientRecord(const std::string& path,
+                                                        std::chrono::milliseconds bound,
+                                                        std::chrono::milliseconds interval,
+                                                        const std::function<bool()>& chainEnded);
 
 // The client started from game/ with the game start's arguments: the ones every system gives and
 // `more`, those the system's own start adds.

@@ -217,22 +217,11 @@ void ChainRun::ReapChain() const {
 }
 
 std::optional<GameClientRecord> ChainRun::WaitForGameClient(uint32_t boundMs) const {
-  std::optional<GameClientRecord> record;
-  bool ended = false;
-  WaitUntil(boundMs, [&] {
-    record = ParseGameClientRecord(ReadFile(ClientRecordPath()));
-    if (!record) {
-      // A chain that ended without a game has nothing more to wait for. The record is read once
-      // more after the end: the client may have written it as the chain ended.
-      if (ended)
-        return true;
-      ReapChain();
-      ended = ChainProcesses().empty();
-      return false;
-    }
-    return true;
-  });
-  return record;
+  return WaitForGameClientRecord(ClientRecordPath(), std::chrono::milliseconds(boundMs),
+                                 std::chrono::milliseconds(5), [&] {
+                                   ReapChain();
+                                   return ChainProcesses().empty();
+                                 });
 }
 
 bool ChainRun::HoldDownloadHalfway(const std::string& patch) {
