@@ -141,8 +141,7 @@ TEST_F(BootProgramFast, ADamagedUpdaterIsSaidSoWithWhatToDo) {
 }
 
 TEST_F(BootProgramFast, AnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt) {
-  ExpectAnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt();
-  EXPECT_TRUE(WaitUntilAllEnded(RUN_BOUND_MS));
+  ExpectAnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt([&] { return WaitUntilAllEnded(RUN_BOUND_MS); });
   ExpectNoLauncherStarted();
 }
 

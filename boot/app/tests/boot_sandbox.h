@@ -266,12 +266,15 @@ class BootSandbox : public ::testing::Test {
   // The updater shows a box of its own and ends with -1, which the system reports in its own way
   // (here another updater of the boot patches runs: this process holds its mutex): that box is the
   // player's only one, with no reinstall box after it, and nothing is installed.
-  void ExpectAnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt() {
+  // allEnded waits until every program of the run has ended: the boxes are read only then, as the
+  // updater may still be on its way to its box when the boot program ends.
+  void ExpectAnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt(const std::function<bool()>& allEnded) {
     PublishBootPatch("orvynboot_data.bin", 1 << 16);
     suite::MutexHolder running;
     ASSERT_TRUE(running.Acquire(suite::SuiteMutexTable::Name(suite::SUITE_MUTEX_UPDATER_BOOT)));
     UpdaterProcess& boot = StartBoot();
     EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+    ASSERT_TRUE(allEnded());
     const auto boxes = m_sandbox.ShownBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].textId, 403);
