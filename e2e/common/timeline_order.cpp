@@ -4,6 +4,17 @@
 
 namespace orvyn::e2e {
 
+std::optional<suite::TimelineEvent> FindEvent(
+    const std::vector<suite::TimelineEvent>& events, const std::string& program,
+    const std::string& event, size_t from,
+    const std::function<bool(const suite::TimelineEvent&)>& accept) {
+  for (size_t i = from; i < events.size(); ++i) {
+    if (events[i].program == program && events[i].event == event && (!accept || accept(events[i])))
+      return events[i];
+  }
+  return std::nullopt;
+}
+
 void ExpectInOrder(const std::vector<suite::TimelineEvent>& events,
                    const std::vector<Step>& steps) {
   size_t at = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "e2e/common/finished_install.h"
+#include "e2e/common/timeline_order.h"
 #include "suite/timeline/timeline_report.h"
 #include "testsupport/processes.h"
 #include "testsupport/run_program.h"
@@ -154,14 +155,9 @@ std::optional<suite::TimelineEvent> ChainRun::WaitForEvent(
     const std::function<bool(const suite::TimelineEvent&)>& accept) {
   std::optional<suite::TimelineEvent> found;
   WaitUntil(boundMs, [&] {
-    const auto events = Timeline();
-    for (size_t i = from; i < events.size(); ++i) {
-      if (events[i].program == program && events[i].event == event &&
-          (!accept || accept(events[i]))) {
-        found = events[i];
-        return true;
-      }
-    }
+    found = e2e::FindEvent(Timeline(), program, event, from, accept);
+    if (found)
+      return true;
     return false;
   });
   return found;

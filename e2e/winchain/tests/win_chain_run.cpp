@@ -7,6 +7,8 @@
 #include <cwctype>
 
 #include "e2e/common/finished_install.h"
+#include "e2e/common/timeline_order.h"
+#include "e2e/common/timeline_order.h"
 #include "platform/core/utf8_wide_win.h"
 #include "suite/publisher/publisher_addresses.h"
 #include "suite/timeline/timeline_report.h"
@@ -208,14 +210,9 @@ std::optional<suite::TimelineEvent> WinChainRun::WaitForEvent(
   std::optional<suite::TimelineEvent> found;
   bool ended = false;
   WaitUntil(boundMs, [&] {
-    const auto events = Timeline();
-    for (size_t i = from; i < events.size(); ++i) {
-      if (events[i].program == program && events[i].event == event &&
-          (!accept || accept(events[i]))) {
-        found = events[i];
-        return true;
-      }
-    }
+    found = e2e::FindEvent(Timeline(), program, event, from, accept);
+    if (found)
+      return true;
     // A chain that ended has nothing more to record; the timeline is read once more after the
     // end, as its last program may have written it as it ended.
     if (ended)

@@ -39,6 +39,18 @@ class DownloadTest : public PublisherFixture {
     return PatchClient::GetGameVersionCheck().result.patchList;
   }
 
+  // Polls the download until the publisher's stall at 6 MiB holds it; false when it ended first.
+  static bool RunsUntilStalledAtSixMebibytes() {
+    bool running = true;
+    testsupport::WaitUntil(
+        [&] {
+          running = PatchClient::PollPatchDownload() == PATCH_RESULT_RUNNING;
+          return !running || PatchClient::GetPatchDownload().progress.bytesReceived >= 6 * kMiB;
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(5));
+    return running;
+  }
+
   std::string LocalPath(const std::string& relativePath) const {
     const auto slash = relativePath.find('/');
     return DownloadsFolder() + "/orvynpatch/" + relativePath.substr(0, slash) + "/patch" +
@@ -114,14 +126,7 @@ TEST_F(DownloadTest, AStallReleasedThroughTheControlChannelGoesOnInTheSameReques
   ASSERT_EQ(list.size(), 2u);
   ASSERT_TRUE(m_publisher->SetDownloadFault(kLarge, tools::DownloadFault::Stall, 6 * kMiB));
   ASSERT_EQ(PatchClient::StartPatchDownload(list[1]), PATCH_RESULT_DONE);
-  bool running = true;
-  testsupport::WaitUntil(
-      [&] {
-        running = PatchClient::PollPatchDownload() == PATCH_RESULT_RUNNING;
-        return !running || PatchClient::GetPatchDownload().progress.bytesReceived >= 6 * kMiB;
-      },
-      std::chrono::seconds(60), std::chrono::milliseconds(5));
-  ASSERT_TRUE(running);
+  ASSERT_TRUE(RunsUntilStalledAtSixMebibytes());
   ASSERT_TRUE(m_publisher->ReleaseDownloadStalls());
   ASSERT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_FINISHED)
       << ::testing::PrintToString(StackCodes());
@@ -134,14 +139,7 @@ TEST_F(DownloadTest, ResumeAfterCancelAtSixMebibytes) {
   ASSERT_EQ(list.size(), 2u);
   m_publisher->SetDownloadFault(kLarge, tools::DownloadFault::Stall, 6 * kMiB);
   ASSERT_EQ(PatchClient::StartPatchDownload(list[1]), PATCH_RESULT_DONE);
-  bool running = true;
-  testsupport::WaitUntil(
-      [&] {
-        running = PatchClient::PollPatchDownload() == PATCH_RESULT_RUNNING;
-        return !running || PatchClient::GetPatchDownload().progress.bytesReceived >= 6 * kMiB;
-      },
-      std::chrono::seconds(60), std::chrono::milliseconds(5));
-  ASSERT_TRUE(running);
+  ASSERT_TRUE(RunsUntilStalledAtSixMebibytes());
   PatchClient::RequestCancel();
   Errors::Clear();
   EXPECT_EQ(PollUntilDone(PatchClient::PollPatchDownload), PATCH_RESULT_CANCELLED);
