@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
     if (rate > best)
       best = rate;
   }
-  std::printf("sha1 %.1f MB/s (%s) %u\n", best,
-              orvyn::foundation::Sha1HasHardwareSupport() ? "sha-extensions" : "portable",
-              sink & 1);
+  const orvyn::foundation::sha1_detail::PathChoice& path =
+      orvyn::foundation::sha1_detail::ChosenPath();
+  std::printf("sha1 %.1f MB/s (%s%s%s) %u\n", best, path.path->name, path.note.empty() ? "" : "; ",
+              path.note.c_str(), sink & 1);
   return 0;
 }
