@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,12 @@ void BM_Sha1OpenSsl(benchmark::State& state) {
 }  // namespace
 
 // Every path this processor has, by name (BM_Sha1Orvyn/<path>/<bytes>), beside OpenSSL.
+// --print_sha1_path prints the path this process chose instead, with its note.
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--print_sha1_path") {
+    std::printf("%s\n", detail::ChosenPath().Describe().c_str());
+    return 0;
+  }
   for (const detail::CompressPath& path : detail::CompressPaths()) {
     if (path.compress != nullptr) {
       benchmark::RegisterBenchmark((std::string("BM_Sha1Orvyn/") + path.name).c_str(), BM_Sha1Orvyn,
@@ -72,8 +78,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  benchmark::AddCustomContext("sha1_path", detail::ChosenPath().path->name);
-  benchmark::AddCustomContext("sha1_path_note", detail::ChosenPath().note);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

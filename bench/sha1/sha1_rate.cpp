@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/codec/sha1_compress.h"
 #include "foundation/codec/sha1_context.h"
 
 int main(int argc, char** argv) {
@@ -39,9 +40,7 @@ int main(int argc, char** argv) {
     if (rate > best)
       best = rate;
   }
-  const orvyn::foundation::sha1_detail::PathChoice& path =
-      orvyn::foundation::sha1_detail::ChosenPath();
-  std::printf("sha1 %.1f MB/s (%s%s%s) %u\n", best, path.path->name, path.note.empty() ? "" : "; ",
-              path.note.c_str(), sink & 1);
+  std::printf("sha1 %.1f MB/s (%s) %u\n", best,
+              orvyn::foundation::sha1_detail::ChosenPath().Describe().c_str(), sink & 1);
   return 0;
 }

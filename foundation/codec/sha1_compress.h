@@ -32,6 +32,9 @@ struct PathChoice {
   // Empty when the processor's best path was taken unasked; otherwise what was asked and why
   // this path answers it.
   std::string note;
+
+  // The path's name, and the note in brackets when there is one.
+  std::string Describe() const;
 };
 
 // The one path of this process, chosen on first use: the one the environment value names when

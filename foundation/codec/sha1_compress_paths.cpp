@@ -45,6 +45,10 @@ PathChoice ChoosePath(const std::vector<CompressPath>& paths, const char* forced
                     best->name + ", is used instead"};
 }
 
+std::string PathChoice::Describe() const {
+  return note.empty() ? std::string(path->name) : std::string(path->name) + " (" + note + ")";
+}
+
 const PathChoice& ChosenPath() {
   static const PathChoice choice = [] {
     const std::optional<std::string> forced = platform::GetEnvironmentValue(kForcePathVariable);

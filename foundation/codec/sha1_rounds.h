@@ -60,11 +60,14 @@ ORVYN_SHA1_INLINE WorkingWords LoadWorkingWords(const uint32_t state[5]) {
   return WorkingWords{{state[0], state[1], state[2], state[3], state[4]}};
 }
 
-// After all 80 rounds the words are back in their first slots.
+// After all 80 rounds the words are back in their first slots. Written out rather than looped, so
+// that the words stay in registers wherever the compiler would not unroll a loop.
 ORVYN_SHA1_INLINE void AddWorkingWords(uint32_t state[5], const WorkingWords& words) {
-  for (int i = 0; i < 5; ++i) {
-    state[i] += words.slot[i];
-  }
+  state[0] += words.slot[0];
+  state[1] += words.slot[1];
+  state[2] += words.slot[2];
+  state[3] += words.slot[3];
+  state[4] += words.slot[4];
 }
 
 }  // namespace orvyn::foundation::sha1_detail
