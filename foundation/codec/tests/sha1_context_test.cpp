@@ -183,6 +183,9 @@ class Sha1Path : public testing::TestWithParam<size_t> {
   sha1_detail::CompressFunction compress_ = nullptr;
 };
 
+// The paths besides the portable one, which is their reference.
+class Sha1FasterPath : public Sha1Path {};
+
 TEST_P(Sha1Path, PublishedDigestsWholeAndInPieces) {
   const std::vector<std::vector<size_t>> feeds = {{}, {7, 63, 64, 65, 1000, 4097}, {128, 192}};
   for (const Vector& v : Vectors()) {
@@ -198,10 +201,7 @@ TEST_P(Sha1Path, PublishedDigestsWholeAndInPieces) {
 // Lengths from nothing to several blocks (so one call compresses any number of whole blocks,
 // odd or even), at every offset from a 64-byte boundary, each message ending where its allocation
 // ends so that a sanitizer sees any read past it.
-TEST_P(Sha1Path, MatchesPortableOverRandomLengthsAndAlignments) {
-  if (compress_ == sha1_detail::CompressPortable) {
-    GTEST_SKIP() << "the portable path is the reference";
-  }
+TEST_P(Sha1FasterPath, MatchesPortableOverRandomLengthsAndAlignments) {
   struct AlignedDelete {
     void operator()(uint8_t* bytes) const { ::operator delete[](bytes, std::align_val_t{64}); }
   };
@@ -225,6 +225,8 @@ TEST_P(Sha1Path, MatchesPortableOverRandomLengthsAndAlignments) {
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, Sha1Path,
                          testing::Range<size_t>(0, sha1_detail::CompressPaths().size()), PathName);
+INSTANTIATE_TEST_SUITE_P(EveryPath, Sha1FasterPath,
+                         testing::Range<size_t>(1, sha1_detail::CompressPaths().size()), PathName);
 
 // A forced path is taken only when the processor has it; otherwise the best it has is, with a
 // note saying what was asked and what answered.
