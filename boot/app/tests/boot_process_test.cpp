@@ -170,5 +170,23 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
   EXPECT_EQ(ChainSteps(timeline), expected);
 }
 
+// A player's shortcut names the user folder as its owner sees it, whatever the system's code page
+// can spell. The boot program reads it whole, works in it and hands it on in a form the later
+// programs read in the code page (its short form where the code page cannot spell it).
+TEST_F(StartChain, TheUserFolderIsTheOneTheShortcutNamesInAnyScript) {
+  InstallTheChainsLauncher();
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  std::optional<testsupport::ScopedEnv> timelineValue;
+  timelineValue.emplace(suite::TIMELINE_VARIABLE, timeline);
+  UpdaterProcess& boot =
+      StartBootFrom(std::string(), {"-userpath=" + m_sandbox.UserFolder() + "/"});
+  timelineValue.reset();
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  std::vector<std::string> launcherSteps;
+  ASSERT_NO_FATAL_FAILURE(ExpectTheChainReachedTheLauncher(timeline, launcherSteps));
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg")));
+}
+
 }  // namespace
 }  // namespace orvyn::boot::testing
