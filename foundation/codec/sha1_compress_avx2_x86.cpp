@@ -108,6 +108,9 @@ ORVYN_AVX2 ORVYN_SHA1_INLINE void RoundsBesideSchedule(WorkingWords& words, Stor
 }
 
 ORVYN_AVX2 void CompressAvx2(uint32_t state[5], const uint8_t* blocks, size_t count) {
+  if (count == 0) {
+    return;  // there is no first block to work out a schedule from
+  }
   alignas(32) uint32_t schedules[2][160];
   constexpr auto kQuads = std::make_integer_sequence<int, 20>{};
   const auto pair_at = [blocks, count](size_t first) {

@@ -89,6 +89,9 @@ ORVYN_SSSE3 ORVYN_SHA1_INLINE void RoundsBesideNextSchedule(
 }
 
 ORVYN_SSSE3 void CompressSsse3(uint32_t state[5], const uint8_t* blocks, size_t count) {
+  if (count == 0) {
+    return;  // there is no first block to work out a schedule from
+  }
   alignas(16) uint32_t schedules[2][80];
   constexpr auto kGroups = std::make_integer_sequence<int, 20>{};
   ScheduleBlock(blocks, schedules[0], kGroups);

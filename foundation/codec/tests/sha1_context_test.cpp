@@ -198,6 +198,15 @@ TEST_P(Sha1Path, PublishedDigestsWholeAndInPieces) {
   }
 }
 
+// A call for no blocks touches neither the blocks nor the state, as the portable rounds do: the
+// vector paths work out a schedule ahead of the rounds, which must not start before there is one.
+TEST_P(Sha1Path, NoBlocksReadsNothing) {
+  uint32_t state[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+  const std::vector<uint32_t> before(state, state + 5);
+  compress_(state, nullptr, 0);
+  EXPECT_EQ(std::vector<uint32_t>(state, state + 5), before);
+}
+
 // Lengths from nothing to several blocks (so one call compresses any number of whole blocks,
 // odd or even), at every offset from a 64-byte boundary, each message ending where its allocation
 // ends so that a sanitizer sees any read past it.
