@@ -122,5 +122,42 @@ TEST_F(NativeWindowTest, UpdateWindowPaintsOnlyWhatIsInvalid) {
   DestroyWindow(window);
 }
 
+// The keyboard focus goes to a child inside its window, and back to the window itself.
+TEST_F(NativeWindowTest, TheFocusMovesToAChildAndBackToItsWindow) {
+  ASSERT_TRUE(RegisterWindowClass({"TestFocusWindow", DefWindowProc}));
+  WindowCreation creation;
+  creation.className = "TestFocusWindow";
+  creation.style = WS_POPUP;
+  creation.x = 20;
+  creation.y = GetScreenHeight() - 100;
+  creation.width = 120;
+  creation.height = 80;
+  const WindowHandle window = CreateWindow(creation);
+  ASSERT_NE(window, NULL_WINDOW);
+  WindowCreation inner = creation;
+  inner.style = WS_CHILD | WS_VISIBLE;
+  inner.x = 10;
+  inner.y = 10;
+  inner.width = 50;
+  inner.height = 30;
+  inner.parent = window;
+  const WindowHandle child = CreateWindow(inner);
+  ASSERT_NE(child, NULL_WINDOW);
+  ShowWindow(window, SW_SHOW);
+  const auto focusReaches = [](WindowHandle wanted) {
+    return testsupport::WaitUntil([&] {
+      PumpPendingMessages();
+      return GetFocus() == wanted;
+    });
+  };
+  EXPECT_TRUE(SetFocus(child));
+  EXPECT_TRUE(focusReaches(child));
+  EXPECT_TRUE(SetFocus(window));
+  EXPECT_TRUE(focusReaches(window)) << GetFocus();
+  DestroyWindow(window);
+  EXPECT_FALSE(SetFocus(window));
+  UnregisterWindowClass("TestFocusWindow");
+}
+
 }  // namespace
 }  // namespace orvyn::platform
