@@ -59,16 +59,30 @@ TEST(LaunchArguments, TokensAreReadWholeAndInRange) {
     EXPECT_EQ(ParseStartToken(c.text), c.value) << c.text;
 }
 
-TEST(LaunchMode, FileThenEnvironmentFiltered) {
+// The file's letters pass the filter; a set ORVYN_LAUNCH_MODE replaces them as it is, cut only to
+// the 127 bytes of the launch mode, at a character's start.
+TEST(LaunchMode, TheFileFilteredThenTheEnvironmentAsItIs) {
   testing::TempFolder root;
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "none");
   root.Write("etc/install.def", "");
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "none");
   root.Write("etc/install.def", "a/b:c\r\nd");
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "abcd");
-  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string("steam")), "steam");
-  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string("x\"); alert(1);//")), "x alert1");
-  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string(300, 'm')), std::string(127, 'm'));
+  const std::string accent = "\xC3\xA9";
+  const struct {
+    std::string environment;
+    std::string mode;
+  } cases[] = {
+      {"steam", "steam"},
+      {"a/b:c", "a/b:c"},
+      {"x\"); alert(1);//", "x\"); alert(1);//"},
+      {"", ""},
+      {std::string(300, 'm'), std::string(127, 'm')},
+      {std::string(126, 'm') + accent, std::string(126, 'm')},
+      {std::string(125, 'm') + accent, std::string(125, 'm') + accent},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadLaunchMode(root.Path(), c.environment), c.mode) << c.environment;
   root.Write("etc/install.def", std::string(200, 'f'));
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), std::string(127, 'f'));
 }
