@@ -66,9 +66,13 @@ TEST_F(LauncherWindowOnScreen, APressOnTheWindowTakesTheFocusFromThePage) {
   const platform::WindowHandle pageHost = CreateWithPage();
   ASSERT_NE(pageHost, platform::NULL_WINDOW);
   ASSERT_TRUE(FocusReaches(pageHost, [&] { platform::SetFocus(pageHost); }));
-  EXPECT_TRUE(FocusReaches(
-      m_window,
-      [&] { platform::SendMessage(m_window, platform::WM_LBUTTONDOWN, 0, 5 | (5 << 16)); }))
+  // The press, and its release, which ends the drag the press began.
+  EXPECT_TRUE(
+      FocusReaches(m_window,
+                   [&] {
+                     platform::SendMessage(m_window, platform::WM_LBUTTONDOWN, 0, 5 | (5 << 16));
+                     platform::PostMessage(m_window, platform::WM_LBUTTONUP, 0, 5 | (5 << 16));
+                   }))
       << "the focus is on " << platform::GetFocus() << ", the page's host is " << pageHost;
 }
 
