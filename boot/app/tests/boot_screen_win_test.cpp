@@ -46,5 +46,19 @@ TEST_F(BootProgram, PrivateMessagesFromAnotherProgramAreIgnored) {
   boot.Kill();
 }
 
+// A shortcut set to start the program minimised: the window comes up as the starter asked.
+TEST_F(BootProgram, TheWindowIsShownAsItsStarterAsked) {
+  UpdaterProcess& boot = StartStalledDownload(SW_SHOWMINNOACTIVE);
+  HWND window = nullptr;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        window = ::FindWindowW(L"ORVYNBoot", nullptr);
+        return window != nullptr && ::IsWindowVisible(window);
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50)));
+  EXPECT_TRUE(::IsIconic(window));
+  boot.Kill();
+}
+
 }  // namespace
 }  // namespace orvyn::boot::testing

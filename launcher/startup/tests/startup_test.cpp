@@ -102,7 +102,7 @@ TEST_F(StartupTest, AFirstRunWritesTheDetectedLanguageAndRegionAndRunsTheWindow)
   m_environment.launchMode = "demo";
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(m_environment.held);
-  EXPECT_EQ(m_shell.shownWith, 5);
+  EXPECT_EQ(m_shell.shownWith, START_SHOW_STATE);
   EXPECT_EQ(m_context.GetLauncherWindowHandle(), 0x77u);
   EXPECT_EQ(m_shell.created.versionLabel, "2020.01.01.0000.0000");
   EXPECT_EQ(m_shell.created.launchMode, "demo");
@@ -164,7 +164,7 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
           m_root / "boot/orvynlauncher64.exe",
           Encoded(m_clock, std::to_string(suite::MakeStartToken(made)), "")};
       LauncherStartup startup(m_context, m_sheets, m_shell, m_boxes, m_environment, m_clock);
-      EXPECT_EQ(startup.Run(argv, 5), c.exitCode);
+      EXPECT_EQ(startup.Run(argv, START_SHOW_STATE), c.exitCode);
     } else {
       EXPECT_EQ(Run(offset, c.withArguments), c.exitCode);
     }
@@ -174,7 +174,7 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
       EXPECT_EQ(m_boxes.shown[0].captionId, 413);
       EXPECT_EQ(m_boxes.shown[0].codes, c.codes);
     }
-    EXPECT_EQ(m_shell.shownWith == 5, c.exitCode == 0 && !c.installer);
+    EXPECT_EQ(m_shell.shownWith == START_SHOW_STATE, c.exitCode == 0 && !c.installer);
     // Whatever part of the window was made goes before the end.
     EXPECT_EQ(m_shell.shutdowns - shutdownsBefore,
               (c.exitCode == 0 && !c.installer) || !c.windowCreated ? 1 : 0);
@@ -241,7 +241,7 @@ TEST_F(StartupTest, AUserFolderTheCodePageCannotSpellGoesByItsShortFormOrIsRefus
   m_boxes.shown.clear();
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(m_boxes.shown.empty());
-  EXPECT_EQ(m_shell.shownWith, 5);
+  EXPECT_EQ(m_shell.shownWith, START_SHOW_STATE);
   EXPECT_TRUE(std::filesystem::exists(
       testsupport::Utf8Path(platform::Utf16ToUtf8(folder + u"/ORVYN_BOOT.cfg"))));
   EXPECT_EQ(configurations(), 1);
