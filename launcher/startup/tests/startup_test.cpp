@@ -246,7 +246,7 @@ TEST_F(StartupTest, AnInstallFolderTooLongForTheUpdaterIsRefusedAtTheStart) {
 
     const bool fits = bytes < 260;
     EXPECT_EQ(Run(), fits ? 0 : -1);
-    EXPECT_EQ(m_shell.shownWith, fits ? 5 : -1);
+    EXPECT_EQ(m_shell.shownWith, fits ? START_SHOW_STATE : -1);
     if (fits) {
       EXPECT_TRUE(m_boxes.shown.empty());
       continue;
