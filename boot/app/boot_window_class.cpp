@@ -7,13 +7,11 @@
 namespace orvyn::boot {
 
 bool RegisterBootWindowClass(const std::string& name) {
-  platform::WindowClass windowClass;
-  windowClass.name = name;
-  windowClass.procedure = BootWindowProc;
-  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
-  windowClass.icon = BOOT_PROGRAM_ICON;
-  windowClass.background = platform::RGB(255, 255, 255);
-  return platform::RegisterWindowClass(windowClass);
+  return platform::RegisterWindowClass({.name = name,
+                                        .procedure = BootWindowProc,
+                                        .background = platform::RGB(255, 255, 255),
+                                        .style = platform::CLASS_STYLE_REDRAW_WHOLE,
+                                        .icon = BOOT_PROGRAM_ICON});
 }
 
 }  // namespace orvyn::boot

@@ -1,15 +1,13 @@
 #include "configbackup/tool/tool_string_table.h"
 #include "configbackup/tool/tool_strings.h"
 
-#include <array>
+#include "sysinfo/commons/string_rows.h"
 
 namespace orvyn::configbackup {
 namespace {
 
-struct StringRow {
-  uint32_t baseId;
-  std::array<const char16_t*, 4> texts;  // Japanese, English, German, French
-};
+// By UI language: Japanese, English, German, French.
+using StringRow = sysinfo::StringRow<4>;
 
 // clang-format off
 constexpr StringRow kStringTable[] = {
@@ -106,20 +104,11 @@ constexpr StringRow kStringTable[] = {
 }  // namespace
 
 std::vector<sysinfo::NumberedText> ToolStringTable() {
-  std::vector<sysinfo::NumberedText> texts;
-  for (const StringRow& row : kStringTable) {
-    for (size_t language = 0; language < row.texts.size(); ++language)
-      texts.push_back({row.baseId + static_cast<uint32_t>(language), row.texts[language]});
-  }
-  return texts;
+  return sysinfo::NumberedTextsOf(kStringTable);
 }
 
 std::u16string LoadConfigToolString(uint32_t id) {
-  for (const StringRow& row : kStringTable) {
-    if (id >= row.baseId && id < row.baseId + row.texts.size())
-      return row.texts[id - row.baseId];
-  }
-  return std::u16string();
+  return sysinfo::TextOf(kStringTable, id);
 }
 
 }  // namespace orvyn::configbackup

@@ -7,13 +7,11 @@
 namespace orvyn::launcher {
 
 bool RegisterLauncherWindowClass(const std::string& name) {
-  platform::WindowClass windowClass;
-  windowClass.name = name;
-  windowClass.procedure = LauncherWindowProc;
-  windowClass.background = platform::RGB(0, 0, 0);
-  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
-  windowClass.icon = LAUNCHER_ICON;
-  return platform::RegisterWindowClass(windowClass);
+  return platform::RegisterWindowClass({.name = name,
+                                        .procedure = LauncherWindowProc,
+                                        .background = platform::RGB(0, 0, 0),
+                                        .style = platform::CLASS_STYLE_REDRAW_WHOLE,
+                                        .icon = LAUNCHER_ICON});
 }
 
 }  // namespace orvyn::launcher

@@ -17,4 +17,8 @@ struct NumberedText {
 // backslashes escaped. An empty text is left out, as the table cannot hold one (it loads empty).
 std::string StringTableScript(const std::vector<NumberedText>& texts);
 
+// The work of a Linux build's program that writes a tool's string table: the script of the texts
+// into the one file its arguments name. Its exit status.
+int RunStringTableWriter(int argc, char** argv, const std::vector<NumberedText>& texts);
+
 }  // namespace orvyn::sysinfo

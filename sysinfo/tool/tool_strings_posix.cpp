@@ -1,17 +1,13 @@
 #include "sysinfo/tool/tool_string_table.h"
 #include "sysinfo/tool/tool_strings.h"
 
-#include <array>
+#include "sysinfo/commons/string_rows.h"
 
 namespace orvyn::sysinfo {
 namespace {
 
-struct StringRow {
-  uint32_t baseId;
-  std::array<const char16_t*, 5> texts;  // by UI language
-};
-
-constexpr StringRow kStringTable[] = {
+// By UI language: Japanese, English, German, French, Chinese.
+constexpr StringRow<5> kStringTable[] = {
     {IDS_SYSINFO_TITLE,
      {u"システム情報", u"System Information", u"Systeminformation", u"Informations système",
       u"系统信息"}},
@@ -24,20 +20,11 @@ constexpr StringRow kStringTable[] = {
 }  // namespace
 
 std::vector<NumberedText> ToolStringTable() {
-  std::vector<NumberedText> texts;
-  for (const auto& row : kStringTable) {
-    for (size_t language = 0; language < row.texts.size(); ++language)
-      texts.push_back({row.baseId + static_cast<uint32_t>(language), row.texts[language]});
-  }
-  return texts;
+  return NumberedTextsOf(kStringTable);
 }
 
 std::u16string LoadToolString(uint32_t id) {
-  for (const auto& row : kStringTable) {
-    if (id >= row.baseId && id < row.baseId + row.texts.size())
-      return row.texts[id - row.baseId];
-  }
-  return std::u16string();
+  return TextOf(kStringTable, id);
 }
 
 }  // namespace orvyn::sysinfo

@@ -7,13 +7,11 @@
 namespace orvyn::updater {
 
 bool RegisterUpdaterWindowClass(const std::string& name) {
-  platform::WindowClass windowClass;
-  windowClass.name = name;
-  windowClass.procedure = UpdaterWindowProc;
-  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
-  windowClass.icon = UPDATER_PROGRAM_ICON;
-  windowClass.background = platform::RGB(255, 255, 255);
-  return platform::RegisterWindowClass(windowClass);
+  return platform::RegisterWindowClass({.name = name,
+                                        .procedure = UpdaterWindowProc,
+                                        .background = platform::RGB(255, 255, 255),
+                                        .style = platform::CLASS_STYLE_REDRAW_WHOLE,
+                                        .icon = UPDATER_PROGRAM_ICON});
 }
 
 }  // namespace orvyn::updater

@@ -12,18 +12,25 @@
 namespace orvyn::boot::testing {
 namespace {
 
+// The boot window once it shows; null when it has not within the run's bound.
+HWND TheShownBootWindow() {
+  HWND window = nullptr;
+  const bool shown = testsupport::WaitUntil(
+      [&] {
+        window = ::FindWindowW(L"ORVYNBoot", nullptr);
+        return window != nullptr && ::IsWindowVisible(window);
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
+  return shown ? window : nullptr;
+}
+
 // The boot window's private messages name a request of the boot thread's by its address; another
 // program of the desktop may send the same numbers with any address in them. The window takes
 // them without acting, answers on and the download goes on.
 TEST_F(BootProgram, PrivateMessagesFromAnotherProgramAreIgnored) {
   UpdaterProcess& boot = StartStalledDownload();
-  HWND window = nullptr;
-  ASSERT_TRUE(testsupport::WaitUntil(
-      [&] {
-        window = ::FindWindowW(L"ORVYNBoot", nullptr);
-        return window != nullptr && ::IsWindowVisible(window);
-      },
-      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50)));
+  const HWND window = TheShownBootWindow();
+  ASSERT_NE(window, nullptr);
   // The class the program named from its string table redraws the whole window on a resize.
   EXPECT_EQ(::GetClassLongPtrW(window, GCL_STYLE), static_cast<ULONG_PTR>(CS_HREDRAW | CS_VREDRAW));
   const WPARAM pointers[] = {0, 0x1234, static_cast<WPARAM>(0x7FF6DEAD0000ull & UINTPTR_MAX)};
@@ -49,13 +56,8 @@ TEST_F(BootProgram, PrivateMessagesFromAnotherProgramAreIgnored) {
 // A shortcut set to start the program minimised: the window comes up as the starter asked.
 TEST_F(BootProgram, TheWindowIsShownAsItsStarterAsked) {
   UpdaterProcess& boot = StartStalledDownload(SW_SHOWMINNOACTIVE);
-  HWND window = nullptr;
-  ASSERT_TRUE(testsupport::WaitUntil(
-      [&] {
-        window = ::FindWindowW(L"ORVYNBoot", nullptr);
-        return window != nullptr && ::IsWindowVisible(window);
-      },
-      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50)));
+  const HWND window = TheShownBootWindow();
+  ASSERT_NE(window, nullptr);
   EXPECT_TRUE(::IsIconic(window));
   boot.Kill();
 }
