@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-tools::Bytes Content(size_t size) {
-  tools::Bytes content(size);
-  for (size_t i = 0; i < size; ++i)
-    content[i] = static_cast<uint8_t>(i * 7 + i / 4093);
-  return content;
-}
-
 struct FullDiskCase {
   const char* what;
   std::function<void(tools::GeneratedPatch&)> add;
@@ -37,17 +30,17 @@ struct FullDiskCase {
 const FullDiskCase kCases[] = {
     {"a game file",
      [](tools::GeneratedPatch& p) {
-       tools::AddGameFile(p, "data/big.bin", Content(4 << 20), true, 1 << 20);
+       tools::AddGameFile(p, "data/big.bin", GameFileBytes(4 << 20), true, 1 << 20);
      },
      "data", "data/big.bin", false},
     {"an archive's data file",
      [](tools::GeneratedPatch& p) {
-       tools::AddArcPackSet(p, 0x0a, 0x0000, Content(4 << 20), true);
+       tools::AddArcPackSet(p, 0x0a, 0x0000, GameFileBytes(4 << 20), true);
      },
      "arcpack", "arcpack/orvyn/0a0000.win32.dat0", false},
     {"the version file",
      [](tools::GeneratedPatch& p) {
-       tools::AddGameFile(p, "data/small.bin", Content(1 << 12), true);
+       tools::AddGameFile(p, "data/small.bin", GameFileBytes(1 << 12), true);
      },
      "version", "version/orvyngame.bck", true},
 };
@@ -57,6 +50,7 @@ class GameModeOnAFullDisk : public UpdaterRunTest,
 
 TEST_P(GameModeOnAFullDisk, TheFailureNamesTheFileThatCouldNotBeWrittenAndTheFullDisk) {
   const FullDiskCase& c = GetParam();
+  SCOPED_TRACE(c.what);
   const std::string game = m_sandbox.GameFolder();
   ASSERT_TRUE(fs::create_directories(game + "/" + c.mounted));
   const std::string patch = m_sandbox.Downloads() + "/D2019.02.02.0000.0001.patch";
@@ -81,11 +75,7 @@ TEST_P(GameModeOnAFullDisk, TheFailureNamesTheFileThatCouldNotBeWrittenAndTheFul
        EncodeUpdaterArguments(GameKeys(), m_sandbox.UpdaterClock())});
   const platform::WindowHandle window = WaitReady();
   ASSERT_NE(window, platform::NULL_WINDOW);
-  ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_GAME_VERSION,
-                            *GameVersionRecord{"2019.02.02.0000.0001"}.Encode()));
-  const auto error = m_caller.WaitFor(UPDATER_LINK_ERROR, kReportBoundMs);
-  ASSERT_TRUE(error);
-  const auto record = InstallErrorRecord::Decode(error->record);
+  const auto record = InstallAndWaitForTheFailure(window);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->detail, game + "/" + c.file);
   EXPECT_NE(std::find(record->codes.begin(), record->codes.end(), foundation::ERR_DISK_FULL),
