@@ -1,15 +1,14 @@
 #include "launcher/app/launcher_program.h"
 
 #include <cstdio>
-#include <string>
 #include <utility>
-#include <vector>
 
 #include "launcher/app/platform_launcher_shell.h"
 #include "launcher/boxes/launcher_boxes.h"
 #include "launcher/core/launcher_context.h"
 #include "launcher/core/launcher_sheets.h"
 #include "launcher/startup/launcher_startup.h"
+#include "platform/process/program_arguments.h"
 #include "platform/process/start_show_state.h"
 #include "platform/ui/display_failure.h"
 #include "platform/ui/native_window.h"
@@ -30,7 +29,7 @@ int RunLauncherProgram(int argc, char** argv, const char* programName,
   PlatformLauncherShell shell(context, sheets, boxes, std::move(pageHost));
   SystemStartupEnvironment environment;
   LauncherStartup startup(context, sheets, shell, boxes, environment);
-  return startup.Run(std::vector<std::string>(argv, argv + argc), platform::StartShowState());
+  return startup.Run(platform::ProgramArguments(argc, argv), platform::StartShowState());
 }
 
 }  // namespace orvyn::launcher
