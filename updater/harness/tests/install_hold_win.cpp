@@ -13,6 +13,10 @@
 namespace orvyn::updater::harness {
 namespace {
 
+// A process under a debugger goes on only as its events are taken, one after another; on a loaded
+// machine under Wine the install's way to its file then takes far longer than a report would.
+constexpr uint32_t kHoldBoundMs = 60000;
+
 // The path as the system settles it: one separator, no "." or "..", no long-path prefix.
 std::wstring Settled(std::wstring path) {
   static const std::wstring kLongPrefix = L"\\\\?\\";
@@ -52,7 +56,7 @@ bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& folder,
                          const std::function<void()>& step) {
   const std::wstring wideFolder = Settled(platform::WideFromUtf8(folder));
   const std::wstring wideName = platform::WideFromUtf8(name);
-  testsupport::DebuggedProcess debugged(static_cast<DWORD>(updater), kReportBoundMs);
+  testsupport::DebuggedProcess debugged(static_cast<DWORD>(updater), kHoldBoundMs);
   if (!debugged.Attached() ||
       !debugged.BreakAt({L"kernelbase.dll", L"kernel32.dll"}, "CreateFileW"))
     return false;
@@ -60,7 +64,7 @@ bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& folder,
   std::thread starting(start);
   std::optional<testsupport::HeldThread> held = debugged.RunUntilACallWith(
       [&](const std::wstring& path) { return NamesAFileIn(path, wideFolder, wideName); },
-      kReportBoundMs);
+      kHoldBoundMs);
   if (!held) {
     debugged.RunWhile([&] { starting.join(); });
     return false;
