@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -57,10 +58,17 @@ bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& folder,
       !debugged.BreakAt({L"kernelbase.dll", L"kernel32.dll"}, "CreateFileW"))
     return false;
   // The start may wait for the updater's answer, which comes only while its events are taken.
-  std::thread starting(start);
-  std::optional<testsupport::HeldThread> held = debugged.RunUntilACallWith(
-      [&](const std::wstring& path) { return NamesAFileIn(path, wideFolder, wideName); },
-      kReportBoundMs);
+  std::atomic<bool> started{false};
+  std::thread starting([&] {
+    start();
+    started.store(true);
+  });
+  const auto wanted = [&](const std::wstring& path) {
+    return NamesAFileIn(path, wideFolder, wideName);
+  };
+  std::optional<testsupport::HeldThread> held = RunUntilTheCallOnceStarted(
+      started, [&] { return debugged.Going(); }, kReportBoundMs,
+      [&](uint32_t boundMs) { return debugged.RunUntilACallWith(wanted, boundMs); });
   if (!held) {
     debugged.RunWhile([&] { starting.join(); });
     return false;
