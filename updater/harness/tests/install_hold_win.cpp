@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -14,7 +15,8 @@ namespace orvyn::updater::harness {
 namespace {
 
 // A process under a debugger goes on only as its events are taken, one after another; on a loaded
-// machine under Wine the install's way to its file then takes far longer than a report would.
+// machine under Wine the install's way to its file then takes far longer than a report would,
+// from the attach as from the end of the step that lets the install begin.
 constexpr uint32_t kHoldBoundMs = 60000;
 
 // The path as the system settles it: one separator, no "." or "..", no long-path prefix.
@@ -61,10 +63,17 @@ bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& folder,
       !debugged.BreakAt({L"kernelbase.dll", L"kernel32.dll"}, "CreateFileW"))
     return false;
   // The start may wait for the updater's answer, which comes only while its events are taken.
-  std::thread starting(start);
-  std::optional<testsupport::HeldThread> held = debugged.RunUntilACallWith(
-      [&](const std::wstring& path) { return NamesAFileIn(path, wideFolder, wideName); },
-      kHoldBoundMs);
+  std::atomic<bool> started{false};
+  std::thread starting([&] {
+    start();
+    started.store(true);
+  });
+  const auto wanted = [&](const std::wstring& path) {
+    return NamesAFileIn(path, wideFolder, wideName);
+  };
+  std::optional<testsupport::HeldThread> held = RunUntilTheCallOnceStarted(
+      started, [&] { return debugged.Going(); }, kHoldBoundMs,
+      [&](uint32_t boundMs) { return debugged.RunUntilACallWith(wanted, boundMs); });
   if (!held) {
     debugged.RunWhile([&] { starting.join(); });
     return false;
