@@ -221,6 +221,17 @@ class BootSandbox : public ::testing::Test {
     EXPECT_NE(boxes[0].text.find(codes), std::string::npos) << boxes[0].text;
   }
 
+  // The run showed one box, of the failure textId reports, whose codes (the line below its text)
+  // are these alone: a box lists no codes of what the run went on from before.
+  void ExpectOneBoxListingOnly(int32_t textId, const std::string& codes) {
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textId, textId);
+    const size_t lineEnd = boxes[0].text.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.substr(lineEnd + 1), codes) << boxes[0].text;
+  }
+
   // This process holds the boot program's mutex as a running one would: the boot program says
   // so and ends with -1.
   void ExpectASecondBootProgramSaysItIsRunning() {
