@@ -17,6 +17,18 @@
 namespace orvyn::boot::testing {
 namespace {
 
+// The boot window once it shows; null when it has not within the run's bound.
+HWND TheShownBootWindow() {
+  HWND window = nullptr;
+  const bool shown = testsupport::WaitUntil(
+      [&] {
+        window = ::FindWindowW(L"ORVYNBoot", nullptr);
+        return window != nullptr && ::IsWindowVisible(window);
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50));
+  return shown ? window : nullptr;
+}
+
 // Each of the other program's sends is bounded by 20 s: a window that hangs on one ends it then.
 constexpr uint32_t STRANGER_BOUND_MS = 120000;
 
@@ -28,13 +40,8 @@ constexpr uint32_t STRANGER_BOUND_MS = 120000;
 TEST_F(BootProgram, PrivateMessagesFromAnotherProgramAreIgnored) {
   ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::Stall));
   UpdaterProcess& boot = StartBoot();
-  HWND window = nullptr;
-  ASSERT_TRUE(testsupport::WaitUntil(
-      [&] {
-        window = ::FindWindowW(L"ORVYNBoot", nullptr);
-        return window != nullptr && ::IsWindowVisible(window);
-      },
-      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(50)));
+  const HWND window = TheShownBootWindow();
+  ASSERT_NE(window, nullptr);
   // The class the program named from its string table redraws the whole window on a resize.
   EXPECT_EQ(::GetClassLongPtrW(window, GCL_STYLE), static_cast<ULONG_PTR>(CS_HREDRAW | CS_VREDRAW));
   const HWND bar = ::FindWindowExW(window, nullptr, L"msctls_progress32", nullptr);
@@ -55,6 +62,15 @@ TEST_F(BootProgram, PrivateMessagesFromAnotherProgramAreIgnored) {
   // The check's own box alone, should it have given up meanwhile on a slow machine.
   for (const auto& box : m_sandbox.ShownBoxes())
     EXPECT_EQ(box.textId, ERROR_VERSION_CHECK) << box.text;
+  boot.Kill();
+}
+
+// A shortcut set to start the program minimised: the window comes up as the starter asked.
+TEST_F(BootProgram, TheWindowIsShownAsItsStarterAsked) {
+  UpdaterProcess& boot = StartStalledDownload(SW_SHOWMINNOACTIVE);
+  const HWND window = TheShownBootWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(::IsIconic(window));
   boot.Kill();
 }
 

@@ -154,6 +154,21 @@ TEST_F(Applier, SmallPatchGivesTheDataFileByteForByte) {
   EXPECT_TRUE(ecs::IsEmpty());
 }
 
+// A patch without EOF_ that ends after a whole chunk is applied whole.
+TEST_F(Applier, APatchEndingAfterAWholeChunkWithoutEofIsApplied) {
+  ZiPatchBuilder b = Patch();
+  b.Adir("sub").FileAdd("sub/a.txt", 0, Bytes{'h', 'i'}).AddData(1, 0, 0, 0, Bytes(128, 7), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads"))));
+  ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
+  {
+    ZiPatchApplier a(dir.Path("downloads/p.patch"), dir.Path("game"));
+    ASSERT_TRUE(a.Apply(0, nullptr)) << ::testing::PrintToString(ErrorCodes());
+    EXPECT_TRUE(ecs::IsEmpty());
+  }
+  EXPECT_EQ(ReadText(dir.Native("game/sub/a.txt")), "hi");
+  EXPECT_EQ(ReadBytes(dir.Native("game/arcpack/orvyn/010000.win32.dat0")), Bytes(128, 7));
+}
+
 TEST_F(Applier, PreChecksLeaveOnlyTheirCode) {
   ZiPatchBuilder b = Patch();
   b.Eof();
