@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/common/demo_data.h"
+#include "e2e/common/seldom_check.h"
 #include "testsupport/wait_until.h"
 #include "updater/harness/updater_run.h"
 
@@ -46,6 +47,7 @@ std::optional<GameClientRecord> WaitForGameClientRecord(const std::string& path,
                                                         const std::function<bool()>& chainEnded) {
   std::optional<GameClientRecord> record;
   bool ended = false;
+  SeldomCheck chainEndedSeldom(chainEnded, std::chrono::milliseconds(100));
   testsupport::WaitUntil(
       [&] {
         record = ParseGameClientRecord(updater::harness::UpdaterSandbox::ReadFile(path));
@@ -55,7 +57,7 @@ std::optional<GameClientRecord> WaitForGameClientRecord(const std::string& path,
         // once more after the end: the client may have written it as the chain ended.
         if (ended)
           return true;
-        ended = chainEnded();
+        ended = chainEndedSeldom();
         return false;
       },
       bound, interval);

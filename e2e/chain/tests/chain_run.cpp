@@ -187,10 +187,13 @@ void ChainRun::KillChain() const {
 }
 
 bool ChainRun::WaitUntilChainEnded(uint32_t boundMs) const {
-  return WaitUntil(boundMs, [&] {
-    ReapChain();
-    return ChainProcesses().empty();
-  });
+  // Each look goes through every process of the machine.
+  return testsupport::WaitUntil(
+      [&] {
+        ReapChain();
+        return ChainProcesses().empty();
+      },
+      std::chrono::milliseconds(boundMs), std::chrono::milliseconds(20));
 }
 
 void ChainRun::ReapChain() const {

@@ -7,6 +7,7 @@
 #include <cwctype>
 
 #include "e2e/common/finished_install.h"
+#include "e2e/common/seldom_check.h"
 #include "e2e/common/timeline_order.h"
 #include "platform/core/utf8_wide_win.h"
 #include "suite/publisher/publisher_addresses.h"
@@ -222,6 +223,7 @@ std::optional<suite::TimelineEvent> WinChainRun::WaitForEvent(
     const std::function<bool(const suite::TimelineEvent&)>& accept) const {
   std::optional<suite::TimelineEvent> found;
   bool ended = false;
+  SeldomCheck chainEnded([&] { return ChainProcesses().empty(); }, std::chrono::milliseconds(100));
   WaitUntil(boundMs, [&] {
     found = e2e::FindEvent(Timeline(), program, event, from, accept);
     if (found)
@@ -230,7 +232,7 @@ std::optional<suite::TimelineEvent> WinChainRun::WaitForEvent(
     // end, as its last program may have written it as it ended.
     if (ended)
       return true;
-    ended = ChainProcesses().empty();
+    ended = chainEnded();
     return false;
   });
   return found;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "testsupport/screen_pixels_posix.h"
@@ -25,11 +26,15 @@ namespace fs = std::filesystem;
 using testsupport::WindowPixels;
 
 // Looks until the window's white client area and its texts show, or the bound passes.
-WindowPixels LookUntilShown(const char* shotName, uint32_t boundMs) {
+// Looks until the window shows its texts, the bound passes or the window can no longer be there.
+WindowPixels LookUntilShown(
+    const char* shotName, uint32_t boundMs,
+    const std::function<bool()>& mayStillShow = [] { return true; }) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
   for (;;) {
+    const bool couldShow = mayStillShow();
     const WindowPixels seen = testsupport::LookAtTheStatusWindow(shotName);
-    if ((seen.whiteShare > 0.5 && seen.darkPixels > 30) ||
+    if ((seen.whiteShare > 0.5 && seen.darkPixels > 30) || !couldShow ||
         std::chrono::steady_clock::now() > deadline)
       return seen;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -200,7 +205,10 @@ TEST_F(BootMode, AListThatNeverAppearsEndsWithBox11020AndNoRestart) {
   PlaceBootStub();
   UpdaterProcess run = Start(BootKeys());
   ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_HELLO, kReportBoundMs));
-  const WindowPixels seen = LookUntilShown("updater-boot-mode-waiting.png", 2000);
+  // The window shows for as long as the list is waited for, however slowly a loaded machine
+  // paints it.
+  const WindowPixels seen =
+      LookUntilShown("updater-boot-mode-waiting.png", kReportBoundMs, [&] { return !run.Wait(0); });
   EXPECT_GT(seen.whiteShare, 0.5);
   EXPECT_GT(seen.darkPixels, 30);
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
