@@ -61,14 +61,16 @@ class BrowserHost {
   // Runs the script in the top document when that is a publisher's page and has loaded; false
   // otherwise (nothing ran).
   virtual bool RunScript(const std::u16string& script) = 0;
-  // Runs the script as RunScript does, then calls `ran` on the window's thread once the page has
-  // run it: whatever the page sent the program before that has reached the site by then. Not
-  // called when the page did not run it. An engine that runs scripts before RunScript returns
-  // calls it at once.
-  virtual bool RunScript(const std::u16string& script, std::function<void()> ran) {
+  // Runs the script as RunScript does, and calls `reached` on the window's thread once the page
+  // is seen to have it in hand: before the first command the page sends while it runs the script
+  // reaches the site, else once the page has run it (whatever the page sent before then has
+  // reached the site by that time). A command the page sends at any other time is never taken
+  // for one sent inside the script. Not called when the page did not run it. This default serves
+  // an engine whose page sends nothing while the script runs.
+  virtual bool RunScript(const std::u16string& script, std::function<void()> reached) {
     if (!RunScript(script))
       return false;
-    ran();
+    reached();
     return true;
   }
   // Loading now; any thread may ask.

@@ -130,8 +130,8 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // ---- page calls --------------------------------------------------------------------------
   // Runs the call in the page now; false without the page's permission or a page to run it in.
   bool CallPage(const std::u16string& text);
-  // Also calls `ran` once the page has run the call (see BrowserHost::RunScript).
-  bool CallPage(const std::u16string& text, std::function<void()> ran);
+  // Also calls `reached` once the page has the call in hand (see BrowserHost::RunScript).
+  bool CallPage(const std::u16string& text, std::function<void()> reached);
   // Appends the call; an answer to a request without arguments takes the place of the waiting
   // answer of the same page function, and a call the same as a waiting one takes its place.
   void QueuePageCall(const std::u16string& text, float pauseSeconds);
@@ -257,7 +257,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   mutable std::mutex m_questionLock;
   PageQuestion m_openQuestion = QUESTION_NONE;  // under m_questionLock
   bool m_openQuestionUpToDate = false;          // under m_questionLock: the terms' argument
-  // Under m_questionLock: the open question's call has run in the page shown now.
+  // Under m_questionLock: the page shown now has the open question's call in hand.
   bool m_openQuestionAsked = false;
   // Under m_questionLock: changes whenever a question opens or the page is replaced, so the end
   // of a call that ran before then asks nothing.

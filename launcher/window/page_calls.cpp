@@ -47,10 +47,10 @@ bool LauncherWindow::CallPage(const std::u16string& text) {
   return m_seams.browser.RunScript(text + u";");
 }
 
-bool LauncherWindow::CallPage(const std::u16string& text, std::function<void()> ran) {
+bool LauncherWindow::CallPage(const std::u16string& text, std::function<void()> reached) {
   if (!m_pagePermission.load())
     return false;
-  return m_seams.browser.RunScript(text + u";", std::move(ran));
+  return m_seams.browser.RunScript(text + u";", std::move(reached));
 }
 
 void LauncherWindow::QueuePageCall(const std::u16string& text, float pauseSeconds) {
@@ -103,8 +103,8 @@ void LauncherWindow::SendQueuedPageCalls() {
     front = m_pendingCalls.front();
   }
   m_seams.sleeper.SleepMs(1);
-  // A question is asked once the page has run its call, not when it leaves here: an answer the
-  // page sent before then is not one to it.
+  // A question is asked once the page has its call in hand, not when it leaves here: an answer
+  // the page sends while it runs the call is one to it, an answer it sent before is not.
   const PageQuestion question = front.m_question;
   uint64_t serial = 0;
   if (question != QUESTION_NONE) {

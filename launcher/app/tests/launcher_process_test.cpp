@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "launcher/app/tests/launcher_run.h"
@@ -225,6 +226,63 @@ TEST_F(ExpansionLicence, AnAcceptanceThePageSendsBeforeTheQuestionReachesItCount
             GAME_VERSION);
   EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t0"), std::string::npos) << BootConfig();
 }
+
+// The page answers the licence's question at once, from inside the program's call that asks it,
+// once or twice, after its own acknowledgement or before it; left to itself it would answer the
+// other way a moment later. The first answer is the player's.
+struct AnswerInsideTheCallCase {
+  const char* name;
+  const char* answers;  // the script's list of the page's answers, in their order
+  bool beforeAcknowledging;
+  bool pageWouldDecline;
+  const char* answered;  // the launcher's record of the answer
+};
+
+class AnswerInsideTheCall : public ExpansionLicence,
+                            public ::testing::WithParamInterface<AnswerInsideTheCallCase> {};
+
+TEST_P(AnswerInsideTheCall, TheFirstAnswerCounts) {
+  const AnswerInsideTheCallCase& c = GetParam();
+  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "answer-inside.js",
+                                std::string("(function (ANSWERS, BEFORE) {") + R"(
+  var ask = window.fromAppExAgree;
+  window.fromAppExAgree = function (agreement) {
+    if (!BEFORE) ask(agreement);
+    ANSWERS.forEach(function (answer) { window.external.user(answer); });
+    if (BEFORE) ask(agreement);
+  };
+})()" + c.answers + (c.beforeAcknowledging ? ", true);" : ", false);"));
+  m_declineLicences = c.pageWouldDecline;
+  const std::vector<std::string> steps = RunToTheGame();
+  std::vector<std::string> answered;
+  std::copy_if(steps.begin(), steps.end(), std::back_inserter(answered),
+               [](const std::string& step) { return Begins(step, "licences-answered"); });
+  EXPECT_EQ(answered, std::vector<std::string>{c.answered}) << ::testing::PrintToString(steps);
+  const bool accepted = std::string(c.answered).find("accepted=1") != std::string::npos;
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
+            accepted ? EXPANSION_PATCH : GAME_VERSION);
+  EXPECT_NE(BootConfig().find(std::string("EulaAgreementExBitArray32\t") + (accepted ? "1" : "0")),
+            std::string::npos)
+      << BootConfig();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerInsideTheCall,
+    ::testing::Values(AnswerInsideTheCallCase{"Accepts", "['eulaExOk,1']", false, true,
+                                              "licences-answered accepted=1 declined=none"},
+                      AnswerInsideTheCallCase{"Declines", "['eulaExOk']", false, false,
+                                              "licences-answered accepted=none declined=1"},
+                      AnswerInsideTheCallCase{"AcceptsThenDeclines", "['eulaExOk,1', 'eulaExOk']",
+                                              false, true,
+                                              "licences-answered accepted=1 declined=none"},
+                      AnswerInsideTheCallCase{"DeclinesThenAccepts", "['eulaExOk', 'eulaExOk,1']",
+                                              false, false,
+                                              "licences-answered accepted=none declined=1"},
+                      AnswerInsideTheCallCase{"AcceptsBeforeAcknowledging", "['eulaExOk,1']", true,
+                                              true, "licences-answered accepted=1 declined=none"},
+                      AnswerInsideTheCallCase{"NamesAnUnaskedNumber", "['eulaExOk,7']", false,
+                                              false, "licences-answered accepted=none declined=1"}),
+    [](const ::testing::TestParamInfo<AnswerInsideTheCallCase>& info) { return info.param.name; });
 
 // The text of a query's value, its %XX escapes undone.
 std::string QueryValue(const std::string& target, const std::string& key) {
