@@ -224,10 +224,16 @@ std::string ProgramCallScript(uint64_t call, std::string_view script) {
 }
 
 std::string BridgeWorldScript() {
+  std::string requests;
+  for (const char* name : STATE_REQUESTS)
+    requests += std::string(requests.empty() ? "'" : ", '") + name + "'";
   return std::string(R"JS((function () {
   if (window.top !== window) return;
-  var handler = window.webkit.messageHandlers.)JS") +
+  var handlers = window.webkit.messageHandlers;
+  var handler = handlers.)JS") +
          BRIDGE_HANDLER + R"JS(;
+  var requestHandler = handlers.)JS" +
+         BRIDGE_REQUEST_HANDLER + R"JS(;
   // Half of a surrogate pair cannot travel as UTF-8: it becomes U+FFFD, as in any text the web
   // hands on, rather than cutting the text there.
   var wellFormed = String.prototype.toWellFormed;
@@ -236,13 +242,41 @@ std::string BridgeWorldScript() {
     t = String(t);
     return wellFormed ? wellFormed.call(t) : t.replace(lone, '\uFFFD');
   }
+  // Requests the program answers with its state as it is when it takes them. While one is on its
+  // way and not yet taken, another of its kind adds nothing but a place in the program's queue
+  // that every later command of the page waits behind: it goes once the first has been taken.
+  var requests = Object.create(null);
+  [)JS" + requests +
+         R"JS(].forEach(function (name) {
+    requests[name] = { onItsWay: false, again: false };
+  });
+  function request(name) {
+    var state = requests[name];
+    if (state.onItsWay) {
+      state.again = true;
+      return;
+    }
+    state.onItsWay = true;
+    var taken = function () {
+      state.onItsWay = false;
+      if (!state.again) return;
+      state.again = false;
+      request(name);
+    };
+    requestHandler.postMessage({ call: 0, texts: [name] }).then(taken, taken);
+  }
   document.addEventListener('orvyn-external-user', function (event) {
     if (typeof event.detail !== 'string') return;
     var sent;
     try { sent = JSON.parse(event.detail); } catch (e) { return; }
     if (!sent || !Array.isArray(sent.texts)) return;
     var call = typeof sent.call === 'number' && sent.call > 0 ? sent.call : 0;
-    handler.postMessage({ call: call, texts: sent.texts.map(whole) });
+    var texts = sent.texts.map(whole);
+    if (call === 0 && texts.length === 1 && requests[texts[0]]) {
+      request(texts[0]);
+      return;
+    }
+    handler.postMessage({ call: call, texts: texts });
   }, true);
 })();)JS";
 }

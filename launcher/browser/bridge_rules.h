@@ -60,6 +60,10 @@ std::u16string NavigateErrorTarget(std::u16string_view url);
 // sent them (0 when none). Pages of other worlds and frames never see the handler.
 inline constexpr const char* BRIDGE_WORLD = "orvyn-bridge";
 inline constexpr const char* BRIDGE_HANDLER = "orvynExternalUser";
+// The handler of the requests the program answers with its state as it is when it takes them,
+// which tells the bridge when it has taken each (see BridgeWorldScript).
+inline constexpr const char* BRIDGE_REQUEST_HANDLER = "orvynExternalRequest";
+inline constexpr const char* STATE_REQUESTS[] = {"requestConfig", "requestLoginUrl"};
 // The page's own runner of the program's calls, which no page script can replace.
 inline constexpr const char* PROGRAM_CALL_RUNNER = "orvynProgramCall";
 std::string PageWorldBridgeScript();

@@ -156,7 +156,9 @@ bool FillScriptStore(WebKitUserContentManager* content,
   allowList.push_back(nullptr);
   const bool handlerRegistered =
       webkit_user_content_manager_register_script_message_handler_in_world(content, BRIDGE_HANDLER,
-                                                                           BRIDGE_WORLD) != FALSE;
+                                                                           BRIDGE_WORLD) != FALSE &&
+      webkit_user_content_manager_register_script_message_handler_with_reply(
+          content, BRIDGE_REQUEST_HANDLER, BRIDGE_WORLD) != FALSE;
   if (!patterns.empty()) {
     WebKitUserScript* pageScript = webkit_user_script_new(
         PageWorldBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -413,13 +415,21 @@ struct WebKitBrowserHost::Engine {
 
   static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                               gpointer self) {
-    auto* engine = static_cast<Engine*>(self);
+    static_cast<Engine*>(self)->Hear(webkit_javascript_result_get_js_value(result));
+  }
+
+  // The reply, sent once this returns, tells the bridge that the program has taken the request.
+  static gboolean OnScriptRequest(WebKitUserContentManager*, JSCValue* sent,
+                                  WebKitScriptMessageReply*, gpointer self) {
+    static_cast<Engine*>(self)->Hear(sent);
+    return TRUE;
+  }
+
+  // What the page sent: its command's arguments, and the program's call it was running.
+  void Hear(JSCValue* sent) {
     // The sender's document is the top one; only a publisher's may speak to the program.
-    if (engine->site == nullptr || engine->view == nullptr ||
-        !engine->IsPublisher(webkit_web_view_get_uri(engine->view))) {
+    if (site == nullptr || view == nullptr || !IsPublisher(webkit_web_view_get_uri(view)))
       return;
-    }
-    JSCValue* sent = webkit_javascript_result_get_js_value(result);
     if (sent == nullptr || !jsc_value_is_object(sent))
       return;
     GObjectPtr<JSCValue> texts(jsc_value_object_get_property(sent, "texts"));
@@ -437,9 +447,9 @@ struct WebKitBrowserHost::Engine {
     GObjectPtr<JSCValue> call(jsc_value_object_get_property(sent, "call"));
     const double number =
         call && jsc_value_is_number(call.get()) ? jsc_value_to_double(call.get()) : 0.0;
-    if (number >= 1.0 && number <= static_cast<double>(engine->host.m_lastCall))
-      engine->host.CallReached(static_cast<uint64_t>(number));
-    engine->site->OnPageCommand(JoinPageArguments(arguments));
+    if (number >= 1.0 && number <= static_cast<double>(host.m_lastCall))
+      host.CallReached(static_cast<uint64_t>(number));
+    site->OnPageCommand(JoinPageArguments(arguments));
   }
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
@@ -675,6 +685,10 @@ bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
   g_signal_connect(engine->content.get(),
                    (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
                    G_CALLBACK(Engine::OnScriptMessage), engine.get());
+  g_signal_connect(
+      engine->content.get(),
+      (std::string("script-message-with-reply-received::") + BRIDGE_REQUEST_HANDLER).c_str(),
+      G_CALLBACK(Engine::OnScriptRequest), engine.get());
   const bool handlerRegistered =
       prepared || FillScriptStore(engine->content.get(), settings.allowedOrigins);
 

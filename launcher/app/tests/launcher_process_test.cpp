@@ -747,7 +747,7 @@ TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
 // The page asks for its configuration about ten thousand times a second for a few seconds, and
 // meanwhile opens a link every quarter second, each naming when the page sent it: the launcher
 // hands the links to the system's browser within half a second of their sending, during the storm
-// and after, and no link waits behind the storm.
+// and after: no link waits behind the storm, and their waits do not grow while it lasts.
 TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreThanHalfASecond) {
   const std::string timeline = m_sandbox.Root() + "/timeline.txt";
   SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
@@ -772,9 +772,8 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
     var begin = Date.now();
     var asked = 0;
     var probes = 0;
-    var probe = function (last) {
-      window.external.user('link,' + PROBE + (probes++) + '&sent=' + Date.now() +
-                           (last ? '&last=1' : ''));
+    var probe = function (mark) {
+      window.external.user('link,' + PROBE + (probes++) + '&sent=' + Date.now() + mark);
     };
     // As many as keep the count at ten a millisecond, a link each quarter second among them.
     var nextProbe = begin;
@@ -784,7 +783,7 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
       for (; asked < due; ++asked) {
         window.external.user('requestConfig');
         if (asked % 100 === 0 && Date.now() >= nextProbe) {
-          probe(false);
+          probe('&storm=1');
           nextProbe += 250;
         }
       }
@@ -795,10 +794,10 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
       var rate = Math.round(asked * 1000 / (Date.now() - begin));
       fetch('storm?asked=' + asked + '&rate=' + rate, {keepalive: true}).catch(function () {});
       // Links go on a while after the storm, then a last one.
-      links = window.setInterval(function () { probe(false); }, 250);
+      links = window.setInterval(function () { probe(''); }, 250);
       window.setTimeout(function () {
         window.clearInterval(links);
-        probe(true);
+        probe('&last=1');
       }, 2000);
     }, STORM_MS);
   };
@@ -821,6 +820,7 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
       handed.push_back(event.wallMs);
   }
   std::vector<long long> delays;
+  std::vector<long long> stormDelays;
   std::istringstream lines(UpdaterSandbox::ReadFile(opened));
   std::string line;
   for (size_t i = 0; std::getline(lines, line); ++i) {
@@ -828,18 +828,29 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
     ASSERT_NE(sent, std::string::npos) << line;
     ASSERT_LT(i, handed.size());
     delays.push_back(handed[i] - std::stoll(line.substr(sent + 6, 13)));
+    if (line.find("&storm=1") != std::string::npos)
+      stormDelays.push_back(delays.back());
   }
   std::string text;
   for (const long long delay : delays)
     text += std::to_string(delay) + " ";
   std::cout << storm << "\nlink delays (ms): " << text << std::endl;
   ASSERT_GE(delays.size(), 20u);
-  // Held behind the storm, the links wait longer and longer (seconds within the storm); a link
-  // the busy machine itself delays is only now and then slower than half a second.
-  std::vector<long long> sorted = delays;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_LT(sorted[sorted.size() / 2], 500) << storm << "\n" << text;
-  EXPECT_LT(sorted.back(), 2000) << storm << "\n" << text;
+  ASSERT_GE(stormDelays.size(), 8u);
+  const auto median = [](std::vector<long long> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  // Held behind the storm, the links wait longer and longer for as long as it lasts (seconds
+  // within it); a link the busy machine itself delays is only now and then slower than half a
+  // second.
+  const size_t half = stormDelays.size() / 2;
+  EXPECT_LE(median({stormDelays.begin() + half, stormDelays.end()}),
+            median({stormDelays.begin(), stormDelays.begin() + half}) + 250)
+      << storm << "\n"
+      << text;
+  EXPECT_LT(median(delays), 500) << storm << "\n" << text;
+  EXPECT_LT(*std::max_element(delays.begin(), delays.end()), 2000) << storm << "\n" << text;
 }
 
 }  // namespace

@@ -251,6 +251,30 @@ TEST_F(WebKitBrowserHostTest, ACallIsInThePagesHandsJustBeforeWhatThePageSendsFr
   EXPECT_EQ(told, 0);
 }
 
+// A page asking for the program's state without pause: while a request is on its way and not yet
+// taken, the same requests sent meanwhile become one that follows once it is taken; every other
+// command the page sends reaches the site in its order, none waiting behind the requests.
+TEST_F(WebKitBrowserHostTest, ARequestNotYetTakenStandsForTheSameRequestsSentMeanwhile) {
+  m_publisher.SetResponse("/start.html", Html(R"(<script>
+    for (var i = 0; i < 500; ++i) {
+      window.external.user('requestConfig');
+      window.external.user('requestLoginUrl');
+    }
+    window.external.user('link,a');
+    window.external.user('link,a');
+    window.external.user('requestConfig,1');
+    window.external.user('requestConfig', 'x');
+    window.external.user('done');
+  </script>)"));
+  Load(m_publisher.BaseUrl() + "/start.html");
+  ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 9; }));
+  Settle();
+  EXPECT_EQ(m_site.commands,
+            (std::vector<std::u16string>{u"requestConfig", u"requestLoginUrl", u"link,a", u"link,a",
+                                         u"requestConfig,1", u"x,requestConfig", u"done",
+                                         u"requestConfig", u"requestLoginUrl"}));
+}
+
 TEST_F(WebKitBrowserHostTest, PagesOfOtherOriginsAndTheirFramesCannotCallAndAreNotCalled) {
   const std::string attempt = R"(<script>
     var state = typeof window.external === 'object' && window.external &&
