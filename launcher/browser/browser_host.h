@@ -75,6 +75,9 @@ class BrowserHost {
   }
   // Loading now; any thread may ask.
   virtual bool IsBusy() const = 0;
+  // The top document's address (the one being loaded while it loads), empty before any; asked
+  // on the window's thread.
+  virtual std::u16string ShownAddress() const = 0;
   // A key press the main loop took, offered to the browser before it goes to its window: true
   // when the browser handled it and the message goes no further. A browser that takes its keys
   // from its own widget handles none here.

@@ -475,6 +475,11 @@ struct WebBrowserHost::Engine {
     return IsPublisherDocument(shownUrl, settings.allowedOrigins);
   }
 
+  std::string Shown() const {
+    const std::lock_guard<std::mutex> lock(shownMutex);
+    return shownUrl;
+  }
+
   void SetShown(const std::string& url) {
     const std::lock_guard<std::mutex> lock(shownMutex);
     shownUrl = url;
@@ -707,6 +712,10 @@ void WebBrowserHost::Navigate(const std::u16string& url) {
   m_controlBusy = true;
   m_engine->browser->Navigate2(&address, &empty, &empty, &empty, &empty);
   ::VariantClear(&address);
+}
+
+std::u16string WebBrowserHost::ShownAddress() const {
+  return m_engine ? platform::Utf8ToUtf16(m_engine->Shown()) : std::u16string();
 }
 
 bool WebBrowserHost::IsBusy() const {

@@ -39,6 +39,7 @@ class WebBrowserHost final : public EngineBrowserHost {
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
+  std::u16string ShownAddress() const override;
   bool RunScript(const std::u16string& script) override;
   bool RunScript(const std::u16string& script, std::function<void()> reached) override;
   // The control's own answer: asked of the control on the thread that made it (a failed question

@@ -761,6 +761,11 @@ void WebKitBrowserHost::Navigate(const std::u16string& url) {
   webkit_web_view_load_uri(m_engine->view, address.c_str());
 }
 
+std::u16string WebKitBrowserHost::ShownAddress() const {
+  return m_engine && m_engine->view != nullptr ? Utf16(webkit_web_view_get_uri(m_engine->view))
+                                               : std::u16string();
+}
+
 bool WebKitBrowserHost::RunScript(const std::u16string& script) {
   if (!m_engine || m_engine->view == nullptr)
     return false;

@@ -25,6 +25,7 @@ class WebKitBrowserHost final : public EngineBrowserHost {
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
+  std::u16string ShownAddress() const override;
   bool RunScript(const std::u16string& script) override;
   bool RunScript(const std::u16string& script, std::function<void()> ran) override;
   void Close() override;

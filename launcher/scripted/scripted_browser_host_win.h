@@ -28,6 +28,7 @@ class ScriptedBrowserHost final : public BrowserHost, private PageSurface {
   bool RunScript(const std::u16string& script) override;
   bool RunScript(const std::u16string& script, std::function<void()> reached) override;
   bool IsBusy() const override { return m_host.IsBusy(); }
+  std::u16string ShownAddress() const override { return m_host.ShownAddress(); }
   bool TranslateAccelerator(const platform::KeyDownMessage& key) override {
     return m_host.TranslateAccelerator(key);
   }

@@ -461,6 +461,35 @@ TEST_F(LauncherProcess, AQuestionOpenWhileThePageLoadsAgainIsAskedAgain) {
   EXPECT_EQ(WaitForClient("game").values.at("arg.ver"), version);
 }
 
+// The page leaves for an empty document as the licence's question reaches it: nothing there can
+// answer, and rather than wait for ever the launcher says so with its system error and ends.
+TEST_F(ExpansionLicence, AQuestionNoPageCanAnswerEndsTheLauncherWithItsSystemError) {
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
+  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "leave-on-question.js", R"(
+window.fromAppExAgree = function () { window.location.href = 'about:blank'; };
+)");
+  fs::create_directories(m_sandbox.GameFolder() + "/arcpack/ex1");
+  UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver", GAME_VERSION);
+  PublishPatch("ex1", "ex1", EXPANSION_PATCH, "movie/ex1/opening.bin", 100000);
+  Publisher("veteran");
+  const auto exitCode = StartLauncher().Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value()) << RunSteps(timeline);
+  EXPECT_EQ(*exitCode, 0);
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 414);
+  EXPECT_NE(boxes[0].text.find("about:blank"), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
+            std::vector<std::string>{"question=no-page"});
+  for (const std::string& step : LauncherSteps(timeline)) {
+    EXPECT_FALSE(Begins(step, "licences-answered")) << step;
+    EXPECT_FALSE(Begins(step, "download-begin")) << step;
+  }
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
+            GAME_VERSION);
+}
+
 // Another program of the player's holds thousands of connections to every window of the suite
 // and floods them with forged reports for the whole run: the patch is still downloaded,
 // installed by the updater and the game started, without a box.

@@ -200,7 +200,9 @@ TEST_F(WebBrowserHostTest, TheControlSitsInItsHostWindowBelowTheTitleStrip) {
 }
 
 TEST_F(WebBrowserHostTest, APublisherPageCallsTheProgramWithItsArgumentsJoinedLastFirst) {
+  EXPECT_EQ(m_host.ShownAddress(), u"");
   CompleteTop(L"https://127.0.0.1:4443/version_4_0_win/index.html");
+  EXPECT_EQ(m_host.ShownAddress(), u"https://127.0.0.1:4443/version_4_0_win/index.html");
   EXPECT_EQ(m_host.GetDocumentCompleteCount(), 1);
   EXPECT_FALSE(m_host.IsBusy());
 

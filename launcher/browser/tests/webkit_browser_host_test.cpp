@@ -169,7 +169,9 @@ TEST_F(WebKitBrowserHostTest, APublisherPageCallsTheProgramWithItsArgumentsJoine
     window.external.user();
     window.external.user('agent', navigator.userAgent);
   </script>)"));
+  EXPECT_EQ(m_host.ShownAddress(), u"");
   Load(m_publisher.BaseUrl() + "/start.html");
+  EXPECT_EQ(m_host.ShownAddress(), U16(m_publisher.BaseUrl() + "/start.html"));
   ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 5; }));
   EXPECT_EQ(m_site.commands[0], u"permissionFromApp,1");
   EXPECT_EQ(m_site.commands[1], u"b,a");
