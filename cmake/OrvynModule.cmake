@@ -157,13 +157,13 @@ function(orvyn_test name)
 endfunction()
 
 # orvyn_code_page_tests(<test program> FILTER <gtest filter> [LOCK <resource>] [TIMEOUT <s>]
-#                       [CP1252_ENVIRONMENT <NAME=value>...])
+#                       [CP932_ENVIRONMENT <NAME=value>...] [CP1252_ENVIRONMENT <NAME=value>...])
 # In a Windows build, the program's cases that the filter picks run again under Wine with a
 # Japanese locale (code page 932) and a Western one (1252), where a folder named in another script
 # than the code page's tells a narrow path or text from a wide one. The program checks that it got
-# the code page asked for; CP1252_ENVIRONMENT adds values to the Western run alone.
+# the code page asked for; CP932_ENVIRONMENT and CP1252_ENVIRONMENT add values to one run alone.
 function(orvyn_code_page_tests name)
-  cmake_parse_arguments(C "" "FILTER;LOCK;TIMEOUT" "CP1252_ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(C "" "FILTER;LOCK;TIMEOUT" "CP932_ENVIRONMENT;CP1252_ENVIRONMENT" ${ARGN})
   if(NOT ORVYN_WINDOWS OR NOT TARGET ${name})
     return()
   endif()
@@ -181,10 +181,8 @@ function(orvyn_code_page_tests name)
   foreach(run "932;ja_JP.UTF-8" "1252;en_US.UTF-8")
     list(GET run 0 code_page)
     list(GET run 1 locale)
-    set(environment LANG=${locale} LC_ALL=${locale} ORVYN_CODE_PAGE=${code_page})
-    if(code_page STREQUAL "1252")
-      list(APPEND environment ${C_CP1252_ENVIRONMENT})
-    endif()
+    set(environment LANG=${locale} LC_ALL=${locale} ORVYN_CODE_PAGE=${code_page}
+                    ${C_CP${code_page}_ENVIRONMENT})
     add_test(NAME ${name}_cp${code_page} COMMAND ${name} --gtest_filter=${C_FILTER})
     set_tests_properties(${name}_cp${code_page} PROPERTIES LABELS "code_page" TIMEOUT ${C_TIMEOUT}
                          ENVIRONMENT "${environment}" ${lock_property})

@@ -5,6 +5,7 @@
 
 #include "boot/app/boot_main.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/process/program_arguments.h"
 #include "platform/process/start_show_state.h"
 #include "platform/ui/text_drawing.h"
 
@@ -16,6 +17,5 @@ int main(int argc, char** argv) {
     return platform::MessageBox(owner, platform::Utf8FromUtf16(text),
                                 platform::Utf8FromUtf16(caption), style, {textId, captionId});
   };
-  return boot::BootMain(std::vector<std::string>(argv, argv + argc), boxes,
-                        platform::StartShowState());
+  return boot::BootMain(platform::ProgramArguments(argc, argv), boxes, platform::StartShowState());
 }

@@ -22,8 +22,18 @@ bool StartsWith(const std::string& text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-std::optional<std::u16string> UserPathFrom(const std::string& text) {
-  std::optional<std::u16string> path = suite::ReadUserPathArgument(text);
+// An option of the command line (the program's own text) or of the encoded string, whose writers
+// give folders in the ANSI code page.
+struct Item {
+  std::string text;
+  bool inCodePage = false;
+};
+
+std::optional<std::u16string> UserPathFrom(const Item& item) {
+  const std::string_view text = std::string_view(item.text).substr(USER_PATH_OPTION.size());
+  std::optional<std::u16string> path = item.inCodePage
+                                           ? suite::ReadUserPathArgument(std::string(text))
+                                           : suite::ReadUserPathText(text);
   while (path && path->size() > 1 && (path->back() == u'/' || path->back() == u'\\'))
     path->pop_back();
   return path;
@@ -37,12 +47,12 @@ BootCommandLine ParseBootCommandLine(const std::vector<std::string>& arguments,
   result.argumentCount = arguments.size();
 
   std::string encoded;
-  std::vector<std::string> items;
+  std::vector<Item> items;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0 && IsEncodedPart(arguments[i]))
       encoded += arguments[i];
     else
-      items.push_back(arguments[i]);
+      items.push_back({arguments[i], false});
   }
   foundation::EncodedArguments decoded(clock);
   if (!encoded.empty() && decoded.Decode(encoded)) {
@@ -51,12 +61,12 @@ BootCommandLine ParseBootCommandLine(const std::vector<std::string>& arguments,
       std::string key;
       std::string value;
       if (decoded.GetEntry(i, key, value))
-        items.push_back(key + "=" + value);
+        items.push_back({key + "=" + value, true});
     }
   }
 
   for (size_t i = 1; i < items.size(); ++i) {
-    const std::string& item = items[i];
+    const std::string& item = items[i].text;
     if (item == STEAM_OPTION) {
       result.steamFlag = "1";
     } else if (StartsWith(item, MODE_OPTION)) {
@@ -65,7 +75,7 @@ BootCommandLine ParseBootCommandLine(const std::vector<std::string>& arguments,
       result.steamFlag = "1";
       result.launchMode = item.substr(STEAM_OPTION.size());
     } else if (StartsWith(item, USER_PATH_OPTION)) {
-      const std::optional<std::u16string> path = UserPathFrom(item.substr(USER_PATH_OPTION.size()));
+      const std::optional<std::u16string> path = UserPathFrom(items[i]);
       result.userPath = path.value_or(std::u16string());
       result.userPathRefused = !path.has_value();
     }

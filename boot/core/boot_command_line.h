@@ -16,8 +16,9 @@ inline constexpr const char* LAUNCH_MODE_VARIABLE = "ORVYN_LAUNCH_MODE";
 struct BootCommandLine {
   // "-userpath=": empty when none was given (the default folder is then used).
   std::u16string userPath;
-  // The last "-userpath=" named a folder too long for the programs' paths: the program refuses
-  // to start rather than use the default folder in its place, as the launcher does.
+  // The last "-userpath=" named a folder too long for the programs' paths, or in text that does
+  // not decode: the program refuses to start rather than use the default folder in its place, as
+  // the launcher does.
   bool userPathRefused = false;
   // "1" when "-issteam" (alone or with a launch mode after it) was given.
   std::optional<std::string> steamFlag;
@@ -27,7 +28,8 @@ struct BootCommandLine {
   size_t argumentCount = 0;
 };
 
-// Reads the arguments (index 0 the program). Later options overwrite earlier ones. A user path
+// Reads the arguments (index 0 the program), the program's own as text (UTF-8); the encoded
+// string's entries are in the ANSI code page. Later options overwrite earlier ones. A user path
 // loses its trailing separators, so the updater can quote it into the line that starts the boot
 // program again without the quote being read as escaped.
 BootCommandLine ParseBootCommandLine(const std::vector<std::string>& arguments,

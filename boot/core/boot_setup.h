@@ -17,7 +17,7 @@ namespace orvyn::boot {
 
 struct BootPaths {
   std::u16string userPath;       // may be preset from the command line
-  bool userPathRefused = false;  // the command line named a folder too long to use
+  bool userPathRefused = false;  // the command line named a folder it cannot use
   std::u16string bootProgramPath;
   std::u16string updaterPath;
   std::u16string launcherPath;

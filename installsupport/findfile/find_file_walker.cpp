@@ -1,7 +1,6 @@
 #include "installsupport/findfile/find_file_walker.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "installsupport/findfile/system_error.h"
 #include "installsupport/findfile/wide_path.h"
@@ -49,7 +48,7 @@ void FindFileWalker::Reset() {
   m_pendingDirectory.reset();
   m_rootParent.reset();
   m_rootName.clear();
-  m_rootParentErrno = 0;
+  m_rootParentError = 0;
 }
 
 int FindFileWalker::Refuse(int win32Error) {
@@ -144,7 +143,7 @@ std::u16string FindFileWalker::DebugText() const {
 void FindFileWalker::HoldRootParent(fs::FolderHandle& root) {
   std::string parentPath;
   if (!SplitRoot(m_root, parentPath, m_rootName)) {
-    m_rootParentErrno = EINVAL;
+    m_rootParentError = platform::ERROR_INVALID_PARAMETER;
     return;
   }
   // The parent is reached by its path like the root; whether the two opens met the same tree
@@ -153,16 +152,19 @@ void FindFileWalker::HoldRootParent(fs::FolderHandle& root) {
   std::unique_ptr<fs::FolderHandle> named;
   fs::FolderIdentity rootIdentity;
   fs::FolderIdentity namedIdentity;
-  m_rootParentErrno = m_fileSystem.OpenFolderBeneath(parentPath, "", false, parent);
-  if (m_rootParentErrno == 0)
-    m_rootParentErrno = parent->OpenFolder(m_rootName, named);
-  if (m_rootParentErrno == 0)
-    m_rootParentErrno = root.Identity(rootIdentity);
-  if (m_rootParentErrno == 0)
-    m_rootParentErrno = named->Identity(namedIdentity);
-  if (m_rootParentErrno == 0 && !(rootIdentity == namedIdentity))
-    m_rootParentErrno = ENOENT;
-  if (m_rootParentErrno == 0)
+  int errnoValue = m_fileSystem.OpenFolderBeneath(parentPath, "", false, parent);
+  if (errnoValue == 0)
+    errnoValue = parent->OpenFolder(m_rootName, named);
+  if (errnoValue == 0)
+    errnoValue = root.Identity(rootIdentity);
+  if (errnoValue == 0)
+    errnoValue = named->Identity(namedIdentity);
+  // Taken as it happens: the system's number is noted for the failure just met only.
+  if (errnoValue != 0)
+    m_rootParentError = platform::SystemErrorFromErrno(errnoValue);
+  else if (!(rootIdentity == namedIdentity))
+    m_rootParentError = platform::ERROR_FILE_NOT_FOUND;
+  else
     m_rootParent = std::move(parent);
 }
 
@@ -209,12 +211,15 @@ void FindFileWalker::FinishTopFrame() {
     return;
   // Not by its path: a folder above it swapped for a link since the start would send the removal
   // elsewhere. A root whose parent was not held stays.
-  Recorded(parent ? parent->RemoveFolder(m_rootName) : m_rootParentErrno);
+  if (parent)
+    Recorded(parent->RemoveFolder(m_rootName));
+  else
+    Record(m_rootParentError);
 }
 
 void FindFileWalker::Recorded(int errnoValue) {
   if (errnoValue != 0)
-    Record(platform::Win32ErrorFromErrno(errnoValue));
+    Record(platform::SystemErrorFromErrno(errnoValue));
 }
 
 void FindFileWalker::Record(int win32Error) {

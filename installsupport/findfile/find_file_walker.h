@@ -74,7 +74,8 @@ class FindFileWalker {
                  std::unique_ptr<platform::fs::FolderHandle> folder, int& errnoValue);
   void DescendIntoDirectory(const std::string& name, const std::string& path);
   void FinishTopFrame();
-  // Records the failure of a delete step (an errno value), when it is the first.
+  // Records the failure of a delete step (an errno value), when it is the first, by the system's
+  // own number for it.
   void Recorded(int errnoValue);
   void Record(int win32Error);
   std::u16string Relative(const std::string& path) const;
@@ -90,7 +91,8 @@ class FindFileWalker {
   std::optional<std::string> m_pendingDirectory;
   std::unique_ptr<platform::fs::FolderHandle> m_rootParent;
   std::string m_rootName;
-  int m_rootParentErrno = 0;
+  // Why the root's parent is not held, as the Win32 error its removal reports.
+  int m_rootParentError = 0;
 };
 
 }  // namespace orvyn::installsupport

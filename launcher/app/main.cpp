@@ -8,6 +8,7 @@
 #include "launcher/core/launcher_context.h"
 #include "launcher/core/launcher_sheets.h"
 #include "launcher/startup/launcher_startup.h"
+#include "platform/process/program_arguments.h"
 #include "platform/process/start_show_state.h"
 #include "platform/ui/display_failure.h"
 #include "platform/ui/native_window.h"
@@ -26,6 +27,6 @@ int main(int argc, char** argv) {
   PlatformLauncherShell shell(context, sheets, boxes);
   SystemStartupEnvironment environment;
   LauncherStartup startup(context, sheets, shell, boxes, environment);
-  return startup.Run(std::vector<std::string>(argv, argv + argc),
+  return startup.Run(orvyn::platform::ProgramArguments(argc, argv),
                      orvyn::platform::StartShowState());
 }

@@ -14,11 +14,13 @@
 #include "launcher/startup/launcher_configs.h"
 #include "patch/client/patch_client.h"
 #include "platform/core/timer_resolution.h"
+#include "platform/core/wide_text.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/fs/short_path.h"
 #include "platform/ipc/copy_data_filter.h"
 #include "platform/resources/program_strings.h"
 #include "suite/startup/installer_check.h"
+#include "suite/startup/next_program_field.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
@@ -125,14 +127,17 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
     m_environment.ShutdownPatchClient();
     return EXIT_FAILED;
   };
-  // A user folder too long to use is refused with the box the boot program shows for it, never
-  // replaced by the default one: the two programs would keep two configurations and downloads.
-  if (arguments.userPathRefused) {
+  // A folder the programs cannot share is refused with the box the boot program shows for it.
+  const auto refuseFolder = [&] {
     foundation::ErrorCodeStack::Push(ERROR_FILE_ACCESS);
     m_boxes.ShowSheetErrorDetailBox(ERROR_FILE_ACCESS, CAPTION_LAUNCHER, nullptr, nullptr,
                                     platform::NULL_WINDOW, platform::MB_OK);
     return fail();
-  }
+  };
+  // A user folder too long to use, or not text, is never replaced by the default one: the boot
+  // program and the launcher would keep two configurations and downloads.
+  if (arguments.userPathRefused)
+    return refuseFolder();
   if (!SetUpInstallPaths(m_context, m_environment.ModulePath(),
                          m_environment.DefaultUserFolder())) {
     LogEndWithoutBox("paths", "the install's paths, its updater or its boot version are not found");
@@ -143,11 +148,12 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
   if (!suite::WriteUserPathArgument(m_context.Paths().userPath, [&](std::u16string_view path) {
         return m_environment.ShortPathName(path);
       })) {
-    foundation::ErrorCodeStack::Push(ERROR_FILE_ACCESS);
-    m_boxes.ShowSheetErrorDetailBox(ERROR_FILE_ACCESS, CAPTION_LAUNCHER, nullptr, nullptr,
-                                    platform::NULL_WINDOW, platform::MB_OK);
-    return fail();
+    return refuseFolder();
   }
+  // Every install goes through an updater given the game's program as its next program: an install
+  // folder too long for that would be found only once a whole patch had been downloaded.
+  if (!suite::FitsNextProgramField(platform::Utf16ToUtf8(m_context.Paths().gameExecutable)))
+    return refuseFolder();
   LoadLauncherConfigs(m_context, detected, m_environment.DetectRegion());
 
   const std::optional<std::tm> now = m_environment.LocalTime();

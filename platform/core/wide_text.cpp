@@ -16,4 +16,19 @@ std::optional<std::string> Utf16ToUtf8Exact(Utf16View utf16) {
   return Utf16ToUtf8(utf16);
 }
 
+std::optional<Utf16String> Utf8ToUtf16Exact(std::string_view utf8) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  const uint8_t* end = bytes + utf8.size();
+  Utf16String utf16;
+  for (const uint8_t* p = bytes; p < end;) {
+    uint32_t cp = 0;
+    const size_t length = utf8::DecodeSequence(p, end, cp);
+    if (length == 0)
+      return std::nullopt;
+    utf8::AppendUtf16(cp, utf16);
+    p += length;
+  }
+  return utf16;
+}
+
 }  // namespace orvyn::platform

@@ -15,5 +15,7 @@ std::string Utf16ToUtf8(Utf16View utf16);
 // None when the text holds an unpaired surrogate: where a text names something, a replaced one
 // would name something else.
 std::optional<std::string> Utf16ToUtf8Exact(Utf16View utf16);
+// None, for the same reason, when the bytes are not UTF-8.
+std::optional<Utf16String> Utf8ToUtf16Exact(std::string_view utf8);
 
 }  // namespace orvyn::platform

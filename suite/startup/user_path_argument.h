@@ -15,9 +15,13 @@ namespace orvyn::suite {
 // buffers of this size.
 inline constexpr size_t USER_PATH_FIELD = 260;
 
-// The text (UTF-8, the ANSI code page here) as UTF-16; nothing when it does not fit the field. A
-// program refuses such a folder with its box rather than use another one in its place.
+// The text in the ANSI code page as UTF-16; nothing when it does not decode or does not fit the
+// field. A program refuses such a folder with its box rather than use another one in its place.
 std::optional<std::u16string> ReadUserPathArgument(const std::string& text);
+
+// The same for a folder in the suite's own text (UTF-8): the boot program's "-userpath=" as its
+// command line names it, which no code page has spelled.
+std::optional<std::u16string> ReadUserPathText(std::string_view utf8);
 
 // The folder's text for those arguments. Where the code page cannot spell the folder (a Japanese
 // name on a Western system), its short form, which reaches the same folder; nothing when it has

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dialogs/message_box.h"
+#include "platform/process/program_arguments.h"
 #include "updater/app/ipc_caller_link.h"
 #include "updater/app/updater_main.h"
 
@@ -18,5 +19,5 @@ int main(int argc, char** argv) {
   seams.makeLink = [](platform::WindowHandle callerWindow) {
     return std::make_unique<updater::IpcCallerLink>(callerWindow);
   };
-  return updater::UpdaterMain(std::vector<std::string>(argv, argv + argc), seams);
+  return updater::UpdaterMain(platform::ProgramArguments(argc, argv), seams);
 }

@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 #include "foundation/args/encoded_arguments.h"
-#include "platform/core/ansi_code_page.h"
+#include "suite/startup/next_program_field.h"
+#include "suite/startup/user_path_argument.h"
 
 namespace orvyn::updater {
 namespace {
@@ -59,7 +60,7 @@ ArgumentParseResult ParseUpdaterArguments(const std::vector<std::string>& argume
   if (const std::string* text = take(KEY_NEXT_EXE)) {
     // A longer path than the field holds is refused rather than cut: a cut path would name
     // another program and another target folder.
-    if (text->size() >= NEXT_EXE_FIELD) {
+    if (!suite::FitsNextProgramField(*text)) {
       overlong = true;
     } else {
       values.nextExePath = *text;
@@ -78,13 +79,12 @@ ArgumentParseResult ParseUpdaterArguments(const std::vector<std::string>& argume
     }
   }
   if (const std::string* text = take(KEY_USER_PATH)) {
-    std::u16string wide;
-    if (!platform::AnsiToUtf16(text->data(), text->size(), true, wide))
-      wide.clear();  // replaced by the default user folder
-    if (wide.size() >= USER_PATH_FIELD)
-      overlong = true;
+    // A folder that does not decode is refused like one too long, never traded for the default
+    // folder: the caller works in the folder it named, and the two would part.
+    if (std::optional<std::u16string> path = suite::ReadUserPathArgument(*text))
+      values.userPath = std::move(*path);
     else
-      values.userPath = wide;
+      overlong = true;
   }
   if (const std::string* text = take(KEY_IS_STEAM))
     values.isSteam = ParseArgumentNumber(*text);

@@ -13,9 +13,7 @@
 
 namespace orvyn::updater {
 
-inline constexpr size_t NEXT_EXE_FIELD = 260;     // bytes with the terminator
 inline constexpr size_t VERSION_TEXT_FIELD = 64;  // bytes with the terminator
-inline constexpr size_t USER_PATH_FIELD = 260;    // UTF-16 units with the terminator
 
 struct UpdaterStartValues {
   uint32_t showMode = 0;
@@ -25,13 +23,12 @@ struct UpdaterStartValues {
   uint32_t callerWindow = 0;  // only the low 32 bits of the key count
   std::string bootVersion;
   std::string gameVersion;
-  // Empty when the key's text did not convert; start-up then puts the default user folder here.
   std::u16string userPath;
   uint32_t isSteam = 0;
 };
 
 struct ArgumentParseResult {
-  // All seven keys present, and none longer than its field.
+  // All seven keys present, none longer than its field, and the user folder readable.
   bool complete = false;
   // The caller window is 0 (absent or given as 0): the updater shows box 11005 and goes on.
   bool callerWindowMissing = false;

@@ -147,18 +147,10 @@ TEST_F(BootProgramFast, AnUpdaterThatEndsAfterItsOwnBoxIsLeftAtIt) {
 
 TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsTheLauncher) {
   const std::string patch = PublishBootPatch("orvynboot_data.bin", 1 << 20);
-  InstallTheChainsLauncher();
   const std::string timeline = m_sandbox.Root() + "/timeline";
-  std::optional<testsupport::ScopedEnv> timelineValue;
-  timelineValue.emplace(suite::TIMELINE_VARIABLE, timeline);
-  UpdaterProcess& boot = StartBoot({"-issteam"});
-  timelineValue.reset();
-  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
   std::vector<std::string> launcherSteps;
-  ASSERT_NO_FATAL_FAILURE(ExpectTheChainReachedTheLauncher(timeline, launcherSteps));
-  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
-  // Every program of the chain read the user folder as the player's, not as a look-alike beside it.
-  EXPECT_TRUE(fs::exists(testsupport::Utf8Path(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg")));
+  ASSERT_NO_FATAL_FAILURE(RunTheChainToTheLauncher(
+      timeline, {"-issteam", "-userpath=" + UserPathArgument() + "/"}, launcherSteps));
 
   ExpectTheBootPatchInstalled();
 
@@ -168,6 +160,15 @@ TEST_F(StartChain, ABootPatchIsInstalledByTheUpdaterAndTheBootProgramThenStartsT
       std::to_string(fs::file_size(testsupport::Utf8Path(DataFolder() + "/" + patch))));
   expected.insert(expected.end(), launcherSteps.begin(), launcherSteps.end());
   EXPECT_EQ(ChainSteps(timeline), expected);
+}
+
+// A player's shortcut names the user folder as its owner sees it, whatever the system's code page
+// can spell. The boot program reads it whole, works in it and hands it on in a form the later
+// programs read in the code page (its short form where the code page cannot spell it).
+TEST_F(StartChain, TheUserFolderIsTheOneTheShortcutNamesInAnyScript) {
+  std::vector<std::string> launcherSteps;
+  RunTheChainToTheLauncher(m_sandbox.Root() + "/timeline",
+                           {"-userpath=" + m_sandbox.UserFolder() + "/"}, launcherSteps);
 }
 
 }  // namespace

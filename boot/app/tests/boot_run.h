@@ -75,6 +75,23 @@ class StartChain : public BootRun {
                 platform::GetEnvironmentValue("ORVYN_CHAIN_FOLDER")
                     .value_or("\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4\xE3\x83\xA4\xE3\x83\xBC "
                               "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80")) {}
+
+  // The boot program started with these arguments, its programs recording `timeline`, ends well
+  // and the chain reaches the launcher (whose own steps `launcherSteps` gets) without a box; every
+  // program of the chain read the user folder as the player's, not as a look-alike beside it.
+  void RunTheChainToTheLauncher(const std::string& timeline,
+                                const std::vector<std::string>& arguments,
+                                std::vector<std::string>& launcherSteps) {
+    InstallTheChainsLauncher();
+    std::optional<testsupport::ScopedEnv> timelineValue;
+    timelineValue.emplace(suite::TIMELINE_VARIABLE, timeline);
+    UpdaterProcess& boot = StartBootFrom(std::string(), arguments);
+    timelineValue.reset();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheChainReachedTheLauncher(timeline, launcherSteps));
+    EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+    EXPECT_TRUE(fs::exists(testsupport::Utf8Path(m_sandbox.UserFolder() + "/ORVYN_BOOT.cfg")));
+  }
 };
 
 }  // namespace orvyn::boot::testing

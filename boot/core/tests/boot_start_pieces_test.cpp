@@ -19,6 +19,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/wide_text.h"
 #include "platform/fs/short_path.h"
+#include "testsupport/code_page_text.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
@@ -95,6 +96,40 @@ TEST(BootCommandLine, EncodedEntriesCountAsOptionsWhileFresh) {
   EXPECT_FALSE(stale.launchMode.has_value());
 }
 
+// The command line is the program's own text (UTF-8), whatever the code page: a shortcut's folder
+// in any script arrives whole. The encoded string's entries come from writers that give folders in
+// the code page. Bytes that read as no text name no folder and are refused.
+TEST(BootCommandLine, AUserPathIsReadInTheTextItCameIn) {
+  const char* const names[] = {
+      "Jos\xC3\xA9",
+      "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4\xE3\x83\xA4\xE3\x83\xBC "
+      "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80",
+  };
+  platform::ManualClock clock(5000);
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::string folder = std::string("/u/") + name;
+    const BootCommandLine given = ParseBootCommandLine({"boot", "-userpath=" + folder});
+    EXPECT_EQ(given.userPath, platform::Utf8ToUtf16(folder));
+    EXPECT_FALSE(given.userPathRefused);
+
+    std::string ansi;
+    if (!platform::Utf16ToAnsi(platform::Utf8ToUtf16(folder), true, ansi))
+      continue;  // no writer gives it in this code page
+    foundation::EncodedArguments encoder(clock);
+    encoder.SetText("-userpath", ansi);
+    const BootCommandLine encoded = ParseBootCommandLine({"boot", encoder.Encode()}, clock);
+    EXPECT_EQ(encoded.userPath, platform::Utf8ToUtf16(folder));
+  }
+
+  EXPECT_TRUE(ParseBootCommandLine({"boot", "-userpath=/u/\xFF"}).userPathRefused);
+  if (const std::optional<std::string> bytes = testsupport::BytesTheCodePageCannotRead()) {
+    foundation::EncodedArguments encoder(clock);
+    encoder.SetText("-userpath", *bytes);
+    EXPECT_TRUE(ParseBootCommandLine({"boot", encoder.Encode()}, clock).userPathRefused);
+  }
+}
+
 TEST(BootCommandLine, TheEnvironmentCarriesTheFlagsToStartedPrograms) {
   const testsupport::ScopedEnv steam(STEAM_VARIABLE, nullptr);
   const testsupport::ScopedEnv launchMode(LAUNCH_MODE_VARIABLE, nullptr);
@@ -142,6 +177,13 @@ TEST(BootPatchSettings, TwoArgumentsAtMostTakeOwnSettingsEightRawOnesAnythingEls
   inputs.bootVersion = "1";
   inputs.userPath = u"/" + std::u16string(250, u'u');
   EXPECT_FALSE(BuildBootPatchSettings(inputs).has_value());
+  // The program's own path, which the updater is given to start it again, within its 259 bytes.
+  inputs.userPath = u"/user";
+  for (const auto& [folderBytes, fits] :
+       {std::pair{size_t{245}, true}, std::pair{size_t{246}, false}}) {
+    inputs.bootProgramPath = u"/" + std::u16string(folderBytes - 1, u'b') + u"/orvynboot.exe";
+    EXPECT_EQ(BuildBootPatchSettings(inputs).has_value(), fits) << folderBytes;
+  }
 }
 
 TEST(DownloadSpeedWindow, KeepsAtMostFortySamplesOfTheLastTwoSeconds) {

@@ -8,9 +8,9 @@
 
 #include "e2e/common/finished_install.h"
 #include "e2e/common/timeline_order.h"
-#include "e2e/common/timeline_order.h"
 #include "platform/core/utf8_wide_win.h"
 #include "suite/publisher/publisher_addresses.h"
+#include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline_report.h"
 #include "testsupport/host_path.h"
 #include "testsupport/run_program.h"
@@ -49,6 +49,19 @@ std::wstring ImageOf(DWORD process) {
   if (!::QueryFullProcessImageNameW(handle.Get(), 0, image, &size))
     return {};
   return std::wstring(image, size);
+}
+
+// The path with every short name on it in its long form; as it is where it names nothing.
+std::wstring LongPathOf(const std::wstring& path) {
+  const DWORD needed = ::GetLongPathNameW(path.c_str(), nullptr, 0);
+  if (needed == 0)
+    return path;
+  std::wstring longPath(needed, L'\0');
+  const DWORD written = ::GetLongPathNameW(path.c_str(), longPath.data(), needed);
+  if (written == 0 || written >= needed)
+    return path;
+  longPath.resize(written);
+  return longPath;
 }
 
 // The file name the path ends in, lower case.
@@ -297,13 +310,18 @@ void WinChainRun::ExpectTheInstallIsComplete() const {
 
 void WinChainRun::ExpectTheGameStartedWithValidArguments(const GameClientRecord& record) const {
   ExpectTheGameArguments(record, {});
-  // The user folder the boot program was given, however the system spells its separators.
+  // The user folder the boot program was given, as the game reads it: in the ANSI code page, by
+  // its short form where that cannot spell it, and however the system spells its separators.
   const std::string given =
       record.values.count("arg.UserPath") ? record.values.at("arg.UserPath") : "(none)";
-  std::wstring userPath = Comparable(platform::WideFromUtf8(given));
+  const std::optional<std::u16string> read = suite::ReadUserPathArgument(given);
+  ASSERT_TRUE(read.has_value()) << given;
+  std::wstring userPath =
+      Comparable(LongPathOf(std::wstring(platform::AsWide(*read), read->size())));
   while (!userPath.empty() && userPath.back() == L'/')
     userPath.pop_back();
-  EXPECT_TRUE(userPath == Comparable(platform::WideFromUtf8(UserFolder()))) << given;
+  EXPECT_TRUE(userPath == Comparable(platform::WideFromUtf8(UserFolder())))
+      << platform::Utf8FromWide(userPath);
 }
 
 }  // namespace orvyn::e2e

@@ -21,6 +21,7 @@
 #include "e2e/common/demo_data.h"
 #include "e2e/common/game_client_record.h"
 #include "e2e/common/patch_download.h"
+#include "platform/core/environment.h"
 #include "platform/dialogs/dialog_log.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
@@ -138,7 +139,10 @@ class WinChainRun : public ::testing::Test {
   void StopScreenshots();
 
   std::string m_dataSize;
-  UpdaterSandbox m_sandbox{1, "orvyn-winchain"};
+  // The install and the user folder lie in the folder ORVYN_CHAIN_FOLDER names, where the code
+  // page runs name one outside ASCII.
+  UpdaterSandbox m_sandbox{
+      1, platform::GetEnvironmentValue("ORVYN_CHAIN_FOLDER").value_or("orvyn-winchain")};
   testsupport::TempFolder m_stagingFolder{"orvyn-winchain-data"};
   std::string m_staging =
       testsupport::GenericUtf8Text(testsupport::Utf8Path(m_stagingFolder.Root()));

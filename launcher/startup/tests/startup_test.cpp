@@ -2,10 +2,15 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "launcher/startup/tests/startup_fixture.h"
 #include "platform/core/ansi_code_page.h"
 #include "platform/core/wide_text.h"
+#include "testsupport/code_page_text.h"
 #include "testsupport/utf8_path.h"
 
 namespace orvyn::launcher {
@@ -175,21 +180,68 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
 }
 
 // The boot program refuses the same folder with the same box: the two never settle on two
-// different folders.
-TEST_F(StartupTest, AUserFolderTooLongIsRefusedNotReplacedByTheDefault) {
-  EXPECT_EQ(Run(0, true, "/" + std::string(259, 'x')), -1);
-  ASSERT_EQ(m_boxes.shown.size(), 1u);
-  EXPECT_EQ(m_boxes.shown[0].textId, 11018);
-  EXPECT_EQ(m_boxes.shown[0].captionId, 413);
-  EXPECT_EQ(m_boxes.shown[0].codes, std::vector<int>{11018});
-  EXPECT_FALSE(std::filesystem::exists(testsupport::Utf8Path(m_root / "docs")));
-  EXPECT_EQ(m_shell.shownWith, -1);
-  EXPECT_EQ(m_environment.clientShutdowns, 1);
+// different folders. So is a folder named in bytes the code page does not read, which names no
+// folder at all.
+TEST_F(StartupTest, AUserFolderItCannotUseIsRefusedNotReplacedByTheDefault) {
+  std::vector<std::pair<const char*, std::string>> refused = {
+      {"too long", "/" + std::string(259, 'x')}};
+  if (const std::optional<std::string> bytes = testsupport::BytesTheCodePageCannotRead())
+    refused.emplace_back("not text in the code page", *bytes);
+  for (const auto& [name, userPath] : refused) {
+    SCOPED_TRACE(name);
+    m_boxes.shown.clear();
+    const int shutdowns = m_environment.clientShutdowns;
+    EXPECT_EQ(Run(0, true, userPath), -1);
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].textId, 11018);
+    EXPECT_EQ(m_boxes.shown[0].captionId, 413);
+    EXPECT_EQ(m_boxes.shown[0].codes, std::vector<int>{11018});
+    EXPECT_FALSE(std::filesystem::exists(testsupport::Utf8Path(m_root / "docs")));
+    EXPECT_EQ(m_shell.shownWith, -1);
+    EXPECT_EQ(m_environment.clientShutdowns, shutdowns + 1);
+  }
 
   m_boxes.shown.clear();
   EXPECT_EQ(Run(0, true, m_root / "user"), 0);
   EXPECT_TRUE(m_boxes.shown.empty());
   EXPECT_TRUE(std::filesystem::exists(testsupport::Utf8Path(m_root / "user/ORVYN_BOOT.cfg")));
+}
+
+// Every install goes through the updater, which is given the game's program as the one to start
+// after it and refuses a path longer than 259 bytes of UTF-8. An install folder that long (about
+// 80 Japanese characters) is refused at the start, with the box for a folder it cannot use,
+// rather than after a whole patch has been downloaded for nothing.
+TEST_F(StartupTest, AnInstallFolderTooLongForTheUpdaterIsRefusedAtTheStart) {
+  const std::string game = "/game/orvyn.exe";
+  const std::string japanese = "\xE6\x97\xA5";  // three bytes, one UTF-16 unit
+  for (const size_t bytes : {size_t{259}, size_t{260}}) {
+    SCOPED_TRACE(bytes);
+    // <root>/boot/orvynlauncher64.exe, its game program at <root>/game/orvyn.exe
+    const size_t folderBytes = bytes - (m_root.Path().size() + 1) - game.size();
+    std::string folder;
+    while (folder.size() + japanese.size() <= folderBytes)
+      folder += japanese;
+    folder.append(folderBytes - folder.size(), 'x');
+    const std::string root = m_root / folder;
+    ASSERT_EQ((root + game).size(), bytes);
+    m_root.Write(folder + "/boot/orvynboot.ver", "2020.01.01.0000.0000");
+    m_root.Write(folder + "/boot/orvynupdater64.exe", "updater");
+    m_environment.modulePath = Wide(root + "/boot/orvynlauncher64.exe");
+    m_boxes.shown.clear();
+    m_shell.shownWith = -1;
+
+    const bool fits = bytes < 260;
+    EXPECT_EQ(Run(), fits ? 0 : -1);
+    EXPECT_EQ(m_shell.shownWith, fits ? 5 : -1);
+    if (fits) {
+      EXPECT_TRUE(m_boxes.shown.empty());
+      continue;
+    }
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].textId, 11018);
+    EXPECT_EQ(m_boxes.shown[0].captionId, 413);
+    EXPECT_EQ(m_boxes.shown[0].codes, std::vector<int>{11018});
+  }
 }
 
 // The updater and the game read the user folder in the ANSI code page. One that the code page

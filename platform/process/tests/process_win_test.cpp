@@ -110,7 +110,13 @@ TEST_F(ProcessTest, ACommandLineReachesTheProgramAsItIs) {
 TEST_F(ProcessTest, ArgumentsArriveAsGivenAndTheProgramRunsInTheGivenFolder) {
   const std::string folder = m_folder + "\\a b";
   std::filesystem::create_directories(testsupport::Utf8Path(folder));
-  const Lines arguments{"", "two words", "a\"b", "trailing\\", "C:\\dir\\", "\xC3\xA9 x"};
+  const Lines arguments{"",
+                        "two words",
+                        "a\"b",
+                        "trailing\\",
+                        "C:\\dir\\",
+                        "\xC3\xA9 x",
+                        "C:\\\xE6\x97\xA5\xE6\x9C\xAC\\"};
   std::vector<std::string> argv{m_child, m_report, "0"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   ProcessOptions options;

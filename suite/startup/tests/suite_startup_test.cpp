@@ -15,6 +15,7 @@
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "suite/startup/user_path_argument.h"
+#include "testsupport/code_page_text.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
 #include "testsupport/test_files.h"
@@ -182,6 +183,20 @@ TEST(UserPathArgument, AFolderFitsInUtf16UnitsNotBytes) {
       EXPECT_EQ(path->size(), *c.units);
     }
   }
+}
+
+// Text that does not decode names no folder: read with U+FFFD in its place it would name
+// another, so it is refused like a folder too long. The boot program's own command line is UTF-8
+// whatever the code page.
+TEST(UserPathArgument, TextThatDoesNotDecodeIsRefused) {
+  EXPECT_EQ(ReadUserPathText("/u/Jos\xC3\xA9 \xE6\x97\xA5"), u"/u/Jos\u00E9 \u65E5");
+  EXPECT_FALSE(ReadUserPathText("/u/\xFF").has_value());
+  EXPECT_FALSE(ReadUserPathText("/u/\xE6\x97").has_value());
+  EXPECT_FALSE(ReadUserPathText("/" + std::string(259, 'x')).has_value());
+  const std::optional<std::string> bytes = testsupport::BytesTheCodePageCannotRead();
+  if (!bytes)
+    GTEST_SKIP() << "every byte is a character in this code page";
+  EXPECT_FALSE(ReadUserPathArgument(*bytes).has_value());
 }
 
 // A folder is written as the code page spells it, or where it cannot, by a form that reaches the

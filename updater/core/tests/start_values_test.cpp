@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/args/encoded_arguments.h"
+#include "testsupport/code_page_text.h"
 
 namespace orvyn::updater {
 namespace {
@@ -89,6 +91,16 @@ TEST_F(ArgumentsTest, MissingEmptyAndOverlongKeys) {
     EXPECT_EQ(result.complete, c.complete) << c.name;
     EXPECT_EQ(result.callerWindowMissing, c.callerMissing) << c.name;
   }
+}
+
+// A user folder named in bytes the code page does not read names no folder: it is refused like
+// one too long, never traded for the default folder, where the caller does not work.
+TEST_F(ArgumentsTest, AUserPathThatDoesNotDecodeIsRefused) {
+  const std::optional<std::string> bytes = testsupport::BytesTheCodePageCannotRead();
+  if (!bytes)
+    GTEST_SKIP() << "every byte is a character in this code page";
+  EXPECT_FALSE(Parse({"updater", Encode(With(kComplete, "UserPath", *bytes))}).complete);
+  EXPECT_EQ(m_values.userPath, u"");
 }
 
 TEST_F(ArgumentsTest, OnlyLongSlashArgumentsAreRead) {
