@@ -402,6 +402,22 @@ std::vector<std::string> LauncherEventDetails(const std::string& timeline,
   return details;
 }
 
+// The launcher ended (0) after one box, the system error naming `target`, and its timeline says
+// once why the page failed.
+void ExpectEndedWithTheSystemError(UpdaterProcess& launcher, const UpdaterSandbox& sandbox,
+                                   const std::string& timeline, const std::string& target,
+                                   const std::string& failure) {
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value()) << RunSteps(timeline);
+  EXPECT_EQ(*exitCode, 0);
+  const auto boxes = sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 414);
+  EXPECT_EQ(boxes[0].captionId, 413);
+  EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"), std::vector<std::string>{failure});
+}
+
 // The publisher's start page, but one that loads itself again the first time each question comes
 // (the expansion's licence, then the terms), as it shows the question; it notes each reload with a
 // request the publisher sees.
@@ -473,15 +489,8 @@ window.fromAppExAgree = function () { window.location.href = 'about:blank'; };
   UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver", GAME_VERSION);
   PublishPatch("ex1", "ex1", EXPANSION_PATCH, "movie/ex1/opening.bin", 100000);
   Publisher("veteran");
-  const auto exitCode = StartLauncher().Wait(RUN_BOUND_MS);
-  ASSERT_TRUE(exitCode.has_value()) << RunSteps(timeline);
-  EXPECT_EQ(*exitCode, 0);
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textId, 414);
-  EXPECT_NE(boxes[0].text.find("about:blank"), std::string::npos) << boxes[0].text;
-  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
-            std::vector<std::string>{"question=no-page"});
+  ExpectEndedWithTheSystemError(StartLauncher(), m_sandbox, timeline, "about:blank",
+                                "question=no-page");
   for (const std::string& step : LauncherSteps(timeline)) {
     EXPECT_FALSE(Begins(step, "licences-answered")) << step;
     EXPECT_FALSE(Begins(step, "download-begin")) << step;
@@ -731,19 +740,10 @@ TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) 
   SetEnvironment("ORVYN_PUBLISHER", "127.0.0.1:" + std::to_string(port));
   const std::string timeline = m_sandbox.Root() + "/timeline.txt";
   SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
-  UpdaterProcess& launcher = StartLauncher();
-  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
-  ASSERT_TRUE(exitCode.has_value());
-  EXPECT_EQ(*exitCode, 0);
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textId, 414);
-  EXPECT_EQ(boxes[0].captionId, 413);
-  EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
   // The timeline names the engine's own error, which the box does not.
-  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
-            std::vector<std::string>{"error=g-io-error-quark:" +
-                                     std::to_string(G_IO_ERROR_CONNECTION_REFUSED)});
+  ExpectEndedWithTheSystemError(
+      StartLauncher(), m_sandbox, timeline, "HTTPS System Error",
+      "error=g-io-error-quark:" + std::to_string(G_IO_ERROR_CONNECTION_REFUSED));
 }
 
 TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
@@ -762,15 +762,9 @@ TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
       RUN_BOUND_MS));
   for (pid_t page : pages)
     ::kill(page, SIGKILL);
-  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
-  ASSERT_TRUE(exitCode.has_value()) << "the launcher runs on without its page";
-  EXPECT_EQ(*exitCode, 0);
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textId, 414);
-  EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
-  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
-            std::vector<std::string>{"process=crashed"});
+  // The launcher does not run on without its page.
+  ExpectEndedWithTheSystemError(launcher, m_sandbox, timeline, "HTTPS System Error",
+                                "process=crashed");
 }
 
 // The page asks for its configuration about ten thousand times a second for a few seconds, and
