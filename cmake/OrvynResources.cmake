@@ -202,3 +202,27 @@ function(orvyn_program_strings target)
     target_link_libraries(${target} PRIVATE orvyn_platform_resources)
   endif()
 endfunction()
+
+# A tool's numbered texts as the string table of its Windows programs:
+#
+#   orvyn_tool_string_table(<library> <generator>)
+#
+# <generator> is a program of the Linux build, made by the caller, that writes the texts the Linux
+# build compiles in as a resource script. The Windows build runs the one of the Linux build that
+# ORVYN_HOST_TOOLS names, and every program and test program that uses the library carries the
+# table.
+function(orvyn_tool_string_table library generator)
+  if(NOT ORVYN_WINDOWS)
+    orvyn_host_build_tool(${generator})
+    return()
+  endif()
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  orvyn_host_program(program ${generator} ${folder})
+  set(rc "${CMAKE_CURRENT_BINARY_DIR}/${library}_strings.rc")
+  add_custom_command(OUTPUT "${rc}" COMMAND ${program} "${rc}" DEPENDS ${program}
+                     COMMENT "Writing the string table of ${library}" VERBATIM)
+  add_custom_target(${library}_strings DEPENDS "${rc}")
+  add_dependencies(${library} ${library}_strings)
+  target_sources(${library} INTERFACE "${rc}")
+  target_link_libraries(${library} INTERFACE orvyn_platform_resources)
+endfunction()

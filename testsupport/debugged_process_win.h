@@ -43,6 +43,8 @@ class DebuggedProcess {
   DebuggedProcess& operator=(const DebuggedProcess&) = delete;
 
   bool Attached() const { return m_attached; }
+  // Attached to a process that has not ended.
+  bool Going() const { return m_attached && !m_ended; }
 
   // Puts the breakpoint at the entry of `function` as the first of `modules` that the process
   // has loaded exports it; false when none does.

@@ -5,6 +5,7 @@
 
 #include "boot/app/boot_icon.h"
 #include "boot/app/boot_platform.h"
+#include "boot/app/boot_window_class.h"
 #include "boot/core/boot_codes.h"
 #include "boot/core/boot_command_line.h"
 #include "boot/core/boot_install_under_way.h"
@@ -214,20 +215,16 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
     ~ContextReset() { SetBootWindowContext(nullptr); }
   } contextReset;
 
-  platform::WindowClass windowClass;
-  windowClass.name = platform::LoadProgramString(BOOT_CLASS_STRING, BOOT_CLASS_CHARACTERS);
-  windowClass.procedure = BootWindowProc;
-  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
-  windowClass.icon = BOOT_PROGRAM_ICON;
-  if (!platform::RegisterWindowClass(windowClass)) {
+  const std::string className =
+      platform::LoadProgramString(BOOT_CLASS_STRING, BOOT_CLASS_CHARACTERS);
+  if (!RegisterBootWindowClass(className)) {
     ShowStartupError(ERROR_VERSION_CHECK);
     return -1;
   }
-  const platform::WindowHandle window =
-      CreateBootWindow(windowClass.name, context.title, showState);
+  const platform::WindowHandle window = CreateBootWindow(className, context.title, showState);
   if (window == platform::NULL_WINDOW) {
     ShowStartupError(ERROR_VERSION_CHECK);
-    platform::UnregisterWindowClass(windowClass.name);
+    platform::UnregisterWindowClass(className);
     return -1;
   }
   suite::RecordTimelineEvent(suite::TIMELINE_BOOT, "window-shown");
@@ -243,7 +240,7 @@ int BootMain(const std::vector<std::string>& arguments, const BootBoxPresenter& 
     platform::DestroyWindow(window);
   }
   sheets.Unload();
-  platform::UnregisterWindowClass(windowClass.name);
+  platform::UnregisterWindowClass(className);
   instance.Close();
   return 0;
 }

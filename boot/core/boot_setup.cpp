@@ -9,6 +9,7 @@
 #include "boot/core/boot_codes.h"
 #include "boot/core/wide_text.h"
 #include "foundation/config/config_file_store.h"
+#include "foundation/errors/error_code_stack.h"
 #include "foundation/files/file_util.h"
 #include "foundation/system/path_helper.h"
 #include "patch/client/version_files.h"
@@ -176,6 +177,9 @@ bool LoadBootConfigs(BootConfigs& configs, BootPaths& paths, foundation::PathPro
     boot.Save(paths.bootConfigPath);
   }
   ApplyLanguageHandoff(boot, paths, language, remove);
+  // The start goes on from whatever these steps met (a first run's missing configuration, a save
+  // that failed): their codes are no part of a later failure, whose box lists its own alone.
+  foundation::ErrorCodeStack::Clear();
   return true;
 }
 

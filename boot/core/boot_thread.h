@@ -59,6 +59,7 @@ class BootThreadHost {
   // waits until the window thread has shown it.
   virtual int RequestErrorBox(int32_t textId, const sheets::MessageArgumentList* arguments,
                               const std::string& detail) = 0;
+  // Waits until the window thread has turned to the progress page.
   virtual void ShowProgressPage() = 0;
   // Stored under a lock; the window paints it on its timer.
   virtual void SetLabelText(BootLabel label, const std::u16string& text) = 0;

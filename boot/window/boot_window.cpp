@@ -46,7 +46,7 @@ class WindowBootThreadHost final : public BootThreadHost {
     return request.m_result;
   }
   void ShowProgressPage() override {
-    platform::PostMessage(m_window, WM_BOOT_SHOW_PROGRESS_PAGE, 0, 0);
+    suite::SendWithOwnToken(m_window, WM_BOOT_SHOW_PROGRESS_PAGE, 0);
   }
   void SetLabelText(BootLabel label, const std::u16string& text) override {
     if (BootRenderer* renderer = GetBootRenderer())
@@ -198,6 +198,9 @@ LResult BootWindowProc(WindowHandle window, uint32_t message, platform::WParam w
     case platform::WM_CLOSE:
       return OnClose(window);
     case WM_BOOT_SHOW_PROGRESS_PAGE:
+      // Only the boot thread's own turn: another program may send the number too.
+      if (!suite::TakeOwnToken(message, lParam))
+        return 0;
       if (BootRenderer* renderer = GetBootRenderer()) {
         renderer->ShowStatusPage(false);
         renderer->ShowProgressPage(true);

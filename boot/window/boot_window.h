@@ -23,7 +23,8 @@ inline constexpr int BOOT_WINDOW_HEIGHT = 148;
 // WParam: a suite::MessageBoxRequest*, which the sender keeps alive during the send.
 inline constexpr uint32_t WM_BOOT_MESSAGE_BOX_REQUEST = 3025;
 inline constexpr uint32_t WM_BOOT_ERROR_BOX_REQUEST = 3026;
-// The boot thread's switch to the progress page: controls change on the window thread only.
+// The boot thread's switch to the progress page: controls change on the window thread only. Sent
+// with a token of the boot thread's in lParam (suite/messaging/own_requests.h).
 inline constexpr uint32_t WM_BOOT_SHOW_PROGRESS_PAGE = 3027;
 inline constexpr uint64_t BOOT_TIMER_REFRESH = 12345;
 inline constexpr uint32_t BOOT_REFRESH_MS = 33;

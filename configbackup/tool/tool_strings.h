@@ -1,7 +1,9 @@
 #pragma once
 // The backup tool's string table: a text is its base number plus the UI language (Japanese,
 // English, German, French). The table has no Chinese texts; under the Chinese UI language the
-// tool shows its English ones rather than empty buttons and boxes.
+// tool shows its English ones rather than empty buttons and boxes. Windows reads it from the
+// program's string table, Linux from the table compiled in.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +36,9 @@ inline constexpr uint32_t IDS_ERROR_OPEN_ARCHIVE = 530;
 inline constexpr uint32_t IDS_ERROR_NO_CHARACTER = 540;
 inline constexpr uint32_t IDS_ERROR_CORRUPT_ARCHIVE = 550;
 inline constexpr uint32_t IDS_ERROR_WRITE_SETTINGS = 560;
+
+// The UTF-16 units a text is loaded into, its terminator included.
+inline constexpr size_t TOOL_STRING_UNITS = 2048;
 
 // The language whose texts the table gives for a UI language: Chinese reads English.
 uint32_t TableLanguage(sysinfo::UiLanguage language);

@@ -53,6 +53,9 @@ class Thread {
   bool IsAutoDelete() const { return m_autoDelete.load(); }
   uint32_t GetThreadId() const { return m_threadId.load(); }
   uint32_t GetAffinityMask() const { return m_affinityMask; }
+  // The stack size the latest run's thread was made with (NativeThread::GetStackSize); 0 before
+  // the first run.
+  size_t GetStackSize() const { return m_native ? m_native->GetStackSize() : 0; }
 
  private:
   friend void ThreadEntry(Thread* thread);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/errors/error_code_stack.h"
+#include "launcher/app/launcher_window_class.h"
 #include "launcher/app/system_browser_host.h"
 #include "launcher/core/peer_link_state.h"
 #include "launcher/estimator/progress_estimator.h"
@@ -78,14 +79,8 @@ bool PlatformLauncherShell::CreateLauncherWindow(const LauncherWindowSettings& s
   }
 
   m_className = settings.className;
-  platform::WindowClass windowClass;
-  windowClass.name = m_className;
-  windowClass.procedure = LauncherWindowProc;
-  windowClass.background = platform::RGB(0, 0, 0);
-  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
-  windowClass.icon = LAUNCHER_ICON;
   // A class left registered by an earlier window of this process is as good as a new one.
-  if (!platform::RegisterWindowClass(windowClass) && m_className.empty()) {
+  if (!RegisterLauncherWindowClass(m_className) && m_className.empty()) {
     ecs::Push(ERR_WINDOW_CLASS);
     return false;
   }

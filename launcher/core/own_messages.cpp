@@ -47,12 +47,8 @@ platform::LResult SendOwnMessage(platform::WindowHandle window, uint32_t message
                                    reinterpret_cast<const void*>(static_cast<uintptr_t>(wParam)));
       return platform::SendMessage(window, message, wParam, lParam);
     }
-    case OwnMessageProof::Token: {
-      const char token = 0;
-      const suite::OwnRequest live(message, &token);
-      return platform::SendMessage(window, message, wParam,
-                                   reinterpret_cast<platform::LParam>(&token));
-    }
+    case OwnMessageProof::Token:
+      return suite::SendWithOwnToken(window, message, wParam);
     case OwnMessageProof::None:
       break;
   }
@@ -64,7 +60,7 @@ bool TakeOwnMessage(uint32_t message, platform::WParam wParam, platform::LParam 
     case OwnMessageProof::Pointer:
       return suite::TakeOwnRequest(message, wParam) != nullptr;
     case OwnMessageProof::Token:
-      return suite::TakeOwnRequest(message, static_cast<platform::WParam>(lParam)) != nullptr;
+      return suite::TakeOwnToken(message, lParam);
     case OwnMessageProof::None:
       break;
   }

@@ -83,8 +83,9 @@ platform::LResult LauncherProcedure::Handle(platform::WindowHandle window, uint3
     case platform::WM_DRAWITEM:
       return 0;
     case platform::WM_LBUTTONDOWN:
-      // The whole window drags the window.
+      // The whole window drags the window, and a press on it takes the keys from the page.
       platform::PostMessage(window, platform::WM_NCLBUTTONDOWN, platform::HTCAPTION, lParam);
+      platform::SetFocus(window);
       return 0;
     case platform::WM_CLOSE:
       return OnClose(window, wParam, lParam);

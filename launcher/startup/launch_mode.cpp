@@ -1,5 +1,6 @@
 #include "launcher/startup/launch_mode.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/fs/file_system.h"
@@ -8,7 +9,6 @@ namespace orvyn::launcher {
 namespace {
 
 constexpr size_t FILE_BYTES = 128;
-constexpr size_t ENVIRONMENT_BYTES = 256;
 
 bool Passes(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
@@ -47,9 +47,16 @@ std::string ReadLaunchMode(const std::string& rootFolder,
     if (!bytes.empty())
       mode = FilterLaunchText(bytes);
   }
-  // The environment's value is outside input like the file: cut and filtered the same way.
-  if (environment)
-    mode = FilterLaunchText(std::string_view(*environment).substr(0, ENVIRONMENT_BYTES - 1));
+  // The environment's value replaces it as it is: it reaches the page only as an escaped script
+  // string. It is cut to what the launch mode holds, never inside a character.
+  if (environment) {
+    size_t length = std::min(environment->size(), LAUNCH_MODE_CHARS);
+    if (length < environment->size()) {
+      while (length > 0 && (static_cast<unsigned char>((*environment)[length]) & 0xC0) == 0x80)
+        --length;
+    }
+    mode = environment->substr(0, length);
+  }
   return mode;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The launch mode the page is told ("query"): "none", else the first bytes of
-// <root>/etc/install.def, and the environment's ORVYN_LAUNCH_MODE over both. Either is cut to 127
-// bytes and keeps only letters, digits, blanks and "!,-._".
+// <root>/etc/install.def that pass the filter (letters, digits, blanks and "!,-._"), and the
+// environment's ORVYN_LAUNCH_MODE as it is over both. Either is cut to 127 bytes.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -157,8 +157,11 @@ bool VersionFiles::WriteVersion(const char* version, const char* backupPath,
   Utf8String folder = PathUtil::GetDirectory(Utf8String(versionPath));
   if (!folder.IsEmpty() && !FileUtil::IsDirectory(folder))
     FileUtil::CreateDirectoryTree(folder);
-  if (!WriteWholeTextFile(version, backupPath))
+  if (!WriteWholeTextFile(version, backupPath)) {
+    // The box of the failure names the file that could not be written (a full disk, say).
+    SetMessage(backupPath);
     return true;
+  }
   std::string bytes;
   if (!ReadWholeFile(Utf8String(backupPath), bytes, VERSION_FIELD_SIZE) ||
       !foundation::WriteFileReplacing(Utf8String(versionPath), bytes.data(), bytes.size())) {

@@ -177,7 +177,7 @@ const WriteBehind::Failure* ZiPatchApplier::CatchUp() {
     return nullptr;
   const WriteBehind::Failure* failure = m_writeBehind->Wait();
   // A failed add to a game file drops the file it wrote, as it would have in place.
-  if (failure != nullptr && !failure->step.path.IsEmpty())
+  if (failure != nullptr && failure->step.letter == 'F')
     m_outputFile.Abandon();
   return failure;
 }
@@ -212,14 +212,14 @@ void ZiPatchApplier::PostFile(FilePlace place, const uint8_t* bytes, uint64_t co
   Writer().PostFile(std::move(place), bytes, count, std::move(keep), StepNow('F', path));
 }
 
-int ZiPatchApplier::PostDataBlocks(Win32File* file, const ArpkCommand& c) {
+int ZiPatchApplier::PostDataBlocks(const DataFile& file, const ArpkCommand& c) {
   uint64_t length = 0;
   uint64_t offset = 0;
-  if (const int code = CheckDataBlocks(file, c, &length, &offset); code != 0)
+  if (const int code = CheckDataBlocks(file.file.get(), c, &length, &offset); code != 0)
     return code;
   if (length == 0)
     return 0;
-  Writer().Post(*file, c.Data(), length, offset, nullptr, StepNow('A', Utf8String()));
+  Writer().Post(*file.file, c.Data(), length, offset, nullptr, StepNow('A', file.path));
   return 0;
 }
 
@@ -467,10 +467,16 @@ int ZiPatchApplier::HandleDeld(const Utf8String& path) {
 }
 
 Win32File* ZiPatchApplier::OpenDataFile(uint16_t categoryId, uint16_t subId, uint32_t fileNumber) {
+  DataFile* data = OpenDataFileOf(categoryId, subId, fileNumber);
+  return data != nullptr ? data->file.get() : nullptr;
+}
+
+ZiPatchApplier::DataFile* ZiPatchApplier::OpenDataFileOf(uint16_t categoryId, uint16_t subId,
+                                                         uint32_t fileNumber) {
   DataFileKey key{categoryId, subId, fileNumber};
   auto it = m_dataFiles.find(key);
   if (it != m_dataFiles.end())
-    return it->second.get();
+    return &it->second;
   Utf8String path = ArcPackPaths::MakeDataFilePath(m_targetFolder, categoryId, subId, fileNumber,
                                                    "win32", m_dataFileOption);
   auto file = std::make_unique<Win32File>();
@@ -480,10 +486,8 @@ Win32File* ZiPatchApplier::OpenDataFile(uint16_t categoryId, uint16_t subId, uin
                          mode)) {
     return nullptr;
   }
-  Win32File* raw = file.get();
-  m_dataFiles.emplace(key, std::move(file));
   ++m_dataFileOpens;
-  return raw;
+  return &m_dataFiles.emplace(key, DataFile{std::move(file), std::move(path)}).first->second;
 }
 
 void ZiPatchApplier::CloseAllDataFiles() {
@@ -507,8 +511,8 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
       !WaitForWrites()) {
     return -1;
   }
-  Win32File* file = OpenDataFile(c.categoryId, c.subId, c.fileNumber);
-  if (file == nullptr) {
+  DataFile* data = OpenDataFileOf(c.categoryId, c.subId, c.fileNumber);
+  if (data == nullptr) {
     if (c.letter == 'A' || c.letter == 'D') {
       ecs::Push(ERR_APPLY_DATA_FILE_OPEN);
       ecs::SetMessage(Utf8String::ConstructFormatted("ArcPack:0x%0x-0x%x-%d", c.categoryId, c.subId,
@@ -516,18 +520,21 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
     }
     return -1;
   }
+  Win32File* file = data->file.get();
   if (!HasRoomForFill(*file, c))
     return -1;
   int code = 0;
   switch (c.letter) {
     case 'A':
-      code = behind ? PostDataBlocks(file, c) : AddDataBlocks(file, c);
+      code = behind ? PostDataBlocks(*data, c) : AddDataBlocks(file, c);
       break;
     case 'D':
       // Only consecutive adds share the open game file; a clear between them ends the run.
-      code = m_outputFile.Close();
-      if (code == 0)
-        code = ClearDataBlocks(file, c, m_platformId, clearRecord);
+      if (const int closed = m_outputFile.Close(); closed != 0) {
+        ecs::Push(closed);
+        return -1;
+      }
+      code = ClearDataBlocks(file, c, m_platformId, clearRecord);
       break;
     case 'E':
       code = ExpandDataBlocks(file, c, m_platformId);
@@ -537,6 +544,8 @@ int ZiPatchApplier::HandleDataCommand(std::unique_ptr<ArpkCommand>& command,
       break;
   }
   if (code != 0) {
+    // The box of the failure names the file, as it does a game file's.
+    ecs::SetMessage(data->path);
     ecs::Push(code);
     return -1;
   }

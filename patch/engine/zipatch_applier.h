@@ -72,6 +72,13 @@ class ZiPatchApplier : public PatchConsumer,
 
  private:
   using DataFileKey = std::tuple<uint16_t, uint16_t, uint32_t>;
+  struct DataFile {
+    std::unique_ptr<foundation::Win32File> file;
+    // Named by the detail text of a failure to write it.
+    Utf8String path;
+  };
+  // OpenDataFile's file with its path.
+  DataFile* OpenDataFileOf(uint16_t categoryId, uint16_t subId, uint32_t fileNumber);
 
   bool PreCheck();
   bool RunIndexCallbacks();
@@ -104,7 +111,7 @@ class ZiPatchApplier : public PatchConsumer,
   bool WaitForWrites() override { return CatchUp() == nullptr; }
   // What the walk has reached, for a write of the command handed over now.
   WriteBehind::Step StepNow(char letter, const Utf8String& path) const;
-  int PostDataBlocks(foundation::Win32File* file, const ArpkCommand& command);
+  int PostDataBlocks(const DataFile& file, const ArpkCommand& command);
   WriteBehind& Writer();
 
   ZiPatchReader m_reader;
@@ -119,7 +126,7 @@ class ZiPatchApplier : public PatchConsumer,
   bool m_indexCallbackFlag;
   IndexCallback m_indexCallback;
   void* m_userData;
-  std::map<DataFileKey, std::unique_ptr<foundation::Win32File>> m_dataFiles;
+  std::map<DataFileKey, DataFile> m_dataFiles;
   OutputFileCache m_outputFile;
   Utf8String m_deleteListPath;
   foundation::Win32File m_deleteList;

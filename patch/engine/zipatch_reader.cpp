@@ -887,10 +887,11 @@ bool ZiPatchReader::Walk(bool* cancelled) {
     }
     ChunkHead head;
     if (!ReadChunkHeader(&head)) {
+      // A patch may end after any whole chunk without EOF_. A download cut short is failed by the
+      // downloader (its length, and the size and block hashes the list gives), not here.
       if (ecs::Last() == ERR_ZIP_END_OF_FILE) {
-        // The walk only ends at EOF_: a file cut at a chunk boundary is an incomplete download.
-        ecs::ClearAndPush(ERR_ZIP_SHORT_READ);
-        DeletePatchFile();
+        ecs::Clear();
+        return true;
       }
       ecs::Push(ERR_ZIP_CHUNK_HEADER);
       return false;

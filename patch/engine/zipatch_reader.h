@@ -68,8 +68,8 @@ class ZiPatchReader {
   ZiPatchReader(const ZiPatchReader&) = delete;
   ZiPatchReader& operator=(const ZiPatchReader&) = delete;
 
-  // True when the walk reached the EOF_ chunk at the end of the file without failure, stop or
-  // cancel.
+  // True when the walk reached the end of the file (at its EOF_ chunk, or after a whole chunk)
+  // without failure, stop or cancel.
   bool Parse(const Utf8String& patchPath, CancelRecord* user);
 
   void SetLookAhead(ChunkLookAhead* lookAhead) { m_lookAhead = lookAhead; }

@@ -43,6 +43,12 @@ bool ShowWindow(WindowHandle window, int command);
 bool IsWindowVisible(WindowHandle window);
 // Brings the top-level window to the front.
 bool SetForegroundWindow(WindowHandle window);
+// Gives the window the keyboard focus: a child takes it inside its top-level window, a top-level
+// window takes it from its children; the top-level window is activated when it is not active.
+bool SetFocus(WindowHandle window);
+// The calling thread's window that has the keyboard focus: the focused child of the active
+// top-level window, else that window itself; NULL_WINDOW when no window of the thread is active.
+WindowHandle GetFocus();
 bool SetWindowText(WindowHandle window, const std::string& text);
 // The client area's size as (0, 0, width, height); false for windows without an on-screen part.
 bool GetClientRect(WindowHandle window, Rect* rect);

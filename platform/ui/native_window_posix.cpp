@@ -415,6 +415,47 @@ bool SetForegroundWindow(WindowHandle window) {
   return true;
 }
 
+bool SetFocus(WindowHandle window) {
+  std::shared_ptr<detail::WindowRecord> keep;
+  NativeWindow* native = detail::OwnNative(window, &keep);
+  if (native == nullptr) {
+    return false;
+  }
+  GtkWindow* top = nullptr;
+  if (native->TopLevel() == nullptr) {
+    gtk_widget_grab_focus(native->Canvas());
+    top = GTK_WINDOW(gtk_widget_get_toplevel(native->Canvas()));
+  } else {
+    // The window itself takes the keys once none of its widgets holds the focus.
+    top = GTK_WINDOW(native->TopLevel());
+    gtk_window_set_focus(top, nullptr);
+  }
+  // As on Windows, the focus comes with its window's activation.
+  if (!gtk_window_is_active(top)) {
+    gtk_window_present(top);
+  }
+  return true;
+}
+
+WindowHandle GetFocus() {
+  if (!detail::OnMainThread() || !IsUiInitialized()) {
+    return NULL_WINDOW;
+  }
+  WindowHandle focused = NULL_WINDOW;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* item = tops; item != nullptr && focused == NULL_WINDOW; item = item->next) {
+    GtkWindow* top = GTK_WINDOW(item->data);
+    const WindowHandle window = WindowFromGtkWidget(GTK_WIDGET(top));
+    if (window == NULL_WINDOW || !gtk_window_is_active(top)) {
+      continue;
+    }
+    const WindowHandle child = WindowFromGtkWidget(gtk_window_get_focus(top));
+    focused = child != NULL_WINDOW ? child : window;
+  }
+  g_list_free(tops);
+  return focused;
+}
+
 bool SetWindowText(WindowHandle window, const std::string& text) {
   GtkWindow* gtkWindow = GetGtkWindow(window);
   if (gtkWindow == nullptr) {

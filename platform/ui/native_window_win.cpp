@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/utf8_wide_win.h"
+#include "platform/ui/hwnd.h"
 #include "platform/ui/win32_api.h"
 #include "platform/ui/window_records_win.h"
 
@@ -87,6 +88,24 @@ bool IsWindowVisible(WindowHandle window) {
 bool SetForegroundWindow(WindowHandle window) {
   auto record = OnScreenRecord(window);
   return record && detail::IsTopLevel(*record) && ::SetForegroundWindow(record->hwnd) != FALSE;
+}
+
+bool SetFocus(WindowHandle window) {
+  auto record = OnScreenRecord(window);
+  if (!record) {
+    return false;
+  }
+  ::SetFocus(record->hwnd);
+  return ::GetFocus() == record->hwnd;
+}
+
+WindowHandle GetFocus() {
+  HWND focused = ::GetFocus();
+  if (focused == nullptr) {
+    return NULL_WINDOW;
+  }
+  const WindowHandle window = FromNativeWindow(focused);
+  return detail::FindOwnWindowRecord(window) ? window : NULL_WINDOW;
 }
 
 bool SetWindowText(WindowHandle window, const std::string& text) {

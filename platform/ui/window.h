@@ -29,7 +29,8 @@ inline constexpr uint32_t CLASS_STYLE_REDRAW_WHOLE = 0x0003u;
 struct WindowClass {
   std::string name;
   WindowProcedure procedure;
-  // Filled before each WM_PAINT of an on-screen window; NO_BACKGROUND leaves it alone.
+  // Filled before each WM_PAINT of an on-screen window; NO_BACKGROUND leaves it alone. On
+  // Windows a white or black background is also the class's brush, the stock one of its colour.
   ColorRef background = RGB(255, 255, 255);
   // Class styles (CS_...) and the number of the program's icon resource that the
   // class's windows show, large and small (0: none). Windows only: a Linux window repaints whole

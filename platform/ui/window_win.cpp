@@ -223,6 +223,18 @@ HICON LoadClassIcon(int icon, int widthMetric, int heightMetric) {
                                          ::GetSystemMetrics(heightMetric), LR_SHARED));
 }
 
+// The class's brush: the system's stock brush of a white or black background. The system never
+// erases with it (WM_ERASEBKGND is answered above); the background is filled as WM_PAINT starts.
+HBRUSH StockBrushOf(ColorRef background) {
+  if (background == RGB(255, 255, 255)) {
+    return static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+  }
+  if (background == RGB(0, 0, 0)) {
+    return static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+  }
+  return nullptr;
+}
+
 // The native class carries the same name, so other processes find our windows by it.
 bool RegisterNativeWindowClass(const WindowClass& windowClass) {
   const std::wstring name = WideFromUtf8(windowClass.name);
@@ -234,6 +246,7 @@ bool RegisterNativeWindowClass(const WindowClass& windowClass) {
   native.hIcon = LoadClassIcon(windowClass.icon, SM_CXICON, SM_CYICON);
   native.hIconSm = LoadClassIcon(windowClass.icon, SM_CXSMICON, SM_CYSMICON);
   native.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  native.hbrBackground = StockBrushOf(windowClass.background);
   native.lpszClassName = name.c_str();
   if (::RegisterClassExW(&native) != 0) {
     return true;

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/ui/send_message.h"
+
 namespace orvyn::suite {
 namespace {
 
@@ -42,6 +44,17 @@ const void* TakeOwnRequest(uint32_t message, platform::WParam wParam) {
     return nullptr;
   found->second = true;
   return request;
+}
+
+platform::LResult SendWithOwnToken(platform::WindowHandle window, uint32_t message,
+                                   platform::WParam wParam) {
+  const char token = 0;
+  const OwnRequest live(message, &token);
+  return platform::SendMessage(window, message, wParam, reinterpret_cast<platform::LParam>(&token));
+}
+
+bool TakeOwnToken(uint32_t message, platform::LParam lParam) {
+  return TakeOwnRequest(message, static_cast<platform::WParam>(lParam)) != nullptr;
 }
 
 }  // namespace orvyn::suite

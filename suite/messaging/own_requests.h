@@ -32,4 +32,13 @@ Request* TakeOwnRequestAs(uint32_t message, platform::WParam wParam) {
   return static_cast<Request*>(const_cast<void*>(TakeOwnRequest(message, wParam)));
 }
 
+// A message that carries no request (one that turns a window's page or ends its work) is proved
+// the same way by a token of its sender's in lParam, live for the length of the send: such a
+// message is therefore sent, never posted.
+platform::LResult SendWithOwnToken(platform::WindowHandle window, uint32_t message,
+                                   platform::WParam wParam);
+// The window's side: whether lParam is the live token of a send of the message by this process,
+// once.
+bool TakeOwnToken(uint32_t message, platform::LParam lParam);
+
 }  // namespace orvyn::suite

@@ -21,6 +21,7 @@
 #include "updater/app/updater_configs.h"
 #include "updater/app/updater_icon.h"
 #include "updater/app/updater_view.h"
+#include "updater/app/updater_window_class.h"
 #include "updater/core/start_values.h"
 #include "updater/core/updater_codes.h"
 
@@ -171,21 +172,17 @@ int UpdaterMain(const std::vector<std::string>& arguments, UpdaterPlatform& plat
   config.bootVersionCheckHost = BOOT_VERSION_CHECK_HOST;
   config.gameVersionCheckHost = GAME_VERSION_CHECK_HOST;
 
-  platform::WindowClass windowClass;
-  windowClass.name = platform::LoadProgramString(UPDATER_CLASS_STRING, UPDATER_CLASS_CHARACTERS);
-  windowClass.procedure = UpdaterWindowProc;
-  windowClass.style = platform::CLASS_STYLE_REDRAW_WHOLE;
-  windowClass.icon = UPDATER_PROGRAM_ICON;
-  const bool registered = platform::RegisterWindowClass(windowClass);
+  const std::string className =
+      platform::LoadProgramString(UPDATER_CLASS_STRING, UPDATER_CLASS_CHARACTERS);
+  const bool registered = RegisterUpdaterWindowClass(className);
   const platform::WindowHandle window =
-      registered ? CreateUpdaterWindow(windowClass.name, boot, values.bootVersion)
-                 : platform::NULL_WINDOW;
+      registered ? CreateUpdaterWindow(className, boot, values.bootVersion) : platform::NULL_WINDOW;
   if (window == platform::NULL_WINDOW) {
     ecs::Push(ERR_MSG_UPDATE_FAILED);
     ShowSheetErrorBox(ERR_MSG_UPDATE_FAILED, MSG_UPDATER_CAPTION, nullptr, nullptr,
                       platform::NULL_WINDOW, MB_OK, nullptr);
     if (registered)
-      platform::UnregisterWindowClass(windowClass.name);
+      platform::UnregisterWindowClass(className);
     return -1;
   }
 
@@ -198,7 +195,7 @@ int UpdaterMain(const std::vector<std::string>& arguments, UpdaterPlatform& plat
   DestroyUpdaterTask();
   DestroyUpdaterView();
   sheets.Unload();
-  platform::UnregisterWindowClass(windowClass.name);
+  platform::UnregisterWindowClass(className);
   filter.reset();
   instance.Close();
   return 0;

@@ -273,10 +273,6 @@ platform::LResult UpdaterWindowProc(platform::WindowHandle window, uint32_t mess
       return platform::DefWindowProc(window, message, wParam, lParam);
     case platform::WM_COPYDATA:
       return OnCopyData(lParam);
-    case WM_UPDATER_STOP_TASK:
-      if (UpdaterTask* task = UpdaterTask::Instance())
-        task->Stop();
-      return 0;
     case WM_UPDATER_MESSAGE_BOX_REQUEST:
     case WM_UPDATER_ERROR_BOX_REQUEST:
       return OnBoxRequest(message, wParam);

@@ -16,8 +16,9 @@
 
 namespace orvyn::updater {
 
-// Private messages of the window.
-inline constexpr uint32_t WM_UPDATER_STOP_TASK = 2026;
+// Private messages of the window. 2026, a stop of the task, is none of them: the caller stops the
+// task through its link, whose sender is checked, and nothing else of the suite asks for it, while
+// any program of the desktop may send the number.
 inline constexpr uint32_t WM_UPDATER_MESSAGE_BOX_REQUEST = 2027;
 inline constexpr uint32_t WM_UPDATER_ERROR_BOX_REQUEST = 2028;
 // The task's second status row: the text is made from the sheets on the window thread.

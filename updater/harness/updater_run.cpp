@@ -121,6 +121,12 @@ UpdaterProcess UpdaterProcess::StartWithArguments(const std::vector<std::string>
   return run;
 }
 
+UpdaterProcess UpdaterProcess::Adopt(platform::Process process) {
+  UpdaterProcess run;
+  run.m_process = std::move(process);
+  return run;
+}
+
 std::optional<int> UpdaterProcess::Wait(uint32_t timeoutMs) {
   if (!m_exitCode && m_process.IsValid()) {
     platform::SystemClock realClock;

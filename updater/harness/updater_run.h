@@ -102,6 +102,8 @@ class UpdaterProcess {
   // From the working folder given, else from this process's.
   static UpdaterProcess StartWithArguments(const std::vector<std::string>& argv,
                                            const std::string& workingFolder = std::string());
+  // Takes over a program started otherwise (a shell start, say).
+  static UpdaterProcess Adopt(platform::Process process);
 
   bool IsRunning() const { return m_process.IsValid() && !m_exitCode; }
   platform::ProcessId Id() const { return m_process.Id(); }

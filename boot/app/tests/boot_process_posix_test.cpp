@@ -11,6 +11,7 @@
 
 #include "boot/app/tests/boot_run.h"
 #include "boot/app/tests/boot_run_posix.h"
+#include "boot/core/boot_codes.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/wait_until.h"
@@ -174,6 +175,27 @@ TEST_F(BootProgramFast, WithNoDisplayNamedTheStartFailsAtOnce) {
 // The player's shortcut names the user folder relative to the folder it starts in: every program
 // after the boot program (the updater, the boot program it starts again, the launcher and through
 // it the game, which takes only a full path) gets the full path of that folder.
+// A first run whose user folder lies on a volume without room for the boot patch (a small file
+// system of the boot program's own, mounted in a mount namespace made for it alone): the box names
+// that volume and lists the code of its own failure alone.
+TEST_F(BootProgramFast, NoRoomForTheDownloadOnAFirstRunListsItsOwnCodeOnly) {
+  PublishBootPatch("orvynboot_data.bin", 1 << 10);
+  Publisher();
+  const std::string user = m_sandbox.UserFolder();
+  fs::create_directories(testsupport::Utf8Path(user));
+  m_runs.push_back(UpdaterProcess::StartWithArguments(
+      {"unshare", "-rm", "sh", "-c",
+       "mount -t tmpfs -o size=1m tmpfs \"$1\" && shift && exec \"$@\"", "sh", user, BootProgram(),
+       "-userpath=" + UserPathArgument() + "/"}));
+  EXPECT_EQ(m_runs.back().Wait(RUN_BOUND_MS), 0);
+  ExpectOneBoxListingOnly(ERROR_DOWNLOAD_SPACE, "[11031]");
+  const auto boxes = m_sandbox.ShownBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_NE(boxes[0].text.find("space on the " + user + " drive."), std::string::npos)
+      << boxes[0].text;
+  ExpectNoLauncherStarted();
+}
+
 TEST_F(StartChain, ARelativeUserFolderReachesEveryLaterProgramAsAFullPath) {
   PublishBootPatch("orvynboot_data.bin", 1 << 20);
   UpdaterProcess& boot = StartBootFrom(m_sandbox.Root(), {"-userpath=user"});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "boot/app/tests/boot_run.h"
+#include "boot/core/boot_codes.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/utf8_path.h"
@@ -80,6 +81,14 @@ TEST_F(CheckTimeOut, ACheckThatTimesOutShowsTheTrafficRow) {
                                "The version check server is currently experiencing high traffic.",
                                "[10019][10009][20448]");
   ExpectNoLauncherStarted();
+}
+
+// The check answered 503 with the publisher's own code on a first run: the box lists the codes of
+// that failure alone, none of the configuration that was not there yet.
+TEST_F(BootProgramFast, ACheckAnswered503OnAFirstRunListsItsOwnCodesOnly) {
+  ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::ServerException));
+  EXPECT_EQ(StartBoot().Wait(RUN_BOUND_MS), 0);
+  ExpectOneBoxListingOnly(ERROR_VERSION_CHECK, "[503][1234][30605]");
 }
 
 TEST_F(BootProgramFast, ASecondBootProgramWaitsForTheFirstThenSaysItIsRunning) {

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/core/wide_text.h"
+#include "platform/process/command_line.h"
+#include "platform/process/shell_execute.h"
 #include "suite/publisher/publisher_addresses.h"
 #include "suite/startup/mutex_holder.h"
 #include "suite/startup/suite_mutex_table.h"
@@ -127,9 +129,12 @@ class BootSandbox : public ::testing::Test {
 
   // The installed boot program with the user folder the player's shortcut names, against the
   // publisher.
-  UpdaterProcess& StartBoot(std::vector<std::string> extra = {}) {
+  // With a show state, it is started as the shell starts a program with one (a shortcut set to
+  // start it minimised, say).
+  UpdaterProcess& StartBoot(std::vector<std::string> extra = {},
+                            std::optional<int> showState = std::nullopt) {
     extra.push_back("-userpath=" + UserPathArgument() + "/");
-    return StartBootFrom(std::string(), extra);
+    return StartBootFrom(std::string(), extra, showState);
   }
 
   // The user folder as a program that starts the boot program gives it: in the ANSI code page,
@@ -146,8 +151,17 @@ class BootSandbox : public ::testing::Test {
   // The installed boot program with these arguments, from the working folder given (empty: this
   // process's), against the publisher.
   UpdaterProcess& StartBootFrom(const std::string& workingFolder,
-                                const std::vector<std::string>& arguments) {
+                                const std::vector<std::string>& arguments,
+                                std::optional<int> showState = std::nullopt) {
     Publisher();
+    if (showState) {
+      platform::ProcessStart start =
+          platform::ShellExecute("open", BootProgram(), platform::JoinCommandLine(arguments),
+                                 workingFolder, {}, *showState);
+      EXPECT_TRUE(start.Started()) << "shell start failed with " << start.error;
+      m_runs.push_back(UpdaterProcess::Adopt(std::move(start.process)));
+      return m_runs.back();
+    }
     std::vector<std::string> argv = {BootProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_runs.push_back(UpdaterProcess::StartWithArguments(argv, workingFolder));
@@ -185,10 +199,10 @@ class BootSandbox : public ::testing::Test {
 
   // A boot patch whose download stops halfway, so that the progress page stays up; the boot
   // program started against it.
-  UpdaterProcess& StartStalledDownload() {
+  UpdaterProcess& StartStalledDownload(std::optional<int> showState = std::nullopt) {
     const std::string patch = PublishBootPatch("orvynboot_data.bin", 4 << 20);
     EXPECT_TRUE(Publisher().SetDownloadFault(patch, tools::DownloadFault::Stall, 2 << 20));
-    return StartBoot();
+    return StartBoot({}, showState);
   }
 
   // The check fails as `fault` makes it: one box with the row of that failure, which starts with
@@ -205,6 +219,17 @@ class BootSandbox : public ::testing::Test {
     EXPECT_EQ(boxes[0].caption, "ORVYN Boot Error");
     EXPECT_EQ(boxes[0].text.rfind(row, 0), 0u) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(codes), std::string::npos) << boxes[0].text;
+  }
+
+  // The run showed one box, of the failure textId reports, whose codes (the line below its text)
+  // are these alone: a box lists no codes of what the run went on from before.
+  void ExpectOneBoxListingOnly(int32_t textId, const std::string& codes) {
+    const auto boxes = m_sandbox.ShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].textId, textId);
+    const size_t lineEnd = boxes[0].text.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.substr(lineEnd + 1), codes) << boxes[0].text;
   }
 
   // This process holds the boot program's mutex as a running one would: the boot program says

@@ -14,6 +14,7 @@
 #include "boot/core/download_progress.h"
 #include "boot/core/wide_text.h"
 #include "foundation/args/encoded_arguments.h"
+#include "foundation/errors/error_code_stack.h"
 #include "patch/client/version_files.h"
 #include "platform/core/ansi_code_page.h"
 #include "platform/core/environment.h"
@@ -405,6 +406,18 @@ TEST_F(BootFolders, TheConfigurationDecidesTheLanguage) {
     EXPECT_NE(saved.find("Language\t2"), std::string::npos) << c.name << saved;
     EXPECT_NE(saved.find("Region\t3"), std::string::npos) << c.name << saved;
   }
+}
+
+// A first run finds no configuration and makes one: a box later in the run lists the codes of its
+// own failure, not those of the file that was not there.
+TEST_F(BootFolders, AFirstRunLeavesNoCodesForALaterBox) {
+  foundation::ErrorCodeStack::Clear();
+  int32_t language = -1;
+  ASSERT_TRUE(Load(language));
+  ASSERT_TRUE(fs::is_regular_file(Utf8Path(User() + "/ORVYN_BOOT.cfg")));
+  foundation::ErrorCodeList left;
+  foundation::ErrorCodeStack::CopyToList(left);
+  EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 }
 
 TEST_F(BootFolders, TheInstallersLanguageFileIsTakenOnceAndOnlyWhenItCanBeDeleted) {

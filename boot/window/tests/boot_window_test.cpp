@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -119,10 +120,33 @@ TEST_F(BootWindowProcedure, TheWindowStartsOnTheStatusPageWithItsFirstTexts) {
   const updater::LabelRect status = renderer->Label(BootLabel::Status).GetRect();
   EXPECT_EQ(status.top, BOOT_WINDOW_HEIGHT / 2 - 20);
   EXPECT_EQ(status.right, BOOT_WINDOW_WIDTH);
-  // The thread switches pages through the window thread.
-  Send(WM_BOOT_SHOW_PROGRESS_PAGE);
-  EXPECT_FALSE(renderer->IsStatusPageShown());
-  EXPECT_TRUE(renderer->IsProgressPageShown());
+}
+
+// The boot thread turns the page through the window thread, with a token of its own: the same
+// number sent without it, as another program may send it, leaves the status page up.
+TEST_F(BootWindowProcedure, OnlyTheBootThreadsOwnRequestTurnsToTheProgressPage) {
+  BootRenderer* renderer = GetBootRenderer();
+  ASSERT_NE(renderer, nullptr);
+  int token = 0;
+  struct Case {
+    const char* what;
+    std::function<void()> send;
+    bool turned;
+  };
+  const Case cases[] = {
+      {"no token", [&] { Send(WM_BOOT_SHOW_PROGRESS_PAGE); }, false},
+      {"a number from anywhere", [&] { Send(WM_BOOT_SHOW_PROGRESS_PAGE, 0, 0x1234); }, false},
+      {"an address the process never sent",
+       [&] { Send(WM_BOOT_SHOW_PROGRESS_PAGE, 0, reinterpret_cast<platform::LParam>(&token)); },
+       false},
+      {"the sender's live token",
+       [&] { suite::SendWithOwnToken(m_window, WM_BOOT_SHOW_PROGRESS_PAGE, 0); }, true},
+  };
+  for (const Case& c : cases) {
+    c.send();
+    EXPECT_EQ(renderer->IsStatusPageShown(), !c.turned) << c.what;
+    EXPECT_EQ(renderer->IsProgressPageShown(), c.turned) << c.what;
+  }
 }
 
 TEST_F(BootWindowProcedure, ClosingAsksFirstNoKeepsGoingYesCancelsAndTheEndQuitsWithoutAsking) {

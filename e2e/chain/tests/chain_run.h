@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 using updater::harness::UpdaterProcess;
 using updater::harness::UpdaterSandbox;
 
-// A whole chain, every wait of the Parts included, ends well within this.
+// A whole chain, every wait of its programs included, ends well within this.
 inline constexpr uint32_t CHAIN_BOUND_MS = 240000;
 
 // How the home's Documents folder is found: a folder, a link to a folder elsewhere (a synced

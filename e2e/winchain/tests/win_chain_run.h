@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 using updater::harness::UpdaterProcess;
 using updater::harness::UpdaterSandbox;
 
-// A whole chain under Wine, every wait of the Parts included, ends well within this.
+// A whole chain under Wine, every wait of its programs included, ends well within this.
 inline constexpr uint32_t CHAIN_BOUND_MS = 300000;
 
 class WinChainRun : public ::testing::Test {

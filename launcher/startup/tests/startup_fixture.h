@@ -146,6 +146,10 @@ class StartupTest : public ::testing::Test {
   }
   ~StartupTest() override { foundation::ErrorCodeStack::Clear(); }
 
+  // How the launcher was asked to show its window: minimised, not activated
+  // (SW_SHOWMINNOACTIVE), which no window takes unless it is handed on.
+  static constexpr int START_SHOW_STATE = 7;
+
   int Run(int32_t tokenMinuteOffset = 0, bool withArguments = true,
           const std::string& userPath = "") {
     std::tm made = m_environment.now;
@@ -157,7 +161,7 @@ class StartupTest : public ::testing::Test {
     if (withArguments)
       argv.push_back(Encoded(m_clock, token, userPath));
     LauncherStartup startup(m_context, m_sheets, m_shell, m_boxes, m_environment, m_clock);
-    const int code = startup.Run(argv, 5);
+    const int code = startup.Run(argv, START_SHOW_STATE);
     m_settings = startup.WindowSettings();
     return code;
   }

@@ -64,16 +64,30 @@ TEST(LaunchArguments, TokensAreReadWholeAndInRange) {
     EXPECT_EQ(ParseStartToken(c.text), c.value) << c.text;
 }
 
-TEST(LaunchMode, FileThenEnvironmentFiltered) {
+// The file's letters pass the filter; a set ORVYN_LAUNCH_MODE replaces them as it is, cut only to
+// the 127 bytes of the launch mode, at a character's start.
+TEST(LaunchMode, TheFileFilteredThenTheEnvironmentAsItIs) {
   testing::TempFolder root;
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "none");
   root.Write("etc/install.def", "");
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "none");
   root.Write("etc/install.def", "a/b:c\r\nd");
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), "abcd");
-  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string("steam")), "steam");
-  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string("x\"); alert(1);//")), "x alert1");
-  EXPECT_EQ(ReadLaunchMode(root.Path(), std::string(300, 'm')), std::string(127, 'm'));
+  const std::string accent = "\xC3\xA9";
+  const struct {
+    std::string environment;
+    std::string mode;
+  } cases[] = {
+      {"steam", "steam"},
+      {"a/b:c", "a/b:c"},
+      {"x\"); alert(1);//", "x\"); alert(1);//"},
+      {"", ""},
+      {std::string(300, 'm'), std::string(127, 'm')},
+      {std::string(126, 'm') + accent, std::string(126, 'm')},
+      {std::string(125, 'm') + accent, std::string(125, 'm') + accent},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadLaunchMode(root.Path(), c.environment), c.mode) << c.environment;
   root.Write("etc/install.def", std::string(200, 'f'));
   EXPECT_EQ(ReadLaunchMode(root.Path(), std::nullopt), std::string(127, 'f'));
 }
@@ -93,7 +107,7 @@ TEST_F(StartupTest, AFirstRunWritesTheDetectedLanguageAndRegionAndRunsTheWindow)
   m_environment.launchMode = "demo";
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(m_environment.held);
-  EXPECT_EQ(m_shell.shownWith, 5);
+  EXPECT_EQ(m_shell.shownWith, START_SHOW_STATE);
   EXPECT_EQ(m_context.GetLauncherWindowHandle(), 0x77u);
   EXPECT_EQ(m_shell.created.versionLabel, "2020.01.01.0000.0000");
   EXPECT_EQ(m_shell.created.launchMode, "demo");
@@ -155,7 +169,7 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
           m_root / "boot/orvynlauncher64.exe",
           Encoded(m_clock, std::to_string(suite::MakeStartToken(made)), "")};
       LauncherStartup startup(m_context, m_sheets, m_shell, m_boxes, m_environment, m_clock);
-      EXPECT_EQ(startup.Run(argv, 5), c.exitCode);
+      EXPECT_EQ(startup.Run(argv, START_SHOW_STATE), c.exitCode);
     } else {
       EXPECT_EQ(Run(offset, c.withArguments), c.exitCode);
     }
@@ -165,7 +179,7 @@ TEST_F(StartupTest, OutcomesOfAFailedStart) {
       EXPECT_EQ(m_boxes.shown[0].captionId, 413);
       EXPECT_EQ(m_boxes.shown[0].codes, c.codes);
     }
-    EXPECT_EQ(m_shell.shownWith == 5, c.exitCode == 0 && !c.installer);
+    EXPECT_EQ(m_shell.shownWith == START_SHOW_STATE, c.exitCode == 0 && !c.installer);
     // Whatever part of the window was made goes before the end.
     EXPECT_EQ(m_shell.shutdowns - shutdownsBefore,
               (c.exitCode == 0 && !c.installer) || !c.windowCreated ? 1 : 0);
@@ -232,7 +246,7 @@ TEST_F(StartupTest, AnInstallFolderTooLongForTheUpdaterIsRefusedAtTheStart) {
 
     const bool fits = bytes < 260;
     EXPECT_EQ(Run(), fits ? 0 : -1);
-    EXPECT_EQ(m_shell.shownWith, fits ? 5 : -1);
+    EXPECT_EQ(m_shell.shownWith, fits ? START_SHOW_STATE : -1);
     if (fits) {
       EXPECT_TRUE(m_boxes.shown.empty());
       continue;
@@ -279,7 +293,7 @@ TEST_F(StartupTest, AUserFolderTheCodePageCannotSpellGoesByItsShortFormOrIsRefus
   m_boxes.shown.clear();
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(m_boxes.shown.empty());
-  EXPECT_EQ(m_shell.shownWith, 5);
+  EXPECT_EQ(m_shell.shownWith, START_SHOW_STATE);
   EXPECT_TRUE(std::filesystem::exists(
       testsupport::Utf8Path(platform::Utf16ToUtf8(folder + u"/ORVYN_BOOT.cfg"))));
   EXPECT_EQ(configurations(), 1);

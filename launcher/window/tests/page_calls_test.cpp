@@ -190,6 +190,17 @@ TEST_F(PageCallsTest, TextsFromOutsideStayTextsInTheCall) {
   EXPECT_EQ(Last().find(u'\n'), std::u16string::npos);
 }
 
+// The launch mode the environment gives is taken as it is, and reaches the page as a text.
+TEST(PageCallsOfALaunchMode, ALaunchModeOfAnyCharactersStaysATextInTheCall) {
+  WindowFixture page("127.0.0.1:4443", "x\"}); alert(1);//\\");
+  page.window->SendConfigToPage();
+  const auto calls = page.window->PendingCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_NE(calls.back().m_text.find(u",query:\"x\\\"}); alert(1);//\\\\\",ver:"),
+            std::u16string::npos)
+      << std::string(calls.back().m_text.begin(), calls.back().m_text.end());
+}
+
 TEST_F(PageCallsTest, NothingLeavesBeforeThePermissionThenOneCallPerTickWithItsPause) {
   window->SendStartVersionCheck(u"{ID:1}");  // pause 1 s
   window->SendDownloadProgress(u"{a:1}");    // pause 0

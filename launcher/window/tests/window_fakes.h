@@ -125,14 +125,14 @@ class ShortRealSleeper final : public platform::Sleeper {
 // The window object over fakes, with its boot configuration in a scratch folder.
 class WindowFixture {
  public:
-  explicit WindowFixture(const char* publisher = "127.0.0.1:4443")
+  explicit WindowFixture(const char* publisher = "127.0.0.1:4443", const char* launchMode = "none")
       : m_seams{browser,     messenger,
                 processes,   context,
                 environment, suite::PublisherAddresses::FromText(publisher),
                 "",          clock,
                 sleeper,     [this] { return now; }} {
     context.Paths().bootConfigPath = U16(scratch.Path() + "/ORVYN_BOOT.cfg");
-    window = std::make_unique<LauncherWindow>(m_seams, "2012.01.01.0000.0001", "none");
+    window = std::make_unique<LauncherWindow>(m_seams, "2012.01.01.0000.0001", launchMode);
     window->AttachWindow(0x1001);
   }
 

@@ -125,6 +125,28 @@ TEST(VersionFilesTest, AFailedCopyNamesBothFilesInTheDetailText) {
             (folder / "boot/orvynboot.bck") + "," + version);
 }
 
+// A disk that is full as the version is written: the failure names the backup it could not write
+// and its codes carry the full disk.
+TEST(VersionFilesTest, AFullDiskNamesTheBackupThatCouldNotBeWritten) {
+  TempFolder folder;
+  VersionFiles files;
+  files.SetGameVersionPath((folder / "game/orvyngame.ver").c_str());
+  files.SetGameBackupPath((folder / "game/orvyngame.bck").c_str());
+  files.SetGameVersion("2017.01.01.0000.0000");
+  foundation::ErrorCodeStack::Clear();
+  foundation::ErrorCodeStack::SetMessage("");
+  platform::fs::FaultyFileSystem full;
+  full.SetWriteBudget(0);
+  {
+    platform::fs::ScopedFileSystem scoped(full);
+    EXPECT_TRUE(files.WriteGameVersion());
+  }
+  EXPECT_TRUE(foundation::ErrorCodeStack::Contains(foundation::ERR_DISK_FULL));
+  EXPECT_EQ(std::string(foundation::ErrorCodeStack::GetMessage().CStr()),
+            folder / "game/orvyngame.bck");
+  foundation::ErrorCodeStack::Clear();
+}
+
 // A writer killed at any moment of a version write leaves the version file old or new, never cut;
 // whatever temporary file it leaves, the next completed write removes: the folder then holds the
 // version file and its backup alone.

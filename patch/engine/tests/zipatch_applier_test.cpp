@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -151,6 +152,21 @@ TEST_F(Applier, SmallPatchGivesTheDataFileByteForByte) {
   expected.insert(expected.end(), 256 - 20, 0);
   EXPECT_EQ(data, expected);
   EXPECT_TRUE(ecs::IsEmpty());
+}
+
+// A patch without EOF_ that ends after a whole chunk is applied whole.
+TEST_F(Applier, APatchEndingAfterAWholeChunkWithoutEofIsApplied) {
+  ZiPatchBuilder b = Patch();
+  b.Adir("sub").FileAdd("sub/a.txt", 0, Bytes{'h', 'i'}).AddData(1, 0, 0, 0, Bytes(128, 7), 0);
+  ASSERT_TRUE(std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads"))));
+  ASSERT_TRUE(b.WriteTo(dir.Native("downloads/p.patch")));
+  {
+    ZiPatchApplier a(dir.Path("downloads/p.patch"), dir.Path("game"));
+    ASSERT_TRUE(a.Apply(0, nullptr)) << ::testing::PrintToString(ErrorCodes());
+    EXPECT_TRUE(ecs::IsEmpty());
+  }
+  EXPECT_EQ(ReadText(dir.Native("game/sub/a.txt")), "hi");
+  EXPECT_EQ(ReadBytes(dir.Native("game/arcpack/orvyn/010000.win32.dat0")), Bytes(128, 7));
 }
 
 TEST_F(Applier, PreChecksLeaveOnlyTheirCode) {
@@ -426,6 +442,63 @@ TEST_F(Applier, FillsAndExpansionsMustFitTheFreeSpaceBeforeTheyWrite) {
     }
     ecs::Clear();
   }
+}
+
+// A disk that fills while a patch writes (the system refuses the writes past the room it had): the
+// failure names the file that could not be written, a data file as a game file, made in place or
+// behind the walk, and its codes carry the full disk.
+TEST_F(Applier, AWriteTheDiskCannotTakeNamesItsFileAndTheFullDisk) {
+  using foundation::testing::FaultRule;
+  struct Case {
+    const char* name;
+    std::function<void(ZiPatchBuilder&)> add;
+    bool behind;
+    const char* file;  // below the game folder
+  };
+  const Case cases[] = {
+      {"data blocks in place",
+       [](ZiPatchBuilder& b) { b.AddData(1, 0, 0, 0, Bytes(128 * 64, 7), 0); }, false,
+       "arcpack/orvyn/010000.win32.dat0"},
+      {"data blocks behind",
+       [](ZiPatchBuilder& b) { b.AddData(1, 0, 0, 0, Bytes(128 * 64, 7), 0); }, true,
+       "arcpack/orvyn/010000.win32.dat0"},
+      {"a data file's header",
+       [](ZiPatchBuilder& b) { b.DataHeader(1, 0, 0, 'V', Bytes(1024, 3)); }, false,
+       "arcpack/orvyn/010000.win32.dat0"},
+      {"a game file in place",
+       [](ZiPatchBuilder& b) { b.FileAdd("data/a.bin", 0, Bytes(8192, 5)); }, false, "data/a.bin"},
+      {"a game file behind",
+       [](ZiPatchBuilder& b) { b.FileAdd("data/a.bin", 0, Bytes(1 << 17, 5)); }, true,
+       "data/a.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(testsupport::Utf8Path(dir.Native("game")));
+    std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game/arcpack/orvyn")));
+    std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("game/data")));
+    ecs::Clear();
+    ecs::SetMessage("");
+    ZiPatchBuilder b = Patch();
+    c.add(b);
+    b.Eof();
+    ASSERT_TRUE(
+        b.WriteTo(dir.Native("downloads/p.patch")) ||
+        (std::filesystem::create_directories(testsupport::Utf8Path(dir.Native("downloads"))) &&
+         b.WriteTo(dir.Native("downloads/p.patch"))));
+    files.AddRule(FaultRule::FailWritesPast(1000, ENOSPC, c.file));
+    {
+      ZiPatchApplier installer(dir.Path("downloads/p.patch"), dir.Path("game"));
+      installer.SetWriteBehind(c.behind);
+      EXPECT_FALSE(installer.Apply(0, nullptr));
+    }
+    const std::vector<int> codes = ErrorCodes();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), foundation::ERR_DISK_FULL), codes.end())
+        << ::testing::PrintToString(codes);
+    EXPECT_EQ(testing::ForwardSlashes(ecs::GetMessage().CStr()),
+              testing::ForwardSlashes(dir.Native("game/") + c.file));
+    files.ClearRules();
+  }
+  ecs::Clear();
 }
 
 TEST_F(Applier, MeasureThenApplyInstallsWhenThereIsRoom) {

@@ -234,9 +234,13 @@ std::vector<MalformedCase> MalformedCases() {
                    {},
                    ERR_ZIP_EOF_NOT_AT_END,
                    true});
-  cases.push_back({"file cut at a chunk boundary without EOF_",
-                   [] { return Minimal([](ZiPatchBuilder& b) { b.Adir("x"); }, false); },
-                   {ERR_ZIP_SHORT_READ, ERR_ZIP_CHUNK_HEADER},
+  cases.push_back({"file ending in part of a chunk head, without EOF_",
+                   [] {
+                     Bytes b = Minimal([](ZiPatchBuilder& b) { b.Adir("x"); }, false);
+                     b.insert(b.end(), {0, 0});
+                     return b;
+                   },
+                   {ERR_ZIP_SHORT_READ, ERR_ZIP_SIZE_UNREADABLE, ERR_ZIP_CHUNK_HEADER},
                    ERR_ZIP_CHUNK_HEADER,
                    true});
   cases.push_back({"file cut inside a chunk",
@@ -365,6 +369,25 @@ TEST(ZiPatchReader, MalformedFilesFailWithTheirCodes) {
     EXPECT_EQ(consumer.log.back(), "end");
     ecs::Clear();
   }
+}
+
+// EOF_ may be left out: a file that ends after a whole chunk is walked to its end, and kept.
+TEST(ZiPatchReader, AFileEndingAfterAWholeChunkWithoutEofSucceeds) {
+  TempDir dir;
+  const std::string path = dir.Native("downloads/p.patch");
+  const Bytes bytes = Minimal([](ZiPatchBuilder& b) { b.Adir("x").Deld("x"); }, false);
+  testing::WriteBytes(path, bytes);
+  testing::WriteText(path + ".info", "resume");
+  ZiPatchReader reader;
+  reader.SetDownloadFolder(dir.Path("downloads"));
+  RecordingConsumer consumer(reader);
+  EXPECT_TRUE(reader.Parse(Utf8String(path.c_str()), nullptr));
+  EXPECT_TRUE(ecs::IsEmpty());
+  const std::vector<std::string> tail(consumer.log.end() - 3, consumer.log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"ADIR x", "DELD x", "end"}));
+  EXPECT_EQ(consumer.lastProgress.done, bytes.size());
+  EXPECT_TRUE(testing::Exists(path));
+  EXPECT_TRUE(testing::Exists(path + ".info"));
 }
 
 TEST(ZiPatchReader, DamagedPatchThatCannotBeDeletedSaysSo) {

@@ -122,5 +122,47 @@ TEST_F(NativeWindowTest, UpdateWindowPaintsOnlyWhatIsInvalid) {
   DestroyWindow(window);
 }
 
+// A window of the class at the place (left, top, right, bottom), inside the parent when one is
+// given.
+WindowCreation Placed(const char* className, uint32_t style, Rect place,
+                      WindowHandle parent = NULL_WINDOW) {
+  WindowCreation creation;
+  creation.className = className;
+  creation.style = style;
+  creation.x = place.left;
+  creation.y = place.top;
+  creation.width = place.Width();
+  creation.height = place.Height();
+  creation.parent = parent;
+  return creation;
+}
+
+// The keyboard focus goes to a child inside its window, and back to the window itself.
+TEST_F(NativeWindowTest, TheFocusMovesToAChildAndBackToItsWindow) {
+  ASSERT_TRUE(RegisterWindowClass({"TestFocusWindow", DefWindowProc}));
+  const WindowHandle window = CreateWindow(Placed(
+      "TestFocusWindow", WS_POPUP, {20, GetScreenHeight() - 100, 140, GetScreenHeight() - 20}));
+  ASSERT_NE(window, NULL_WINDOW);
+  const WindowHandle child =
+      CreateWindow(Placed("TestFocusWindow", WS_CHILD | WS_VISIBLE, {10, 10, 60, 40}, window));
+  ASSERT_NE(child, NULL_WINDOW);
+  ShowWindow(window, SW_SHOW);
+  // Given again until it is seen there: another window of the display may take it meanwhile.
+  const auto focusReaches = [](WindowHandle wanted) {
+    return testsupport::WaitUntil(
+        [&] {
+          EXPECT_TRUE(SetFocus(wanted));
+          PumpPendingMessages();
+          return GetFocus() == wanted;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(20));
+  };
+  EXPECT_TRUE(focusReaches(child));
+  EXPECT_TRUE(focusReaches(window)) << GetFocus();
+  DestroyWindow(window);
+  EXPECT_FALSE(SetFocus(window));
+  UnregisterWindowClass("TestFocusWindow");
+}
+
 }  // namespace
 }  // namespace orvyn::platform

@@ -97,17 +97,21 @@ TEST_F(NativeWindowTest, TheSystemsCloseBecomesWmCloseUnlessDisabled) {
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
 }
 
-// A class's styles and its icon (the program's resource, at the system's large and small sizes)
-// reach the system's class.
-TEST_F(NativeWindowTest, AClassCarriesItsStylesAndTheProgramsIcon) {
+// A class's styles, its icon (the program's resource, at the system's large and small sizes) and
+// the stock brush of a white or black background reach the system's class.
+TEST_F(NativeWindowTest, AClassCarriesItsStylesTheProgramsIconAndItsBrush) {
   const struct {
     const char* name;
     uint32_t style;
     int icon;
     bool hasIcons;
+    ColorRef background;
+    int stockBrush;  // -1: none
   } cases[] = {
-      {"ORVYNClassWithIcon", CLASS_STYLE_REDRAW_WHOLE, 186, true},
-      {"ORVYNPlainClass", 0, 0, false},
+      {"ORVYNClassWithIcon", CLASS_STYLE_REDRAW_WHOLE, 186, true, RGB(0, 0, 0), BLACK_BRUSH},
+      {"ORVYNWhiteClass", 0, 0, false, RGB(255, 255, 255), WHITE_BRUSH},
+      {"ORVYNGreenClass", 0, 0, false, RGB(0, 128, 0), -1},
+      {"ORVYNPlainClass", 0, 0, false, NO_BACKGROUND, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +120,7 @@ TEST_F(NativeWindowTest, AClassCarriesItsStylesAndTheProgramsIcon) {
     windowClass.procedure = DefWindowProc;
     windowClass.style = c.style;
     windowClass.icon = c.icon;
+    windowClass.background = c.background;
     ASSERT_TRUE(RegisterWindowClass(windowClass));
     WindowCreation creation;
     creation.className = c.name;
@@ -131,6 +136,8 @@ TEST_F(NativeWindowTest, AClassCarriesItsStylesAndTheProgramsIcon) {
     }
     EXPECT_EQ(::GetClassLongPtrW(native, GCLP_HICON) != 0, c.hasIcons);
     EXPECT_EQ(::GetClassLongPtrW(native, GCLP_HICONSM) != 0, c.hasIcons);
+    EXPECT_EQ(::GetClassLongPtrW(native, GCLP_HBRBACKGROUND),
+              c.stockBrush < 0 ? 0u : reinterpret_cast<ULONG_PTR>(::GetStockObject(c.stockBrush)));
     DestroyWindow(window);
     UnregisterWindowClass(c.name);
   }

@@ -135,11 +135,7 @@ TEST_F(GameMode, AnUnreadableListIsReportedAsAnErrorAndEndsTheUpdater) {
   UpdaterProcess run = Start(GameKeys());
   const platform::WindowHandle window = WaitReady();
   ASSERT_NE(window, platform::NULL_WINDOW);
-  ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_GAME_VERSION,
-                            *GameVersionRecord{"2019.02.02.0000.0001"}.Encode()));
-  const auto error = m_caller.WaitFor(UPDATER_LINK_ERROR, kReportBoundMs);
-  ASSERT_TRUE(error);
-  const auto record = InstallErrorRecord::Decode(error->record);
+  const auto record = InstallAndWaitForTheFailure(window);
   ASSERT_TRUE(record);
   EXPECT_NE(std::find(record->codes.begin(), record->codes.end(), ERR_UPDATER_LIST_VERSION),
             record->codes.end());

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/ui/hwnd.h"
+#include "testsupport/message_stranger.h"
+#include "testsupport/started_program.h"
+#include "updater/harness/tests/install_hold.h"
 #include "updater/harness/tests/updater_fixture.h"
 #include "updater/link/caller_link_records.h"
 
@@ -16,11 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each of the other program's sends is bounded by 20 s: a window that hangs on one ends it then.
+constexpr uint32_t kStrangerBoundMs = 120000;
+
 using GameModeOnTheDesktop = UpdaterRunTest;
 
-// The message box requests and the status item name a record of the task's by its address;
-// another program sends the same numbers with addresses of nothing while an install runs. The
-// window takes them without acting and the install ends as it would have.
+// The message box requests and the status item name a record of the task's by its address, and
+// 2026 would stop the task; another program sends these numbers with addresses of nothing while
+// an install runs (held at its first file until the other program has ended). The window takes
+// them without acting and the install ends as it would have.
 TEST_F(GameModeOnTheDesktop, PrivateMessagesFromAnotherProgramLeaveTheInstallToEnd) {
   const std::string patch = m_sandbox.Downloads() + "/D2019.02.02.0000.0001.patch";
   ASSERT_TRUE(WritePatch(patch, "data/a.bin", 1 << 20));
@@ -32,25 +41,34 @@ TEST_F(GameModeOnTheDesktop, PrivateMessagesFromAnotherProgramLeaveTheInstallToE
   UpdaterProcess run = Start(GameKeys());
   const platform::WindowHandle window = WaitReady();
   ASSERT_NE(window, platform::NULL_WINDOW);
-  ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_GAME_VERSION,
-                            *GameVersionRecord{"2019.02.02.0000.0001"}.Encode()));
 
-  const HWND updater = platform::ToNativeWindow(window);
-  const WPARAM pointers[] = {0, 0x1234, static_cast<WPARAM>(0x7FF6DEAD0000ull & UINTPTR_MAX)};
-  for (const UINT message : {2027u, 2028u, 2029u}) {
-    for (const WPARAM pointer : pointers) {
-      SCOPED_TRACE(std::to_string(message) + " " + std::to_string(pointer));
-      DWORD_PTR answer = 1;
-      EXPECT_NE(::SendMessageTimeoutW(updater, message, pointer, 0, SMTO_ABORTIFHUNG,
-                                      kReportBoundMs, &answer),
-                0);
-      EXPECT_EQ(answer, 0u);
-    }
-  }
+  const std::vector<uint64_t> values = {0, 0x1234, testsupport::RandomUserAddress()};
+  bool started = false;
+  std::optional<int> strangerEnded;
+  std::string said;
+  ASSERT_TRUE(HoldTheInstallWhile(
+      run.Id(), m_sandbox.GameFolder() + "/data", "a.bin",
+      [&] {
+        started = m_caller
+                      .Send(window, UPDATER_LINK_GAME_VERSION,
+                            *GameVersionRecord{"2019.02.02.0000.0001"}.Encode())
+                      .has_value();
+      },
+      [&] {
+        testsupport::StartedProgram stranger(testsupport::MessageStrangerCommand(
+            window, {{2027, values}, {2028, values}, {2029, values}, {2026, {0}}}));
+        strangerEnded = stranger.Wait(std::chrono::milliseconds(kStrangerBoundMs));
+        said = stranger.TakeOutput();
+      }));
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(strangerEnded.has_value()) << said;
+  EXPECT_EQ(*strangerEnded, 0) << said;
 
   ASSERT_TRUE(m_caller.WaitFor(UPDATER_LINK_DONE, kReportBoundMs));
+  EXPECT_EQ(m_caller.CountOf(UPDATER_LINK_CANCELLED), 0u);
   EXPECT_EQ(UpdaterSandbox::ReadFile(versionFile), "2019.02.02.0000.0001");
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  EXPECT_TRUE(run.StaysRunningFor(100));
   ASSERT_TRUE(m_caller.Send(window, UPDATER_LINK_STOP));
   EXPECT_EQ(run.Wait(kReportBoundMs), 0);
 }

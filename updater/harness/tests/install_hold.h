@@ -1,6 +1,8 @@
 #pragma once
 // An install of the updater held still at a known point while a test takes its step, so that the
 // step comes before the install's end however fast the machine makes the install.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,5 +18,21 @@ namespace orvyn::updater::harness {
 bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& folder,
                          const std::string& name, const std::function<void()>& start,
                          const std::function<void()>& step);
+
+// The install begins only once `start` has ended, after whatever it waits for (the rest of a
+// download, as slow as a loaded machine makes it): the bound for reaching the call counts from
+// then. `run` lets the updater run for the time given until the call (a held thread) or nothing;
+// `going` says whether the updater can still come there.
+template <typename Run>
+auto RunUntilTheCallOnceStarted(const std::atomic<bool>& started,
+                                const std::function<bool()>& going, uint32_t boundMs, Run&& run) {
+  constexpr uint32_t kWhileStartingMs = 100;
+  for (;;) {
+    const bool startEnded = started.load();
+    auto held = run(startEnded ? boundMs : kWhileStartingMs);
+    if (held || startEnded || !going())
+      return held;
+  }
+}
 
 }  // namespace orvyn::updater::harness

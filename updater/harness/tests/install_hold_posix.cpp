@@ -1,3 +1,4 @@
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -22,14 +23,19 @@ bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& folder,
   if (!traced.Traced())
     return false;
   // The start may wait for the updater's answer, which comes only while the updater is let run.
-  std::thread starting(start);
-  const auto held = traced.RunUntilACallOn(
-      [&](const std::string& path) {
-        const size_t folderEnd = path.rfind('/');
-        return folderEnd != std::string::npos && path.compare(0, folderEnd, wantedFolder) == 0 &&
-               path.find(name, folderEnd) != std::string::npos;
-      },
-      kReportBoundMs);
+  std::atomic<bool> started{false};
+  std::thread starting([&] {
+    start();
+    started.store(true);
+  });
+  const auto named = [&](const std::string& path) {
+    const size_t folderEnd = path.rfind('/');
+    return folderEnd != std::string::npos && path.compare(0, folderEnd, wantedFolder) == 0 &&
+           path.find(name, folderEnd) != std::string::npos;
+  };
+  const auto held = RunUntilTheCallOnceStarted(
+      started, [&] { return traced.Traced(); }, kReportBoundMs,
+      [&](uint32_t boundMs) { return traced.RunUntilACallOn(named, boundMs); });
   if (!held) {
     traced.HoldWhile(0, [&] { starting.join(); });
     return false;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -12,6 +13,11 @@
 
 namespace orvyn::updater::harness {
 namespace {
+
+// A process under a debugger goes on only as its events are taken, one after another; on a loaded
+// machine under Wine the install's way to its file then takes far longer than a report would,
+// from the attach as from the end of the step that lets the install begin.
+constexpr uint32_t kHoldBoundMs = 60000;
 
 // The path as the system settles it: one separator, no "." or "..", no long-path prefix.
 std::wstring Settled(std::wstring path) {
@@ -52,15 +58,22 @@ bool HoldTheInstallWhile(platform::ProcessId updater, const std::string& folder,
                          const std::function<void()>& step) {
   const std::wstring wideFolder = Settled(platform::WideFromUtf8(folder));
   const std::wstring wideName = platform::WideFromUtf8(name);
-  testsupport::DebuggedProcess debugged(static_cast<DWORD>(updater), kReportBoundMs);
+  testsupport::DebuggedProcess debugged(static_cast<DWORD>(updater), kHoldBoundMs);
   if (!debugged.Attached() ||
       !debugged.BreakAt({L"kernelbase.dll", L"kernel32.dll"}, "CreateFileW"))
     return false;
   // The start may wait for the updater's answer, which comes only while its events are taken.
-  std::thread starting(start);
-  std::optional<testsupport::HeldThread> held = debugged.RunUntilACallWith(
-      [&](const std::wstring& path) { return NamesAFileIn(path, wideFolder, wideName); },
-      kReportBoundMs);
+  std::atomic<bool> started{false};
+  std::thread starting([&] {
+    start();
+    started.store(true);
+  });
+  const auto wanted = [&](const std::wstring& path) {
+    return NamesAFileIn(path, wideFolder, wideName);
+  };
+  std::optional<testsupport::HeldThread> held = RunUntilTheCallOnceStarted(
+      started, [&] { return debugged.Going(); }, kHoldBoundMs,
+      [&](uint32_t boundMs) { return debugged.RunUntilACallWith(wanted, boundMs); });
   if (!held) {
     debugged.RunWhile([&] { starting.join(); });
     return false;

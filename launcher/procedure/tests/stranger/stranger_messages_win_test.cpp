@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "launcher/procedure/tests/procedure_fixture.h"
+#include "testsupport/message_stranger.h"
 #include "testsupport/started_program.h"
 
 namespace orvyn::launcher::testing {
@@ -20,29 +19,15 @@ namespace {
 
 constexpr uint32_t STRANGER_BOUND_MS = 120000;
 
-std::string Hex(uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-  return text;
-}
-
-// Within the user part of the address space, on no boundary a program would be given.
-uint64_t RandomAddress() {
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<uint64_t>(seed()) << 32) | seed());
-  return (random() & 0x00007FFFFFFFFFF0ULL) | 0x10000ULL | 0x8ULL;
-}
-
 TEST_F(StrangerMessagesTest, AnotherProgramsPrivateMessagesChangeNothing) {
-  const uint64_t random = RandomAddress();
-  std::vector<std::string> argv = {ORVYN_MESSAGE_STRANGER, std::to_string(m_window)};
+  const uint64_t random = testsupport::RandomUserAddress();
+  std::vector<testsupport::StrangerSends> sends;
   for (const auto& [message, carried] : Messages()) {
-    std::string item = std::to_string(message) + ":0,1234," + Hex(random);
+    sends.push_back({message, {0, 0x1234, random}});
     if (carried != nullptr)
-      item += "," + Hex(reinterpret_cast<uintptr_t>(carried));
-    argv.push_back(item);
+      sends.back().values.push_back(reinterpret_cast<uintptr_t>(carried));
   }
-  testsupport::StartedProgram stranger(argv);
+  testsupport::StartedProgram stranger(testsupport::MessageStrangerCommand(m_window, sends));
   ASSERT_TRUE(stranger.Started());
   std::optional<int> ended;
   // The window's thread serves the sends while the other program makes them.
@@ -53,7 +38,8 @@ TEST_F(StrangerMessagesTest, AnotherProgramsPrivateMessagesChangeNothing) {
       },
       STRANGER_BOUND_MS);
   ASSERT_TRUE(ended.has_value()) << stranger.TakeOutput();
-  EXPECT_EQ(*ended, 0) << "random address " << Hex(random) << "\n" << stranger.TakeOutput();
+  EXPECT_EQ(*ended, 0) << "random address " << testsupport::StrangerNumber(random) << "\n"
+                       << stranger.TakeOutput();
   ExpectNothingChanged();
 }
 
