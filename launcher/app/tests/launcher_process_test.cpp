@@ -238,6 +238,11 @@ struct AnswerInsideTheCallCase {
   const char* answered;  // the launcher's record of the answer
 };
 
+// Named in the test's listing by its case.
+void PrintTo(const AnswerInsideTheCallCase& answerCase, std::ostream* out) {
+  *out << answerCase.name;
+}
+
 class AnswerInsideTheCall : public ExpansionLicence,
                             public ::testing::WithParamInterface<AnswerInsideTheCallCase> {};
 
@@ -828,30 +833,52 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
 )");
   Publisher("");  // the pages wait for the player
   StartLauncher();
-  ASSERT_TRUE(
-      WaitFor([&] { return UpdaterSandbox::ReadFile(opened).find("&last=1") != std::string::npos; },
-              RUN_BOUND_MS));
+  // Each link's time of handing on, in their order.
+  const auto handedTimes = [&] {
+    std::vector<int64_t> times;
+    for (const auto& event : suite::ReadTimeline(timeline)) {
+      if (event.program == suite::TIMELINE_LAUNCHER && event.event == "link-opened")
+        times.push_back(event.wallMs);
+    }
+    return times;
+  };
+  // The system's browser has noted the last link, and every one handed on before it.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string noted = UpdaterSandbox::ReadFile(opened);
+        return noted.find("&last=1") != std::string::npos &&
+               static_cast<size_t>(std::count(noted.begin(), noted.end(), '\n')) ==
+                   handedTimes().size();
+      },
+      RUN_BOUND_MS));
   std::string storm;
   for (const std::string& line : Requests()) {
     if (Begins(line, "GET /version_4_0_win/storm?"))
       storm = line;
   }
   // Each link's time from the page's sending to the launcher's handing it on, in their order.
-  std::vector<int64_t> handed;
-  for (const auto& event : suite::ReadTimeline(timeline)) {
-    if (event.program == suite::TIMELINE_LAUNCHER && event.event == "link-opened")
-      handed.push_back(event.wallMs);
-  }
+  const std::vector<int64_t> handed = handedTimes();
+  // The system's browser may note two links opened at once in either order: their numbers give
+  // the order the launcher handed them on in.
+  std::vector<std::string> links;
+  std::istringstream lines(UpdaterSandbox::ReadFile(opened));
+  for (std::string line; std::getline(lines, line);)
+    links.push_back(line);
+  const auto number = [](const std::string& link) {
+    return std::stoul(link.substr(link.find("?n=") + 3));
+  };
+  std::sort(links.begin(), links.end(),
+            [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
   std::vector<long long> delays;
   std::vector<long long> stormDelays;
-  std::istringstream lines(UpdaterSandbox::ReadFile(opened));
-  std::string line;
-  for (size_t i = 0; std::getline(lines, line); ++i) {
-    const size_t sent = line.find("&sent=");
-    ASSERT_NE(sent, std::string::npos) << line;
-    ASSERT_LT(i, handed.size());
-    delays.push_back(handed[i] - std::stoll(line.substr(sent + 6, 13)));
-    if (line.find("&storm=1") != std::string::npos)
+  ASSERT_EQ(links.size(), handed.size());
+  for (size_t i = 0; i < links.size(); ++i) {
+    const std::string& link = links[i];
+    const size_t sent = link.find("&sent=");
+    ASSERT_NE(sent, std::string::npos) << link;
+    ASSERT_EQ(number(link), i) << link;
+    delays.push_back(handed[i] - std::stoll(link.substr(sent + 6, 13)));
+    if (link.find("&storm=1") != std::string::npos)
       stormDelays.push_back(delays.back());
   }
   std::string text;
