@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/codec/sha1_compress.h"
 #include "patch/client/http_client_updater.h"
 #include "patch/client/http_game_patch_downloader.h"
 #include "patch/client/patch_downloader.h"
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
   std::printf("size %llu MiB, blocks of %llu MiB, each side written and synced, %d rounds\n",
               static_cast<unsigned long long>(setup.size / mib),
               static_cast<unsigned long long>(setup.block / mib), rounds);
+  // The blocks are hashed at the speed of this path (ORVYN_SHA1_PATH forces one).
+  std::printf("SHA-1 path: %s\n", orvyn::foundation::sha1_detail::ChosenPath().Describe().c_str());
   std::vector<double> ratios, curlRates, clientRates;
   long peakKb = 0;
   bool ok = true;

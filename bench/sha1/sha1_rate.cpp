@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/codec/sha1_compress.h"
 #include "foundation/codec/sha1_context.h"
 
 int main(int argc, char** argv) {
@@ -40,7 +41,6 @@ int main(int argc, char** argv) {
       best = rate;
   }
   std::printf("sha1 %.1f MB/s (%s) %u\n", best,
-              orvyn::foundation::Sha1HasHardwareSupport() ? "sha-extensions" : "portable",
-              sink & 1);
+              orvyn::foundation::sha1_detail::ChosenPath().Describe().c_str(), sink & 1);
   return 0;
 }

@@ -20,14 +20,50 @@ void Sha1Context::Reset() {
   corrupted = 0;
 }
 
-int Sha1Context::Input(const void* data, uint32_t length) {
+namespace sha1_detail {
+
+namespace {
+
+void ProcessBlock(Sha1Context& context, CompressFunction compress) {
+  compress(context.intermediate_hash, context.block, 1);
+  context.block_index = 0;
+}
+
+void Pad(Sha1Context& context, CompressFunction compress) {
+  uint8_t* block = context.block;
+  int32_t& block_index = context.block_index;
+  if (block_index > 55) {
+    block[block_index++] = 0x80;
+    std::memset(block + block_index, 0, 64 - static_cast<size_t>(block_index));
+    ProcessBlock(context, compress);
+    std::memset(block, 0, 56);
+  } else {
+    block[block_index++] = 0x80;
+    std::memset(block + block_index, 0, 56 - static_cast<size_t>(block_index));
+  }
+  for (int i = 0; i < 4; ++i) {
+    block[56 + i] = static_cast<uint8_t>(context.length_high >> (24 - 8 * i));
+    block[60 + i] = static_cast<uint8_t>(context.length_low >> (24 - 8 * i));
+  }
+  ProcessBlock(context, compress);
+}
+
+}  // namespace
+
+int InputThrough(Sha1Context& context, CompressFunction compress, const void* data,
+                 uint32_t length) {
+  uint32_t& length_low = context.length_low;
+  uint32_t& length_high = context.length_high;
+  int32_t& block_index = context.block_index;
+  int32_t& corrupted = context.corrupted;
+  uint8_t* block = context.block;
   if (length == 0) {
     return SHA1_SUCCESS;
   }
   if (data == nullptr) {
     return SHA1_NULL;
   }
-  if (computed != 0) {
+  if (context.computed != 0) {
     corrupted = SHA1_STATE_ERROR;
     return SHA1_STATE_ERROR;
   }
@@ -58,12 +94,12 @@ int Sha1Context::Input(const void* data, uint32_t length) {
     bytes += fill;
     remaining -= fill;
     if (block_index == 64) {
-      ProcessMessageBlock();
+      ProcessBlock(context, compress);
     }
   }
   if (remaining >= 64) {
     const size_t whole = remaining / 64;
-    sha1_detail::BestCompress()(intermediate_hash, bytes, whole);
+    compress(context.intermediate_hash, bytes, whole);
     bytes += whole * 64;
     remaining -= whole * 64;
   }
@@ -77,50 +113,42 @@ int Sha1Context::Input(const void* data, uint32_t length) {
   return SHA1_SUCCESS;
 }
 
-void Sha1Context::ProcessMessageBlock() {
-  sha1_detail::BestCompress()(intermediate_hash, block, 1);
-  block_index = 0;
-}
-
-void Sha1Context::PadMessage() {
-  if (block_index > 55) {
-    block[block_index++] = 0x80;
-    std::memset(block + block_index, 0, 64 - static_cast<size_t>(block_index));
-    ProcessMessageBlock();
-    std::memset(block, 0, 56);
-  } else {
-    block[block_index++] = 0x80;
-    std::memset(block + block_index, 0, 56 - static_cast<size_t>(block_index));
-  }
-  for (int i = 0; i < 4; ++i) {
-    block[56 + i] = static_cast<uint8_t>(length_high >> (24 - 8 * i));
-    block[60 + i] = static_cast<uint8_t>(length_low >> (24 - 8 * i));
-  }
-  ProcessMessageBlock();
-}
-
-int Sha1Context::Result(uint8_t* digest) {
+int ResultThrough(Sha1Context& context, CompressFunction compress, uint8_t* digest) {
   if (digest == nullptr) {
     return SHA1_NULL;
   }
-  if (corrupted != 0) {
-    return corrupted;
+  if (context.corrupted != 0) {
+    return context.corrupted;
   }
-  if (computed == 0) {
-    PadMessage();
-    std::memset(block, 0, sizeof block);
-    length_low = 0;
-    length_high = 0;
-    computed = 1;
+  if (context.computed == 0) {
+    Pad(context, compress);
+    std::memset(context.block, 0, sizeof context.block);
+    context.length_low = 0;
+    context.length_high = 0;
+    context.computed = 1;
   }
   for (int i = 0; i < kSha1DigestSize; ++i) {
-    digest[i] = static_cast<uint8_t>(intermediate_hash[i >> 2] >> (8 * (3 - (i & 3))));
+    digest[i] = static_cast<uint8_t>(context.intermediate_hash[i >> 2] >> (8 * (3 - (i & 3))));
   }
   return SHA1_SUCCESS;
 }
 
-bool Sha1HasHardwareSupport() {
-  return sha1_detail::HardwareCompress() != nullptr;
+}  // namespace sha1_detail
+
+int Sha1Context::Input(const void* data, uint32_t length) {
+  return sha1_detail::InputThrough(*this, sha1_detail::ChosenCompress(), data, length);
+}
+
+int Sha1Context::Result(uint8_t* digest) {
+  return sha1_detail::ResultThrough(*this, sha1_detail::ChosenCompress(), digest);
+}
+
+void Sha1Context::PadMessage() {
+  sha1_detail::Pad(*this, sha1_detail::ChosenCompress());
+}
+
+void Sha1Context::ProcessMessageBlock() {
+  sha1_detail::ProcessBlock(*this, sha1_detail::ChosenCompress());
 }
 
 }  // namespace orvyn::foundation

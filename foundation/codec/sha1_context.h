@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "foundation/codec/sha1_compress.h"
+
 namespace orvyn::foundation {
 
 // Result codes of Sha1Context::Input and Sha1Context::Result.
@@ -34,7 +36,14 @@ struct Sha1Context {
   void ProcessMessageBlock();
 };
 
-// True when the running processor has the SHA extensions that the fast path uses.
-bool Sha1HasHardwareSupport();
+namespace sha1_detail {
+
+// Sha1Context::Input and Sha1Context::Result through the given compression in place of the
+// process's chosen one: the tests and the benchmarks run every path the processor has this way.
+int InputThrough(Sha1Context& context, CompressFunction compress, const void* data,
+                 uint32_t length);
+int ResultThrough(Sha1Context& context, CompressFunction compress, uint8_t* digest);
+
+}  // namespace sha1_detail
 
 }  // namespace orvyn::foundation

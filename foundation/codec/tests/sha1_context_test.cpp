@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,25 +144,125 @@ TEST(Sha1Context, BitCountOverflowSticks) {
   EXPECT_EQ(context.Input("f", 1), SHA1_SUCCESS);
 }
 
-// The SHA-extensions path must agree with the portable one block for block.
-TEST(Sha1Compress, HardwarePathMatchesPortable) {
-  const sha1_detail::CompressFunction hardware = sha1_detail::HardwareCompress();
-  if (hardware == nullptr) {
-    GTEST_SKIP() << "this processor has no SHA extensions";
+std::string DigestThrough(sha1_detail::CompressFunction compress, const uint8_t* data, size_t size,
+                          const std::vector<size_t>& pieces = {}) {
+  Sha1Context context;
+  context.Reset();
+  size_t offset = 0;
+  for (size_t i = 0; offset < size; ++i) {
+    const size_t piece = pieces.empty() ? size : pieces[i % pieces.size()];
+    const size_t take = std::min(piece, size - offset);
+    EXPECT_EQ(
+        sha1_detail::InputThrough(context, compress, data + offset, static_cast<uint32_t>(take)),
+        SHA1_SUCCESS);
+    offset += take;
   }
-  std::mt19937 random(1234);
-  std::vector<uint8_t> data(64 * 40);
-  for (uint8_t& byte : data) {
-    byte = static_cast<uint8_t>(random());
+  uint8_t digest[kSha1DigestSize];
+  EXPECT_EQ(sha1_detail::ResultThrough(context, compress, digest), SHA1_SUCCESS);
+  return Hex(digest, sizeof digest);
+}
+
+std::string PathName(const testing::TestParamInfo<size_t>& info) {
+  std::string name = sha1_detail::CompressPaths()[info.param].name;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+// Every compression path of the build, each against the published digests and against the
+// portable rounds; a path this processor lacks is skipped under its own name.
+class Sha1Path : public testing::TestWithParam<size_t> {
+ protected:
+  void SetUp() override {
+    const sha1_detail::CompressPath& path = sha1_detail::CompressPaths()[GetParam()];
+    if (path.compress == nullptr) {
+      GTEST_SKIP() << "this processor lacks the " << path.name << " path";
+    }
+    compress_ = path.compress;
   }
-  for (size_t blocks : {1u, 2u, 7u, 40u}) {
-    uint32_t portable[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
-    uint32_t fast[5];
-    std::copy(portable, portable + 5, fast);
-    sha1_detail::CompressPortable(portable, data.data(), blocks);
-    hardware(fast, data.data(), blocks);
-    for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(fast[i], portable[i]) << blocks << " blocks, word " << i;
+
+  sha1_detail::CompressFunction compress_ = nullptr;
+};
+
+// The paths besides the portable one, which is their reference.
+class Sha1FasterPath : public Sha1Path {};
+
+TEST_P(Sha1Path, PublishedDigestsWholeAndInPieces) {
+  const std::vector<std::vector<size_t>> feeds = {{}, {7, 63, 64, 65, 1000, 4097}, {128, 192}};
+  for (const Vector& v : Vectors()) {
+    for (const std::vector<size_t>& feed : feeds) {
+      EXPECT_EQ(DigestThrough(compress_, reinterpret_cast<const uint8_t*>(v.message.data()),
+                              v.message.size(), feed),
+                v.digest)
+          << v.label << ", " << feed.size() << " piece sizes";
+    }
+  }
+}
+
+// A call for no blocks touches neither the blocks nor the state, as the portable rounds do: the
+// vector paths work out a schedule ahead of the rounds, which must not start before there is one.
+TEST_P(Sha1Path, NoBlocksReadsNothing) {
+  uint32_t state[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+  const std::vector<uint32_t> before(state, state + 5);
+  compress_(state, nullptr, 0);
+  EXPECT_EQ(std::vector<uint32_t>(state, state + 5), before);
+}
+
+// Lengths from nothing to several blocks (so one call compresses any number of whole blocks,
+// odd or even), at every offset from a 64-byte boundary, each message ending where its allocation
+// ends so that a sanitizer sees any read past it.
+TEST_P(Sha1FasterPath, MatchesPortableOverRandomLengthsAndAlignments) {
+  struct AlignedDelete {
+    void operator()(uint8_t* bytes) const { ::operator delete[](bytes, std::align_val_t{64}); }
+  };
+  std::mt19937 random(static_cast<unsigned>(GetParam()));
+  std::uniform_int_distribution<size_t> length_of(0, 64 * 11);
+  for (size_t offset = 0; offset < 64; ++offset) {
+    for (int i = 0; i < 24; ++i) {
+      const size_t length = i == 0 ? offset : length_of(random);
+      const std::unique_ptr<uint8_t[], AlignedDelete> buffer(
+          static_cast<uint8_t*>(::operator new[](offset + length, std::align_val_t{64})));
+      uint8_t* const start = buffer.get() + offset;
+      for (size_t j = 0; j < length; ++j) {
+        start[j] = static_cast<uint8_t>(random());
+      }
+      ASSERT_EQ(DigestThrough(compress_, start, length),
+                DigestThrough(sha1_detail::CompressPortable, start, length))
+          << length << " bytes at offset " << offset;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, Sha1Path,
+                         testing::Range<size_t>(0, sha1_detail::CompressPaths().size()), PathName);
+INSTANTIATE_TEST_SUITE_P(EveryPath, Sha1FasterPath,
+                         testing::Range<size_t>(1, sha1_detail::CompressPaths().size()), PathName);
+
+// A forced path is taken only when the processor has it; otherwise the best it has is, with a
+// note saying what was asked and what answered.
+TEST(Sha1Compress, ForcingAPath) {
+  const auto fake = [](uint32_t*, const uint8_t*, size_t) {};
+  const std::vector<sha1_detail::CompressPath> paths = {
+      {"portable", sha1_detail::CompressPortable}, {"wide", fake}, {"widest", nullptr}};
+  struct Case {
+    const char* forced;
+    const char* taken;
+    const char* note;  // a part of it
+  } const cases[] = {
+      {nullptr, "wide", ""},
+      {"", "wide", ""},
+      {"portable", "portable", "forced by ORVYN_SHA1_PATH=portable"},
+      {"wide", "wide", "forced by ORVYN_SHA1_PATH=wide"},
+      {"widest", "wide", "ORVYN_SHA1_PATH=widest: this processor lacks that path; its best, wide,"},
+      {"Wide", "wide",
+       "ORVYN_SHA1_PATH=Wide: no such path (this build has portable, wide, widest)"},
+  };
+  for (const Case& c : cases) {
+    const sha1_detail::PathChoice choice = sha1_detail::ChoosePath(paths, c.forced);
+    const std::string forced = c.forced ? c.forced : "(unset)";
+    EXPECT_STREQ(choice.path->name, c.taken) << forced;
+    EXPECT_NE(choice.note.find(c.note), std::string::npos) << forced << ": " << choice.note;
+    if (*c.note == '\0') {
+      EXPECT_EQ(choice.note, "") << forced;
     }
   }
 }

@@ -1,7 +1,7 @@
+#include "foundation/codec/processor_features.h"
 #include "foundation/codec/sha1_compress.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -81,38 +81,19 @@ __attribute__((target("sha,sse4.1"))) void CompressShaExtensions(uint32_t state[
 
 #undef ORVYN_SHA1_QUAD
 
-bool ProcessorHasShaExtensions() {
-  unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) {
-    return false;
-  }
-  const bool ssse3 = (ecx & (1u << 9)) != 0;
-  const bool sse41 = (ecx & (1u << 19)) != 0;
-  if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
-    return false;
-  }
-  const bool sha = (ebx & (1u << 29)) != 0;
-  return ssse3 && sse41 && sha;
-}
-
 }  // namespace
 
-CompressFunction HardwareCompress() {
-  static const bool available = ProcessorHasShaExtensions();
-  return available ? CompressShaExtensions : nullptr;
+CompressFunction ShaExtensionsCompress() {
+  const ProcessorFeatures& features = RunningProcessorFeatures();
+  return features.ssse3 && features.sse41 && features.sha ? CompressShaExtensions : nullptr;
 }
 
 #else
 
-CompressFunction HardwareCompress() {
+CompressFunction ShaExtensionsCompress() {
   return nullptr;
 }
 
 #endif
-
-CompressFunction BestCompress() {
-  static const CompressFunction best = HardwareCompress() ? HardwareCompress() : CompressPortable;
-  return best;
-}
 
 }  // namespace orvyn::foundation::sha1_detail
