@@ -183,33 +183,57 @@ std::u16string NavigateErrorTarget(std::u16string_view url) {
 std::string PageWorldBridgeScript() {
   // Runs before the page's own scripts, so what it takes from the page's globals is still the
   // browser's own.
-  return R"JS((function () {
+  return std::string(R"JS((function () {
   if (window.top !== window) return;
   var send = Document.prototype.dispatchEvent;
   var Event = window.CustomEvent;
   var toText = String;
   var encode = JSON.stringify;
+  var define = Object.defineProperty;
   var doc = document;
+  // The program's call the page runs now, 0 when none: what the page sends meanwhile it sends
+  // inside that call.
+  var running = 0;
   function user() {
     var texts = [];
     for (var i = 0; i < arguments.length; ++i) texts.push(toText(arguments[i]));
-    send.call(doc, new Event('orvyn-external-user', { detail: encode(texts) }));
+    send.call(doc, new Event('orvyn-external-user',
+                             { detail: encode({ call: running, texts: texts }) }));
+  }
+  function programCall(call, run) {
+    var outer = running;
+    running = call;
+    try { run(); } finally { running = outer; }
   }
   var external = Object.freeze({ user: user });
   try {
-    Object.defineProperty(window, 'external', { value: external, configurable: false,
-                                                enumerable: true, writable: false });
+    define(window, 'external', { value: external, configurable: false, enumerable: true,
+                                 writable: false });
   } catch (e) {
     try { window.external.user = user; } catch (f) {}
   }
+  try { define(window, ')JS") +
+         PROGRAM_CALL_RUNNER + R"JS(', { value: programCall }); } catch (e) {}
 })();)JS";
 }
 
+std::string ProgramCallScript(uint64_t call, std::string_view script) {
+  // A page without the runner (none can replace it) still gets the call, unmarked.
+  return std::string("(window.") + PROGRAM_CALL_RUNNER + " || function (call, run) { run(); })(" +
+         std::to_string(call) + ", function () {\n" + std::string(script) + "\n});";
+}
+
 std::string BridgeWorldScript() {
+  std::string requests;
+  for (const char* name : STATE_REQUESTS)
+    requests += std::string(requests.empty() ? "'" : ", '") + name + "'";
   return std::string(R"JS((function () {
   if (window.top !== window) return;
-  var handler = window.webkit.messageHandlers.)JS") +
+  var handlers = window.webkit.messageHandlers;
+  var handler = handlers.)JS") +
          BRIDGE_HANDLER + R"JS(;
+  var requestHandler = handlers.)JS" +
+         BRIDGE_REQUEST_HANDLER + R"JS(;
   // Half of a surrogate pair cannot travel as UTF-8: it becomes U+FFFD, as in any text the web
   // hands on, rather than cutting the text there.
   var wellFormed = String.prototype.toWellFormed;
@@ -218,12 +242,41 @@ std::string BridgeWorldScript() {
     t = String(t);
     return wellFormed ? wellFormed.call(t) : t.replace(lone, '\uFFFD');
   }
+  // Requests the program answers with its state as it is when it takes them. While one is on its
+  // way and not yet taken, another of its kind adds nothing but a place in the program's queue
+  // that every later command of the page waits behind: it goes once the first has been taken.
+  var requests = Object.create(null);
+  [)JS" + requests +
+         R"JS(].forEach(function (name) {
+    requests[name] = { onItsWay: false, again: false };
+  });
+  function request(name) {
+    var state = requests[name];
+    if (state.onItsWay) {
+      state.again = true;
+      return;
+    }
+    state.onItsWay = true;
+    var taken = function () {
+      state.onItsWay = false;
+      if (!state.again) return;
+      state.again = false;
+      request(name);
+    };
+    requestHandler.postMessage({ call: 0, texts: [name] }).then(taken, taken);
+  }
   document.addEventListener('orvyn-external-user', function (event) {
     if (typeof event.detail !== 'string') return;
-    var texts;
-    try { texts = JSON.parse(event.detail); } catch (e) { return; }
-    if (!Array.isArray(texts)) return;
-    handler.postMessage(texts.map(whole));
+    var sent;
+    try { sent = JSON.parse(event.detail); } catch (e) { return; }
+    if (!sent || !Array.isArray(sent.texts)) return;
+    var call = typeof sent.call === 'number' && sent.call > 0 ? sent.call : 0;
+    var texts = sent.texts.map(whole);
+    if (call === 0 && texts.length === 1 && requests[texts[0]]) {
+      request(texts[0]);
+      return;
+    }
+    handler.postMessage({ call: call, texts: texts });
   }, true);
 })();)JS";
 }

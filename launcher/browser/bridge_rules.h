@@ -56,11 +56,21 @@ std::u16string NavigateErrorTarget(std::u16string_view url);
 
 // The scripts that give a publisher's top document window.external.user: one in the page's own
 // world that turns a call into an event, one in the bridge's own world that hands the event's
-// arguments to the program. Pages of other worlds and frames never see the handler.
+// arguments to the program, with the number of the program's call the page was running when it
+// sent them (0 when none). Pages of other worlds and frames never see the handler.
 inline constexpr const char* BRIDGE_WORLD = "orvyn-bridge";
 inline constexpr const char* BRIDGE_HANDLER = "orvynExternalUser";
+// The handler of the requests the program answers with its state as it is when it takes them,
+// which tells the bridge when it has taken each (see BridgeWorldScript).
+inline constexpr const char* BRIDGE_REQUEST_HANDLER = "orvynExternalRequest";
+inline constexpr const char* STATE_REQUESTS[] = {"requestConfig", "requestLoginUrl"};
+// The page's own runner of the program's calls, which no page script can replace.
+inline constexpr const char* PROGRAM_CALL_RUNNER = "orvynProgramCall";
 std::string PageWorldBridgeScript();
 std::string BridgeWorldScript();
+// The script that runs the program's call (a script to run in the page's world) as the call
+// numbered `call`: what the page sends while it runs reaches the program marked with the number.
+std::string ProgramCallScript(uint64_t call, std::string_view script);
 // The host's own style under every page: a black background until the page paints, no bars.
 std::string HostStyleSheet();
 

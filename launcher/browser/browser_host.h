@@ -61,18 +61,23 @@ class BrowserHost {
   // Runs the script in the top document when that is a publisher's page and has loaded; false
   // otherwise (nothing ran).
   virtual bool RunScript(const std::u16string& script) = 0;
-  // Runs the script as RunScript does, then calls `ran` on the window's thread once the page has
-  // run it: whatever the page sent the program before that has reached the site by then. Not
-  // called when the page did not run it. An engine that runs scripts before RunScript returns
-  // calls it at once.
-  virtual bool RunScript(const std::u16string& script, std::function<void()> ran) {
+  // Runs the script as RunScript does, and calls `reached` on the window's thread once the page
+  // is seen to have it in hand: before the first command the page sends while it runs the script
+  // reaches the site, else once the page has run it (whatever the page sent before then has
+  // reached the site by that time). A command the page sends at any other time is never taken
+  // for one sent inside the script. Not called when the page did not run it. This default serves
+  // an engine whose page sends nothing while the script runs.
+  virtual bool RunScript(const std::u16string& script, std::function<void()> reached) {
     if (!RunScript(script))
       return false;
-    ran();
+    reached();
     return true;
   }
   // Loading now; any thread may ask.
   virtual bool IsBusy() const = 0;
+  // The top document's address (the one being loaded while it loads), empty before any; asked
+  // on the window's thread.
+  virtual std::u16string ShownAddress() const = 0;
   // A key press the main loop took, offered to the browser before it goes to its window: true
   // when the browser handled it and the message goes no further. A browser that takes its keys
   // from its own widget handles none here.

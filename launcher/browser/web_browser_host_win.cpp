@@ -12,8 +12,10 @@
 #include "launcher/browser/web_browser_host_win.h"
 
 #include <cwchar>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/errors/error_code_stack.h"
@@ -409,6 +411,10 @@ struct WebBrowserHost::Engine {
       // The script engine hands them last first; the joining takes them in the call's order.
       for (UINT i = 0; i < count; ++i)
         arguments.push_back(ArgumentText(parameters->rgvarg[count - 1 - i]));
+      // Made while the control runs one of the program's calls: the page has that call in hand
+      // before the site hears this.
+      if (std::function<void()> reached = std::exchange(engine->callReached, nullptr))
+        reached();
       engine->site.OnPageCommand(JoinPageArguments(arguments));
       return S_OK;
     }
@@ -446,9 +452,32 @@ struct WebBrowserHost::Engine {
 
   bool IsTopDocument(IUnknown* object) const { return SameObject(object, browser.Get()); }
 
+  HRESULT RunInDocument(const std::u16string& script) {
+    ComRef<IDispatch> document;
+    ComRef<IHTMLDocument2> html;
+    ComRef<IHTMLWindow2> window;
+    if (FAILED(browser->get_Document(document.Out())) || !document ||
+        FAILED(document->QueryInterface(IID_IHTMLDocument2, html.OutVoid())) ||
+        FAILED(html->get_parentWindow(window.Out())) || !window) {
+      return E_FAIL;
+    }
+    const Bstr code(script);
+    const Bstr language(u"JavaScript");
+    VARIANT result;
+    ::VariantInit(&result);
+    const HRESULT ran = window->execScript(code.get(), language.get(), &result);
+    ::VariantClear(&result);
+    return ran;
+  }
+
   bool IsPublisherShown() const {
     const std::lock_guard<std::mutex> lock(shownMutex);
     return IsPublisherDocument(shownUrl, settings.allowedOrigins);
+  }
+
+  std::string Shown() const {
+    const std::lock_guard<std::mutex> lock(shownMutex);
+    return shownUrl;
   }
 
   void SetShown(const std::string& url) {
@@ -551,6 +580,8 @@ struct WebBrowserHost::Engine {
   DWORD eventCookie = 0;
   mutable std::mutex shownMutex;
   std::string shownUrl;
+  // What to tell once the page is seen to have the program's call the control runs now.
+  std::function<void()> callReached;
 };
 
 HRESULT WebBrowserHost::Engine::Query(REFIID riid, void** out) {
@@ -581,6 +612,10 @@ WebBrowserHost::WebBrowserHost()
 
 void WebBrowserHost::SetControlMaker(ControlMaker maker) {
   m_makeControl = std::move(maker);
+}
+
+void WebBrowserHost::SetScriptRunner(ScriptRunner runner) {
+  m_runScript = std::move(runner);
 }
 
 WebBrowserHost::~WebBrowserHost() {
@@ -679,6 +714,10 @@ void WebBrowserHost::Navigate(const std::u16string& url) {
   ::VariantClear(&address);
 }
 
+std::u16string WebBrowserHost::ShownAddress() const {
+  return m_engine ? platform::Utf8ToUtf16(m_engine->Shown()) : std::u16string();
+}
+
 bool WebBrowserHost::IsBusy() const {
   if (::GetCurrentThreadId() != m_controlThread.load() || !m_engine)
     return m_controlBusy.load();
@@ -701,24 +740,24 @@ bool WebBrowserHost::TranslateAccelerator(const platform::KeyDownMessage& key) {
 }
 
 bool WebBrowserHost::RunScript(const std::u16string& script) {
+  return RunScript(script, nullptr);
+}
+
+bool WebBrowserHost::RunScript(const std::u16string& script, std::function<void()> reached) {
   if (!m_engine || !m_engine->browser || IsBusy() || !m_engine->IsPublisherShown())
     return false;
-  ComRef<IDispatch> document;
-  ComRef<IHTMLDocument2> html;
-  ComRef<IHTMLWindow2> window;
-  if (FAILED(m_engine->browser->get_Document(document.Out())) || !document ||
-      FAILED(document->QueryInterface(IID_IHTMLDocument2, html.OutVoid())) ||
-      FAILED(html->get_parentWindow(window.Out())) || !window) {
-    return false;
-  }
-  const Bstr code(script);
-  const Bstr language(u"JavaScript");
-  VARIANT result;
-  ::VariantInit(&result);
+  // The control runs the script before it returns, and the page's calls of window.external made
+  // meanwhile come in during it. A script run from a box's loop inside another has the calls made
+  // while it runs; the outer one has those made after.
+  std::function<void()> outer = std::exchange(m_engine->callReached, std::move(reached));
   // The page's answer is its own business: the call only has to run.
-  const HRESULT ran = window->execScript(code.get(), language.get(), &result);
-  ::VariantClear(&result);
-  return SUCCEEDED(ran);
+  const bool ran = SUCCEEDED(m_runScript ? m_runScript(script) : m_engine->RunInDocument(script));
+  if (!m_engine)
+    return ran;
+  std::function<void()> unreached = std::exchange(m_engine->callReached, std::move(outer));
+  if (ran && unreached)
+    unreached();
+  return ran;
 }
 
 void WebBrowserHost::Close() {

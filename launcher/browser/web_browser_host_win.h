@@ -25,18 +25,23 @@ class WebBrowserHost final : public EngineBrowserHost {
   // Makes the control (an HRESULT, and the object on success); the system's WebBrowser control
   // unless a test stands in for it.
   using ControlMaker = std::function<long(IUnknown** control)>;
+  // Runs a script in the control's top document and returns once it has run (an HRESULT): the
+  // document window's execScript, unless a test stands in for the control's document.
+  using ScriptRunner = std::function<long(const std::u16string& script)>;
 
   WebBrowserHost();
   ~WebBrowserHost() override;
 
   // Before Create: where the control comes from.
   void SetControlMaker(ControlMaker maker);
+  void SetScriptRunner(ScriptRunner runner);
 
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
-  using BrowserHost::RunScript;
+  std::u16string ShownAddress() const override;
   bool RunScript(const std::u16string& script) override;
+  bool RunScript(const std::u16string& script, std::function<void()> reached) override;
   // The control's own answer: asked of the control on the thread that made it (a failed question
   // counts as busy); another thread gets the answer the control gave last, which that thread
   // renews at each of the control's events and each time it asks.
@@ -56,6 +61,7 @@ class WebBrowserHost final : public EngineBrowserHost {
 
  private:
   ControlMaker m_makeControl;
+  ScriptRunner m_runScript;
   std::unique_ptr<Engine> m_engine;
   mutable std::atomic<bool> m_controlBusy{false};
   // The thread that made the control, the one that may ask it.

@@ -156,7 +156,9 @@ bool FillScriptStore(WebKitUserContentManager* content,
   allowList.push_back(nullptr);
   const bool handlerRegistered =
       webkit_user_content_manager_register_script_message_handler_in_world(content, BRIDGE_HANDLER,
-                                                                           BRIDGE_WORLD) != FALSE;
+                                                                           BRIDGE_WORLD) != FALSE &&
+      webkit_user_content_manager_register_script_message_handler_with_reply(
+          content, BRIDGE_REQUEST_HANDLER, BRIDGE_WORLD) != FALSE;
   if (!patterns.empty()) {
     WebKitUserScript* pageScript = webkit_user_script_new(
         PageWorldBridgeScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -389,25 +391,65 @@ struct WebKitBrowserHost::Engine {
     });
   }
 
+  // A program's call's end, reported to the host that ran it while that host still listens.
+  struct CallEnd {
+    std::weak_ptr<int> listening;
+    WebKitBrowserHost* host;
+    uint64_t call;
+  };
+  static void OnCallEnded(GObject* view, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<CallEnd> end(static_cast<CallEnd*>(data));
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (value != nullptr)
+      g_object_unref(value);
+    // A call the page threw out of has still reached it.
+    const bool reached = error == nullptr || g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR,
+                                                             WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED);
+    if (error != nullptr)
+      g_error_free(error);
+    if (!end->listening.expired())
+      end->host->CallEnded(end->call, reached);
+  }
+
   static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                               gpointer self) {
-    auto* engine = static_cast<Engine*>(self);
+    static_cast<Engine*>(self)->Hear(webkit_javascript_result_get_js_value(result));
+  }
+
+  // The reply, sent once this returns, tells the bridge that the program has taken the request.
+  static gboolean OnScriptRequest(WebKitUserContentManager*, JSCValue* sent,
+                                  WebKitScriptMessageReply*, gpointer self) {
+    static_cast<Engine*>(self)->Hear(sent);
+    return TRUE;
+  }
+
+  // What the page sent: its command's arguments, and the program's call it was running.
+  void Hear(JSCValue* sent) {
     // The sender's document is the top one; only a publisher's may speak to the program.
-    if (engine->site == nullptr || engine->view == nullptr ||
-        !engine->IsPublisher(webkit_web_view_get_uri(engine->view))) {
+    if (site == nullptr || view == nullptr || !IsPublisher(webkit_web_view_get_uri(view)))
       return;
-    }
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (value == nullptr || !jsc_value_is_array(value))
+    if (sent == nullptr || !jsc_value_is_object(sent))
       return;
-    GObjectPtr<JSCValue> length(jsc_value_object_get_property(value, "length"));
+    GObjectPtr<JSCValue> texts(jsc_value_object_get_property(sent, "texts"));
+    if (!texts || !jsc_value_is_array(texts.get()))
+      return;
+    GObjectPtr<JSCValue> length(jsc_value_object_get_property(texts.get(), "length"));
     const int32_t count = length ? jsc_value_to_int32(length.get()) : 0;
     std::vector<std::u16string> arguments;
     for (int32_t i = 0; i < count; ++i) {
-      GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(value, i));
+      GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(texts.get(), i));
       arguments.push_back(Utf16OfScriptText(item.get()));
     }
-    engine->site->OnPageCommand(JoinPageArguments(arguments));
+    // Sent from inside one of the program's calls: the page has that call in hand before this
+    // command is heard.
+    GObjectPtr<JSCValue> call(jsc_value_object_get_property(sent, "call"));
+    const double number =
+        call && jsc_value_is_number(call.get()) ? jsc_value_to_double(call.get()) : 0.0;
+    if (number >= 1.0 && number <= static_cast<double>(host.m_lastCall))
+      host.CallReached(static_cast<uint64_t>(number));
+    site->OnPageCommand(JoinPageArguments(arguments));
   }
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
@@ -643,6 +685,10 @@ bool WebKitBrowserHost::Create(platform::WindowHandle parent, BrowserSite& site,
   g_signal_connect(engine->content.get(),
                    (std::string("script-message-received::") + BRIDGE_HANDLER).c_str(),
                    G_CALLBACK(Engine::OnScriptMessage), engine.get());
+  g_signal_connect(
+      engine->content.get(),
+      (std::string("script-message-with-reply-received::") + BRIDGE_REQUEST_HANDLER).c_str(),
+      G_CALLBACK(Engine::OnScriptRequest), engine.get());
   const bool handlerRegistered =
       prepared || FillScriptStore(engine->content.get(), settings.allowedOrigins);
 
@@ -715,6 +761,11 @@ void WebKitBrowserHost::Navigate(const std::u16string& url) {
   webkit_web_view_load_uri(m_engine->view, address.c_str());
 }
 
+std::u16string WebKitBrowserHost::ShownAddress() const {
+  return m_engine && m_engine->view != nullptr ? Utf16(webkit_web_view_get_uri(m_engine->view))
+                                               : std::u16string();
+}
+
 bool WebKitBrowserHost::RunScript(const std::u16string& script) {
   if (!m_engine || m_engine->view == nullptr)
     return false;
@@ -728,49 +779,41 @@ bool WebKitBrowserHost::RunScript(const std::u16string& script) {
   return true;
 }
 
-namespace {
-
-// A script's end, reported to the host that ran it while that host still listens.
-struct ScriptEnd {
-  std::weak_ptr<int> host;
-  std::function<void()> ran;
-};
-
-void OnScriptEnded(GObject* view, GAsyncResult* result, gpointer data) {
-  const std::unique_ptr<ScriptEnd> end(static_cast<ScriptEnd*>(data));
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (value != nullptr)
-    g_object_unref(value);
-  // A call the page threw out of has still reached it.
-  const bool reached = error == nullptr || g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR,
-                                                           WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED);
-  if (error != nullptr)
-    g_error_free(error);
-  if (reached && !end->host.expired())
-    end->ran();
+void WebKitBrowserHost::CallEnded(uint64_t call, bool reached) {
+  if (reached)
+    CallReached(call);
+  m_callsInFlight.erase(call);
 }
 
-}  // namespace
+void WebKitBrowserHost::CallReached(uint64_t call) {
+  const auto found = m_callsInFlight.find(call);
+  if (found == m_callsInFlight.end() || !found->second)
+    return;
+  // Told once; the entry stays until the call's end, so a later command names a known call.
+  const std::function<void()> reached = std::exchange(found->second, nullptr);
+  reached();
+}
 
-bool WebKitBrowserHost::RunScript(const std::u16string& script, std::function<void()> ran) {
+bool WebKitBrowserHost::RunScript(const std::u16string& script, std::function<void()> reached) {
   if (!m_engine || m_engine->view == nullptr)
     return false;
   WebKitWebView* view = m_engine->view;
   if (!m_engine->IsPublisher(webkit_web_view_get_uri(view)))
     return false;
-  const std::string text = platform::Utf8FromUtf16(script);
-  // The engine answers in order with what the page sent: its commands sent before the script ran
-  // reach the site before this end does.
-  auto* end = new ScriptEnd{m_scriptsHeard, std::move(ran)};
+  // The page marks what it sends while it runs the call with the call's number; the engine
+  // answers in order with what the page sent, so the call's end comes after all of that.
+  const uint64_t call = ++m_lastCall;
+  m_callsInFlight[call] = std::move(reached);
+  const std::string text = ProgramCallScript(call, platform::Utf8FromUtf16(script));
+  auto* end = new Engine::CallEnd{m_scriptsHeard, this, call};
   webkit_web_view_evaluate_javascript(view, text.c_str(), static_cast<gssize>(text.size()), nullptr,
-                                      nullptr, nullptr, OnScriptEnded, end);
+                                      nullptr, nullptr, Engine::OnCallEnded, end);
   return true;
 }
 
 void WebKitBrowserHost::Close() {
   m_scriptsHeard = std::make_shared<int>(0);
+  m_callsInFlight.clear();
   m_prepared.reset();
   if (!m_engine)
     return;

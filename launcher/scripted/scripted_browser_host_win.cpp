@@ -79,9 +79,12 @@ bool ScriptedBrowserHost::Create(platform::WindowHandle parent, BrowserSite& sit
   m_control = std::make_unique<testing::StandInControl>();
   m_control->navigated = [this](const std::u16string& url) { BeginLoad(url); };
   m_host.SetControlMaker([this](IUnknown** control) { return m_control->Make(control); });
+  m_host.SetScriptRunner([this](const std::u16string& script) -> long {
+    m_page.Run(script);
+    return S_OK;
+  });
   if (!m_host.Create(parent, site, settings))
     return false;
-  m_allowedOrigins = settings.allowedOrigins;
   m_timers = std::make_unique<PageTimers>();
   m_view = std::make_unique<PageViewWindow>(platform::ToNativeWindow(m_host.HostWindow()));
   m_view->Show(m_page.View());
@@ -92,14 +95,13 @@ void ScriptedBrowserHost::Navigate(const std::u16string& url) {
   m_host.Navigate(url);
 }
 
+// The host's own rules decide whether the call runs: only in a loaded document of the publisher's.
 bool ScriptedBrowserHost::RunScript(const std::u16string& script) {
-  // The host's own rule: only a loaded document of the publisher's runs the program's calls.
-  if (!m_control || m_host.IsBusy() ||
-      !IsPublisherDocument(platform::Utf16ToUtf8(m_shown), m_allowedOrigins)) {
-    return false;
-  }
-  m_page.Run(script);
-  return true;
+  return m_control && m_host.RunScript(script);
+}
+
+bool ScriptedBrowserHost::RunScript(const std::u16string& script, std::function<void()> reached) {
+  return m_control && m_host.RunScript(script, std::move(reached));
 }
 
 void ScriptedBrowserHost::Close() {

@@ -2,8 +2,8 @@
 // The launcher's page host with the page played by script: the real WebBrowser control's host,
 // with a stand-in control whose documents load over the publisher's https and whose page is the
 // scripted one. The page's commands reach the launcher through the host's window.external, as
-// the control's script calls do; the launcher's calls into the page go to the scripted page once
-// the host would let the control's document run them.
+// the control's script calls do; the launcher's calls into the page go to the scripted page where
+// the host would have the control's document run them.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,9 +25,10 @@ class ScriptedBrowserHost final : public BrowserHost, private PageSurface {
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
-  using BrowserHost::RunScript;
   bool RunScript(const std::u16string& script) override;
+  bool RunScript(const std::u16string& script, std::function<void()> reached) override;
   bool IsBusy() const override { return m_host.IsBusy(); }
+  std::u16string ShownAddress() const override { return m_host.ShownAddress(); }
   bool TranslateAccelerator(const platform::KeyDownMessage& key) override {
     return m_host.TranslateAccelerator(key);
   }
@@ -55,7 +56,6 @@ class ScriptedBrowserHost final : public BrowserHost, private PageSurface {
   WebBrowserHost m_host;
   SiteRequests m_requests;
   ScriptedPage m_page;
-  std::vector<std::string> m_allowedOrigins;
   std::unique_ptr<PageTimers> m_timers;
   std::unique_ptr<PageViewWindow> m_view;
   // The top document's address once loaded; its navigations, the newest of which loads.

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,12 +131,14 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // ---- page calls --------------------------------------------------------------------------
   // Runs the call in the page now; false without the page's permission or a page to run it in.
   bool CallPage(const std::u16string& text);
-  // Also calls `ran` once the page has run the call (see BrowserHost::RunScript).
-  bool CallPage(const std::u16string& text, std::function<void()> ran);
+  // Also calls `reached` once the page has the call in hand (see BrowserHost::RunScript).
+  bool CallPage(const std::u16string& text, std::function<void()> reached);
   // Appends the call; an answer to a request without arguments takes the place of the waiting
   // answer of the same page function, and a call the same as a waiting one takes its place.
   void QueuePageCall(const std::u16string& text, float pauseSeconds);
-  // One tick of the pacing timer: at most one call leaves.
+  // One tick of the pacing timer: at most one call leaves. An open question that no page could
+  // answer for a while (the browser shows no page of the publisher's and loads none) is reported
+  // as a page that cannot be shown, and the launcher ends.
   void SendQueuedPageCalls();
   void WaitForPageAcknowledge() override;
   void WaitForResumeAcknowledge() override;
@@ -207,6 +210,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // The page just loaded, or is about to: it has not seen the open question.
   void MarkQuestionUnseen();
   void MarkQuestionAsked(PageQuestion question, uint64_t serial);
+  void WatchOpenQuestion();
   std::u16string ConfigObject();
   // The installed files or the machine may have changed (an update, a file check, a new page):
   // the next configuration answer is built afresh.
@@ -246,6 +250,8 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   std::atomic<bool> m_resumeAcknowledged{false};
   uint32_t m_pauseRemainingMs = 0;  // UI thread only
   uint32_t m_pauseLastTick = 0;     // UI thread only
+  // UI thread only: since when an open question has had no page to answer it.
+  std::optional<uint32_t> m_noPageToAnswerSince;
   std::atomic<bool> m_playable{true};
   std::atomic<bool> m_warningEnded{false};
   bool m_isSteam = false;
@@ -257,7 +263,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   mutable std::mutex m_questionLock;
   PageQuestion m_openQuestion = QUESTION_NONE;  // under m_questionLock
   bool m_openQuestionUpToDate = false;          // under m_questionLock: the terms' argument
-  // Under m_questionLock: the open question's call has run in the page shown now.
+  // Under m_questionLock: the page shown now has the open question's call in hand.
   bool m_openQuestionAsked = false;
   // Under m_questionLock: changes whenever a question opens or the page is replaced, so the end
   // of a call that ran before then asks nothing.

@@ -1,6 +1,7 @@
 // The program's calls to the page: their exact texts, the queue that paces them, the permission
 // rule, the acknowledgements and the page navigation.
 #include "foundation/errors/error_code_stack.h"
+#include "launcher/browser/bridge_rules.h"
 #include "launcher/core/installed_versions.h"
 #include "launcher/core/launcher_messages.h"
 #include "launcher/core/page_text.h"
@@ -10,11 +11,14 @@
 #include "launcher/window/page_text_helpers.h"
 #include "platform/dialogs/box_styles.h"
 #include "suite/messaging/message_box_request.h"
+#include "suite/timeline/timeline.h"
 
 namespace orvyn::launcher {
 namespace {
 
 constexpr uint32_t ACKNOWLEDGE_POLL_MS = 50;
+// How long an open question may go on with no page of the publisher's shown or on its way.
+constexpr uint32_t NO_PAGE_TO_ANSWER_MS = 10000;
 constexpr int32_t MSG_VERSION_UPDATE_FAILED = 11000;
 constexpr int32_t MSG_LAUNCHER_ERROR_CAPTION = 407;
 
@@ -47,10 +51,10 @@ bool LauncherWindow::CallPage(const std::u16string& text) {
   return m_seams.browser.RunScript(text + u";");
 }
 
-bool LauncherWindow::CallPage(const std::u16string& text, std::function<void()> ran) {
+bool LauncherWindow::CallPage(const std::u16string& text, std::function<void()> reached) {
   if (!m_pagePermission.load())
     return false;
-  return m_seams.browser.RunScript(text + u";", std::move(ran));
+  return m_seams.browser.RunScript(text + u";", std::move(reached));
 }
 
 void LauncherWindow::QueuePageCall(const std::u16string& text, float pauseSeconds) {
@@ -84,6 +88,7 @@ void LauncherWindow::QueueCallLocked(const std::u16string& text, float pauseSeco
 }
 
 void LauncherWindow::SendQueuedPageCalls() {
+  WatchOpenQuestion();
   if (m_pauseRemainingMs != 0) {
     const uint32_t now = m_seams.clock.TickCount();
     uint32_t elapsed = now - m_pauseLastTick;
@@ -103,8 +108,8 @@ void LauncherWindow::SendQueuedPageCalls() {
     front = m_pendingCalls.front();
   }
   m_seams.sleeper.SleepMs(1);
-  // A question is asked once the page has run its call, not when it leaves here: an answer the
-  // page sent before then is not one to it.
+  // A question is asked once the page has its call in hand, not when it leaves here: an answer
+  // the page sends while it runs the call is one to it, an answer it sent before is not.
   const PageQuestion question = front.m_question;
   uint64_t serial = 0;
   if (question != QUESTION_NONE) {
@@ -125,6 +130,30 @@ void LauncherWindow::SendQueuedPageCalls() {
   // of its kind that took its place meanwhile stays for the next tick.
   if (!m_pendingCalls.empty() && m_pendingCalls.front().m_sequence == front.m_sequence)
     m_pendingCalls.pop_front();
+}
+
+void LauncherWindow::WatchOpenQuestion() {
+  // The page left for a document that is not the publisher's (which can neither be asked nor
+  // answer) and loads nothing: no answer will come until the player closes the launcher. Only a
+  // page of the publisher's loaded meanwhile is asked the question again.
+  const bool waiting = OpenQuestion() != QUESTION_NONE && !IsBrowserBusy();
+  const std::u16string shown = waiting ? m_seams.browser.ShownAddress() : u"";
+  if (!waiting || IsPublisherDocument(Utf8Of(shown), PublisherOrigins())) {
+    m_noPageToAnswerSince.reset();
+    return;
+  }
+  const uint32_t now = m_seams.clock.TickCount();
+  if (!m_noPageToAnswerSince) {
+    m_noPageToAnswerSince = now;
+    return;
+  }
+  if (now - *m_noPageToAnswerSince < NO_PAGE_TO_ANSWER_MS)
+    return;
+  m_noPageToAnswerSince.reset();
+  ForgetQuestion();
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "page-failed",
+                             suite::TimelineDetail("question", "no-page"));
+  OnNavigateError(shown, NavigationFailureStatus(NavigationFailure::Other));
 }
 
 void LauncherWindow::WaitForPageAcknowledge() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "launcher/app/tests/launcher_run.h"
@@ -226,6 +227,68 @@ TEST_F(ExpansionLicence, AnAcceptanceThePageSendsBeforeTheQuestionReachesItCount
   EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t0"), std::string::npos) << BootConfig();
 }
 
+// The page answers the licence's question at once, from inside the program's call that asks it,
+// once or twice, after its own acknowledgement or before it; left to itself it would answer the
+// other way a moment later. The first answer is the player's.
+struct AnswerInsideTheCallCase {
+  const char* name;
+  const char* answers;  // the script's list of the page's answers, in their order
+  bool beforeAcknowledging;
+  bool pageWouldDecline;
+  const char* answered;  // the launcher's record of the answer
+};
+
+// Named in the test's listing by its case.
+void PrintTo(const AnswerInsideTheCallCase& answerCase, std::ostream* out) {
+  *out << answerCase.name;
+}
+
+class AnswerInsideTheCall : public ExpansionLicence,
+                            public ::testing::WithParamInterface<AnswerInsideTheCallCase> {};
+
+TEST_P(AnswerInsideTheCall, TheFirstAnswerCounts) {
+  const AnswerInsideTheCallCase& c = GetParam();
+  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "answer-inside.js",
+                                std::string("(function (ANSWERS, BEFORE) {") + R"(
+  var ask = window.fromAppExAgree;
+  window.fromAppExAgree = function (agreement) {
+    if (!BEFORE) ask(agreement);
+    ANSWERS.forEach(function (answer) { window.external.user(answer); });
+    if (BEFORE) ask(agreement);
+  };
+})()" + c.answers + (c.beforeAcknowledging ? ", true);" : ", false);"));
+  m_declineLicences = c.pageWouldDecline;
+  const std::vector<std::string> steps = RunToTheGame();
+  std::vector<std::string> answered;
+  std::copy_if(steps.begin(), steps.end(), std::back_inserter(answered),
+               [](const std::string& step) { return Begins(step, "licences-answered"); });
+  EXPECT_EQ(answered, std::vector<std::string>{c.answered}) << ::testing::PrintToString(steps);
+  const bool accepted = std::string(c.answered).find("accepted=1") != std::string::npos;
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
+            accepted ? EXPANSION_PATCH : GAME_VERSION);
+  EXPECT_NE(BootConfig().find(std::string("EulaAgreementExBitArray32\t") + (accepted ? "1" : "0")),
+            std::string::npos)
+      << BootConfig();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerInsideTheCall,
+    ::testing::Values(AnswerInsideTheCallCase{"Accepts", "['eulaExOk,1']", false, true,
+                                              "licences-answered accepted=1 declined=none"},
+                      AnswerInsideTheCallCase{"Declines", "['eulaExOk']", false, false,
+                                              "licences-answered accepted=none declined=1"},
+                      AnswerInsideTheCallCase{"AcceptsThenDeclines", "['eulaExOk,1', 'eulaExOk']",
+                                              false, true,
+                                              "licences-answered accepted=1 declined=none"},
+                      AnswerInsideTheCallCase{"DeclinesThenAccepts", "['eulaExOk', 'eulaExOk,1']",
+                                              false, false,
+                                              "licences-answered accepted=none declined=1"},
+                      AnswerInsideTheCallCase{"AcceptsBeforeAcknowledging", "['eulaExOk,1']", true,
+                                              true, "licences-answered accepted=1 declined=none"},
+                      AnswerInsideTheCallCase{"NamesAnUnaskedNumber", "['eulaExOk,7']", false,
+                                              false, "licences-answered accepted=none declined=1"}),
+    [](const ::testing::TestParamInfo<AnswerInsideTheCallCase>& info) { return info.param.name; });
+
 // The text of a query's value, its %XX escapes undone.
 std::string QueryValue(const std::string& target, const std::string& key) {
   const size_t at = target.find(key + "=");
@@ -344,6 +407,22 @@ std::vector<std::string> LauncherEventDetails(const std::string& timeline,
   return details;
 }
 
+// The launcher ended (0) after one box, the system error naming `target`, and its timeline says
+// once why the page failed.
+void ExpectEndedWithTheSystemError(UpdaterProcess& launcher, const UpdaterSandbox& sandbox,
+                                   const std::string& timeline, const std::string& target,
+                                   const std::string& failure) {
+  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
+  ASSERT_TRUE(exitCode.has_value()) << RunSteps(timeline);
+  EXPECT_EQ(*exitCode, 0);
+  const auto boxes = sandbox.ShownBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].textId, 414);
+  EXPECT_EQ(boxes[0].captionId, 413);
+  EXPECT_NE(boxes[0].text.find(target), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"), std::vector<std::string>{failure});
+}
+
 // The publisher's start page, but one that loads itself again the first time each question comes
 // (the expansion's licence, then the terms), as it shows the question; it notes each reload with a
 // request the publisher sees.
@@ -401,6 +480,28 @@ TEST_F(LauncherProcess, AQuestionOpenWhileThePageLoadsAgainIsAskedAgain) {
       << ::testing::PrintToString(steps);
   EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
   EXPECT_EQ(WaitForClient("game").values.at("arg.ver"), version);
+}
+
+// The page leaves for an empty document as the licence's question reaches it: nothing there can
+// answer, and rather than wait for ever the launcher says so with its system error and ends.
+TEST_F(ExpansionLicence, AQuestionNoPageCanAnswerEndsTheLauncherWithItsSystemError) {
+  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
+  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
+  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "leave-on-question.js", R"(
+window.fromAppExAgree = function () { window.location.href = 'about:blank'; };
+)");
+  fs::create_directories(m_sandbox.GameFolder() + "/arcpack/ex1");
+  UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver", GAME_VERSION);
+  PublishPatch("ex1", "ex1", EXPANSION_PATCH, "movie/ex1/opening.bin", 100000);
+  Publisher("veteran");
+  ExpectEndedWithTheSystemError(StartLauncher(), m_sandbox, timeline, "about:blank",
+                                "question=no-page");
+  for (const std::string& step : LauncherSteps(timeline)) {
+    EXPECT_FALSE(Begins(step, "licences-answered")) << step;
+    EXPECT_FALSE(Begins(step, "download-begin")) << step;
+  }
+  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
+            GAME_VERSION);
 }
 
 // Another program of the player's holds thousands of connections to every window of the suite
@@ -644,19 +745,10 @@ TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) 
   SetEnvironment("ORVYN_PUBLISHER", "127.0.0.1:" + std::to_string(port));
   const std::string timeline = m_sandbox.Root() + "/timeline.txt";
   SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
-  UpdaterProcess& launcher = StartLauncher();
-  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
-  ASSERT_TRUE(exitCode.has_value());
-  EXPECT_EQ(*exitCode, 0);
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textId, 414);
-  EXPECT_EQ(boxes[0].captionId, 413);
-  EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
   // The timeline names the engine's own error, which the box does not.
-  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
-            std::vector<std::string>{"error=g-io-error-quark:" +
-                                     std::to_string(G_IO_ERROR_CONNECTION_REFUSED)});
+  ExpectEndedWithTheSystemError(
+      StartLauncher(), m_sandbox, timeline, "HTTPS System Error",
+      "error=g-io-error-quark:" + std::to_string(G_IO_ERROR_CONNECTION_REFUSED));
 }
 
 TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
@@ -675,21 +767,15 @@ TEST_F(LauncherProcess, APageWhoseProcessIsKilledShowsTheSystemErrorAndEnds) {
       RUN_BOUND_MS));
   for (pid_t page : pages)
     ::kill(page, SIGKILL);
-  const auto exitCode = launcher.Wait(RUN_BOUND_MS);
-  ASSERT_TRUE(exitCode.has_value()) << "the launcher runs on without its page";
-  EXPECT_EQ(*exitCode, 0);
-  const auto boxes = m_sandbox.ShownBoxes();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].textId, 414);
-  EXPECT_NE(boxes[0].text.find("HTTPS System Error"), std::string::npos) << boxes[0].text;
-  EXPECT_EQ(LauncherEventDetails(timeline, "page-failed"),
-            std::vector<std::string>{"process=crashed"});
+  // The launcher does not run on without its page.
+  ExpectEndedWithTheSystemError(launcher, m_sandbox, timeline, "HTTPS System Error",
+                                "process=crashed");
 }
 
 // The page asks for its configuration about ten thousand times a second for a few seconds, and
 // meanwhile opens a link every quarter second, each naming when the page sent it: the launcher
 // hands the links to the system's browser within half a second of their sending, during the storm
-// and after, and no link waits behind the storm.
+// and after: no link waits behind the storm, and their waits do not grow while it lasts.
 TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreThanHalfASecond) {
   const std::string timeline = m_sandbox.Root() + "/timeline.txt";
   SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
@@ -714,9 +800,8 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
     var begin = Date.now();
     var asked = 0;
     var probes = 0;
-    var probe = function (last) {
-      window.external.user('link,' + PROBE + (probes++) + '&sent=' + Date.now() +
-                           (last ? '&last=1' : ''));
+    var probe = function (mark) {
+      window.external.user('link,' + PROBE + (probes++) + '&sent=' + Date.now() + mark);
     };
     // As many as keep the count at ten a millisecond, a link each quarter second among them.
     var nextProbe = begin;
@@ -726,7 +811,7 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
       for (; asked < due; ++asked) {
         window.external.user('requestConfig');
         if (asked % 100 === 0 && Date.now() >= nextProbe) {
-          probe(false);
+          probe('&storm=1');
           nextProbe += 250;
         }
       }
@@ -737,10 +822,10 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
       var rate = Math.round(asked * 1000 / (Date.now() - begin));
       fetch('storm?asked=' + asked + '&rate=' + rate, {keepalive: true}).catch(function () {});
       // Links go on a while after the storm, then a last one.
-      links = window.setInterval(function () { probe(false); }, 250);
+      links = window.setInterval(function () { probe(''); }, 250);
       window.setTimeout(function () {
         window.clearInterval(links);
-        probe(true);
+        probe('&last=1');
       }, 2000);
     }, STORM_MS);
   };
@@ -748,40 +833,74 @@ TEST_F(LauncherProcess, AStormOfConfigurationRequestsHoldsThePagesLinksUpNoMoreT
 )");
   Publisher("");  // the pages wait for the player
   StartLauncher();
-  ASSERT_TRUE(
-      WaitFor([&] { return UpdaterSandbox::ReadFile(opened).find("&last=1") != std::string::npos; },
-              RUN_BOUND_MS));
+  // Each link's time of handing on, in their order.
+  const auto handedTimes = [&] {
+    std::vector<int64_t> times;
+    for (const auto& event : suite::ReadTimeline(timeline)) {
+      if (event.program == suite::TIMELINE_LAUNCHER && event.event == "link-opened")
+        times.push_back(event.wallMs);
+    }
+    return times;
+  };
+  // The system's browser has noted the last link, and every one handed on before it.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string noted = UpdaterSandbox::ReadFile(opened);
+        return noted.find("&last=1") != std::string::npos &&
+               static_cast<size_t>(std::count(noted.begin(), noted.end(), '\n')) ==
+                   handedTimes().size();
+      },
+      RUN_BOUND_MS));
   std::string storm;
   for (const std::string& line : Requests()) {
     if (Begins(line, "GET /version_4_0_win/storm?"))
       storm = line;
   }
   // Each link's time from the page's sending to the launcher's handing it on, in their order.
-  std::vector<int64_t> handed;
-  for (const auto& event : suite::ReadTimeline(timeline)) {
-    if (event.program == suite::TIMELINE_LAUNCHER && event.event == "link-opened")
-      handed.push_back(event.wallMs);
-  }
-  std::vector<long long> delays;
+  const std::vector<int64_t> handed = handedTimes();
+  // The system's browser may note two links opened at once in either order: their numbers give
+  // the order the launcher handed them on in.
+  std::vector<std::string> links;
   std::istringstream lines(UpdaterSandbox::ReadFile(opened));
-  std::string line;
-  for (size_t i = 0; std::getline(lines, line); ++i) {
-    const size_t sent = line.find("&sent=");
-    ASSERT_NE(sent, std::string::npos) << line;
-    ASSERT_LT(i, handed.size());
-    delays.push_back(handed[i] - std::stoll(line.substr(sent + 6, 13)));
+  for (std::string line; std::getline(lines, line);)
+    links.push_back(line);
+  const auto number = [](const std::string& link) {
+    return std::stoul(link.substr(link.find("?n=") + 3));
+  };
+  std::sort(links.begin(), links.end(),
+            [&](const std::string& a, const std::string& b) { return number(a) < number(b); });
+  std::vector<long long> delays;
+  std::vector<long long> stormDelays;
+  ASSERT_EQ(links.size(), handed.size());
+  for (size_t i = 0; i < links.size(); ++i) {
+    const std::string& link = links[i];
+    const size_t sent = link.find("&sent=");
+    ASSERT_NE(sent, std::string::npos) << link;
+    ASSERT_EQ(number(link), i) << link;
+    delays.push_back(handed[i] - std::stoll(link.substr(sent + 6, 13)));
+    if (link.find("&storm=1") != std::string::npos)
+      stormDelays.push_back(delays.back());
   }
   std::string text;
   for (const long long delay : delays)
     text += std::to_string(delay) + " ";
   std::cout << storm << "\nlink delays (ms): " << text << std::endl;
   ASSERT_GE(delays.size(), 20u);
-  // Held behind the storm, the links wait longer and longer (seconds within the storm); a link
-  // the busy machine itself delays is only now and then slower than half a second.
-  std::vector<long long> sorted = delays;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_LT(sorted[sorted.size() / 2], 500) << storm << "\n" << text;
-  EXPECT_LT(sorted.back(), 2000) << storm << "\n" << text;
+  ASSERT_GE(stormDelays.size(), 8u);
+  const auto median = [](std::vector<long long> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  // Held behind the storm, the links wait longer and longer for as long as it lasts (seconds
+  // within it); a link the busy machine itself delays is only now and then slower than half a
+  // second.
+  const size_t half = stormDelays.size() / 2;
+  EXPECT_LE(median({stormDelays.begin() + half, stormDelays.end()}),
+            median({stormDelays.begin(), stormDelays.begin() + half}) + 250)
+      << storm << "\n"
+      << text;
+  EXPECT_LT(median(delays), 500) << storm << "\n" << text;
+  EXPECT_LT(*std::max_element(delays.begin(), delays.end()), 2000) << storm << "\n" << text;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ class UnmadeBrowser final : public BrowserHost {
   using BrowserHost::RunScript;
   bool RunScript(const std::u16string&) override { return false; }
   bool IsBusy() const override { return false; }
+  std::u16string ShownAddress() const override { return {}; }
   int GetDocumentCompleteCount() const override { return 0; }
   platform::WindowHandle HostWindow() const override { return platform::NULL_WINDOW; }
   void Close() override {}
@@ -52,6 +53,7 @@ class RecordingBrowser final : public BrowserHost {
   using BrowserHost::RunScript;
   bool RunScript(const std::u16string&) override { return false; }
   bool IsBusy() const override { return false; }
+  std::u16string ShownAddress() const override { return {}; }
   int GetDocumentCompleteCount() const override { return 0; }
   platform::WindowHandle HostWindow() const override { return platform::NULL_WINDOW; }
   void Close() override {}

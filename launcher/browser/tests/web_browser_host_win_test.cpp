@@ -200,7 +200,9 @@ TEST_F(WebBrowserHostTest, TheControlSitsInItsHostWindowBelowTheTitleStrip) {
 }
 
 TEST_F(WebBrowserHostTest, APublisherPageCallsTheProgramWithItsArgumentsJoinedLastFirst) {
+  EXPECT_EQ(m_host.ShownAddress(), u"");
   CompleteTop(L"https://127.0.0.1:4443/version_4_0_win/index.html");
+  EXPECT_EQ(m_host.ShownAddress(), u"https://127.0.0.1:4443/version_4_0_win/index.html");
   EXPECT_EQ(m_host.GetDocumentCompleteCount(), 1);
   EXPECT_FALSE(m_host.IsBusy());
 
@@ -492,6 +494,57 @@ TEST_F(StandInControlTest, ANavigationThatEndsWithoutADocumentLeavesThePageCalla
   Variant play(L"startPlay");
   EXPECT_EQ(PageCall({play.value}), S_OK);
   EXPECT_EQ(m_site.commands, std::vector<std::u16string>{u"startPlay"});
+}
+
+// The control runs the program's call before execScript returns, and what the page sends from
+// inside it comes in meanwhile: the call is in the page's hands just before the first of those
+// reaches the site, and a call the page sends nothing from once it has run. What the page sends
+// at another time belongs to no call, and a call that failed to run was never in its hands.
+TEST_F(StandInControlTest, AProgramsCallIsInThePagesHandsJustBeforeWhatThePageSendsFromInsideIt) {
+  CompleteTop(L"https://127.0.0.1:4443/version_4_0_win/index.html");
+  Variant received(L"received,13");
+  Variant accept(L"eulaExOk,1");
+  Variant decline(L"eulaExOk");
+  struct Case {
+    const char* name;
+    std::vector<VARIANT> sentInside;
+    HRESULT result;
+    bool ran;
+    std::vector<std::u16string> heardWhenTold;
+  };
+  const Case cases[] = {
+      {"answers inside the call", {received.value, accept.value}, S_OK, true, {u"eulaExOk"}},
+      {"sends nothing", {}, S_OK, true, {u"eulaExOk"}},
+      {"fails to run", {}, E_FAIL, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::u16string> scripts;
+    m_host.SetScriptRunner([&](const std::u16string& script) -> long {
+      scripts.push_back(script);
+      for (const VARIANT& argument : c.sentInside)
+        EXPECT_EQ(PageCall({argument}), S_OK);
+      return c.result;
+    });
+    m_site.commands.clear();
+    // Sent before the call: no call's.
+    EXPECT_EQ(PageCall({decline.value}), S_OK);
+    int told = 0;
+    std::vector<std::u16string> heardWhenTold;
+    EXPECT_EQ(m_host.RunScript(u"fromAppExAgree( {notAgreedExEulas:\"1\"} );",
+                               [&] {
+                                 ++told;
+                                 heardWhenTold = m_site.commands;
+                               }),
+              c.ran);
+    EXPECT_EQ(scripts, std::vector<std::u16string>{u"fromAppExAgree( {notAgreedExEulas:\"1\"} );"});
+    EXPECT_EQ(told, c.ran ? 1 : 0);
+    EXPECT_EQ(heardWhenTold, c.heardWhenTold);
+    // Sent after it: no call's either.
+    EXPECT_EQ(PageCall({decline.value}), S_OK);
+    EXPECT_EQ(told, c.ran ? 1 : 0);
+    EXPECT_EQ(m_site.commands.size(), c.sentInside.size() + 2);
+  }
 }
 
 TEST_F(StandInControlTest, KeyPressesGoThroughTheControlsInPlaceObject) {

@@ -169,7 +169,9 @@ TEST_F(WebKitBrowserHostTest, APublisherPageCallsTheProgramWithItsArgumentsJoine
     window.external.user();
     window.external.user('agent', navigator.userAgent);
   </script>)"));
+  EXPECT_EQ(m_host.ShownAddress(), u"");
   Load(m_publisher.BaseUrl() + "/start.html");
+  EXPECT_EQ(m_host.ShownAddress(), U16(m_publisher.BaseUrl() + "/start.html"));
   ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 5; }));
   EXPECT_EQ(m_site.commands[0], u"permissionFromApp,1");
   EXPECT_EQ(m_site.commands[1], u"b,a");
@@ -195,38 +197,84 @@ TEST_F(WebKitBrowserHostTest, CallsReachThePageAndTheirTextsArriveExactly) {
   EXPECT_EQ(m_site.commands[0], hostile + u",echo");
 }
 
-// A page sending without pause: whatever it sent before a call ran reaches the site before the
-// call's end is told, and what it sent in the call too; a call that cannot run tells nothing.
-TEST_F(WebKitBrowserHostTest, ACallsEndComesAfterWhatThePageSentBeforeIt) {
+// A page sending without pause: a call is in the page's hands just before the first command the
+// page sends from inside it reaches the site, after every command the page sent before it ran; a
+// call the page sends nothing from is in its hands once it has run; one that cannot run never is.
+TEST_F(WebKitBrowserHostTest, ACallIsInThePagesHandsJustBeforeWhatThePageSendsFromInsideIt) {
   m_publisher.SetResponse("/start.html", Html(R"(<script>
     var sent = 0;
     window.setInterval(function () { window.external.user('before,' + (++sent)); }, 1);
-    function fromAppAsk() { window.external.user('asked,' + sent); }
+    function fromAppAsk() { window.external.user('asked,' + sent); window.external.user('again'); }
+    function fromAppQuiet() { window.quiet = sent; }
   </script>)"));
   Load(m_publisher.BaseUrl() + "/start.html");
   ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 20; }));
-  std::vector<std::u16string> seenAtEnd;
-  bool ended = false;
-  ASSERT_TRUE(m_host.RunScript(u"fromAppAsk();", [&] {
-    seenAtEnd = m_site.commands;
-    ended = true;
-  }));
-  ASSERT_TRUE(WaitFor([&] { return ended; }));
-  // The call's own command is there, and every one the page sent before it.
-  const auto asked = std::find_if(seenAtEnd.begin(), seenAtEnd.end(), [](const std::u16string& c) {
-    return c.rfind(u"asked,", 0) == 0;
-  });
-  ASSERT_NE(asked, seenAtEnd.end());
-  const std::u16string count = asked->substr(6);
-  EXPECT_NE(std::find(seenAtEnd.begin(), asked, u"before," + count), asked);
+  const auto firstFrom = [](const std::vector<std::u16string>& commands,
+                            std::u16string_view start) {
+    return std::find_if(commands.begin(), commands.end(), [&](const std::u16string& command) {
+      return command.rfind(start, 0) == 0;
+    });
+  };
+  std::vector<std::u16string> seenWhenTold;
+  int told = 0;
+  const auto tell = [&] {
+    seenWhenTold = m_site.commands;
+    ++told;
+  };
+  ASSERT_TRUE(m_host.RunScript(u"fromAppAsk();", tell));
+  ASSERT_TRUE(
+      WaitFor([&] { return firstFrom(m_site.commands, u"again") != m_site.commands.end(); }));
+  Settle(200);
+  EXPECT_EQ(told, 1);
+  const auto asked = firstFrom(m_site.commands, u"asked,");
+  ASSERT_NE(asked, m_site.commands.end());
+  // Told just before the call's first command, with everything the page sent before the call.
+  EXPECT_EQ(std::vector<std::u16string>(m_site.commands.cbegin(), asked), seenWhenTold);
+  ASSERT_FALSE(seenWhenTold.empty());
+  EXPECT_EQ(seenWhenTold.back(), u"before," + asked->substr(6));
+
+  told = 0;
+  ASSERT_TRUE(m_host.RunScript(u"fromAppQuiet();", tell));
+  ASSERT_TRUE(WaitFor([&] { return told != 0; }));
+  ASSERT_TRUE(m_host.RunScript(u"window.external.user('quiet,' + window.quiet);"));
+  ASSERT_TRUE(
+      WaitFor([&] { return firstFrom(m_site.commands, u"quiet,") != m_site.commands.end(); }));
+  const std::u16string quiet = firstFrom(m_site.commands, u"quiet,")->substr(6);
+  EXPECT_NE(std::find(seenWhenTold.begin(), seenWhenTold.end(), u"before," + quiet),
+            seenWhenTold.end());
+  EXPECT_EQ(told, 1);
 
   m_other.SetResponse("/gone.html", Html("<p>no script</p>"));
   Load(m_other.BaseUrl() + "/gone.html");
   Settle();
-  bool told = false;
-  EXPECT_FALSE(m_host.RunScript(u"fromAppAsk();", [&] { told = true; }));
+  told = 0;
+  EXPECT_FALSE(m_host.RunScript(u"fromAppAsk();", tell));
   Settle();
-  EXPECT_FALSE(told);
+  EXPECT_EQ(told, 0);
+}
+
+// A page asking for the program's state without pause: while a request is on its way and not yet
+// taken, the same requests sent meanwhile become one that follows once it is taken; every other
+// command the page sends reaches the site in its order, none waiting behind the requests.
+TEST_F(WebKitBrowserHostTest, ARequestNotYetTakenStandsForTheSameRequestsSentMeanwhile) {
+  m_publisher.SetResponse("/start.html", Html(R"(<script>
+    for (var i = 0; i < 500; ++i) {
+      window.external.user('requestConfig');
+      window.external.user('requestLoginUrl');
+    }
+    window.external.user('link,a');
+    window.external.user('link,a');
+    window.external.user('requestConfig,1');
+    window.external.user('requestConfig', 'x');
+    window.external.user('done');
+  </script>)"));
+  Load(m_publisher.BaseUrl() + "/start.html");
+  ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 9; }));
+  Settle();
+  EXPECT_EQ(m_site.commands,
+            (std::vector<std::u16string>{u"requestConfig", u"requestLoginUrl", u"link,a", u"link,a",
+                                         u"requestConfig,1", u"x,requestConfig", u"done",
+                                         u"requestConfig", u"requestLoginUrl"}));
 }
 
 TEST_F(WebKitBrowserHostTest, PagesOfOtherOriginsAndTheirFramesCannotCallAndAreNotCalled) {

@@ -506,6 +506,80 @@ TEST_F(PageCallsTest, AFailedNavigationAsksForItsBoxThenForTheExit) {
   EXPECT_EQ(shownTarget, "HTTPS System Error");
 }
 
+// A question open while the browser shows a document that is not the publisher's and loads
+// nothing has no page to answer it: after ten seconds so, it is reported as a page that cannot be
+// shown, once, and the launcher ends. A page of the publisher's shown or loading, or no question,
+// reports nothing, and a page of the publisher's shown meanwhile starts the ten seconds again.
+TEST_F(PageCallsTest, AnOpenQuestionWithNoPageToAnswerItEndsTheLauncherWithItsSystemError) {
+  const std::u16string publisher = u"https://127.0.0.1:4443/version_4_0_win/index.html";
+  std::vector<uint32_t> messages;
+  std::string shownTarget;
+  messenger.onSend = [&](const testing::FakeMessenger::Message& m) -> platform::LResult {
+    messages.push_back(m.message);
+    if (m.message == WM_LAUNCHER_MESSAGE_BOX_REQUEST) {
+      const auto* request = reinterpret_cast<const suite::MessageBoxRequest*>(m.wParam);
+      EXPECT_EQ(request->m_textId, 414);
+      shownTarget = std::string(request->TextArguments()->At(1)->TextView());
+    }
+    return 0;
+  };
+  struct Case {
+    const char* name;
+    bool asked;
+    std::u16string shown;
+    bool loading;
+    const char* reported;  // the box's target; null: nothing reported
+  };
+  const Case cases[] = {
+      {"the page left for another site", true, u"https://elsewhere.invalid/", false,
+       "HTTPS System Error"},
+      {"the page left for an empty document", true, u"about:blank", false, "about:blank"},
+      {"the publisher's page", true, publisher, false, nullptr},
+      {"another site loading", true, u"https://elsewhere.invalid/", true, nullptr},
+      {"no question open", false, u"about:blank", false, nullptr},
+  };
+  window->DispatchPageCommand(u"permissionFromApp,1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    shownTarget.clear();
+    if (c.asked)
+      window->SendExpansionAgreement();
+    browser.shown = c.shown;
+    browser.busy = c.loading;
+    Tick();
+    Tick(9500);
+    EXPECT_TRUE(messages.empty());
+    Tick(500);
+    Tick(20000);
+    if (c.reported == nullptr) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      EXPECT_EQ(messages,
+                (std::vector<uint32_t>{WM_LAUNCHER_MESSAGE_BOX_REQUEST, WM_LAUNCHER_EXIT}));
+      EXPECT_EQ(shownTarget, c.reported);
+      EXPECT_EQ(window->OpenQuestion(), QUESTION_NONE);
+    }
+    window->ForgetQuestion();
+  }
+  // The publisher's page back for a moment: the ten seconds start again after it.
+  messages.clear();
+  browser.busy = false;
+  window->SendExpansionAgreement();
+  browser.shown = u"about:blank";
+  Tick();
+  Tick(9000);
+  browser.shown = publisher;
+  Tick();
+  browser.shown = u"about:blank";
+  Tick();
+  Tick(9000);
+  EXPECT_TRUE(messages.empty());
+  Tick(1000);
+  EXPECT_EQ(messages, (std::vector<uint32_t>{WM_LAUNCHER_MESSAGE_BOX_REQUEST, WM_LAUNCHER_EXIT}));
+  browser.shown = publisher;
+}
+
 TEST_F(PageCallsTest, TheBrowserIsMadeWithTheAgentAndThePublishersOriginsThenGoesToTheStart) {
   ASSERT_TRUE(window->CreateBrowser());
   EXPECT_EQ(browser.settings.userAgent, "OrvynAgent");

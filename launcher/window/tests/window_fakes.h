@@ -40,6 +40,7 @@ class FakeBrowser final : public BrowserHost {
     return true;
   }
   bool IsBusy() const override { return busy; }
+  std::u16string ShownAddress() const override { return shown; }
   bool TranslateAccelerator(const platform::KeyDownMessage& key) override {
     offeredKeys.push_back(key.wParam);
     for (platform::WParam taken : keysTaken) {
@@ -56,6 +57,7 @@ class FakeBrowser final : public BrowserHost {
   BrowserSettings settings;
   bool createResult = true;
   bool publisherDocument = true;
+  std::u16string shown = u"https://127.0.0.1:4443/version_4_0_win/index.html";
   bool busy = false;
   int closes = 0;
   std::vector<std::u16string> navigations;
