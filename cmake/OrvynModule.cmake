@@ -108,7 +108,9 @@ function(orvyn_test name)
   # Test programs are compiled far more often than run: unoptimised, with line tables (for a
   # failure's stack), they compile several times faster than with the default flags (under the
   # sanitizers most of all), while the code under test keeps the build's flags.
-  target_compile_options(${name} PRIVATE -O0 -g1)
+  target_compile_options(${name} PRIVATE ${ORVYN_TEST_COMPILE_OPTIONS})
+  orvyn_test_headers()
+  target_precompile_headers(${name} REUSE_FROM orvyn_test_headers)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PRIVATE ${T_DEPS} orvyn_testsupport GTest::gtest GTest::gtest_main
                                         GTest::gmock Threads::Threads)
@@ -154,6 +156,26 @@ function(orvyn_test name)
       set_tests_properties(${name}_under_tsan PROPERTIES LABELS tsan TIMEOUT 600)
     endif()
   endif()
+endfunction()
+
+# A test program's compile is mostly the test framework's and the standard library's headers, the
+# same for every program: they are compiled once per build into a precompiled header that every
+# test program shares. Sharing needs the same options everywhere: on Linux, -pthread (which some
+# programs' libraries would add and others not) is given to all.
+set(ORVYN_TEST_COMPILE_OPTIONS -O0 -g1)
+if(NOT ORVYN_WINDOWS)
+  list(APPEND ORVYN_TEST_COMPILE_OPTIONS -pthread)
+endif()
+function(orvyn_test_headers)
+  if(TARGET orvyn_test_headers)
+    return()
+  endif()
+  add_executable(orvyn_test_headers EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/testsupport/test_headers.cpp)
+  target_compile_options(orvyn_test_headers PRIVATE ${ORVYN_TEST_COMPILE_OPTIONS})
+  target_link_libraries(orvyn_test_headers PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+  target_precompile_headers(orvyn_test_headers PRIVATE <gtest/gtest.h> <algorithm> <atomic> <chrono>
+                            <filesystem> <fstream> <functional> <map> <memory> <optional> <string>
+                            <thread> <vector>)
 endfunction()
 
 # orvyn_code_page_tests(<test program> FILTER <gtest filter> [LOCK <resource>] [TIMEOUT <s>]
