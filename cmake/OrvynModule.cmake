@@ -224,9 +224,16 @@ function(orvyn_fuzz name)
   set_property(GLOBAL APPEND PROPERTY ORVYN_FUZZ_TARGETS ${name})
 endfunction()
 
-# orvyn_unity_windows_apart(): in a Windows unity build, each *_win.cpp file is compiled on its own.
-# <windows.h> defines as macros names that the shared files' own headers also use (ERROR_*,
-# FILE_ATTRIBUTE_*, RemoveDirectory), so a system file may not share a unit with them.
+# orvyn_unity_windows_apart(): in a Windows unity build, a target's *_win.cpp files are compiled in
+# units of their own. <windows.h> defines as macros names that the shared files' own headers also
+# use (ERROR_*, FILE_ATTRIBUTE_*, RemoveDirectory), so a system file may not share a unit with them;
+# the system files share <windows.h> with each other, most of each one's compile. Those that
+# include (themselves or through our other headers) one of ours naming what <windows.h> defines as
+# macros are compiled alone, and those that include <winsock2.h> (which must come before
+# <windows.h>) share units of their own.
+set(ORVYN_HEADERS_NAMING_WINDOWS_MACROS platform/core/win32_error.h platform/threads/scheduling.h
+                                        platform/mutex/named_mutex.h
+                                        platform/sockets/winsock_errors.h updater/app/updater_window.h)
 function(orvyn_unity_windows_apart)
   if(NOT (CMAKE_UNITY_BUILD AND ORVYN_WINDOWS))
     return()
@@ -243,11 +250,90 @@ function(orvyn_unity_windows_apart)
         continue()
       endif()
       get_target_property(sources ${target} SOURCES)
-      list(FILTER sources INCLUDE REGEX "_win(_test)?\\.cpp$")
-      if(sources)
-        set_source_files_properties(${sources} TARGET_DIRECTORY ${target}
-                                    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      get_target_property(target_folder ${target} SOURCE_DIR)
+      set(shared "")
+      set(system "")
+      set(winsock "")
+      foreach(source ${sources})
+        if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(c|cpp|cxx)$")
+          continue()
+        endif()
+        get_source_file_property(skip ${source} TARGET_DIRECTORY ${target}
+                                 SKIP_UNITY_BUILD_INCLUSION)
+        if(skip)
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${target_folder})
+        if(source MATCHES "_win(_test)?\\.cpp$")
+          orvyn_unity_place_system_file(${target} ${source})
+        else()
+          list(APPEND shared ${source})
+        endif()
+      endforeach()
+      if(system OR winsock)
+        # Groups are units: each kind is cut into batches of the build's size.
+        set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+        orvyn_unity_batches(${target} shared ${shared})
+        orvyn_unity_batches(${target} system ${system})
+        orvyn_unity_batches(${target} winsock ${winsock})
       endif()
     endforeach()
   endwhile()
+endfunction()
+
+# Adds a system file to the caller's list 'system' or 'winsock', or has it compiled alone.
+function(orvyn_unity_place_system_file target source)
+  orvyn_unity_kind(${source} kind)
+  if(kind STREQUAL "alone")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    return()
+  endif()
+  list(APPEND ${kind} ${source})
+  set(${kind} ${${kind}} PARENT_SCOPE)
+endfunction()
+
+# What a file includes, itself or through our headers: 'alone' for a header naming <windows.h>'s
+# macros, else 'winsock' for <winsock2.h>, else 'system'. Each header is read once.
+function(orvyn_unity_kind file result)
+  string(MAKE_C_IDENTIFIER "${file}" key)
+  get_property(kind GLOBAL PROPERTY ORVYN_UNITY_KIND_${key})
+  if(kind)
+    set(${result} ${kind} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ORVYN_UNITY_KIND_${key} system)
+  set(kind system)
+  file(STRINGS ${file} includes REGEX "^#include ")
+  foreach(line ${includes})
+    if(line MATCHES "^#include <winsock2\\.h>")
+      set(kind winsock)
+    elseif(line MATCHES "^#include \"([^\"]+)\"")
+      set(header ${CMAKE_MATCH_1})
+      if(header IN_LIST ORVYN_HEADERS_NAMING_WINDOWS_MACROS)
+        set(kind alone)
+        break()
+      elseif(EXISTS ${CMAKE_SOURCE_DIR}/${header})
+        orvyn_unity_kind(${CMAKE_SOURCE_DIR}/${header} nested)
+        if(nested STREQUAL "alone")
+          set(kind alone)
+          break()
+        elseif(nested STREQUAL "winsock")
+          set(kind winsock)
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY ORVYN_UNITY_KIND_${key} ${kind})
+  set(${result} ${kind} PARENT_SCOPE)
+endfunction()
+
+function(orvyn_unity_batches target kind)
+  set(index 0)
+  foreach(source ${ARGN})
+    math(EXPR batch "${index} / ${CMAKE_UNITY_BUILD_BATCH_SIZE}")
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                PROPERTIES UNITY_GROUP ${kind}_${batch})
+    math(EXPR index "${index} + 1")
+  endforeach()
 endfunction()

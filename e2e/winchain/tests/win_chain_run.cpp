@@ -284,9 +284,11 @@ bool WinChainRun::WaitUntilChainEnded(uint32_t boundMs) const {
 }
 
 std::optional<GameClientRecord> WinChainRun::WaitForGameClient(uint32_t boundMs) const {
-  return WaitForGameClientRecord(ClientRecordPath(), std::chrono::milliseconds(boundMs),
-                                 std::chrono::milliseconds(20),
-                                 [&] { return ChainProcesses().empty(); });
+  // A box shown meanwhile waits for a player, so the chain will not reach the game by itself.
+  const size_t boxesBefore = ShownBoxes().size();
+  return WaitForGameClientRecord(
+      ClientRecordPath(), std::chrono::milliseconds(boundMs), std::chrono::milliseconds(20),
+      [&] { return ChainProcesses().empty() || ShownBoxes().size() > boxesBefore; });
 }
 
 bool WinChainRun::HoldDownloadHalfway(const std::string& patch) {

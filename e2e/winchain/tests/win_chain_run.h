@@ -98,7 +98,7 @@ class WinChainRun : public ::testing::Test {
   bool WaitUntilChainEnded(uint32_t boundMs) const;
 
   // The game client's record once a game client has written it whole; none when the chain ended
-  // without one.
+  // without one or showed a box.
   std::optional<GameClientRecord> WaitForGameClient(uint32_t boundMs) const;
 
   // The bytes of a downloaded patch that its resume record counts as verified; 0 without one.
