@@ -113,16 +113,16 @@ bool HttpRequest::FlushHeldLocked() {
 }
 
 void HttpRequest::QueueEvent(std::unique_ptr<HttpRequestEvent> event) {
-  std::lock_guard lock(m_heldMutex);
-  FlushHeldLocked();
-  if (m_held.empty()) {
+  {
+    std::lock_guard lock(m_heldMutex);
+    FlushHeldLocked();
     HttpRequestEvent* raw = event.get();
-    if (m_events->Push(&raw)) {
+    if (m_held.empty() && m_events->Push(&raw))
       event.release();
-      return;
-    }
+    else
+      m_held.push_back(std::move(event));
   }
-  m_held.push_back(std::move(event));
+  m_session.NoteEventQueued();
 }
 
 // ---- Owner thread ----

@@ -74,17 +74,25 @@ void HttpSession::Close() {
                : !m_retiring.empty();
   };
   while (busy()) {
-    std::this_thread::yield();
     if (!Pump())
-      std::this_thread::yield();
+      WaitForEvents(ACTIVE_WAIT_MS);
   }
   m_backend->CloseHandle(m_handle.load());
   m_handle = platform::kNullHttpHandle;
 }
 
+void HttpSession::NoteEventQueued() {
+  if (!m_eventNoted.exchange(true))
+    m_eventWaiting.Set();
+}
+
 bool HttpSession::Pump() {
   std::lock_guard lock(m_lock);
   m_pumpPause = m_active.empty() ? 100 : 0;
+  // Reset before the flag is cleared and before anything is taken: an event queued from here on
+  // is either taken by this pass or sets the event again for the wait after it.
+  m_eventWaiting.Reset();
+  m_eventNoted = false;
 
   // Requests stay alive for the whole pass: a callback that releases one only moves it to the
   // retiring list (see ReleaseRequest), and nothing is deleted before step 3.

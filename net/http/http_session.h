@@ -12,6 +12,7 @@
 #include "net/http/http_request.h"
 #include "net/http/http_url_parts.h"
 #include "platform/http/http_platform.h"
+#include "platform/threads/manual_reset_event.h"
 
 namespace orvyn::net {
 
@@ -25,6 +26,9 @@ struct HttpSessionSettings {
 
 class HttpSession {
  public:
+  // The longest wait between two passes while requests are active, should an event go unnoted.
+  static constexpr std::uint32_t ACTIVE_WAIT_MS = 10;
+
   // Without a backend, the platform's own with its default time-outs.
   explicit HttpSession(std::shared_ptr<platform::HttpBackend> backend = nullptr);
   virtual ~HttpSession();
@@ -39,6 +43,13 @@ class HttpSession {
   bool Pump();
   // How long the pumping thread sleeps after a pass: 100 ms while no request is active, else 0.
   std::uint32_t GetPumpPause() const { return m_pumpPause.load(); }
+  // Waits at most `milliseconds` for an event that the last pass did not take; true when one came.
+  // While requests are active the pumping thread waits here between passes rather than only
+  // yielding: a thread that yields in a loop keeps its processor from the threads that deliver the
+  // very events it waits for, and from any other program, whenever processors are few.
+  bool WaitForEvents(std::uint32_t milliseconds) { return m_eventWaiting.WaitFor(milliseconds); }
+  // Called by the requests, on any thread, once an event is queued for the next pass.
+  void NoteEventQueued();
 
   // Null with 10014 on a closed session.
   HttpRequest* CreateRequest();
@@ -65,6 +76,8 @@ class HttpSession {
   std::list<std::unique_ptr<HttpRequest>> m_active;
   std::list<std::unique_ptr<HttpRequest>> m_retiring;
   std::atomic<std::uint32_t> m_pumpPause{0};
+  platform::ManualResetEvent m_eventWaiting{false};
+  std::atomic<bool> m_eventNoted{false};  // the event is set, or about to be: no need to set it
   int m_pumpDepth = 0;  // > 0 while a pass runs on the lock's owner: nothing is deleted then
 };
 

@@ -27,6 +27,10 @@ std::int32_t HttpClientUpdater::Step() {
   Errors::Clear();
   const std::uint32_t pause = session->GetPumpPause();
   m_stepInterval.store(pause);
+  if (pause == 0) {
+    session->WaitForEvents(net::HttpSession::ACTIVE_WAIT_MS);
+    return 0;
+  }
   // Rested in slices so a stop never waits for a whole idle pause.
   for (std::uint32_t slept = 0; slept < pause && GetState() == foundation::THREAD_RUNNING;
        slept += REST_SLICE_MS) {

@@ -1,6 +1,7 @@
 #pragma once
-// The thread that pumps the patch client's HTTP session: every request callback runs on it. It
-// only yields between passes while requests are active and rests 100 ms while the session is idle.
+// The thread that pumps the patch client's HTTP session: every request callback runs on it. While
+// requests are active it waits between passes for their next event (at most 10 ms); while the
+// session is idle it rests 100 ms.
 
 #include <atomic>
 

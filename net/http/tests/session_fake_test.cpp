@@ -105,6 +105,24 @@ TEST_F(SessionFixture, PumpPauseFollowsTheActiveList) {
   EXPECT_TRUE(Errors::IsEmpty());  // a pass leaves the pumping thread's stack clean
 }
 
+TEST_F(SessionFixture, AWaitBetweenPassesEndsWithAnEventNoPassHasTaken) {
+  ASSERT_TRUE(session.Open({"agent", "", ""}));
+  StartRequest();
+  const platform::HttpHandle handle = fake->LastRequest();
+  session.Pump();
+  EXPECT_FALSE(session.WaitForEvents(0));
+
+  std::thread platformThread([&] { fake->SendComplete(handle); });
+  EXPECT_TRUE(session.WaitForEvents(30000));
+  platformThread.join();
+  EXPECT_TRUE(session.WaitForEvents(0));  // still there until a pass takes it
+
+  EXPECT_TRUE(session.Pump());
+  EXPECT_FALSE(session.WaitForEvents(0));
+  fake->HeadersAvailable(handle, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_TRUE(session.WaitForEvents(0));  // a second event after a pass wakes again
+}
+
 TEST_F(SessionFixture, CloseCancelsADownloadOnTheClosingThread) {
   ASSERT_TRUE(session.Open({"agent", "", ""}));
   HttpRequest* request = StartRequest();
