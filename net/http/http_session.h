@@ -41,7 +41,7 @@ class HttpSession {
   void Close();
   // One pass over every request; true when one of them handled an event.
   bool Pump();
-  // How long the pumping thread sleeps after a pass: 100 ms while no request is active, else 0.
+  // The pause after a pass: 100 ms of rest while no request is active, else 0 (a wait for events).
   std::uint32_t GetPumpPause() const { return m_pumpPause.load(); }
   // Waits at most `milliseconds` for an event that the last pass did not take; true when one came.
   // While requests are active the pumping thread waits here between passes rather than only
