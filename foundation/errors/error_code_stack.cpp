@@ -231,7 +231,7 @@ int Pop() noexcept {
 
 bool Contains(int code) noexcept {
   const ErrorRecord& r = t_record;
-  const int* end = r.m_codes + Top(r) + 1;
+  const int* end = r.m_codes + (Top(r) + 1);
   return std::find(r.m_codes, end, code) != end;
 }
 
@@ -245,7 +245,7 @@ int FindFirstOf(const int* first, const int* last) noexcept {
 
 void CopyToList(ErrorCodeList& out) {
   const ErrorRecord& r = t_record;
-  out.assign(r.m_codes, r.m_codes + Top(r) + 1);
+  out.assign(r.m_codes, r.m_codes + (Top(r) + 1));
 }
 
 void CopyToListNewestFirst(ErrorCodeList& out) {

@@ -17,8 +17,8 @@ class CopyDataFilterOpening {
   bool IsApplied() const { return m_module != nullptr; }
 
  private:
-  void* m_module = nullptr;  // user32, held while the change stands
-  void* m_change = nullptr;  // its ChangeWindowMessageFilter
+  void* m_module = nullptr;                   // user32, held while the change stands
+  [[maybe_unused]] void* m_change = nullptr;  // its ChangeWindowMessageFilter (Windows)
 };
 
 }  // namespace orvyn::platform

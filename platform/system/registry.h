@@ -68,7 +68,8 @@ class Registry {
                   RegistryValueType type, std::string_view bytes);
 
   std::filesystem::path m_base;  // empty: the system's registry (Windows)
-  RegistryView m_view = RegistryView::Native;
+  // The view of the system's registry (Windows).
+  [[maybe_unused]] RegistryView m_view = RegistryView::Native;
 };
 
 }  // namespace orvyn::platform

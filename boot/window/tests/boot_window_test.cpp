@@ -169,7 +169,7 @@ TEST_F(BootWindowProcedure, ClosingAsksFirstNoKeepsGoingYesCancelsAndTheEndQuits
   // The thread, let go, ends without starting anything and asks the window to close.
   m_clock.AdvanceMs(2000);
   ASSERT_TRUE(platform::WaitWhileServing(
-      [this] { return GetBootThread()->GetBootState() == BOOT_DONE; }, 5000));
+      [] { return GetBootThread()->GetBootState() == BOOT_DONE; }, 5000));
   GetBootThread()->Wait();
   ASSERT_TRUE(platform::WaitWhileServing([] { return platform::IsQuitRequested(); }, 5000,
                                          platform::ServeDuringWait::kEverything));

@@ -24,7 +24,7 @@ class ImageCanvas {
  private:
   Image& m_image;
   PaintContext m_context;
-  void* m_previous = nullptr;
+  [[maybe_unused]] void* m_previous = nullptr;  // the bitmap a Windows context held before
 };
 
 // An opaque white picture.

@@ -48,7 +48,8 @@ TEST(MessageArgument, ElementsChangeKindCleanly) {
   // Sharing or copying an element with itself keeps its value.
   shared.ShareText(shared);
   EXPECT_EQ(shared.TextView(), "new");
-  shared = shared;  // NOLINT: self-assignment on purpose
+  const MessageArgument& same = shared;
+  shared = same;  // self-assignment on purpose
   EXPECT_EQ(shared.TextView(), "new");
 }
 

@@ -140,8 +140,8 @@ TEST(SheetManifest, ReadsStatementsAndRefusesMalformedOnes) {
       "list a\nlanguage en 2\nsheet S id=0 columns=1 first=1 span=1 rows=1\n",
       "list a\nlanguage en 2\nsheet S id=x columns=1 first=1 span=1 rows=1 header-languages=2\n",
       "language en 2\nsheet S id=0 columns=1 first=1 span=1 rows=1 header-languages=2\n",
-      "list a\nlanguage en 2\nsheet S id=0 columns=1 first=1 span=1 rows=1 header-languages=2\n"
-      "unknown thing\n",
+      ("list a\nlanguage en 2\nsheet S id=0 columns=1 first=1 span=1 rows=1 header-languages=2\n"
+       "unknown thing\n"),
   };
   for (const char* text : bad) {
     SCOPED_TRACE(text);
