@@ -239,6 +239,7 @@ void DebuggedProcess::Detach() {
     }
     m_stepping = 0;
   }
+  LetGoAfterTheStep();
   if (!m_ended)
     ::DebugActiveProcessStop(m_id);
   m_attached = false;
@@ -254,6 +255,15 @@ bool DebuggedProcess::Pump(DWORD waitMs, const std::function<bool(const std::wst
     case CREATE_PROCESS_DEBUG_EVENT:
       if (event.u.CreateProcessInfo.hFile != nullptr)
         ::CloseHandle(event.u.CreateProcessInfo.hFile);
+      m_threads.insert(event.dwThreadId);
+      break;
+    case CREATE_THREAD_DEBUG_EVENT:
+      m_threads.insert(event.dwThreadId);
+      if (m_stepping != 0)
+        StopForTheStep(event.dwThreadId);
+      break;
+    case EXIT_THREAD_DEBUG_EVENT:
+      m_threads.erase(event.dwThreadId);
       break;
     case LOAD_DLL_DEBUG_EVENT:
       if (event.u.LoadDll.hFile != nullptr)
@@ -312,11 +322,16 @@ DWORD DebuggedProcess::OnEntry(DWORD threadId,
     return DBG_CONTINUE;
   }
   // Another call: the first instruction is made with the breakpoint out, one step, after which
-  // it goes back in. Calls met while one is stepped over find it out already.
+  // it goes back in. A call met just as another was being stepped over stands at the entry until
+  // that step is done, and meets the breakpoint again then.
   if (m_armed && m_stepping == 0) {
     Arm(false);
     context.EFlags |= kTrapFlag;
     m_stepping = threadId;
+    for (const DWORD other : m_threads) {
+      if (other != threadId)
+        StopForTheStep(other);
+    }
   }
   ::SetThreadContext(thread.Get(), &context);
   return DBG_CONTINUE;
@@ -324,6 +339,7 @@ DWORD DebuggedProcess::OnEntry(DWORD threadId,
 
 DWORD DebuggedProcess::OnStep(DWORD threadId) {
   m_stepping = 0;
+  LetGoAfterTheStep();
   const platform::OwnedHandle thread = OpenThreadForControl(threadId);
   CONTEXT context{};
   context.ContextFlags = CONTEXT_CONTROL;
@@ -334,6 +350,18 @@ DWORD DebuggedProcess::OnStep(DWORD threadId) {
   if (!m_caught)
     Arm(true);
   return DBG_CONTINUE;
+}
+
+void DebuggedProcess::StopForTheStep(DWORD thread) {
+  platform::OwnedHandle handle = OpenThreadForControl(thread);
+  if (handle.Valid() && ::SuspendThread(handle.Get()) != static_cast<DWORD>(-1))
+    m_stoppedForTheStep.push_back(std::move(handle));
+}
+
+void DebuggedProcess::LetGoAfterTheStep() {
+  for (const platform::OwnedHandle& thread : m_stoppedForTheStep)
+    ::ResumeThread(thread.Get());
+  m_stoppedForTheStep.clear();
 }
 
 bool DebuggedProcess::Arm(bool armed) {

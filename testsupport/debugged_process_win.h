@@ -8,7 +8,9 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/system_handle_win.h"
 
@@ -73,6 +75,10 @@ class DebuggedProcess {
                 std::optional<HeldThread>* caught);
   DWORD OnStep(DWORD thread);
   bool Arm(bool armed);
+  // While one thread is stepped over the entry, the breakpoint out, the process's other threads
+  // stand still: one of them coming to the entry meanwhile would make its call unseen.
+  void StopForTheStep(DWORD thread);
+  void LetGoAfterTheStep();
 
   DWORD m_id;
   platform::OwnedHandle m_process;
@@ -86,6 +92,9 @@ class DebuggedProcess {
   bool m_caught = false;
   // The thread being stepped over the entry's first instruction, the breakpoint out meanwhile.
   DWORD m_stepping = 0;
+  // The process's threads, as the system reports them to its debugger.
+  std::set<DWORD> m_threads;
+  std::vector<platform::OwnedHandle> m_stoppedForTheStep;
 };
 
 }  // namespace orvyn::testsupport

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testsupport/started_program.h"
 #include "testsupport/temp_folder.h"
@@ -35,9 +36,18 @@ bool NamesFile(const std::wstring& path, const std::wstring& name) {
          path.compare(path.size() - name.size(), name.size(), name) == 0;
 }
 
-TEST(DebuggedProcess, HoldsTheCallWantedAloneAndLetsItBeMadeOnceLetGo) {
+// The program alone, and with sixteen more threads making the same call over and over on one
+// processor, each stepped over the entry in turn: the call waited for comes while one of them is,
+// and is held all the same.
+class HeldCall : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeldCall, HoldsTheCallWantedAloneAndLetsItBeMadeOnceLetGo) {
   const TempFolder folder("orvyn-debugged");
-  StartedProgram program({OPENING_PROGRAM, folder.Root(), "first.txt", "second.txt", "held.txt"});
+  std::vector<std::string> command = {OPENING_PROGRAM, folder.Root()};
+  if (std::string(GetParam()) != "0")
+    command.insert(command.end(), {"--busy", GetParam()});
+  command.insert(command.end(), {"first.txt", "second.txt", "held.txt"});
+  StartedProgram program(command);
   const DWORD process = WaitingOpener(program);
   ASSERT_NE(process, 0u);
   {
@@ -65,6 +75,8 @@ TEST(DebuggedProcess, HoldsTheCallWantedAloneAndLetsItBeMadeOnceLetGo) {
   EXPECT_EQ(program.Wait(60s), 0);
   EXPECT_EQ(folder.Read("held.txt"), "made");
 }
+
+INSTANTIATE_TEST_SUITE_P(OtherThreadsMakingTheCall, HeldCall, ::testing::Values("0", "16"));
 
 TEST(DebuggedProcess, AProcessThatNeverMakesTheCallRunsOnToItsOwnEnd) {
   const TempFolder folder("orvyn-debugged");

@@ -1,17 +1,22 @@
 // A program for the tests of holding a process at a call. It prints its process id and waits
 // until its "go" event is set; then it makes the files named after the folder one after another,
 // each opened new, written and closed, prints "done" and ends with 0. Meanwhile a thread of its
-// own waits for its "ping" event, then makes pong.txt in the folder and prints "pong".
+// own waits for its "ping" event, then makes pong.txt in the folder and prints "pong". Given
+// "--busy <count>" after the folder, as many more threads open busy.txt in the folder over and
+// over from "go" until the files are made, the whole program on one processor.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <shellapi.h>
 
 namespace {
 
 std::wstring g_folder;
+std::atomic<bool> g_made{false};
 
 HANDLE EventNamed(const wchar_t* what) {
   const std::wstring name =
@@ -38,6 +43,17 @@ DWORD WINAPI Answer(void* ping) {
   return 0;
 }
 
+DWORD WINAPI OpenOverAndOver(void*) {
+  const std::wstring path = g_folder + L"\\busy.txt";
+  while (!g_made.load()) {
+    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+      ::CloseHandle(file);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -46,6 +62,15 @@ int main() {
   if (argv == nullptr || argc < 2)
     return 2;
   g_folder = argv[1];
+  int first = 2;
+  int busy = 0;
+  if (argc >= 4 && std::wstring(argv[2]) == L"--busy") {
+    busy = std::stoi(argv[3]);
+    first = 4;
+    // Its threads then take turns on the processor, so that any of them may run before a thread
+    // that was let on for one instruction.
+    ::SetProcessAffinityMask(::GetCurrentProcess(), 1);
+  }
   HANDLE go = EventNamed(L"go");
   HANDLE ping = EventNamed(L"ping");
   if (go == nullptr || ping == nullptr)
@@ -57,9 +82,17 @@ int main() {
   HANDLE answering = ::CreateThread(nullptr, 0, Answer, ping, 0, nullptr);
   if (answering == nullptr)
     return 2;
-  for (int i = 2; i < argc; ++i) {
+  std::vector<HANDLE> opening;
+  for (int i = 0; i < busy; ++i)
+    opening.push_back(::CreateThread(nullptr, 0, OpenOverAndOver, nullptr, 0, nullptr));
+  for (int i = first; i < argc; ++i) {
     if (!Make(argv[i]))
       return 4;
+  }
+  g_made.store(true);
+  for (HANDLE thread : opening) {
+    if (thread != nullptr)
+      ::WaitForSingleObject(thread, INFINITE);
   }
   std::printf("done\n");
   std::fflush(stdout);
