@@ -31,8 +31,9 @@ constexpr const char* CLIPBOARD_HELPER_NAME = "orvynclip";
 std::string ClipboardHelperPath();
 
 // How long the helper may take to open the display and take the clipboard, in real time (the
-// suite's time scale shortens the suite's own waits, not a program's start).
-constexpr int kHelperAnswerMs = 5000;
+// suite's time scale shortens the suite's own waits, not a program's start). A machine under load
+// has taken over five seconds to start it and hand the clipboard over from the one before.
+constexpr int kHelperAnswerMs = 20000;
 
 class RealTime final : public Clock, public Sleeper {
  public:
