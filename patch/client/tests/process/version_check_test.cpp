@@ -51,7 +51,7 @@ TEST_F(VersionCheckTest, BootCheckWithPatchesAndUpToDate) {
       duration_cast<seconds>(
           (sys_days{year{2025} / December / 31} + hours{23} + minutes{59}).time_since_epoch())
           .count();
-  PatchClient::SetWallClock([when] { return when; });
+  PatchClient::SetWallClock([=] { return when; });
   bool upToDate = true;
   Errors::Clear();
   ASSERT_EQ(PatchClient::CheckVersion(upToDate, 1, 0, nullptr, nullptr, nullptr, 0),
