@@ -125,11 +125,8 @@ function(orvyn_test name)
   if(T_COST)
     list(APPEND lock_property COST ${T_COST})
   endif()
-  if(NOT ORVYN_WINDOWS)
-    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testsupport/allotted_display_posix.cpp)
-  else()
-    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/testsupport/code_page_check_win.cpp)
-  endif()
+  orvyn_test_program_start()
+  target_link_libraries(${name} PRIVATE orvyn_test_program_start)
   # Under Wine the listing runs once the program is built, when the machine may be busy
   # starting a Wine prefix; it is asked for when ctest starts instead.
   set(discovery_mode "")
@@ -176,6 +173,25 @@ function(orvyn_test_headers)
   target_precompile_headers(orvyn_test_headers PRIVATE <gtest/gtest.h> <algorithm> <atomic> <chrono>
                             <filesystem> <fstream> <functional> <map> <memory> <optional> <string>
                             <thread> <vector>)
+endfunction()
+
+# What every test program does before its tests (on Linux it takes the display ctest allotted it,
+# on Windows it checks the code page its run asked for) is compiled once and linked into each: as
+# a source of every program it cost a Windows build a unit of its own per program, <windows.h>
+# and all. An object library's objects are linked whole, so its static start-up is never dropped.
+function(orvyn_test_program_start)
+  if(TARGET orvyn_test_program_start)
+    return()
+  endif()
+  if(ORVYN_WINDOWS)
+    set(source ${CMAKE_SOURCE_DIR}/testsupport/code_page_check_win.cpp)
+  else()
+    set(source ${CMAKE_SOURCE_DIR}/testsupport/allotted_display_posix.cpp)
+  endif()
+  add_library(orvyn_test_program_start OBJECT ${source})
+  set_target_properties(orvyn_test_program_start PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(orvyn_test_program_start PRIVATE ${ORVYN_TEST_COMPILE_OPTIONS})
+  target_link_libraries(orvyn_test_program_start PRIVATE GTest::gtest)
 endfunction()
 
 # orvyn_code_page_tests(<test program> FILTER <gtest filter> [LOCK <resource>] [TIMEOUT <s>]
