@@ -41,8 +41,10 @@ class AnswerLimitsTest : public ::testing::Test {
     m_server.Stop();
   }
 
+  // Under Wine a 32 MiB answer takes about half a minute to arrive and be read, longer on a
+  // loaded machine.
   static void WaitWhile(const std::function<bool()>& busy) {
-    testsupport::WaitUntil([&] { return !busy(); }, std::chrono::seconds(30));
+    testsupport::WaitUntil([&] { return !busy(); }, std::chrono::seconds(120));
   }
 
   // A boot check answered with a patch list of `size` bytes; the entries taken.
