@@ -18,7 +18,8 @@ namespace {
 
 class SilentSite final : public orvyn::launcher::BrowserSite {
  public:
-  void OnPageCommand(const std::u16string&) override {}
+  void OnPageCommand(const std::u16string&, uint64_t) override {}
+  void OnNewDocument() override {}
   void OnNavigateError(const std::u16string&, int32_t status) override {
     std::fprintf(stderr, "webkit_render_probe: the page failed (%d)\n", status);
   }

@@ -191,19 +191,17 @@ std::string PageWorldBridgeScript() {
   var encode = JSON.stringify;
   var define = Object.defineProperty;
   var doc = document;
-  // The program's call the page runs now, 0 when none: what the page sends meanwhile it sends
-  // inside that call.
-  var running = 0;
+  function post(sent) {
+    send.call(doc, new Event('orvyn-external-user', { detail: encode(sent) }));
+  }
   function user() {
     var texts = [];
-    for (var i = 0; i < arguments.length; ++i) texts.push(toText(arguments[i]));
-    send.call(doc, new Event('orvyn-external-user',
-                             { detail: encode({ call: running, texts: texts }) }));
+    for (var i = 0; i < arguments.length; ++i) texts[i] = toText(arguments[i]);
+    post({ texts: texts });
   }
-  function programCall(call, run) {
-    var outer = running;
-    running = call;
-    try { run(); } finally { running = outer; }
+  function programCall(token, run) {
+    post({ begun: token });
+    run();
   }
   var external = Object.freeze({ user: user });
   try {
@@ -217,10 +215,10 @@ std::string PageWorldBridgeScript() {
 })();)JS";
 }
 
-std::string ProgramCallScript(uint64_t call, std::string_view script) {
-  // A page without the runner (none can replace it) still gets the call, unmarked.
-  return std::string("(window.") + PROGRAM_CALL_RUNNER + " || function (call, run) { run(); })(" +
-         std::to_string(call) + ", function () {\n" + std::string(script) + "\n});";
+std::string ProgramCallScript(std::string_view token, std::string_view script) {
+  // A page without the runner (none can replace it) still gets the call, never begun.
+  return std::string("(window.") + PROGRAM_CALL_RUNNER + " || function (token, run) { run(); })('" +
+         std::string(token) + "', function () {\n" + std::string(script) + "\n});";
 }
 
 std::string BridgeWorldScript() {
@@ -242,6 +240,9 @@ std::string BridgeWorldScript() {
     t = String(t);
     return wellFormed ? wellFormed.call(t) : t.replace(lone, '\uFFFD');
   }
+  // The token of the program's call last begun in this document, sent with every command after
+  // it: the program's own word on which of its calls the page had when it sent the command.
+  var begun = '';
   // Requests the program answers with its state as it is when it takes them. While one is on its
   // way and not yet taken, another of its kind adds nothing but a place in the program's queue
   // that every later command of the page waits behind: it goes once the first has been taken.
@@ -263,20 +264,25 @@ std::string BridgeWorldScript() {
       state.again = false;
       request(name);
     };
-    requestHandler.postMessage({ call: 0, texts: [name] }).then(taken, taken);
+    requestHandler.postMessage({ call: begun, texts: [name] }).then(taken, taken);
   }
   document.addEventListener('orvyn-external-user', function (event) {
     if (typeof event.detail !== 'string') return;
     var sent;
     try { sent = JSON.parse(event.detail); } catch (e) { return; }
-    if (!sent || !Array.isArray(sent.texts)) return;
-    var call = typeof sent.call === 'number' && sent.call > 0 ? sent.call : 0;
+    if (!sent || typeof sent !== 'object') return;
+    if (typeof sent.begun === 'string') {
+      begun = sent.begun;
+      handler.postMessage({ begun: begun });
+      return;
+    }
+    if (!Array.isArray(sent.texts)) return;
     var texts = sent.texts.map(whole);
-    if (call === 0 && texts.length === 1 && requests[texts[0]]) {
+    if (texts.length === 1 && requests[texts[0]]) {
       request(texts[0]);
       return;
     }
-    handler.postMessage({ call: call, texts: texts });
+    handler.postMessage({ call: begun, texts: texts });
   }, true);
 })();)JS";
 }

@@ -56,8 +56,14 @@ std::u16string NavigateErrorTarget(std::u16string_view url);
 
 // The scripts that give a publisher's top document window.external.user: one in the page's own
 // world that turns a call into an event, one in the bridge's own world that hands the event's
-// arguments to the program, with the number of the program's call the page was running when it
-// sent them (0 when none). Pages of other worlds and frames never see the handler.
+// arguments to the program. Pages of other worlds and frames never see the handler.
+//
+// Each of the program's calls runs through the page's runner under a token the page cannot guess,
+// which the runner notes as begun before it runs the call, on the channel the page's commands
+// take. The bridge keeps the token last begun in its document and sends it with every command
+// after it, so the program knows, whenever the page answers (inside the call, from a promise or a
+// timer, minutes later), which of its calls the page had by then. A page may dispatch the bridge's
+// event itself, but only a token it was given makes a command count as sent after that call.
 inline constexpr const char* BRIDGE_WORLD = "orvyn-bridge";
 inline constexpr const char* BRIDGE_HANDLER = "orvynExternalUser";
 // The handler of the requests the program answers with its state as it is when it takes them,
@@ -68,9 +74,9 @@ inline constexpr const char* STATE_REQUESTS[] = {"requestConfig", "requestLoginU
 inline constexpr const char* PROGRAM_CALL_RUNNER = "orvynProgramCall";
 std::string PageWorldBridgeScript();
 std::string BridgeWorldScript();
-// The script that runs the program's call (a script to run in the page's world) as the call
-// numbered `call`: what the page sends while it runs reaches the program marked with the number.
-std::string ProgramCallScript(uint64_t call, std::string_view script);
+// The script that runs the program's call (a script to run in the page's world) under `token`
+// (letters and digits only).
+std::string ProgramCallScript(std::string_view token, std::string_view script);
 // The host's own style under every page: a black background until the page paints, no bars.
 std::string HostStyleSheet();
 

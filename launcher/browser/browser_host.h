@@ -30,7 +30,13 @@ class BrowserSite {
  public:
   virtual ~BrowserSite() = default;
   // A publisher's page called window.external.user; its arguments joined, last first.
-  virtual void OnPageCommand(const std::u16string& text) = 0;
+  // `callBegun` is the number of the program's latest call (BrowserHost::RunScript) that had begun
+  // in the sending document when the page sent the command, 0 when none had: a command counts as
+  // sent after a call only when the page really had that call by then.
+  virtual void OnPageCommand(const std::u16string& text, uint64_t callBegun) = 0;
+  // The top frame now shows a new document, loaded by the program or by the page itself: none of
+  // the program's calls has begun in it yet.
+  virtual void OnNewDocument() = 0;
   // The top document failed to load: the address and the status (an HTTP status of 400 or more,
   // or a transport failure's number).
   virtual void OnNavigateError(const std::u16string& url, int32_t statusCode) = 0;
@@ -58,21 +64,13 @@ class BrowserHost {
   virtual bool Create(platform::WindowHandle parent, BrowserSite& site,
                       const BrowserSettings& settings) = 0;
   virtual void Navigate(const std::u16string& url) = 0;
-  // Runs the script in the top document when that is a publisher's page and has loaded; false
-  // otherwise (nothing ran).
-  virtual bool RunScript(const std::u16string& script) = 0;
-  // Runs the script as RunScript does, and calls `reached` on the window's thread once the page
-  // is seen to have it in hand: before the first command the page sends while it runs the script
-  // reaches the site, else once the page has run it (whatever the page sent before then has
-  // reached the site by that time). A command the page sends at any other time is never taken
-  // for one sent inside the script. Not called when the page did not run it. This default serves
-  // an engine whose page sends nothing while the script runs.
-  virtual bool RunScript(const std::u16string& script, std::function<void()> reached) {
-    if (!RunScript(script))
-      return false;
-    reached();
-    return true;
-  }
+  // Runs the script in the top document when that is a publisher's page and has loaded, as the
+  // program's call numbered next (each number larger than the last); false otherwise. `begun`,
+  // when given, is told the call's number on the window's thread before the page can send
+  // anything from inside the call. A call told and then not run never began.
+  virtual bool RunScript(const std::u16string& script,
+                         const std::function<void(uint64_t call)>& begun) = 0;
+  bool RunScript(const std::u16string& script) { return RunScript(script, {}); }
   // Loading now; any thread may ask.
   virtual bool IsBusy() const = 0;
   // The top document's address (the one being loaded while it loads), empty before any; asked

@@ -411,11 +411,7 @@ struct WebBrowserHost::Engine {
       // The script engine hands them last first; the joining takes them in the call's order.
       for (UINT i = 0; i < count; ++i)
         arguments.push_back(ArgumentText(parameters->rgvarg[count - 1 - i]));
-      // Made while the control runs one of the program's calls: the page has that call in hand
-      // before the site hears this.
-      if (std::function<void()> reached = std::exchange(engine->callReached, nullptr))
-        reached();
-      engine->site.OnPageCommand(JoinPageArguments(arguments));
+      engine->site.OnPageCommand(JoinPageArguments(arguments), engine->latestBegun);
       return S_OK;
     }
   };
@@ -508,8 +504,11 @@ struct WebBrowserHost::Engine {
         // (frame, url): the new document has taken the old one's place, loaded or not.
         const VARIANT* frame = EventArgument(parameters, 0, 2);
         const VARIANT* url = EventArgument(parameters, 1, 2);
-        if (IsTopDocument(EventObject(frame)))
-          SetShown(url != nullptr ? platform::Utf16ToUtf8(ArgumentText(*url)) : std::string());
+        if (!IsTopDocument(EventObject(frame)))
+          break;
+        SetShown(url != nullptr ? platform::Utf16ToUtf8(ArgumentText(*url)) : std::string());
+        latestBegun = 0;
+        site.OnNewDocument();
         break;
       }
       case DISPID_NEWWINDOW2:
@@ -580,8 +579,9 @@ struct WebBrowserHost::Engine {
   DWORD eventCookie = 0;
   mutable std::mutex shownMutex;
   std::string shownUrl;
-  // What to tell once the page is seen to have the program's call the control runs now.
-  std::function<void()> callReached;
+  // The program's latest call that began in the shown document (0: none): whatever the page
+  // sends from then on it sends after that call began.
+  uint64_t latestBegun = 0;
 };
 
 HRESULT WebBrowserHost::Engine::Query(REFIID riid, void** out) {
@@ -739,24 +739,21 @@ bool WebBrowserHost::TranslateAccelerator(const platform::KeyDownMessage& key) {
   return m_engine->inPlaceObject->TranslateAccelerator(&message) == S_OK;
 }
 
-bool WebBrowserHost::RunScript(const std::u16string& script) {
-  return RunScript(script, nullptr);
-}
-
-bool WebBrowserHost::RunScript(const std::u16string& script, std::function<void()> reached) {
+bool WebBrowserHost::RunScript(const std::u16string& script,
+                               const std::function<void(uint64_t call)>& begun) {
   if (!m_engine || !m_engine->browser || IsBusy() || !m_engine->IsPublisherShown())
     return false;
-  // The control runs the script before it returns, and the page's calls of window.external made
-  // meanwhile come in during it. A script run from a box's loop inside another has the calls made
-  // while it runs; the outer one has those made after.
-  std::function<void()> outer = std::exchange(m_engine->callReached, std::move(reached));
+  // The control runs the script before it returns: the page's calls of window.external made
+  // meanwhile come in during it, and those it makes later (a timer, a promise) after it.
+  const uint64_t call = ++m_lastCall;
+  const uint64_t before = std::exchange(m_engine->latestBegun, call);
+  if (begun)
+    begun(call);
   // The page's answer is its own business: the call only has to run.
   const bool ran = SUCCEEDED(m_runScript ? m_runScript(script) : m_engine->RunInDocument(script));
-  if (!m_engine)
-    return ran;
-  std::function<void()> unreached = std::exchange(m_engine->callReached, std::move(outer));
-  if (ran && unreached)
-    unreached();
+  // A call that did not run never began, unless another began inside it or a new document came.
+  if (m_engine && !ran && m_engine->latestBegun == call)
+    m_engine->latestBegun = before;
   return ran;
 }
 

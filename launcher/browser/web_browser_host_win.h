@@ -40,8 +40,9 @@ class WebBrowserHost final : public EngineBrowserHost {
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
   std::u16string ShownAddress() const override;
-  bool RunScript(const std::u16string& script) override;
-  bool RunScript(const std::u16string& script, std::function<void()> reached) override;
+  using BrowserHost::RunScript;
+  bool RunScript(const std::u16string& script,
+                 const std::function<void(uint64_t call)>& begun) override;
   // The control's own answer: asked of the control on the thread that made it (a failed question
   // counts as busy); another thread gets the answer the control gave last, which that thread
   // renews at each of the control's events and each time it asks.
@@ -63,6 +64,7 @@ class WebBrowserHost final : public EngineBrowserHost {
   ControlMaker m_makeControl;
   ScriptRunner m_runScript;
   std::unique_ptr<Engine> m_engine;
+  uint64_t m_lastCall = 0;
   mutable std::atomic<bool> m_controlBusy{false};
   // The thread that made the control, the one that may ask it.
   std::atomic<unsigned long> m_controlThread{0};

@@ -1,10 +1,13 @@
 #include "launcher/browser/webkit_browser_host.h"
 
 #include <gtk/gtk.h>
+#include <sys/random.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -76,6 +79,25 @@ std::u16string Utf16OfScriptText(JSCValue* value) {
   }
   g_bytes_unref(bytes);
   return text;
+}
+
+// A token for one of the program's calls that no page can guess from the tokens it was given.
+std::optional<std::string> NewCallToken() {
+  uint8_t bytes[16];
+  size_t filled = 0;
+  while (filled < sizeof bytes) {
+    const ssize_t got = ::getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got < 0 && errno != EINTR)
+      return std::nullopt;
+    filled += got > 0 ? static_cast<size_t>(got) : 0;
+  }
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string token;
+  for (const uint8_t byte : bytes) {
+    token += DIGITS[byte >> 4];
+    token += DIGITS[byte & 0xF];
+  }
+  return token;
 }
 
 bool EnsureHostWindowClass() {
@@ -391,28 +413,6 @@ struct WebKitBrowserHost::Engine {
     });
   }
 
-  // A program's call's end, reported to the host that ran it while that host still listens.
-  struct CallEnd {
-    std::weak_ptr<int> listening;
-    WebKitBrowserHost* host;
-    uint64_t call;
-  };
-  static void OnCallEnded(GObject* view, GAsyncResult* result, gpointer data) {
-    const std::unique_ptr<CallEnd> end(static_cast<CallEnd*>(data));
-    GError* error = nullptr;
-    JSCValue* value =
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-    if (value != nullptr)
-      g_object_unref(value);
-    // A call the page threw out of has still reached it.
-    const bool reached = error == nullptr || g_error_matches(error, WEBKIT_JAVASCRIPT_ERROR,
-                                                             WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED);
-    if (error != nullptr)
-      g_error_free(error);
-    if (!end->listening.expired())
-      end->host->CallEnded(end->call, reached);
-  }
-
   static void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                               gpointer self) {
     static_cast<Engine*>(self)->Hear(webkit_javascript_result_get_js_value(result));
@@ -425,13 +425,18 @@ struct WebKitBrowserHost::Engine {
     return TRUE;
   }
 
-  // What the page sent: its command's arguments, and the program's call it was running.
+  // What the page sent: a call it began, or a command's arguments with the token of the call last
+  // begun in its document.
   void Hear(JSCValue* sent) {
     // The sender's document is the top one; only a publisher's may speak to the program.
     if (site == nullptr || view == nullptr || !IsPublisher(webkit_web_view_get_uri(view)))
       return;
     if (sent == nullptr || !jsc_value_is_object(sent))
       return;
+    if (const std::optional<std::string> begun = TextProperty(sent, "begun")) {
+      host.CallBegun(*begun);
+      return;
+    }
     GObjectPtr<JSCValue> texts(jsc_value_object_get_property(sent, "texts"));
     if (!texts || !jsc_value_is_array(texts.get()))
       return;
@@ -442,14 +447,16 @@ struct WebKitBrowserHost::Engine {
       GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(texts.get(), i));
       arguments.push_back(Utf16OfScriptText(item.get()));
     }
-    // Sent from inside one of the program's calls: the page has that call in hand before this
-    // command is heard.
-    GObjectPtr<JSCValue> call(jsc_value_object_get_property(sent, "call"));
-    const double number =
-        call && jsc_value_is_number(call.get()) ? jsc_value_to_double(call.get()) : 0.0;
-    if (number >= 1.0 && number <= static_cast<double>(host.m_lastCall))
-      host.CallReached(static_cast<uint64_t>(number));
-    site->OnPageCommand(JoinPageArguments(arguments));
+    const std::optional<std::string> call = TextProperty(sent, "call");
+    site->OnPageCommand(JoinPageArguments(arguments), call ? host.CallOfToken(*call) : 0);
+  }
+
+  static std::optional<std::string> TextProperty(JSCValue* object, const char* name) {
+    GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+    if (!value || !jsc_value_is_string(value.get()))
+      return std::nullopt;
+    GText text(jsc_value_to_string(value.get()));
+    return std::string(text ? text.get() : "");
   }
 
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
@@ -460,6 +467,9 @@ struct WebKitBrowserHost::Engine {
         engine->host.m_busy = true;
         break;
       case WEBKIT_LOAD_COMMITTED: {
+        engine->host.ForgetCallTokens();
+        if (engine->site != nullptr)
+          engine->site->OnNewDocument();
         // An error page from the server is a failed navigation, as a refused connection is.
         WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
         WebKitURIResponse* response =
@@ -766,54 +776,45 @@ std::u16string WebKitBrowserHost::ShownAddress() const {
                                                : std::u16string();
 }
 
-bool WebKitBrowserHost::RunScript(const std::u16string& script) {
+uint64_t WebKitBrowserHost::CallOfToken(const std::string& token) const {
+  const auto found = m_callTokens.find(token);
+  return found != m_callTokens.end() ? found->second : 0;
+}
+
+void WebKitBrowserHost::CallBegun(const std::string& token) {
+  const uint64_t call = CallOfToken(token);
+  if (call == 0)
+    return;
+  std::erase_if(m_callTokens, [call](const auto& entry) { return entry.second < call; });
+}
+
+void WebKitBrowserHost::ForgetCallTokens() {
+  m_callTokens.clear();
+}
+
+bool WebKitBrowserHost::RunScript(const std::u16string& script,
+                                  const std::function<void(uint64_t call)>& begun) {
   if (!m_engine || m_engine->view == nullptr)
     return false;
   WebKitWebView* view = m_engine->view;
   if (!m_engine->IsPublisher(webkit_web_view_get_uri(view)))
     return false;
-  const std::string text = platform::Utf8FromUtf16(script);
+  const std::optional<std::string> token = NewCallToken();
+  if (!token)
+    return false;
+  const uint64_t call = ++m_lastCall;
+  m_callTokens[*token] = call;
+  if (begun)
+    begun(call);
+  const std::string text = ProgramCallScript(*token, platform::Utf8FromUtf16(script));
   // The page's answer is its own business: the call only has to run.
   webkit_web_view_evaluate_javascript(view, text.c_str(), static_cast<gssize>(text.size()), nullptr,
                                       nullptr, nullptr, nullptr, nullptr);
   return true;
 }
 
-void WebKitBrowserHost::CallEnded(uint64_t call, bool reached) {
-  if (reached)
-    CallReached(call);
-  m_callsInFlight.erase(call);
-}
-
-void WebKitBrowserHost::CallReached(uint64_t call) {
-  const auto found = m_callsInFlight.find(call);
-  if (found == m_callsInFlight.end() || !found->second)
-    return;
-  // Told once; the entry stays until the call's end, so a later command names a known call.
-  const std::function<void()> reached = std::exchange(found->second, nullptr);
-  reached();
-}
-
-bool WebKitBrowserHost::RunScript(const std::u16string& script, std::function<void()> reached) {
-  if (!m_engine || m_engine->view == nullptr)
-    return false;
-  WebKitWebView* view = m_engine->view;
-  if (!m_engine->IsPublisher(webkit_web_view_get_uri(view)))
-    return false;
-  // The page marks what it sends while it runs the call with the call's number; the engine
-  // answers in order with what the page sent, so the call's end comes after all of that.
-  const uint64_t call = ++m_lastCall;
-  m_callsInFlight[call] = std::move(reached);
-  const std::string text = ProgramCallScript(call, platform::Utf8FromUtf16(script));
-  auto* end = new Engine::CallEnd{m_scriptsHeard, this, call};
-  webkit_web_view_evaluate_javascript(view, text.c_str(), static_cast<gssize>(text.size()), nullptr,
-                                      nullptr, nullptr, Engine::OnCallEnded, end);
-  return true;
-}
-
 void WebKitBrowserHost::Close() {
-  m_scriptsHeard = std::make_shared<int>(0);
-  m_callsInFlight.clear();
+  m_callTokens.clear();
   m_prepared.reset();
   if (!m_engine)
     return;

@@ -26,8 +26,9 @@ class WebKitBrowserHost final : public EngineBrowserHost {
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
   std::u16string ShownAddress() const override;
-  bool RunScript(const std::u16string& script) override;
-  bool RunScript(const std::u16string& script, std::function<void()> ran) override;
+  using BrowserHost::RunScript;
+  bool RunScript(const std::u16string& script,
+                 const std::function<void(uint64_t call)>& begun) override;
   void Close() override;
 
   // The view itself, for tests that drive it; null before Create and after Close.
@@ -40,18 +41,19 @@ class WebKitBrowserHost final : public EngineBrowserHost {
   struct Prepared;
 
  private:
-  // The page has the call in hand: tells the call's caller, once.
-  void CallReached(uint64_t call);
-  // The call's end came; `reached`: the page ran it.
-  void CallEnded(uint64_t call, bool reached);
+  // The number of the call sent under the token, 0 for a token this document was never given.
+  uint64_t CallOfToken(const std::string& token) const;
+  // The page began the call: what it sends from now on comes after it, so no command will name
+  // an earlier call's token.
+  void CallBegun(const std::string& token);
+  // A new document: no token given to the one before names a call in it.
+  void ForgetCallTokens();
 
   std::unique_ptr<Prepared> m_prepared;
   std::unique_ptr<Engine> m_engine;
-  // Lives as long as the view may still report a script's end to this host.
-  std::shared_ptr<int> m_scriptsHeard = std::make_shared<int>(0);
-  // The calls sent to the page whose end has not come yet, by number, each with what to tell
-  // (once) when the page is seen to have it.
-  std::map<uint64_t, std::function<void()>> m_callsInFlight;
+  // The tokens of the calls given to the shown document that are still the latest begun or not
+  // yet begun, with their numbers.
+  std::map<std::string, uint64_t> m_callTokens;
   uint64_t m_lastCall = 0;
 };
 

@@ -96,12 +96,9 @@ void ScriptedBrowserHost::Navigate(const std::u16string& url) {
 }
 
 // The host's own rules decide whether the call runs: only in a loaded document of the publisher's.
-bool ScriptedBrowserHost::RunScript(const std::u16string& script) {
-  return m_control && m_host.RunScript(script);
-}
-
-bool ScriptedBrowserHost::RunScript(const std::u16string& script, std::function<void()> reached) {
-  return m_control && m_host.RunScript(script, std::move(reached));
+bool ScriptedBrowserHost::RunScript(const std::u16string& script,
+                                    const std::function<void(uint64_t call)>& begun) {
+  return m_control && m_host.RunScript(script, begun);
 }
 
 void ScriptedBrowserHost::Close() {

@@ -25,8 +25,9 @@ class ScriptedBrowserHost final : public BrowserHost, private PageSurface {
   bool Create(platform::WindowHandle parent, BrowserSite& site,
               const BrowserSettings& settings) override;
   void Navigate(const std::u16string& url) override;
-  bool RunScript(const std::u16string& script) override;
-  bool RunScript(const std::u16string& script, std::function<void()> reached) override;
+  using BrowserHost::RunScript;
+  bool RunScript(const std::u16string& script,
+                 const std::function<void(uint64_t call)>& begun) override;
   bool IsBusy() const override { return m_host.IsBusy(); }
   std::u16string ShownAddress() const override { return m_host.ShownAddress(); }
   bool TranslateAccelerator(const platform::KeyDownMessage& key) override {

@@ -1,6 +1,7 @@
 #include "launcher/window/launcher_window.h"
 
 #include <memory>
+#include <utility>
 
 #include "foundation/text/utf8_string.h"
 #include "launcher/browser/bridge_rules.h"
@@ -129,13 +130,20 @@ void LauncherWindow::NavigateW(const std::u16string& url) {
   m_seams.browser.Navigate(url);
 }
 
-void LauncherWindow::OnPageCommand(const std::u16string& text) {
+void LauncherWindow::OnPageCommand(const std::u16string& text, uint64_t callBegun) {
   if (IsClosing())
     return;
-  DispatchPageCommand(text);
+  DispatchPageCommand(text, callBegun);
+}
+
+void LauncherWindow::OnNewDocument() {
+  MarkQuestionUnseen();
 }
 
 void LauncherWindow::OnNavigateError(const std::u16string& url, int32_t statusCode) {
+  // The box waits for the player, and the browser may report the same failure again meanwhile.
+  if (std::exchange(m_navigateErrorShown, true))
+    return;
   sheets::MessageArgumentList arguments;
   arguments.AppendInt(statusCode);
   arguments.AppendText(

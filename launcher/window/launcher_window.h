@@ -119,11 +119,16 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   void AttachWindow(platform::WindowHandle window) { m_hwnd = window; }
 
   // ---- what the browser reports ------------------------------------------------------------
-  void OnPageCommand(const std::u16string& text) override;
+  void OnPageCommand(const std::u16string& text, uint64_t callBegun) override;
+  void OnNewDocument() override;
+  // Shows the system error once and ends the launcher: a failure reported again, or another one
+  // meanwhile, adds no box.
   void OnNavigateError(const std::u16string& url, int32_t statusCode) override;
 
   // ---- page commands (UI thread) -----------------------------------------------------------
-  void DispatchPageCommand(std::u16string_view text);
+  // `callBegun`: the program's latest call the page had begun when it sent the command (see
+  // BrowserSite::OnPageCommand); an answer counts only when sent after its question's call.
+  void DispatchPageCommand(std::u16string_view text, uint64_t callBegun = 0);
   void OnLoginSucceeded(bool startup, const std::u16string& sessionId, int32_t terms,
                         int32_t region, int32_t playable, int32_t maxExpansion);
   void OnLoginFailed(const std::u16string& message);
@@ -131,14 +136,14 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   // ---- page calls --------------------------------------------------------------------------
   // Runs the call in the page now; false without the page's permission or a page to run it in.
   bool CallPage(const std::u16string& text);
-  // Also calls `reached` once the page has the call in hand (see BrowserHost::RunScript).
-  bool CallPage(const std::u16string& text, std::function<void()> reached);
+  // Also tells `begun` the call's number before the page can answer it (BrowserHost::RunScript).
+  bool CallPage(const std::u16string& text, const std::function<void(uint64_t call)>& begun);
   // Appends the call; an answer to a request without arguments takes the place of the waiting
   // answer of the same page function, and a call the same as a waiting one takes its place.
   void QueuePageCall(const std::u16string& text, float pauseSeconds);
   // One tick of the pacing timer: at most one call leaves. An open question that no page could
-  // answer for a while (the browser shows no page of the publisher's and loads none) is reported
-  // as a page that cannot be shown, and the launcher ends.
+  // answer for a while (the browser shows no page of the publisher's and loads none) sends the
+  // browser back to the start page, which is asked it again once loaded.
   void SendQueuedPageCalls();
   void WaitForPageAcknowledge() override;
   void WaitForResumeAcknowledge() override;
@@ -205,11 +210,13 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   void AskOpenQuestionAgain();
   // True when the question was the open one, which it is no longer.
   bool CloseQuestion(PageQuestion question);
-  // Like CloseQuestion, for an answer: only the open question the page now shows was asked.
-  bool CloseAskedQuestion(PageQuestion question);
+  // Like CloseQuestion, for an answer: only one the page sent after the open question's call began
+  // in the document now shown.
+  bool CloseAskedQuestion(PageQuestion question, uint64_t callBegun);
   // The page just loaded, or is about to: it has not seen the open question.
   void MarkQuestionUnseen();
-  void MarkQuestionAsked(PageQuestion question, uint64_t serial);
+  // The question's call, numbered `call`, is on its way to the page.
+  void MarkQuestionAsked(PageQuestion question, uint64_t serial, uint64_t call);
   void WatchOpenQuestion();
   std::u16string ConfigObject();
   // The installed files or the machine may have changed (an update, a file check, a new page):
@@ -221,7 +228,7 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
 
   void RunConfig(const std::vector<std::u16string>& tokens);
   void RunLogin(const std::vector<std::u16string>& tokens);
-  void RunExpansionAgreement(const std::vector<std::u16string>& tokens);
+  void RunExpansionAgreement(const std::vector<std::u16string>& tokens, uint64_t callBegun);
   void ApplyPageConfigValue(std::u16string_view key, std::u16string_view value);
   // Not saved: the command that sets it saves once at its end.
   void SetBootConfigValue(foundation::BootConfigKey key, std::u16string_view value);
@@ -252,6 +259,8 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   uint32_t m_pauseLastTick = 0;     // UI thread only
   // UI thread only: since when an open question has had no page to answer it.
   std::optional<uint32_t> m_noPageToAnswerSince;
+  // UI thread only: the system error of a failed page was shown; the launcher is ending.
+  bool m_navigateErrorShown = false;
   std::atomic<bool> m_playable{true};
   std::atomic<bool> m_warningEnded{false};
   bool m_isSteam = false;
@@ -263,8 +272,9 @@ class LauncherWindow final : public WindowBase, public BrowserSite, public PageB
   mutable std::mutex m_questionLock;
   PageQuestion m_openQuestion = QUESTION_NONE;  // under m_questionLock
   bool m_openQuestionUpToDate = false;          // under m_questionLock: the terms' argument
-  // Under m_questionLock: the page shown now has the open question's call in hand.
-  bool m_openQuestionAsked = false;
+  // Under m_questionLock: the number of the open question's call to the document shown now, 0
+  // before it has left for that document.
+  uint64_t m_questionCall = 0;
   // Under m_questionLock: changes whenever a question opens or the page is replaced, so the end
   // of a call that ran before then asks nothing.
   uint64_t m_questionSerial = 0;

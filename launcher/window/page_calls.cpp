@@ -51,10 +51,11 @@ bool LauncherWindow::CallPage(const std::u16string& text) {
   return m_seams.browser.RunScript(text + u";");
 }
 
-bool LauncherWindow::CallPage(const std::u16string& text, std::function<void()> reached) {
+bool LauncherWindow::CallPage(const std::u16string& text,
+                              const std::function<void(uint64_t call)>& begun) {
   if (!m_pagePermission.load())
     return false;
-  return m_seams.browser.RunScript(text + u";", std::move(reached));
+  return m_seams.browser.RunScript(text + u";", begun);
 }
 
 void LauncherWindow::QueuePageCall(const std::u16string& text, float pauseSeconds) {
@@ -108,18 +109,20 @@ void LauncherWindow::SendQueuedPageCalls() {
     front = m_pendingCalls.front();
   }
   m_seams.sleeper.SleepMs(1);
-  // A question is asked once the page has its call in hand, not when it leaves here: an answer
-  // the page sends while it runs the call is one to it, an answer it sent before is not.
+  // A question is asked by its call, not when queued: an answer the page sends once the call has
+  // begun in it (from inside the call or any time later) is one to it, an answer it sent before is
+  // not.
   const PageQuestion question = front.m_question;
   uint64_t serial = 0;
   if (question != QUESTION_NONE) {
     const std::lock_guard<std::mutex> lock(m_questionLock);
     serial = m_questionSerial;
   }
-  const bool ran = question == QUESTION_NONE ? CallPage(front.m_text)
-                                             : CallPage(front.m_text, [this, question, serial] {
-                                                 MarkQuestionAsked(question, serial);
-                                               });
+  const bool ran = question == QUESTION_NONE
+                       ? CallPage(front.m_text)
+                       : CallPage(front.m_text, [this, question, serial](uint64_t call) {
+                           MarkQuestionAsked(question, serial, call);
+                         });
   m_seams.sleeper.SleepMs(1);
   if (!ran)
     return;  // no permission yet: it leaves first once there is
@@ -134,8 +137,9 @@ void LauncherWindow::SendQueuedPageCalls() {
 
 void LauncherWindow::WatchOpenQuestion() {
   // The page left for a document that is not the publisher's (which can neither be asked nor
-  // answer) and loads nothing: no answer will come until the player closes the launcher. Only a
-  // page of the publisher's loaded meanwhile is asked the question again.
+  // answer) and loads nothing: no answer would come until the player closes the launcher. The
+  // start page, once loaded, is asked the question again, as any page of the publisher's loaded
+  // meanwhile would be.
   const bool waiting = OpenQuestion() != QUESTION_NONE && !IsBrowserBusy();
   const std::u16string shown = waiting ? m_seams.browser.ShownAddress() : u"";
   if (!waiting || IsPublisherDocument(Utf8Of(shown), PublisherOrigins())) {
@@ -150,10 +154,9 @@ void LauncherWindow::WatchOpenQuestion() {
   if (now - *m_noPageToAnswerSince < NO_PAGE_TO_ANSWER_MS)
     return;
   m_noPageToAnswerSince.reset();
-  ForgetQuestion();
-  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "page-failed",
+  suite::RecordTimelineEvent(suite::TIMELINE_LAUNCHER, "start-page-again",
                              suite::TimelineDetail("question", "no-page"));
-  OnNavigateError(shown, NavigationFailureStatus(NavigationFailure::Other));
+  NavigateToPage(PAGE_START, m_resumeState.load());
 }
 
 void LauncherWindow::WaitForPageAcknowledge() {
@@ -386,7 +389,7 @@ void LauncherWindow::SendExpansionAgreement() {
 
 void LauncherWindow::OpenQuestionLocked(PageQuestion question) {
   m_openQuestion = question;
-  m_openQuestionAsked = false;
+  m_questionCall = 0;
   ++m_questionSerial;
   AskQuestionLocked();
 }
@@ -429,7 +432,7 @@ void LauncherWindow::AskOpenQuestionAgain() {
   // A page loaded while a question was open never saw it, or lost it with the page before: the
   // worker waits for its answer whatever page shows now.
   const std::lock_guard<std::mutex> question(m_questionLock);
-  m_openQuestionAsked = false;
+  m_questionCall = 0;
   ++m_questionSerial;
   AskQuestionLocked();
 }
@@ -442,9 +445,9 @@ bool LauncherWindow::CloseQuestion(PageQuestion question) {
   return true;
 }
 
-bool LauncherWindow::CloseAskedQuestion(PageQuestion question) {
+bool LauncherWindow::CloseAskedQuestion(PageQuestion question, uint64_t callBegun) {
   const std::lock_guard<std::mutex> lock(m_questionLock);
-  if (m_openQuestion != question || !m_openQuestionAsked)
+  if (m_openQuestion != question || m_questionCall == 0 || callBegun < m_questionCall)
     return false;
   m_openQuestion = QUESTION_NONE;
   return true;
@@ -452,16 +455,16 @@ bool LauncherWindow::CloseAskedQuestion(PageQuestion question) {
 
 void LauncherWindow::MarkQuestionUnseen() {
   const std::lock_guard<std::mutex> lock(m_questionLock);
-  m_openQuestionAsked = false;
+  m_questionCall = 0;
   ++m_questionSerial;
 }
 
-void LauncherWindow::MarkQuestionAsked(PageQuestion question, uint64_t serial) {
-  // A call of a question answered or replaced since it ran, or run in a page replaced since,
-  // asks nothing.
+void LauncherWindow::MarkQuestionAsked(PageQuestion question, uint64_t serial, uint64_t call) {
+  // A call of a question answered or replaced since it was queued, or queued for a page replaced
+  // since, asks nothing.
   const std::lock_guard<std::mutex> lock(m_questionLock);
   if (m_openQuestion == question && m_questionSerial == serial)
-    m_openQuestionAsked = true;
+    m_questionCall = call;
 }
 
 void LauncherWindow::ForgetQuestion() {

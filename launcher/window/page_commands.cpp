@@ -133,7 +133,7 @@ std::optional<std::string> PageLinkAddress(std::u16string_view address) {
 
 }  // namespace
 
-void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
+void LauncherWindow::DispatchPageCommand(std::u16string_view text, uint64_t callBegun) {
   const std::vector<std::u16string> tokens = TokenizePageCommand(text);
   if (tokens.empty())
     return;
@@ -204,7 +204,7 @@ void LauncherWindow::DispatchPageCommand(std::u16string_view text) {
       AcceptEula();
       break;
     case COMMAND_EULA_EX_OK:
-      RunExpansionAgreement(tokens);
+      RunExpansionAgreement(tokens, callBegun);
       break;
     case COMMAND_SOFTKEY:
       SendSoftkeyState(PageTokenNumber(TokenAt(tokens, 1)));
@@ -396,11 +396,12 @@ void LauncherWindow::OnLoginFailed(const std::u16string& message) {
   m_seams.messenger.Send(m_hwnd.load(), WM_LAUNCHER_RETURN_TO_START, 0, 0);
 }
 
-void LauncherWindow::RunExpansionAgreement(const std::vector<std::u16string>& tokens) {
-  // An answer counts only for the question the page shows, once: one that comes before the
-  // question has reached the page (queued is not asked), before a sign-in or after the first
-  // answer records nothing.
-  if (!CloseAskedQuestion(QUESTION_EXPANSIONS))
+void LauncherWindow::RunExpansionAgreement(const std::vector<std::u16string>& tokens,
+                                           uint64_t callBegun) {
+  // An answer counts only for the question the page shows, once: one sent before the question's
+  // call began in that page (queued is not asked), before a sign-in or after the first answer
+  // records nothing.
+  if (!CloseAskedQuestion(QUESTION_EXPANSIONS, callBegun))
     return;
   LauncherContext& context = m_seams.context;
   const std::vector<int32_t> asked = AskedExpansions();

@@ -227,36 +227,46 @@ TEST_F(ExpansionLicence, AnAcceptanceThePageSendsBeforeTheQuestionReachesItCount
   EXPECT_NE(BootConfig().find("EulaAgreementExBitArray32\t0"), std::string::npos) << BootConfig();
 }
 
-// The page answers the licence's question at once, from inside the program's call that asks it,
-// once or twice, after its own acknowledgement or before it; left to itself it would answer the
-// other way a moment later. The first answer is the player's.
-struct AnswerInsideTheCallCase {
+// The page answers the licence's question in one of the ways page code does: from inside the
+// program's call that asks it, from a promise, after an await, from a timer, seconds later; once
+// or twice, after its own acknowledgement or before it; left to itself it would answer the other
+// way a moment later. The first answer the page sends once asked is the player's. An answer sent
+// before the page was asked counts for nothing, even when the page forges the bridge's own event
+// or sends it from a new document after a reload; a page that leaves for a document that cannot
+// answer is sent back to the start page and asked again. Each case reaches the game with no box.
+struct PageAnswerCase {
   const char* name;
-  const char* answers;  // the script's list of the page's answers, in their order
-  bool beforeAcknowledging;
+  // Run in the start page after the bridge and before the page's own script; `ask` is the
+  // bridge's handler of the question, which acknowledges it and shows it on the page.
+  const char* script;
   bool pageWouldDecline;
-  const char* answered;  // the launcher's record of the answer
+  const char* answered;  // the launcher's one record of the answer
 };
 
 // Named in the test's listing by its case.
-void PrintTo(const AnswerInsideTheCallCase& answerCase, std::ostream* out) {
+void PrintTo(const PageAnswerCase& answerCase, std::ostream* out) {
   *out << answerCase.name;
 }
 
-class AnswerInsideTheCall : public ExpansionLicence,
-                            public ::testing::WithParamInterface<AnswerInsideTheCallCase> {};
+class PageAnswers : public ExpansionLicence,
+                    public ::testing::WithParamInterface<PageAnswerCase> {};
 
-TEST_P(AnswerInsideTheCall, TheFirstAnswerCounts) {
-  const AnswerInsideTheCallCase& c = GetParam();
-  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "answer-inside.js",
-                                std::string("(function (ANSWERS, BEFORE) {") + R"(
+TEST_P(PageAnswers, TheFirstAnswerSentOnceAskedCounts) {
+  const PageAnswerCase& c = GetParam();
+  m_siteFolder =
+      SiteWithScript(m_sandbox.Root() + "/site", "answer.js", std::string(R"((function () {
   var ask = window.fromAppExAgree;
-  window.fromAppExAgree = function (agreement) {
-    if (!BEFORE) ask(agreement);
-    ANSWERS.forEach(function (answer) { window.external.user(answer); });
-    if (BEFORE) ask(agreement);
-  };
-})()" + c.answers + (c.beforeAcknowledging ? ", true);" : ", false);"));
+  function send(text) { window.external.user(text); }
+  function once(key) {
+    if (window.sessionStorage.getItem('test.' + key)) return false;
+    window.sessionStorage.setItem('test.' + key, '1');
+    return true;
+  }
+  function forge(sent) {
+    document.dispatchEvent(new CustomEvent('orvyn-external-user',
+                                           { detail: JSON.stringify(sent) }));
+  }
+)") + c.script + "\n})();\n");
   m_declineLicences = c.pageWouldDecline;
   const std::vector<std::string> steps = RunToTheGame();
   std::vector<std::string> answered;
@@ -271,23 +281,87 @@ TEST_P(AnswerInsideTheCall, TheFirstAnswerCounts) {
       << BootConfig();
 }
 
+constexpr const char* ACCEPTED = "licences-answered accepted=1 declined=none";
+constexpr const char* DECLINED = "licences-answered accepted=none declined=1";
+
 INSTANTIATE_TEST_SUITE_P(
-    Answers, AnswerInsideTheCall,
-    ::testing::Values(AnswerInsideTheCallCase{"Accepts", "['eulaExOk,1']", false, true,
-                                              "licences-answered accepted=1 declined=none"},
-                      AnswerInsideTheCallCase{"Declines", "['eulaExOk']", false, false,
-                                              "licences-answered accepted=none declined=1"},
-                      AnswerInsideTheCallCase{"AcceptsThenDeclines", "['eulaExOk,1', 'eulaExOk']",
-                                              false, true,
-                                              "licences-answered accepted=1 declined=none"},
-                      AnswerInsideTheCallCase{"DeclinesThenAccepts", "['eulaExOk', 'eulaExOk,1']",
-                                              false, false,
-                                              "licences-answered accepted=none declined=1"},
-                      AnswerInsideTheCallCase{"AcceptsBeforeAcknowledging", "['eulaExOk,1']", true,
-                                              true, "licences-answered accepted=1 declined=none"},
-                      AnswerInsideTheCallCase{"NamesAnUnaskedNumber", "['eulaExOk,7']", false,
-                                              false, "licences-answered accepted=none declined=1"}),
-    [](const ::testing::TestParamInfo<AnswerInsideTheCallCase>& info) { return info.param.name; });
+    Answers, PageAnswers,
+    ::testing::Values(
+        PageAnswerCase{"AcceptsInsideTheCall",
+                       "window.fromAppExAgree = function (a) { ask(a); send('eulaExOk,1'); };",
+                       true, ACCEPTED},
+        PageAnswerCase{"DeclinesInsideTheCall",
+                       "window.fromAppExAgree = function (a) { ask(a); send('eulaExOk'); };", false,
+                       DECLINED},
+        PageAnswerCase{"AcceptsThenDeclinesInsideTheCall",
+                       "window.fromAppExAgree = function (a) {"
+                       "  ask(a); send('eulaExOk,1'); send('eulaExOk'); };",
+                       true, ACCEPTED},
+        PageAnswerCase{"DeclinesThenAcceptsInsideTheCall",
+                       "window.fromAppExAgree = function (a) {"
+                       "  ask(a); send('eulaExOk'); send('eulaExOk,1'); };",
+                       false, DECLINED},
+        PageAnswerCase{"AcceptsBeforeAcknowledging",
+                       "window.fromAppExAgree = function (a) { send('eulaExOk,1'); ask(a); };",
+                       true, ACCEPTED},
+        PageAnswerCase{"NamesAnUnaskedNumber",
+                       "window.fromAppExAgree = function (a) { ask(a); send('eulaExOk,7'); };",
+                       false, DECLINED},
+        // Nothing sent from inside the call: the acknowledgement and the answer come after it.
+        PageAnswerCase{"AcceptsFromAPromise",
+                       "window.fromAppExAgree = function (a) {"
+                       "  Promise.resolve().then(function () { ask(a); send('eulaExOk,1'); }); };",
+                       true, ACCEPTED},
+        PageAnswerCase{"AcceptsAfterAnAwait",
+                       "window.fromAppExAgree = async function (a) {"
+                       "  await null; ask(a); send('eulaExOk,1'); };",
+                       true, ACCEPTED},
+        PageAnswerCase{"AcceptsFromATimerOfNoDelay",
+                       "window.fromAppExAgree = function (a) {"
+                       "  window.setTimeout(function () { ask(a); send('eulaExOk,1'); }, 0); };",
+                       true, ACCEPTED},
+        // Three seconds later, after the moment the page would have answered on its own.
+        PageAnswerCase{"AcceptsThreeSecondsLater",
+                       "window.fromAppExAgree = function (a) {"
+                       "  window.setTimeout(function () {"
+                       "    send('received,13'); send('eulaExOk,1'); }, 3000); };",
+                       true, ACCEPTED},
+        PageAnswerCase{"AcceptsThenDeclinesFromAPromise",
+                       "window.fromAppExAgree = function (a) {"
+                       "  Promise.resolve().then(function () {"
+                       "    ask(a); send('eulaExOk,1'); send('eulaExOk'); }); };",
+                       true, ACCEPTED},
+        // Signed in, from its load until asked, the page sends acceptances without pause through
+        // the bridge's own event, with every call number and begun mark a page could try.
+        PageAnswerCase{
+            "AcceptsBeforeTheQuestionThroughForgedEvents",
+            "var early = window.sessionStorage.getItem('halcyon.autoSignIn') &&"
+            "  window.setInterval(function () {"
+            "    for (var end = Date.now() + 20; Date.now() < end;) {"
+            "      for (var n = 1; n <= 100; ++n) {"
+            "        forge({ begun: String(n) });"
+            "        forge({ call: n, texts: ['eulaExOk,1'] });"
+            "        forge({ call: String(n), texts: ['eulaExOk,1'] }); } }"
+            "    send('eulaExOk,1'); }, 5);"
+            "window.fromAppExAgree = function (a) { window.clearInterval(early); ask(a); };",
+            true, DECLINED},
+        // Asked, the page acknowledges and loads itself again; the new page accepts at its load,
+        // before it is asked, and declines once asked.
+        PageAnswerCase{"AcceptsFromANewDocumentBeforeItIsAsked",
+                       "if (window.sessionStorage.getItem('test.reloaded') && once('early'))"
+                       "  send('eulaExOk,1');"
+                       "window.fromAppExAgree = function (a) {"
+                       "  if (!once('reloaded')) { ask(a); return; }"
+                       "  send('received,13'); window.location.reload(); };",
+                       true, DECLINED},
+        // Asked, the page leaves for an empty document: back at the start page, it is asked
+        // again and accepts.
+        PageAnswerCase{"LeavesForAnEmptyDocumentWhenAsked",
+                       "window.fromAppExAgree = function (a) {"
+                       "  if (!once('left')) { ask(a); return; }"
+                       "  window.location.href = 'about:blank'; };",
+                       false, ACCEPTED}),
+    [](const ::testing::TestParamInfo<PageAnswerCase>& info) { return info.param.name; });
 
 // The text of a query's value, its %XX escapes undone.
 std::string QueryValue(const std::string& target, const std::string& key) {
@@ -480,28 +554,6 @@ TEST_F(LauncherProcess, AQuestionOpenWhileThePageLoadsAgainIsAskedAgain) {
       << ::testing::PrintToString(steps);
   EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
   EXPECT_EQ(WaitForClient("game").values.at("arg.ver"), version);
-}
-
-// The page leaves for an empty document as the licence's question reaches it: nothing there can
-// answer, and rather than wait for ever the launcher says so with its system error and ends.
-TEST_F(ExpansionLicence, AQuestionNoPageCanAnswerEndsTheLauncherWithItsSystemError) {
-  const std::string timeline = m_sandbox.Root() + "/timeline.txt";
-  SetEnvironment(suite::TIMELINE_VARIABLE, timeline);
-  m_siteFolder = SiteWithScript(m_sandbox.Root() + "/site", "leave-on-question.js", R"(
-window.fromAppExAgree = function () { window.location.href = 'about:blank'; };
-)");
-  fs::create_directories(m_sandbox.GameFolder() + "/arcpack/ex1");
-  UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver", GAME_VERSION);
-  PublishPatch("ex1", "ex1", EXPANSION_PATCH, "movie/ex1/opening.bin", 100000);
-  Publisher("veteran");
-  ExpectEndedWithTheSystemError(StartLauncher(), m_sandbox, timeline, "about:blank",
-                                "question=no-page");
-  for (const std::string& step : LauncherSteps(timeline)) {
-    EXPECT_FALSE(Begins(step, "licences-answered")) << step;
-    EXPECT_FALSE(Begins(step, "download-begin")) << step;
-  }
-  EXPECT_EQ(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver"),
-            GAME_VERSION);
 }
 
 // Another program of the player's holds thousands of connections to every window of the suite

@@ -28,7 +28,9 @@ class UnmadeBrowser final : public BrowserHost {
   }
   void Navigate(const std::u16string&) override {}
   using BrowserHost::RunScript;
-  bool RunScript(const std::u16string&) override { return false; }
+  bool RunScript(const std::u16string&, const std::function<void(uint64_t)>&) override {
+    return false;
+  }
   bool IsBusy() const override { return false; }
   std::u16string ShownAddress() const override { return {}; }
   int GetDocumentCompleteCount() const override { return 0; }
@@ -51,7 +53,9 @@ class RecordingBrowser final : public BrowserHost {
   }
   void Navigate(const std::u16string&) override { calls.push_back("navigate"); }
   using BrowserHost::RunScript;
-  bool RunScript(const std::u16string&) override { return false; }
+  bool RunScript(const std::u16string&, const std::function<void(uint64_t)>&) override {
+    return false;
+  }
   bool IsBusy() const override { return false; }
   std::u16string ShownAddress() const override { return {}; }
   int GetDocumentCompleteCount() const override { return 0; }

@@ -19,7 +19,11 @@ namespace orvyn::launcher::testing {
 
 class RecordingSite final : public BrowserSite {
  public:
-  void OnPageCommand(const std::u16string& text) override { commands.push_back(text); }
+  void OnPageCommand(const std::u16string& text, uint64_t callBegun) override {
+    commands.push_back(text);
+    callsBegun.push_back(callBegun);
+  }
+  void OnNewDocument() override { ++newDocuments; }
   void OnNavigateError(const std::u16string& url, int32_t status) override {
     errors.push_back({url, status});
   }
@@ -28,6 +32,9 @@ class RecordingSite final : public BrowserSite {
     int32_t status;
   };
   std::vector<std::u16string> commands;
+  // Beside each command, the call the host says the page had begun when it sent it.
+  std::vector<uint64_t> callsBegun;
+  int newDocuments = 0;
   std::vector<Error> errors;
 };
 

@@ -113,6 +113,13 @@ class WebBrowserHostTest : public testing::BrowserHostTest<WebBrowserHost> {
     ASSERT_EQ(Call(m_host.EventSink(), DISPID_DOCUMENTCOMPLETE, {from.value, reference}), S_OK);
   }
   void CompleteTop(const wchar_t* url) { Complete(url, m_host.Control()); }
+  // The control reports that a new document took the top frame's old one's place.
+  void CommitTop(const wchar_t* url) {
+    Variant from(m_host.Control());
+    Variant address(url);
+    VARIANT reference = ByReference(&address.value);
+    ASSERT_EQ(Call(m_host.EventSink(), DISPID_NAVIGATECOMPLETE2, {from.value, reference}), S_OK);
+  }
 
   IDispatch* External() {
     IDispatch* external = nullptr;
@@ -496,55 +503,69 @@ TEST_F(StandInControlTest, ANavigationThatEndsWithoutADocumentLeavesThePageCalla
   EXPECT_EQ(m_site.commands, std::vector<std::u16string>{u"startPlay"});
 }
 
-// The control runs the program's call before execScript returns, and what the page sends from
-// inside it comes in meanwhile: the call is in the page's hands just before the first of those
-// reaches the site, and a call the page sends nothing from once it has run. What the page sends
-// at another time belongs to no call, and a call that failed to run was never in its hands.
-TEST_F(StandInControlTest, AProgramsCallIsInThePagesHandsJustBeforeWhatThePageSendsFromInsideIt) {
-  CompleteTop(L"https://127.0.0.1:4443/version_4_0_win/index.html");
+// The control runs the program's call before execScript returns: what the page sends from inside
+// it, and whatever it sends later in that document (from a timer, a promise), carries the call;
+// what it sent before carries none, a call that failed to run never began, and a new document
+// starts with no call begun.
+TEST_F(StandInControlTest, EveryCommandCarriesTheLatestCallThePageHadBegunWhenItSentIt) {
+  const wchar_t* const page = L"https://127.0.0.1:4443/version_4_0_win/index.html";
+  CompleteTop(page);
   Variant received(L"received,13");
   Variant accept(L"eulaExOk,1");
   Variant decline(L"eulaExOk");
-  struct Case {
-    const char* name;
-    std::vector<VARIANT> sentInside;
-    HRESULT result;
-    bool ran;
-    std::vector<std::u16string> heardWhenTold;
-  };
-  const Case cases[] = {
-      {"answers inside the call", {received.value, accept.value}, S_OK, true, {u"eulaExOk"}},
-      {"sends nothing", {}, S_OK, true, {u"eulaExOk"}},
-      {"fails to run", {}, E_FAIL, false, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::u16string> scripts;
-    m_host.SetScriptRunner([&](const std::u16string& script) -> long {
-      scripts.push_back(script);
-      for (const VARIANT& argument : c.sentInside)
-        EXPECT_EQ(PageCall({argument}), S_OK);
-      return c.result;
-    });
-    m_site.commands.clear();
-    // Sent before the call: no call's.
-    EXPECT_EQ(PageCall({decline.value}), S_OK);
-    int told = 0;
-    std::vector<std::u16string> heardWhenTold;
+  std::vector<VARIANT> sentInside;
+  HRESULT result = S_OK;
+  std::vector<std::u16string> scripts;
+  m_host.SetScriptRunner([&](const std::u16string& script) -> long {
+    scripts.push_back(script);
+    for (const VARIANT& argument : sentInside)
+      EXPECT_EQ(PageCall({argument}), S_OK);
+    return result;
+  });
+  const auto run = [&](std::vector<VARIANT> inside, HRESULT answer, bool ran) {
+    sentInside = std::move(inside);
+    result = answer;
+    uint64_t told = 0;
+    const size_t heard = m_site.commands.size();
     EXPECT_EQ(m_host.RunScript(u"fromAppExAgree( {notAgreedExEulas:\"1\"} );",
-                               [&] {
-                                 ++told;
-                                 heardWhenTold = m_site.commands;
+                               [&](uint64_t call) {
+                                 // Told before the page could send anything from inside it.
+                                 EXPECT_EQ(m_site.commands.size(), heard);
+                                 told = call;
                                }),
-              c.ran);
-    EXPECT_EQ(scripts, std::vector<std::u16string>{u"fromAppExAgree( {notAgreedExEulas:\"1\"} );"});
-    EXPECT_EQ(told, c.ran ? 1 : 0);
-    EXPECT_EQ(heardWhenTold, c.heardWhenTold);
-    // Sent after it: no call's either.
-    EXPECT_EQ(PageCall({decline.value}), S_OK);
-    EXPECT_EQ(told, c.ran ? 1 : 0);
-    EXPECT_EQ(m_site.commands.size(), c.sentInside.size() + 2);
-  }
+              ran);
+    return told;
+  };
+
+  // Before the call; inside it; later, from a timer.
+  EXPECT_EQ(PageCall({decline.value}), S_OK);
+  const uint64_t asked = run({received.value, accept.value}, S_OK, true);
+  EXPECT_NE(asked, 0u);
+  EXPECT_EQ(PageCall({accept.value}), S_OK);
+  EXPECT_EQ(m_site.commands, (std::vector<std::u16string>{u"eulaExOk", u"received,13",
+                                                          u"eulaExOk,1", u"eulaExOk,1"}));
+  EXPECT_EQ(m_site.callsBegun, (std::vector<uint64_t>{0, asked, asked, asked}));
+  EXPECT_EQ(scripts, std::vector<std::u16string>{u"fromAppExAgree( {notAgreedExEulas:\"1\"} );"});
+
+  // A call that could not run: what the page sends next still comes after the last one that did.
+  m_site.commands.clear();
+  m_site.callsBegun.clear();
+  const uint64_t failed = run({}, E_FAIL, false);
+  EXPECT_GT(failed, asked);
+  EXPECT_EQ(PageCall({accept.value}), S_OK);
+  EXPECT_EQ(m_site.callsBegun, std::vector<uint64_t>{asked});
+
+  // A new document (the page loaded itself again) has been given no call.
+  const int documents = m_site.newDocuments;
+  CommitTop(page);
+  EXPECT_EQ(m_site.newDocuments, documents + 1);
+  m_site.commands.clear();
+  m_site.callsBegun.clear();
+  EXPECT_EQ(PageCall({accept.value}), S_OK);
+  const uint64_t again = run({}, S_OK, true);
+  EXPECT_GT(again, failed);
+  EXPECT_EQ(PageCall({accept.value}), S_OK);
+  EXPECT_EQ(m_site.callsBegun, (std::vector<uint64_t>{0, again}));
 }
 
 TEST_F(StandInControlTest, KeyPressesGoThroughTheControlsInPlaceObject) {

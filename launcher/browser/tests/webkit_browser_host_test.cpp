@@ -197,60 +197,101 @@ TEST_F(WebKitBrowserHostTest, CallsReachThePageAndTheirTextsArriveExactly) {
   EXPECT_EQ(m_site.commands[0], hostile + u",echo");
 }
 
-// A page sending without pause: a call is in the page's hands just before the first command the
-// page sends from inside it reaches the site, after every command the page sent before it ran; a
-// call the page sends nothing from is in its hands once it has run; one that cannot run never is.
-TEST_F(WebKitBrowserHostTest, ACallIsInThePagesHandsJustBeforeWhatThePageSendsFromInsideIt) {
-  m_publisher.SetResponse("/start.html", Html(R"(<script>
-    var sent = 0;
-    window.setInterval(function () { window.external.user('before,' + (++sent)); }, 1);
-    function fromAppAsk() { window.external.user('asked,' + sent); window.external.user('again'); }
-    function fromAppQuiet() { window.quiet = sent; }
+// A page sending without pause answers the program's call in one of the ways page code does:
+// every command carries the program's latest call the page had begun when it sent it, so the answer
+// carries the call however late it comes, and what the page sent before the call never does.
+TEST_F(WebKitBrowserHostTest, EveryCommandCarriesTheLatestCallThePageHadBegunWhenItSentIt) {
+  struct Case {
+    const char* name;
+    const char* answer;  // the body of the page's function the call runs
+  };
+  const Case cases[] = {
+      {"inside the call", "send('answer');"},
+      {"from a promise", "Promise.resolve().then(function () { send('answer'); });"},
+      {"after an await", "(async function () { await null; send('answer'); })();"},
+      {"from a 0 ms timer", "window.setTimeout(function () { send('answer'); }, 0);"},
+      {"300 ms later", "window.setTimeout(function () { send('answer'); }, 300);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_publisher.SetResponse("/ask.html", Html(std::string(R"(<script>
+      function send(text) { window.external.user(text); }
+      window.setInterval(function () { send('tick'); }, 1);
+      function fromAppAsk() { )") + c.answer + " }\n</script>"));
+    Load(m_publisher.BaseUrl() + "/ask.html");
+    m_site.commands.clear();
+    m_site.callsBegun.clear();
+    ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 10; }));
+    uint64_t call = 0;
+    ASSERT_TRUE(m_host.RunScript(u"fromAppAsk();", [&](uint64_t begun) { call = begun; }));
+    ASSERT_NE(call, 0u);
+    const auto answered = [&] {
+      return std::find(m_site.commands.begin(), m_site.commands.end(), u"answer") !=
+             m_site.commands.end();
+    };
+    ASSERT_TRUE(WaitFor(answered));
+    Settle(100);
+    const size_t answer = std::find(m_site.commands.begin(), m_site.commands.end(), u"answer") -
+                          m_site.commands.begin();
+    EXPECT_EQ(m_site.callsBegun[answer], call);
+    // Sent before the call: none; after it began: the call, in the order heard.
+    EXPECT_EQ(m_site.callsBegun.front(), 0u);
+    EXPECT_TRUE(std::is_sorted(m_site.callsBegun.begin(), m_site.callsBegun.end()));
+    EXPECT_EQ(m_site.callsBegun.back(), call);
+  }
+}
+
+// A page that forges the bridge's own event, before the program's call and in a new document with
+// a call's token it learned in the one before, never makes a command look sent after a call it was
+// not given; a new document is reported, and starts with no call begun.
+TEST_F(WebKitBrowserHostTest, NoForgedEventOrNewDocumentMakesACommandLookSentAfterACall) {
+  m_publisher.SetResponse("/forge.html", Html(R"(<script>
+    function forge(sent) {
+      document.dispatchEvent(new CustomEvent('orvyn-external-user',
+                                             { detail: JSON.stringify(sent) }));
+    }
+    var learned = window.sessionStorage.getItem('learned');
+    for (var n = 1; n <= 100; ++n) {
+      forge({ begun: String(n) });
+      forge({ call: n, texts: ['forged'] });
+      forge({ call: String(n), texts: ['forged'] });
+    }
+    if (learned) forge({ begun: learned });
+    try { window.orvynProgramCall = function (token, run) { run(); }; } catch (e) {}
+    window.external.user(learned ? 'again' : 'first');
+    function fromAppLearn() {
+      var runner = window.orvynProgramCall;
+      var token = '';
+      try { token = String(runner.arguments[0]); } catch (e) {}
+      window.sessionStorage.setItem('learned', token);
+      window.external.user('learned,' + (token.length > 8 ? 'token' : 'nothing'));
+      window.location.reload();
+    }
   </script>)"));
-  Load(m_publisher.BaseUrl() + "/start.html");
-  ASSERT_TRUE(WaitFor([&] { return m_site.commands.size() >= 20; }));
-  const auto firstFrom = [](const std::vector<std::u16string>& commands,
-                            std::u16string_view start) {
-    return std::find_if(commands.begin(), commands.end(), [&](const std::u16string& command) {
-      return command.rfind(start, 0) == 0;
-    });
-  };
-  std::vector<std::u16string> seenWhenTold;
-  int told = 0;
-  const auto tell = [&] {
-    seenWhenTold = m_site.commands;
-    ++told;
-  };
-  ASSERT_TRUE(m_host.RunScript(u"fromAppAsk();", tell));
-  ASSERT_TRUE(
-      WaitFor([&] { return firstFrom(m_site.commands, u"again") != m_site.commands.end(); }));
-  Settle(200);
-  EXPECT_EQ(told, 1);
-  const auto asked = firstFrom(m_site.commands, u"asked,");
-  ASSERT_NE(asked, m_site.commands.end());
-  // Told just before the call's first command, with everything the page sent before the call.
-  EXPECT_EQ(std::vector<std::u16string>(m_site.commands.cbegin(), asked), seenWhenTold);
-  ASSERT_FALSE(seenWhenTold.empty());
-  EXPECT_EQ(seenWhenTold.back(), u"before," + asked->substr(6));
-
-  told = 0;
-  ASSERT_TRUE(m_host.RunScript(u"fromAppQuiet();", tell));
-  ASSERT_TRUE(WaitFor([&] { return told != 0; }));
-  ASSERT_TRUE(m_host.RunScript(u"window.external.user('quiet,' + window.quiet);"));
-  ASSERT_TRUE(
-      WaitFor([&] { return firstFrom(m_site.commands, u"quiet,") != m_site.commands.end(); }));
-  const std::u16string quiet = firstFrom(m_site.commands, u"quiet,")->substr(6);
-  EXPECT_NE(std::find(seenWhenTold.begin(), seenWhenTold.end(), u"before," + quiet),
-            seenWhenTold.end());
-  EXPECT_EQ(told, 1);
-
-  m_other.SetResponse("/gone.html", Html("<p>no script</p>"));
-  Load(m_other.BaseUrl() + "/gone.html");
-  Settle();
-  told = 0;
-  EXPECT_FALSE(m_host.RunScript(u"fromAppAsk();", tell));
-  Settle();
-  EXPECT_EQ(told, 0);
+  Load(m_publisher.BaseUrl() + "/forge.html");
+  ASSERT_TRUE(WaitFor([&] {
+    return std::find(m_site.commands.begin(), m_site.commands.end(), u"first") !=
+           m_site.commands.end();
+  }));
+  EXPECT_EQ(std::count(m_site.commands.begin(), m_site.commands.end(), u"forged"), 200);
+  EXPECT_EQ(std::count(m_site.callsBegun.begin(), m_site.callsBegun.end(), 0u),
+            static_cast<std::ptrdiff_t>(m_site.commands.size()));
+  // The call's own token, learned by the page, which then loads itself again and forges it.
+  const int documents = m_site.newDocuments;
+  uint64_t call = 0;
+  ASSERT_TRUE(m_host.RunScript(u"fromAppLearn();", [&](uint64_t begun) { call = begun; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return std::find(m_site.commands.begin(), m_site.commands.end(), u"again") !=
+           m_site.commands.end();
+  }));
+  const size_t learned =
+      std::find(m_site.commands.begin(), m_site.commands.end(), u"learned,token") -
+      m_site.commands.begin();
+  ASSERT_LT(learned, m_site.commands.size());
+  EXPECT_EQ(m_site.callsBegun[learned], call);
+  EXPECT_EQ(m_site.newDocuments, documents + 1);
+  EXPECT_EQ(std::count(m_site.callsBegun.begin() + learned + 1, m_site.callsBegun.end(), 0u),
+            static_cast<std::ptrdiff_t>(m_site.commands.size() - learned - 1));
 }
 
 // A page asking for the program's state without pause: while a request is on its way and not yet

@@ -365,7 +365,7 @@ TEST_F(PageCallsTest, APageLoadedWhileAQuestionIsOpenIsAskedItAgainUntilItIsAnsw
     if (c.answer.empty())
       window->ForgetQuestion();
     else
-      window->DispatchPageCommand(c.answer);
+      window->DispatchPageCommand(c.answer, browser.lastCall);
     EXPECT_EQ(window->OpenQuestion(), QUESTION_NONE);
     window->DispatchPageCommand(u"requestResumeInfo");
     EXPECT_EQ(kinds(), std::vector<std::u16string>{u"fromAppResumeInfo( "});
@@ -504,69 +504,66 @@ TEST_F(PageCallsTest, AFailedNavigationAsksForItsBoxThenForTheExit) {
   EXPECT_EQ(messages, (std::vector<uint32_t>{WM_LAUNCHER_MESSAGE_BOX_REQUEST, WM_LAUNCHER_EXIT}));
   EXPECT_EQ(shownStatus, 404);
   EXPECT_EQ(shownTarget, "HTTPS System Error");
+  // The browser reports the same failure again, or another, while the launcher ends: no second
+  // box.
+  window->OnNavigateError(u"https://127.0.0.1:4443/version_4_0_win/index.html", 404);
+  window->OnNavigateError(u"about:blank", -2146697208);
+  EXPECT_EQ(messages, (std::vector<uint32_t>{WM_LAUNCHER_MESSAGE_BOX_REQUEST, WM_LAUNCHER_EXIT}));
 }
 
 // A question open while the browser shows a document that is not the publisher's and loads
-// nothing has no page to answer it: after ten seconds so, it is reported as a page that cannot be
-// shown, once, and the launcher ends. A page of the publisher's shown or loading, or no question,
-// reports nothing, and a page of the publisher's shown meanwhile starts the ten seconds again.
-TEST_F(PageCallsTest, AnOpenQuestionWithNoPageToAnswerItEndsTheLauncherWithItsSystemError) {
+// nothing has no page to answer it: after ten seconds so, the browser goes back to the start page
+// (which asks it again once loaded), with no box. A page of the publisher's shown or loading, or
+// no question, changes nothing, and a page of the publisher's shown meanwhile starts the ten
+// seconds again.
+TEST_F(PageCallsTest, AnOpenQuestionWithNoPageToAnswerItSendsTheBrowserBackToTheStartPage) {
   const std::u16string publisher = u"https://127.0.0.1:4443/version_4_0_win/index.html";
+  const std::u16string start = u"https://127.0.0.1:4443/version_4_0_win/index.html?rc_lang=";
   std::vector<uint32_t> messages;
-  std::string shownTarget;
   messenger.onSend = [&](const testing::FakeMessenger::Message& m) -> platform::LResult {
     messages.push_back(m.message);
-    if (m.message == WM_LAUNCHER_MESSAGE_BOX_REQUEST) {
-      const auto* request = reinterpret_cast<const suite::MessageBoxRequest*>(m.wParam);
-      EXPECT_EQ(request->m_textId, 414);
-      shownTarget = std::string(request->TextArguments()->At(1)->TextView());
-    }
     return 0;
+  };
+  const auto wentBack = [&](size_t navigationsBefore) {
+    return browser.navigations.size() == navigationsBefore + 1 &&
+           browser.navigations.back().rfind(start, 0) == 0;
   };
   struct Case {
     const char* name;
     bool asked;
     std::u16string shown;
     bool loading;
-    const char* reported;  // the box's target; null: nothing reported
+    bool back;
   };
   const Case cases[] = {
-      {"the page left for another site", true, u"https://elsewhere.invalid/", false,
-       "HTTPS System Error"},
-      {"the page left for an empty document", true, u"about:blank", false, "about:blank"},
-      {"the publisher's page", true, publisher, false, nullptr},
-      {"another site loading", true, u"https://elsewhere.invalid/", true, nullptr},
-      {"no question open", false, u"about:blank", false, nullptr},
+      {"the page left for another site", true, u"https://elsewhere.invalid/", false, true},
+      {"the page left for an empty document", true, u"about:blank", false, true},
+      {"the publisher's page", true, publisher, false, false},
+      {"another site loading", true, u"https://elsewhere.invalid/", true, false},
+      {"no question open", false, u"about:blank", false, false},
   };
   window->DispatchPageCommand(u"permissionFromApp,1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    messages.clear();
-    shownTarget.clear();
     if (c.asked)
       window->SendExpansionAgreement();
     browser.shown = c.shown;
     browser.busy = c.loading;
+    const size_t before = browser.navigations.size();
     Tick();
     Tick(9500);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(browser.navigations.size(), before);
     Tick(500);
-    Tick(20000);
-    if (c.reported == nullptr) {
-      EXPECT_TRUE(messages.empty());
-    } else {
-      EXPECT_EQ(messages,
-                (std::vector<uint32_t>{WM_LAUNCHER_MESSAGE_BOX_REQUEST, WM_LAUNCHER_EXIT}));
-      EXPECT_EQ(shownTarget, c.reported);
-      EXPECT_EQ(window->OpenQuestion(), QUESTION_NONE);
-    }
+    EXPECT_EQ(wentBack(before), c.back);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(window->OpenQuestion(), c.asked ? QUESTION_EXPANSIONS : QUESTION_NONE);
     window->ForgetQuestion();
   }
   // The publisher's page back for a moment: the ten seconds start again after it.
-  messages.clear();
   browser.busy = false;
   window->SendExpansionAgreement();
   browser.shown = u"about:blank";
+  const size_t before = browser.navigations.size();
   Tick();
   Tick(9000);
   browser.shown = publisher;
@@ -574,9 +571,9 @@ TEST_F(PageCallsTest, AnOpenQuestionWithNoPageToAnswerItEndsTheLauncherWithItsSy
   browser.shown = u"about:blank";
   Tick();
   Tick(9000);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(browser.navigations.size(), before);
   Tick(1000);
-  EXPECT_EQ(messages, (std::vector<uint32_t>{WM_LAUNCHER_MESSAGE_BOX_REQUEST, WM_LAUNCHER_EXIT}));
+  EXPECT_TRUE(wentBack(before));
   browser.shown = publisher;
 }
 

@@ -22,7 +22,8 @@ using testing::WindowFixture;
 class PageCommandsTest : public ::testing::Test, public WindowFixture {
  protected:
   void SetUp() override { SetClosing(false); }
-  void Run(const std::u16string& text) { window->DispatchPageCommand(text); }
+  // The page sends the command after every call it was given.
+  void Run(const std::u16string& text) { window->DispatchPageCommand(text, browser.lastCall); }
   uint32_t Boot(foundation::BootConfigKey key) { return context.BootValue(key); }
   std::u16string LastCall() {
     const auto calls = window->PendingCalls();
@@ -174,9 +175,11 @@ TEST_F(PageCommandsTest, TheTermsSetTheirBitsAndSave) {
   EXPECT_TRUE(Saved());
 }
 
-// The steps of a case: a page command; "ask" for the worker asking the licence question and the
-// page being shown it; "queue" for the question asked but not yet shown (the page has not given
-// its permission), "show" for the page giving it and seeing what waits.
+// The steps of a case: a page command, sent after every call the page was given; "ask" for the
+// worker asking the licence question and the page being shown it; "queue" for the question asked
+// but not yet shown (the page has not given its permission), "show" for the page giving it and
+// seeing what waits; "new page" for a new document in the browser; "late:" before a command the
+// page sent before the last call began, heard after it.
 TEST(PageCommandsLicences, AnExpansionsLicenceIsRecordedOnlyAsTheAnswerToTheQuestionListingIt) {
   const char16_t* const SIGN_IN = u"login,auth,ok,0,S,maxex,2,product,1";
   const struct Case {
@@ -222,6 +225,26 @@ TEST(PageCommandsLicences, AnExpansionsLicenceIsRecordedOnlyAsTheAnswerToTheQues
        0b10,
        false,
        "accepted=2 declined=1"},
+      {"sent before the question, heard after it",
+       {SIGN_IN, u"ask", u"late:eulaExOk,1,2"},
+       0b00,
+       true,
+       nullptr},
+      {"sent after the question and another call",
+       {SIGN_IN, u"ask", u"requestConfig", u"show", u"eulaExOk,1"},
+       0b01,
+       false,
+       "accepted=1 declined=2"},
+      {"a new document that was not asked",
+       {SIGN_IN, u"ask", u"new page", u"eulaExOk,1,2"},
+       0b00,
+       true,
+       nullptr},
+      {"a new document, asked at its load",
+       {SIGN_IN, u"ask", u"new page", u"requestResumeInfo", u"show", u"eulaExOk,1"},
+       0b01,
+       false,
+       "accepted=1 declined=2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,13 +261,18 @@ TEST(PageCommandsLicences, AnExpansionsLicenceIsRecordedOnlyAsTheAnswerToTheQues
         fixture.window->SendQueuedPageCalls();
       }
     };
+    const std::u16string late = u"late:";
     for (const std::u16string& step : c.steps) {
       if (step == u"ask" || step == u"queue")
         fixture.window->SendExpansionAgreement();
       if (step == u"ask" || step == u"show")
         show();
-      if (step != u"ask" && step != u"queue" && step != u"show")
-        fixture.window->DispatchPageCommand(step);
+      if (step == u"new page")
+        fixture.window->OnNewDocument();
+      else if (step.rfind(late, 0) == 0)
+        fixture.window->DispatchPageCommand(step.substr(late.size()), fixture.browser.lastCall - 1);
+      else if (step != u"ask" && step != u"queue" && step != u"show")
+        fixture.window->DispatchPageCommand(step, fixture.browser.lastCall);
     }
     EXPECT_EQ(fixture.context.BootValue(foundation::BOOT_KEY_EULA_AGREEMENT_EX_BIT_ARRAY32),
               c.bits);
@@ -417,10 +445,10 @@ TEST_F(PageCommandsTest, RequestExitEndsTheProcessAtOnceWithoutSaving) {
 
 TEST_F(PageCommandsTest, NothingRunsWhileTheLauncherCloses) {
   SetClosing(true);
-  window->OnPageCommand(u"startPlay");
+  window->OnPageCommand(u"startPlay", 0);
   SetClosing(false);
   EXPECT_TRUE(worker.requested.empty());
-  window->OnPageCommand(u"startPlay");
+  window->OnPageCommand(u"startPlay", 0);
   EXPECT_EQ(worker.requested.size(), 1u);
 }
 

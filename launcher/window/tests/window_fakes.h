@@ -31,13 +31,21 @@ class FakeBrowser final : public BrowserHost {
   }
   void Navigate(const std::u16string& url) override { navigations.push_back(url); }
   using BrowserHost::RunScript;
-  bool RunScript(const std::u16string& script) override {
+  bool RunScript(const std::u16string& script,
+                 const std::function<void(uint64_t call)>& begun) override {
     if (!publisherDocument)
       return false;
+    ++lastCall;
+    if (begun)
+      begun(lastCall);
     scripts.push_back(script);
     if (onScript)
       onScript();
     return true;
+  }
+  // The page sends a command now, after every call it was given in this document.
+  void PageSends(std::u16string_view text) const {
+    site->OnPageCommand(std::u16string(text), lastCall);
   }
   bool IsBusy() const override { return busy; }
   std::u16string ShownAddress() const override { return shown; }
@@ -62,6 +70,7 @@ class FakeBrowser final : public BrowserHost {
   int closes = 0;
   std::vector<std::u16string> navigations;
   std::vector<std::u16string> scripts;
+  uint64_t lastCall = 0;
   std::vector<platform::WParam> keysTaken;
   std::vector<platform::WParam> offeredKeys;
   // Runs while a script runs (what another thread does meanwhile).
