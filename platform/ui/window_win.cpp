@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/utf8_wide_win.h"
+#include "platform/ui/class_icons_win.h"
 #include "platform/ui/hwnd.h"
 #include "platform/ui/native_window.h"
 #include "platform/ui/win32_api.h"
@@ -214,15 +215,6 @@ UINT AsyncCarrierMessage() {
   return message;
 }
 
-// The program's icon at the size the system shows (shared: the system keeps it, none is freed).
-HICON LoadClassIcon(int icon, int widthMetric, int heightMetric) {
-  if (icon == 0)
-    return nullptr;
-  return static_cast<HICON>(::LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(icon), IMAGE_ICON,
-                                         ::GetSystemMetrics(widthMetric),
-                                         ::GetSystemMetrics(heightMetric), LR_SHARED));
-}
-
 // The class's brush: the system's stock brush of a white or black background. The system never
 // erases with it (WM_ERASEBKGND is answered above); the background is filled as WM_PAINT starts.
 HBRUSH StockBrushOf(ColorRef background) {
@@ -243,8 +235,8 @@ bool RegisterNativeWindowClass(const WindowClass& windowClass) {
   native.style = windowClass.style;
   native.lpfnWndProc = SharedWindowProcedure;
   native.hInstance = ModuleInstance();
-  native.hIcon = LoadClassIcon(windowClass.icon, SM_CXICON, SM_CYICON);
-  native.hIconSm = LoadClassIcon(windowClass.icon, SM_CXSMICON, SM_CYSMICON);
+  native.hIcon = ClassIcon(windowClass.icon, SM_CXICON, SM_CYICON);
+  native.hIconSm = ClassIcon(windowClass.icon, SM_CXSMICON, SM_CYSMICON);
   native.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   native.hbrBackground = StockBrushOf(windowClass.background);
   native.lpszClassName = name.c_str();

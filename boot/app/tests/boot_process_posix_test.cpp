@@ -172,9 +172,6 @@ TEST_F(BootProgramFast, WithNoDisplayNamedTheStartFailsAtOnce) {
     EXPECT_NE(event.event, "display-retry");
 }
 
-// The player's shortcut names the user folder relative to the folder it starts in: every program
-// after the boot program (the updater, the boot program it starts again, the launcher and through
-// it the game, which takes only a full path) gets the full path of that folder.
 // A first run whose user folder lies on a volume without room for the boot patch (a small file
 // system of the boot program's own, mounted in a mount namespace made for it alone): the box names
 // that volume and lists the code of its own failure alone.
@@ -196,6 +193,9 @@ TEST_F(BootProgramFast, NoRoomForTheDownloadOnAFirstRunListsItsOwnCodeOnly) {
   ExpectNoLauncherStarted();
 }
 
+// The player's shortcut names the user folder relative to the folder it starts in: every program
+// after the boot program (the updater, the boot program it starts again, the launcher and through
+// it the game, which takes only a full path) gets the full path of that folder.
 TEST_F(StartChain, ARelativeUserFolderReachesEveryLaterProgramAsAFullPath) {
   PublishBootPatch("orvynboot_data.bin", 1 << 20);
   UpdaterProcess& boot = StartBootFrom(m_sandbox.Root(), {"-userpath=user"});

@@ -1,4 +1,5 @@
 // The boot window's class as the system holds it.
+#include "boot/app/boot_icon.h"
 #include "boot/app/boot_window_class.h"
 #include "platform/ui/window.h"
 #include "testsupport/program_window_class_win.h"
@@ -8,7 +9,8 @@ namespace {
 
 TEST(BootWindowClass, IsRedrawnWholeWithTheProgramsIconOverTheWhiteBrush) {
   ASSERT_TRUE(RegisterBootWindowClass("ORVYNBootClassTest"));
-  EXPECT_TRUE(testsupport::IsAProgramWindowClass(L"ORVYNBootClassTest", WHITE_BRUSH));
+  EXPECT_TRUE(
+      testsupport::IsAProgramWindowClass(L"ORVYNBootClassTest", BOOT_PROGRAM_ICON, WHITE_BRUSH));
   platform::UnregisterWindowClass("ORVYNBootClassTest");
 }
 

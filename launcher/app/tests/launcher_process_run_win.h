@@ -9,10 +9,13 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/args/encoded_arguments.h"
+#include "platform/process/command_line.h"
+#include "platform/process/shell_execute.h"
 #include "suite/publisher/publisher_addresses.h"
 #include "suite/starttoken/start_token.h"
 #include "suite/timeline/timeline.h"
@@ -69,14 +72,23 @@ class LauncherProcessRun : public ::testing::Test {
   std::string DataFolder() const { return m_sandbox.Root() + "/data"; }
   std::string TimelinePath() const { return m_sandbox.Root() + "/timeline.txt"; }
 
-  // The start token of this minute and the user folder in its encoded argument.
-  updater::harness::UpdaterProcess& StartLauncher() {
+  // The start token of this minute and the user folder in its encoded argument; with a show state,
+  // started by the shell asking for it (a shortcut's setting), else as the boot program starts it.
+  updater::harness::UpdaterProcess& StartLauncher(std::optional<int> showState = std::nullopt) {
     foundation::EncodedArguments arguments;
     const auto now = suite::LocalTimeNow();
     arguments.SetNumber("ExecuteArg", static_cast<uint32_t>(suite::MakeStartToken(*now)));
     arguments.SetText("UserPath", m_sandbox.UserFolder());
-    m_runs.push_back(updater::harness::UpdaterProcess::StartWithArguments(
-        {m_sandbox.BootFolder() + "/orvynlauncher64.exe", arguments.Encode()}));
+    const std::string program = m_sandbox.BootFolder() + "/orvynlauncher64.exe";
+    if (showState) {
+      platform::ProcessStart start = platform::ShellExecute(
+          "open", program, platform::JoinCommandLine({arguments.Encode()}), {}, {}, *showState);
+      EXPECT_TRUE(start.Started()) << "shell start failed with " << start.error;
+      m_runs.push_back(updater::harness::UpdaterProcess::Adopt(std::move(start.process)));
+      return m_runs.back();
+    }
+    m_runs.push_back(
+        updater::harness::UpdaterProcess::StartWithArguments({program, arguments.Encode()}));
     return m_runs.back();
   }
 

@@ -107,6 +107,28 @@ TEST_F(LauncherWindows, TheSkinnedWindowAndItsPageHostComeUpAndAStartPageThatCan
   }
 }
 
+// A shortcut set to start the program minimised: the launcher's window comes up as its starter
+// asked, minimised and not taking the foreground.
+TEST_F(LauncherWindows, TheWindowIsShownAsItsStarterAsked) {
+  UpdaterProcess& launcher = StartLauncher(SW_SHOWMINNOACTIVE);
+  HWND window = nullptr;
+  bool minimised = false;
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        window = LauncherWindowOf(launcher.Id());
+        if (window != nullptr && ::IsWindowVisible(window)) {
+          minimised = ::IsIconic(window) != FALSE;
+          return true;
+        }
+        window = nullptr;
+        return !launcher.StaysRunningFor(0);
+      },
+      std::chrono::milliseconds(RUN_BOUND_MS), std::chrono::milliseconds(20)));
+  ASSERT_NE(window, nullptr) << ::testing::PrintToString(LauncherSteps());
+  EXPECT_TRUE(minimised);
+  launcher.Kill();
+}
+
 // The program file as Explorer and the task bar read it: the skin's icon under the number the
 // launcher's window class names, and a version resource naming the installed file.
 TEST(LauncherProgramFile, CarriesTheSkinsIconAndNamesItsInstalledFile) {

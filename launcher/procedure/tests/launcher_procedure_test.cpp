@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "foundation/errors/error_code_stack.h"
 #include "launcher/clientlink/client_link_records.h"
@@ -309,6 +312,34 @@ TEST_F(LauncherProcedureTest, AnErrorBoxWhileTheClientIsInFrontGoesToItAndIsShow
   m_procedure.OnClientTimer(m_window);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].text.find("[30412]"), std::string::npos);
+}
+
+// A press anywhere on the window drags it: the system's press on a caption is posted back with the
+// press's place, so it arrives once the press's own handling has returned (a drag runs a loop of
+// its own until the button is let go).
+TEST_F(LauncherProcedureTest, APressOnTheWindowComesBackAsACaptionPressAtItsPlace) {
+  Create();
+  // The caption presses that reach the window (hit and place), and the launcher's procedure that
+  // every other message is handed to: both live as long as the window's procedure, past the test.
+  using CaptionPresses = std::vector<std::pair<platform::WParam, platform::LParam>>;
+  auto captionPresses = std::make_shared<CaptionPresses>();
+  auto launcher = std::make_shared<platform::WindowProcedure>();
+  *launcher = platform::SetWindowProcedure(
+      m_window,
+      [captionPresses, launcher](platform::WindowHandle window, uint32_t message,
+                                 platform::WParam wParam,
+                                 platform::LParam lParam) -> platform::LResult {
+        if (message != platform::WM_NCLBUTTONDOWN)
+          return (*launcher)(window, message, wParam, lParam);
+        captionPresses->emplace_back(wParam, lParam);
+        return 0;  // this window has no display to be dragged on
+      });
+  ASSERT_TRUE(*launcher);
+  const platform::LParam place = 5 | (7 << 16);
+  EXPECT_EQ(platform::SendMessage(m_window, platform::WM_LBUTTONDOWN, 0, place), 0);
+  EXPECT_TRUE(captionPresses->empty());
+  platform::PumpPendingMessages();
+  EXPECT_EQ(*captionPresses, (CaptionPresses{{platform::HTCAPTION, place}}));
 }
 
 TEST_F(LauncherProcedureTest, ProgressMessagesBecomePageCallsUnlessClosing) {

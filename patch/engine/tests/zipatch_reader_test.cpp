@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -243,14 +244,14 @@ std::vector<MalformedCase> MalformedCases() {
                    {ERR_ZIP_SHORT_READ, ERR_ZIP_SIZE_UNREADABLE, ERR_ZIP_CHUNK_HEADER},
                    ERR_ZIP_CHUNK_HEADER,
                    true});
-  cases.push_back({"file cut inside a chunk",
+  cases.push_back({"file cut inside a chunk that the check looks at",
                    [] {
                      Bytes b = Minimal([](ZiPatchBuilder& b) { b.Adir("folder"); });
                      b.erase(b.end() - 20, b.end());
                      return b;
                    },
-                   {},
-                   0,
+                   {ERR_ZIP_SHORT_READ, ERR_ZIP_SIZE_UNREADABLE, ERR_ZIP_CHUNK_HEADER},
+                   ERR_ZIP_CHUNK_HEADER,
                    true});
   cases.push_back({"chunk size past the end of the file",
                    [] {
@@ -367,6 +368,51 @@ TEST(ZiPatchReader, MalformedFilesFailWithTheirCodes) {
     EXPECT_EQ(!testing::Exists(path), c.patchDeleted);
     EXPECT_EQ(!testing::Exists(path + ".info"), c.patchDeleted);
     EXPECT_EQ(consumer.log.back(), "end");
+    ecs::Clear();
+  }
+}
+
+// The check before the walk looks at the first two body chunks only: a patch cut short further on
+// passes it, and the walk, having handed on every whole chunk before the cut, refuses the cut one
+// and throws the patch away with its resume record, wherever in the chunk the file ends.
+TEST(ZiPatchReader, AFileCutInsideAChunkPastTheChecksReachFailsInTheWalkAndIsDeleted) {
+  constexpr size_t kChunks = 8;
+  constexpr size_t kCutChunk = 6;  // the seventh body chunk
+  ZiPatchBuilder b;
+  b.Header(3, 0, 0);
+  for (size_t i = 0; i < kChunks; ++i)
+    b.Adir("folder" + std::to_string(i));
+  b.Eof();
+  const Bytes whole = b.Build();
+  const size_t chunk = ChunkOffset(b, 1 + kCutChunk);
+  const size_t chunkSize = b.Chunks()[1 + kCutChunk].payload.size() + 12;
+  const struct {
+    const char* where;
+    size_t kept;  // bytes of the cut chunk left in the file
+  } cases[] = {{"in its size", 2}, {"in its path", 14}, {"in its CRC", chunkSize - 1}};
+  std::vector<std::string> walked;
+  for (size_t i = 0; i < kCutChunk; ++i)
+    walked.push_back("ADIR folder" + std::to_string(i));
+  walked.push_back("end");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    TempDir dir;
+    const std::string path = dir.Native("downloads/p.patch");
+    testing::WriteBytes(path, Bytes(whole.begin(), whole.begin() + chunk + c.kept));
+    testing::WriteText(path + ".info", "resume");
+    ZiPatchReader reader;
+    reader.SetDownloadFolder(dir.Path("downloads"));
+    RecordingConsumer consumer(reader);
+    EXPECT_FALSE(reader.Parse(Utf8String(path.c_str()), nullptr));
+    foundation::ErrorCodeList codes;
+    ecs::CopyToList(codes);
+    EXPECT_EQ(
+        std::vector<int>(codes.begin(), codes.end()),
+        (std::vector<int>{ERR_ZIP_SHORT_READ, ERR_ZIP_SIZE_UNREADABLE, ERR_ZIP_CHUNK_HEADER}));
+    const size_t shown = std::min(consumer.log.size(), walked.size());
+    EXPECT_EQ(std::vector<std::string>(consumer.log.end() - shown, consumer.log.end()), walked);
+    EXPECT_FALSE(testing::Exists(path));
+    EXPECT_FALSE(testing::Exists(path + ".info"));
     ecs::Clear();
   }
 }

@@ -17,6 +17,7 @@
 #include "platform/ui/tests/display_windows.h"
 #include "platform/ui/text_drawing.h"
 #include "platform/ui/window.h"
+#include "testsupport/program_window_class_win.h"
 #include "testsupport/wait_until.h"
 
 namespace orvyn::platform {
@@ -97,21 +98,23 @@ TEST_F(NativeWindowTest, TheSystemsCloseBecomesWmCloseUnlessDisabled) {
   EXPECT_FALSE(IsWindow(window));  // the default procedure destroyed it
 }
 
-// A class's styles, its icon (the program's resource, at the system's large and small sizes) and
-// the stock brush of a white or black background reach the system's class.
+// A class's styles (as the system's own values), its icon (the program's resource, loaded at the
+// system's large and at its small size) and the stock brush of a white or black background reach
+// the system's class.
 TEST_F(NativeWindowTest, AClassCarriesItsStylesTheProgramsIconAndItsBrush) {
   const struct {
     const char* name;
     uint32_t style;
+    UINT nativeStyle;
     int icon;
-    bool hasIcons;
     ColorRef background;
     int stockBrush;  // -1: none
   } cases[] = {
-      {"ORVYNClassWithIcon", CLASS_STYLE_REDRAW_WHOLE, 186, true, RGB(0, 0, 0), BLACK_BRUSH},
-      {"ORVYNWhiteClass", 0, 0, false, RGB(255, 255, 255), WHITE_BRUSH},
-      {"ORVYNGreenClass", 0, 0, false, RGB(0, 128, 0), -1},
-      {"ORVYNPlainClass", 0, 0, false, NO_BACKGROUND, -1},
+      {"ORVYNClassWithIcon", CLASS_STYLE_REDRAW_WHOLE, CS_HREDRAW | CS_VREDRAW, 186, RGB(0, 0, 0),
+       BLACK_BRUSH},
+      {"ORVYNWhiteClass", 0, 0, 0, RGB(255, 255, 255), WHITE_BRUSH},
+      {"ORVYNGreenClass", 0, 0, 0, RGB(0, 128, 0), -1},
+      {"ORVYNPlainClass", 0, 0, 0, NO_BACKGROUND, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,12 +133,18 @@ TEST_F(NativeWindowTest, AClassCarriesItsStylesTheProgramsIconAndItsBrush) {
     const WindowHandle window = CreateWindow(creation);
     ASSERT_NE(window, NULL_WINDOW);
     const HWND native = ToNativeWindow(window);
-    EXPECT_EQ(::GetClassLongPtrW(native, GCL_STYLE), c.style);
-    if (c.style != 0) {
-      EXPECT_EQ(c.style, static_cast<uint32_t>(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(::GetClassLongPtrW(native, GCL_STYLE), c.nativeStyle);
+    const auto largeIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(native, GCLP_HICON));
+    const auto smallIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(native, GCLP_HICONSM));
+    if (c.icon != 0) {
+      EXPECT_TRUE(
+          testsupport::IsTheProgramsIconAtTheSystemsSize(largeIcon, c.icon, SM_CXICON, SM_CYICON));
+      EXPECT_TRUE(testsupport::IsTheProgramsIconAtTheSystemsSize(smallIcon, c.icon, SM_CXSMICON,
+                                                                 SM_CYSMICON));
+    } else {
+      EXPECT_EQ(largeIcon, nullptr);
+      EXPECT_EQ(smallIcon, nullptr);
     }
-    EXPECT_EQ(::GetClassLongPtrW(native, GCLP_HICON) != 0, c.hasIcons);
-    EXPECT_EQ(::GetClassLongPtrW(native, GCLP_HICONSM) != 0, c.hasIcons);
     EXPECT_EQ(::GetClassLongPtrW(native, GCLP_HBRBACKGROUND),
               c.stockBrush < 0 ? 0u : reinterpret_cast<ULONG_PTR>(::GetStockObject(c.stockBrush)));
     DestroyWindow(window);
