@@ -7,6 +7,9 @@
 
 #include "boot/app/tests/boot_run.h"
 #include "boot/core/boot_codes.h"
+#include "platform/core/wide_text.h"
+#include "platform/process/command_line.h"
+#include "platform/process/process.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/utf8_path.h"
@@ -89,6 +92,23 @@ TEST_F(BootProgramFast, ACheckAnswered503OnAFirstRunListsItsOwnCodesOnly) {
   ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::ServerException));
   EXPECT_EQ(StartBoot().Wait(RUN_BOUND_MS), 0);
   ExpectOneBoxListingOnly(ERROR_VERSION_CHECK, "[503][1234][30605]");
+}
+
+// A shortcut whose folder holds a lone surrogate half (which names no folder in any text) is
+// refused with the box for a folder the program cannot use, not read as the look-alike with a
+// replacement character in its place.
+TEST_F(BootProgramFast, AUserFolderThatIsNoTextIsRefused) {
+  Publisher();
+  const std::u16string line = platform::Utf8ToUtf16(platform::JoinCommandLine({BootProgram()})) +
+                              u" \"-userpath=" + platform::Utf8ToUtf16(m_sandbox.UserFolder()) +
+                              char16_t(0xD800) + u"\"";
+  platform::ProcessStart start = platform::StartCommandLine(platform::Utf16View(line));
+  ASSERT_TRUE(start.Started()) << start.error;
+  UpdaterProcess boot = UpdaterProcess::Adopt(std::move(start.process));
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);  // -1
+  ExpectOneBoxListingOnly(ERROR_VERSION_CHECK_FILE_ACCESS, "[11018]");
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_sandbox.UserFolder() + "\xEF\xBF\xBD")));
+  ExpectNoLauncherStarted();
 }
 
 TEST_F(BootProgramFast, ASecondBootProgramWaitsForTheFirstThenSaysItIsRunning) {
