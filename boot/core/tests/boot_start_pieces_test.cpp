@@ -203,13 +203,14 @@ TEST(BootPatchSettings, TwoArgumentsAtMostTakeOwnSettingsEightRawOnesAnythingEls
   inputs.bootVersion = "1";
   inputs.userPath = u"/" + std::u16string(250, u'u');
   EXPECT_FALSE(BuildBootPatchSettings(inputs).has_value());
-  // The program's own path, which the updater is given to start it again, within its 259 bytes.
+  // The program's own path reaches the check only as its folder: one too long for the updater to
+  // start the program again by is no obstacle to the check (the boot thread refuses it where a
+  // patch needs the updater).
   inputs.userPath = u"/user";
-  for (const auto& [folderBytes, fits] :
-       {std::pair{size_t{245}, true}, std::pair{size_t{246}, false}}) {
-    inputs.bootProgramPath = u"/" + std::u16string(folderBytes - 1, u'b') + u"/orvynboot.exe";
-    EXPECT_EQ(BuildBootPatchSettings(inputs).has_value(), fits) << folderBytes;
-  }
+  inputs.bootProgramPath = u"/" + std::u16string(245, u'b') + u"/orvynboot.exe";
+  const std::optional<BootPatchSettings> deep = BuildBootPatchSettings(inputs);
+  ASSERT_TRUE(deep.has_value());
+  EXPECT_EQ((*deep)[7], "/" + std::string(245, 'b'));
 }
 
 TEST(DownloadSpeedWindow, KeepsAtMostFortySamplesOfTheLastTwoSeconds) {
