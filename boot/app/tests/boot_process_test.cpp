@@ -8,10 +8,12 @@
 #include "boot/app/tests/boot_run.h"
 #include "boot/core/boot_codes.h"
 #include "platform/core/wide_text.h"
+#include "platform/ipc/runtime_directory.h"
 #include "platform/process/command_line.h"
 #include "platform/process/process.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 #include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 
@@ -108,6 +110,73 @@ TEST_F(BootProgramFast, AUserFolderThatIsNoTextIsRefused) {
   EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);  // -1
   ExpectOneBoxListingOnly(ERROR_VERSION_CHECK_FILE_ACCESS, "[11018]");
   EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_sandbox.UserFolder() + "\xEF\xBF\xBD")));
+  ExpectNoLauncherStarted();
+}
+
+// The sandbox's folder name that puts the boot program at 260 bytes of UTF-8, one more than the
+// updater takes for the program it starts again after an install: mostly Japanese letters (three
+// bytes, one UTF-16 unit each), so that the system's own paths stay short.
+std::string DeepFolderName() {
+  const std::string japanese = "\xE6\x97\xA5";
+  const size_t rootBytes = 260 - std::string("/install/boot/orvynboot.exe").size();
+  const auto rootOf = [](const std::string& name) {
+    // As the sandbox's temporary folder is named: "<name>-XXXXXX".
+    return testsupport::GenericUtf8Text(fs::temp_directory_path() /
+                                        testsupport::Utf8Path(name + "-xxxxxx"))
+        .size();
+  };
+  std::string name = "deep";
+  while (rootOf(name + japanese) <= rootBytes)
+    name += japanese;
+  while (rootOf(name) < rootBytes)
+    name += 'x';
+  return name;
+}
+
+class DeepInstall : public BootRun {
+ protected:
+  DeepInstall() : BootRun(FAST_TIME_SCALE, DeepFolderName()) {}
+
+  void SetUp() override {
+    ASSERT_EQ(BootProgram().size(), 260u);
+    BootRun::SetUp();
+  }
+
+  // The boot program started with the user folder, recording `timeline`, has ended.
+  void RunBoot(const std::string& timeline) {
+    std::optional<testsupport::ScopedEnv> timelineValue;
+    timelineValue.emplace(suite::TIMELINE_VARIABLE, timeline);
+    UpdaterProcess& boot = StartBoot();
+    timelineValue.reset();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  }
+
+ private:
+  // The sockets of the programs' windows take short paths: their folder is not the deep one.
+  testsupport::TempFolder m_runtime{"orvyn-rt"};
+  testsupport::ScopedEnv m_runtimeValue{platform::kRuntimeDirectoryVariable, m_runtime.Root()};
+};
+
+// Nothing to install needs no updater: the deep install starts the launcher as any other.
+TEST_F(DeepInstall, ACurrentBootProgramStartsTheLauncher) {
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  RunBoot(timeline);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  EXPECT_TRUE(TimelineHas(timeline, suite::TIMELINE_BOOT, "launcher-started"));
+  ExpectTheLauncherStarted();
+}
+
+// A boot patch needs the updater, which could not start the program again: refused once the check
+// has announced it, before any of it is downloaded, with the code that names the cause.
+TEST_F(DeepInstall, ABootPatchIsRefusedBeforeItsDownloadWithItsCause) {
+  PublishBootPatch("orvynboot_data.bin", 1 << 16);
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  RunBoot(timeline);
+  ExpectOneBoxListingOnly(ERROR_VERSION_CHECK_FILE_ACCESS, "[30003][11018]");
+  EXPECT_TRUE(TimelineHas(timeline, suite::TIMELINE_BOOT, "check-end"));
+  EXPECT_EQ(Publisher().FileRequestCount(), 0u);
+  EXPECT_FALSE(TimelineHas(timeline, suite::TIMELINE_BOOT, "download-begin"));
+  EXPECT_FALSE(TimelineHas(timeline, suite::TIMELINE_BOOT, "updater-started"));
   ExpectNoLauncherStarted();
 }
 
