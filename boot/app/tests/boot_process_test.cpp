@@ -113,29 +113,13 @@ TEST_F(BootProgramFast, AUserFolderThatIsNoTextIsRefused) {
   ExpectNoLauncherStarted();
 }
 
-// The sandbox's folder name that puts the boot program at 260 bytes of UTF-8, one more than the
-// updater takes for the program it starts again after an install: mostly Japanese letters (three
-// bytes, one UTF-16 unit each), so that the system's own paths stay short.
-std::string DeepFolderName() {
-  const std::string japanese = "\xE6\x97\xA5";
-  const size_t rootBytes = 260 - std::string("/install/boot/orvynboot.exe").size();
-  const auto rootOf = [](const std::string& name) {
-    // As the sandbox's temporary folder is named: "<name>-XXXXXX".
-    return testsupport::GenericUtf8Text(fs::temp_directory_path() /
-                                        testsupport::Utf8Path(name + "-xxxxxx"))
-        .size();
-  };
-  std::string name = "deep";
-  while (rootOf(name + japanese) <= rootBytes)
-    name += japanese;
-  while (rootOf(name) < rootBytes)
-    name += 'x';
-  return name;
-}
-
-class DeepInstall : public BootRun {
+// The install lies so deep that the boot program's path takes 260 bytes of UTF-8, one more than
+// the updater takes for the program it starts again after an install.
+class DeepBootInstall : public BootRun {
  protected:
-  DeepInstall() : BootRun(FAST_TIME_SCALE, DeepFolderName()) {}
+  DeepBootInstall()
+      : BootRun(FAST_TIME_SCALE, testsupport::TempFolder::PrefixForRootOf(
+                                     260 - std::string("/install/boot/orvynboot.exe").size())) {}
 
   void SetUp() override {
     ASSERT_EQ(BootProgram().size(), 260u);
@@ -158,7 +142,7 @@ class DeepInstall : public BootRun {
 };
 
 // Nothing to install needs no updater: the deep install starts the launcher as any other.
-TEST_F(DeepInstall, ACurrentBootProgramStartsTheLauncher) {
+TEST_F(DeepBootInstall, ACurrentBootProgramStartsTheLauncher) {
   const std::string timeline = m_sandbox.Root() + "/timeline";
   RunBoot(timeline);
   EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
@@ -168,7 +152,7 @@ TEST_F(DeepInstall, ACurrentBootProgramStartsTheLauncher) {
 
 // A boot patch needs the updater, which could not start the program again: refused once the check
 // has announced it, before any of it is downloaded, with the code that names the cause.
-TEST_F(DeepInstall, ABootPatchIsRefusedBeforeItsDownloadWithItsCause) {
+TEST_F(DeepBootInstall, ABootPatchIsRefusedBeforeItsDownloadWithItsCause) {
   PublishBootPatch("orvynboot_data.bin", 1 << 16);
   const std::string timeline = m_sandbox.Root() + "/timeline";
   RunBoot(timeline);
