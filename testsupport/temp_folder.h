@@ -2,6 +2,7 @@
 // A fresh folder under the system's temporary folder for one test, removed with everything in it
 // when the test is over (folders the test made read-only included).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ class TempFolder {
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
+
+  // A prefix that gives the folder a path of `bytes` bytes in UTF-8, for tests of paths too long
+  // for a field: mostly Japanese letters (three bytes and one UTF-16 unit each), so that the
+  // system's own paths stay short. The shortest prefix reachable when `bytes` is too small.
+  static std::string PrefixForRootOf(size_t bytes);
 
   const std::string& Root() const { return m_root; }
   // Root() + "/" + relative.

@@ -38,6 +38,9 @@ inline constexpr int32_t ERROR_BAD_PROGRAM_FILES = 11041;
 inline constexpr int32_t ERR_BOOT_SYSTEM_VERSION = 30001;
 // The updater's copy does not hold the installed updater's bytes.
 inline constexpr int32_t ERR_BOOT_UPDATER_COPY_DIFFERS = 30002;
+// The program's own path is longer than the updater takes for the program it starts after an
+// install.
+inline constexpr int32_t ERR_BOOT_PROGRAM_PATH_TOO_LONG = 30003;
 
 // The unit argument of the space texts: 3 chooses "MB".
 inline constexpr int32_t SPACE_UNIT_MEGABYTES = 3;

@@ -2,7 +2,6 @@
 
 #include "boot/core/wide_text.h"
 #include "foundation/system/path_helper.h"
-#include "suite/startup/next_program_field.h"
 
 namespace orvyn::boot {
 namespace {
@@ -35,10 +34,6 @@ std::optional<BootPatchSettings> BuildBootPatchSettings(const BootPatchInputs& i
   foundation::PathHelper::RemoveLastComponent(bootFolder);
   const std::string bootFolderUtf8 = Narrow(bootFolder);
   if (!FitsFolderField(downloads, downloadsUtf8) || !FitsFolderField(bootFolder, bootFolderUtf8))
-    return std::nullopt;
-  // The updater starts this program again once the patch is in, and refuses a path longer than
-  // that field holds: found only then, after the whole download.
-  if (!suite::FitsNextProgramField(Narrow(inputs.bootProgramPath)))
     return std::nullopt;
 
   BootPatchSettings settings;

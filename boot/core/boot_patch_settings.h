@@ -27,8 +27,7 @@ struct BootPatchInputs {
   std::string repositoryOverride;
 };
 
-// Nothing when the arguments are neither at most two nor exactly eight, or a text does not fit
-// (the program's own path included, which the updater is given to start it again).
+// Nothing when the arguments are neither at most two nor exactly eight, or a text does not fit.
 // The check always goes over verified https, so the port is the https one the table gives.
 std::optional<BootPatchSettings> BuildBootPatchSettings(const BootPatchInputs& inputs);
 

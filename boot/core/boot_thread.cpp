@@ -13,6 +13,7 @@
 #include "platform/core/win32_error.h"
 #include "platform/process/process.h"
 #include "platform/threads/native_thread.h"
+#include "suite/startup/next_program_field.h"
 #include "suite/timeline/timeline.h"
 
 namespace orvyn::boot {
@@ -159,6 +160,14 @@ int32_t BootThread::CheckAndDownload() {
   const std::vector<patch::PatchListEntry> entries = client.BootPatchList();
   if (entries.empty())
     return BOOT_START_LAUNCHER;
+  // The updater that installs the patch starts this program again by its path, and refuses one
+  // longer than it takes. Refused here, where the updater is needed, before anything is downloaded
+  // for it: with nothing to install the path is no obstacle.
+  if (!suite::FitsNextProgramField(Narrow(m_config.bootProgramPath))) {
+    ecs::Push(ERR_BOOT_PROGRAM_PATH_TOO_LONG);
+    ecs::Push(ERROR_VERSION_CHECK_FILE_ACCESS);
+    return Fail(ERROR_VERSION_CHECK_FILE_ACCESS);
+  }
   const SpaceNeeds needs = ComputeSpaceNeeds(entries);
 
   uint64_t available = 0;

@@ -14,13 +14,11 @@
 #include "launcher/startup/launcher_configs.h"
 #include "patch/client/patch_client.h"
 #include "platform/core/timer_resolution.h"
-#include "platform/core/wide_text.h"
 #include "platform/dialogs/box_styles.h"
 #include "platform/fs/short_path.h"
 #include "platform/ipc/copy_data_filter.h"
 #include "platform/resources/program_strings.h"
 #include "suite/startup/installer_check.h"
-#include "suite/startup/next_program_field.h"
 #include "suite/startup/suite_mutex_table.h"
 #include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
@@ -150,10 +148,6 @@ int LauncherStartup::Run(const std::vector<std::string>& argv, int showState) {
       })) {
     return refuseFolder();
   }
-  // Every install goes through an updater given the game's program as its next program: an install
-  // folder too long for that would be found only once a whole patch had been downloaded.
-  if (!suite::FitsNextProgramField(platform::Utf16ToUtf8(m_context.Paths().gameExecutable)))
-    return refuseFolder();
   LoadLauncherConfigs(m_context, detected, m_environment.DetectRegion());
 
   const std::optional<std::tm> now = m_environment.LocalTime();

@@ -190,6 +190,9 @@ class LauncherWorker : public foundation::WorkerThread, public WorkerControl {
   bool WriteGamePatchList(const patch::PatchListEntry& entry);
   void SendPageObject(uint32_t message, const std::u16string& object);
   bool CopyUpdater(bool reportWithBoxes, std::string& destination);
+  // Whether the updater takes the game's program as the one it starts after an install (its next
+  // program, up to a field's length): without that no updater can be started for this install.
+  bool GameProgramFitsUpdater() const;
   std::string BuildUpdaterArguments();
   // The shell start of the updater's copy: its Windows error number, 0 when it started.
   int StartUpdaterCopy(const char* verb, const std::string& copy, const std::string& parameters,

@@ -196,6 +196,13 @@ LauncherWorkerState LauncherWorker::RunVersionCheckAndPatch() {
 
   if (const auto interrupted = RunInterrupted())
     return *interrupted;
+  // An install folder too deep for the updater to take the game's program is refused here, where
+  // an update needs the updater, before anything is downloaded for it.
+  if (!GameProgramFitsUpdater()) {
+    ecs::Push(ERR_LAUNCHER_GAME_PATH_TOO_LONG);
+    RequestErrorBox(ERROR_VERSION_FILE_ACCESS, CAPTION_LAUNCHER);
+    return WORKER_SHOW_START_PAGE;
+  }
   if (!FindUpdaterWindow(true) && !StartUpdaterElevated()) {
     if (const auto interrupted = RunInterrupted()) {
       ecs::Clear();

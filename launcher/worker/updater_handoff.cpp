@@ -12,6 +12,7 @@
 #include "patch/client/version_files.h"
 #include "platform/ui/messages.h"
 #include "suite/messaging/mailbox.h"
+#include "suite/startup/next_program_field.h"
 #include "suite/startup/user_path_argument.h"
 #include "suite/timeline/timeline.h"
 #include "updater/link/caller_link_records.h"
@@ -71,6 +72,10 @@ bool LauncherWorker::CopyUpdater(bool reportWithBoxes, std::string& destination)
     RequestErrorBox(ERROR_UPDATE_FILE_ACCESS);
   }
   return false;
+}
+
+bool LauncherWorker::GameProgramFitsUpdater() const {
+  return suite::FitsNextProgramField(ToUtf8(m_seams.context.SelectGameExecutable(false)));
 }
 
 std::string LauncherWorker::BuildUpdaterArguments() {
@@ -243,6 +248,9 @@ bool LauncherWorker::WriteExpansionVersionThroughUpdater(int32_t expansion,
   m_updaterWindow = window;
   if (window != platform::NULL_WINDOW) {
     m_updaterFound = true;
+  } else if (!GameProgramFitsUpdater()) {
+    errorCode = ERR_LAUNCHER_GAME_PATH_TOO_LONG;
+    return false;
   } else if (!StartUpdaterElevated()) {
     errorCode = ERR_LAUNCHER_VERSION_WRITE_UPDATER;
     return false;

@@ -31,6 +31,9 @@ inline constexpr int ERR_LAUNCHER_EXPANSION_VERSION = 30433;
 inline constexpr int ERR_LAUNCHER_VERSION_WRITE_UPDATER = 30435;
 inline constexpr int ERR_LAUNCHER_VERSION_WRITE_TIMEOUT = 30436;
 inline constexpr int ERR_LAUNCHER_UPDATER_SILENT = 30437;
+// The game's program path is longer than the updater takes for the program it starts after an
+// install.
+inline constexpr int ERR_LAUNCHER_GAME_PATH_TOO_LONG = 30438;
 
 inline constexpr int SERVER_CODE_UNAUTHORIZED = 401;
 inline constexpr int SERVER_CODE_BOOT_OUTDATED = 410;

@@ -16,6 +16,21 @@ std::optional<std::string> Utf16ToUtf8Exact(Utf16View utf16) {
   return Utf16ToUtf8(utf16);
 }
 
+std::string Utf16ToUtf8Lossless(Utf16View utf16) {
+  std::string utf8;
+  utf8.reserve(utf16.size() * 3);
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    const uint32_t unit = utf16[i];
+    if (utf8::IsHighSurrogate(unit) && i + 1 < utf16.size() && utf8::IsLowSurrogate(utf16[i + 1])) {
+      utf8::AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u), utf8);
+      ++i;
+    } else {
+      utf8::AppendUtf8(unit, utf8);
+    }
+  }
+  return utf8;
+}
+
 std::optional<Utf16String> Utf8ToUtf16Exact(std::string_view utf8) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
   const uint8_t* end = bytes + utf8.size();

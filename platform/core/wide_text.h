@@ -17,5 +17,10 @@ std::string Utf16ToUtf8(Utf16View utf16);
 std::optional<std::string> Utf16ToUtf8Exact(Utf16View utf16);
 // None, for the same reason, when the bytes are not UTF-8.
 std::optional<Utf16String> Utf8ToUtf16Exact(std::string_view utf8);
+// Every unit kept, for text that is carried on before anyone reads it (a command line): an
+// unpaired surrogate becomes the three bytes that would encode its value, which are not UTF-8, so
+// a reader that must name something with the text refuses it (Utf8ToUtf16Exact, the file layer)
+// where a replaced character would name something else.
+std::string Utf16ToUtf8Lossless(Utf16View utf16);
 
 }  // namespace orvyn::platform

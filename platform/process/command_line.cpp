@@ -1,5 +1,7 @@
 #include "platform/process/command_line.h"
 
+#include "platform/core/wide_text.h"
+
 namespace orvyn::platform {
 namespace {
 
@@ -73,6 +75,13 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   arguments.push_back(std::move(program));
   SplitInto(commandLine, i, arguments);
   return arguments;
+}
+
+// The suite's text is UTF-8 whatever the system's code page. Every unit of the line is kept: an
+// unpaired surrogate reaches the program as bytes that are not UTF-8, which its readers of paths
+// refuse, never as a replacement character that would name another folder.
+std::vector<std::string> SplitCommandLine(Utf16View commandLine) {
+  return SplitCommandLine(std::string_view(Utf16ToUtf8Lossless(commandLine)));
 }
 
 std::vector<std::string> SplitArguments(std::string_view arguments) {

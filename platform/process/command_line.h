@@ -13,7 +13,8 @@
 
 namespace orvyn::platform {
 
-// A whole command line: the program name, then its arguments.
+// A whole command line: the program name, then its arguments. A wide line keeps every unit: an
+// unpaired surrogate arrives as bytes that are not UTF-8 (wide_text.h, Utf16ToUtf8Lossless).
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 std::vector<std::string> SplitCommandLine(Utf16View commandLine);
 

@@ -7,8 +7,13 @@
 
 #include "boot/app/tests/boot_run.h"
 #include "boot/core/boot_codes.h"
+#include "platform/core/wide_text.h"
+#include "platform/ipc/runtime_directory.h"
+#include "platform/process/command_line.h"
+#include "platform/process/process.h"
 #include "suite/timeline/timeline.h"
 #include "testsupport/scoped_env.h"
+#include "testsupport/temp_folder.h"
 #include "testsupport/utf8_path.h"
 #include "testsupport/wait_until.h"
 
@@ -89,6 +94,74 @@ TEST_F(BootProgramFast, ACheckAnswered503OnAFirstRunListsItsOwnCodesOnly) {
   ASSERT_TRUE(Publisher().SetCheckFault(tools::CheckFault::ServerException));
   EXPECT_EQ(StartBoot().Wait(RUN_BOUND_MS), 0);
   ExpectOneBoxListingOnly(ERROR_VERSION_CHECK, "[503][1234][30605]");
+}
+
+// A shortcut whose folder holds a lone surrogate half (which names no folder in any text) is
+// refused with the box for a folder the program cannot use, not read as the look-alike with a
+// replacement character in its place.
+TEST_F(BootProgramFast, AUserFolderThatIsNoTextIsRefused) {
+  Publisher();
+  const std::u16string line = platform::Utf8ToUtf16(platform::JoinCommandLine({BootProgram()})) +
+                              u" \"-userpath=" + platform::Utf8ToUtf16(m_sandbox.UserFolder()) +
+                              char16_t(0xD800) + u"\"";
+  platform::ProcessStart start = platform::StartCommandLine(platform::Utf16View(line));
+  ASSERT_TRUE(start.Started()) << start.error;
+  UpdaterProcess boot = UpdaterProcess::Adopt(std::move(start.process));
+  EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 255);  // -1
+  ExpectOneBoxListingOnly(ERROR_VERSION_CHECK_FILE_ACCESS, "[11018]");
+  EXPECT_FALSE(fs::exists(testsupport::Utf8Path(m_sandbox.UserFolder() + "\xEF\xBF\xBD")));
+  ExpectNoLauncherStarted();
+}
+
+// The install lies so deep that the boot program's path takes 260 bytes of UTF-8, one more than
+// the updater takes for the program it starts again after an install.
+class DeepBootInstall : public BootRun {
+ protected:
+  DeepBootInstall()
+      : BootRun(FAST_TIME_SCALE, testsupport::TempFolder::PrefixForRootOf(
+                                     260 - std::string("/install/boot/orvynboot.exe").size())) {}
+
+  void SetUp() override {
+    ASSERT_EQ(BootProgram().size(), 260u);
+    BootRun::SetUp();
+  }
+
+  // The boot program started with the user folder, recording `timeline`, has ended.
+  void RunBoot(const std::string& timeline) {
+    std::optional<testsupport::ScopedEnv> timelineValue;
+    timelineValue.emplace(suite::TIMELINE_VARIABLE, timeline);
+    UpdaterProcess& boot = StartBoot();
+    timelineValue.reset();
+    EXPECT_EQ(boot.Wait(RUN_BOUND_MS), 0);
+  }
+
+ private:
+  // The sockets of the programs' windows take short paths: their folder is not the deep one.
+  testsupport::TempFolder m_runtime{"orvyn-rt"};
+  testsupport::ScopedEnv m_runtimeValue{platform::kRuntimeDirectoryVariable, m_runtime.Root()};
+};
+
+// Nothing to install needs no updater: the deep install starts the launcher as any other.
+TEST_F(DeepBootInstall, ACurrentBootProgramStartsTheLauncher) {
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  RunBoot(timeline);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  EXPECT_TRUE(TimelineHas(timeline, suite::TIMELINE_BOOT, "launcher-started"));
+  ExpectTheLauncherStarted();
+}
+
+// A boot patch needs the updater, which could not start the program again: refused once the check
+// has announced it, before any of it is downloaded, with the code that names the cause.
+TEST_F(DeepBootInstall, ABootPatchIsRefusedBeforeItsDownloadWithItsCause) {
+  PublishBootPatch("orvynboot_data.bin", 1 << 16);
+  const std::string timeline = m_sandbox.Root() + "/timeline";
+  RunBoot(timeline);
+  ExpectOneBoxListingOnly(ERROR_VERSION_CHECK_FILE_ACCESS, "[30003][11018]");
+  EXPECT_TRUE(TimelineHas(timeline, suite::TIMELINE_BOOT, "check-end"));
+  EXPECT_EQ(Publisher().FileRequestCount(), 0u);
+  EXPECT_FALSE(TimelineHas(timeline, suite::TIMELINE_BOOT, "download-begin"));
+  EXPECT_FALSE(TimelineHas(timeline, suite::TIMELINE_BOOT, "updater-started"));
+  ExpectNoLauncherStarted();
 }
 
 TEST_F(BootProgramFast, ASecondBootProgramWaitsForTheFirstThenSaysItIsRunning) {

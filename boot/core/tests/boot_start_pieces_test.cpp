@@ -20,6 +20,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/wide_text.h"
 #include "platform/fs/short_path.h"
+#include "platform/process/command_line.h"
 #include "testsupport/code_page_text.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/temp_folder.h"
@@ -78,6 +79,30 @@ TEST(BootCommandLine, AUserPathTooLongIsRefused) {
   EXPECT_EQ(later.userPath, u"/u");
   EXPECT_FALSE(
       ParseBootCommandLine({"boot", "-userpath=/" + std::string(258, 'x')}).userPathRefused);
+}
+
+// A shortcut's folder is read from the system's wide command line. One whose name holds a lone
+// surrogate half names no folder and is refused as any other text that does not decode, never read
+// with a replacement character as a look-alike beside it; a pair is a character like any other.
+TEST(BootCommandLine, AUserPathFromTheWideLineHoldingAnUnpairedSurrogateIsRefused) {
+  struct Case {
+    std::u16string folder;
+    bool refused;
+  };
+  const Case cases[] = {
+      {std::u16string(u"/u/a") + char16_t(0xD800), true},
+      {std::u16string(u"/u/") + char16_t(0xDC00) + u"a", true},
+      {std::u16string(u"/u/") + char16_t(0xDC00) + char16_t(0xD800), true},
+      {u"/u/a\U0001F600", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(platform::Utf16ToUtf8(c.folder));
+    const std::u16string line = u"boot \"-userpath=" + c.folder + u"\"";
+    const BootCommandLine parsed =
+        ParseBootCommandLine(platform::SplitCommandLine(platform::Utf16View(line)));
+    EXPECT_EQ(parsed.userPathRefused, c.refused);
+    EXPECT_EQ(parsed.userPath, c.refused ? u"" : c.folder);
+  }
 }
 
 TEST(BootCommandLine, EncodedEntriesCountAsOptionsWhileFresh) {
@@ -178,13 +203,14 @@ TEST(BootPatchSettings, TwoArgumentsAtMostTakeOwnSettingsEightRawOnesAnythingEls
   inputs.bootVersion = "1";
   inputs.userPath = u"/" + std::u16string(250, u'u');
   EXPECT_FALSE(BuildBootPatchSettings(inputs).has_value());
-  // The program's own path, which the updater is given to start it again, within its 259 bytes.
+  // The program's own path reaches the check only as its folder: one too long for the updater to
+  // start the program again by is no obstacle to the check (the boot thread refuses it where a
+  // patch needs the updater).
   inputs.userPath = u"/user";
-  for (const auto& [folderBytes, fits] :
-       {std::pair{size_t{245}, true}, std::pair{size_t{246}, false}}) {
-    inputs.bootProgramPath = u"/" + std::u16string(folderBytes - 1, u'b') + u"/orvynboot.exe";
-    EXPECT_EQ(BuildBootPatchSettings(inputs).has_value(), fits) << folderBytes;
-  }
+  inputs.bootProgramPath = u"/" + std::u16string(245, u'b') + u"/orvynboot.exe";
+  const std::optional<BootPatchSettings> deep = BuildBootPatchSettings(inputs);
+  ASSERT_TRUE(deep.has_value());
+  EXPECT_EQ((*deep)[7], "/" + std::string(245, 'b'));
 }
 
 TEST(DownloadSpeedWindow, KeepsAtMostFortySamplesOfTheLastTwoSeconds) {

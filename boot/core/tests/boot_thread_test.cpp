@@ -4,11 +4,13 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "boot/core/boot_codes.h"
 #include "boot/core/boot_command_line.h"
 #include "boot/core/boot_thread.h"
 #include "boot/core/tests/boot_fakes.h"
+#include "boot/core/wide_text.h"
 #include "foundation/args/encoded_arguments.h"
 #include "platform/process/process.h"
 #include "suite/starttoken/start_token.h"
@@ -183,6 +185,59 @@ TEST_F(BootThreadRun, AnAnnouncedPatchIsDownloadedListedAndHandedToAnUpdaterCopy
   EXPECT_EQ(keys.Get("UserPath"), "/user");
   EXPECT_EQ(keys.Get("IsSteam"), "1");
   EXPECT_TRUE(m_system.launcherStarts.empty());
+}
+
+// The updater that installs a boot patch starts this program again by its path, which it takes up
+// to 259 bytes. A program installed deeper is refused where a patch needs that updater, before
+// anything is downloaded, with the code that says why; with nothing to install it starts the
+// launcher as any other.
+TEST_F(BootThreadRun, AProgramPathTooLongForTheUpdaterIsRefusedOnlyWhenAPatchNeedsIt) {
+  struct Case {
+    size_t folderBytes;  // the program's path is 14 bytes longer
+    bool patch;
+    bool refused;
+  } const cases[] = {
+      {245, false, false},
+      {246, false, false},
+      {245, true, false},
+      {246, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.folderBytes << (c.patch ? " with a patch" : " current"));
+    m_client = FakeBootPatchClient();
+    m_host = FakeBootHost();
+    m_system = FakeBootSystem();
+    m_system.clock = &m_clock;
+    if (c.patch)
+      AnnounceOnePatch();
+    const std::u16string folder = u"/" + std::u16string(c.folderBytes - 1, u'b');
+    const std::u16string program = folder + u"/orvynboot.exe";
+    m_system.space[folder] = 1ull << 40;
+    BootThreadConfig config = Config();
+    config.patchInputs.bootProgramPath = program;
+    config.bootProgramPath = program;
+
+    EXPECT_EQ(RunThread(config), c.refused ? BOOT_FAILED : BOOT_DONE);
+    EXPECT_TRUE(m_client.initialised);
+    if (c.refused) {
+      ASSERT_EQ(m_host.boxes.size(), 1u);
+      EXPECT_EQ(m_host.boxes[0].textId, ERROR_VERSION_CHECK_FILE_ACCESS);
+      EXPECT_EQ(m_host.boxes[0].codes, (std::vector<int>{ERR_BOOT_PROGRAM_PATH_TOO_LONG,
+                                                         ERROR_VERSION_CHECK_FILE_ACCESS}));
+      EXPECT_TRUE(m_client.started.empty());
+      EXPECT_TRUE(m_system.updaterStarts.empty());
+      EXPECT_TRUE(m_system.launcherStarts.empty());
+      continue;
+    }
+    EXPECT_TRUE(m_host.boxes.empty());
+    EXPECT_EQ(m_system.launcherStarts.size(), c.patch ? 0u : 1u);
+    ASSERT_EQ(m_system.updaterStarts.size(), c.patch ? 1u : 0u);
+    if (c.patch) {
+      foundation::EncodedArguments keys(m_clock);
+      ASSERT_TRUE(keys.Decode(m_system.updaterStarts[0].parameters));
+      EXPECT_EQ(keys.Get("NextExe"), Narrow(program));
+    }
+  }
 }
 
 TEST_F(BootThreadRun, TheLargestNeedOfTheListMustFitWithFourMebibytesToSpare) {

@@ -13,6 +13,7 @@
 #include "launcher/app/tests/launcher_run.h"
 #include "platform/ipc/runtime_directory.h"
 #include "suite/timeline/timeline.h"
+#include "testsupport/temp_folder.h"
 #include "updater/link/caller_link_records.h"
 
 namespace orvyn::launcher::testing {
@@ -786,6 +787,55 @@ TEST_F(LauncherProcess, APatchTheUpdaterFindsDamagedShowsTheUpdatersFailure) {
   EXPECT_EQ(boxes[0].text.rfind("A problem occurred while updating.", 0), 0u) << boxes[0].text;
   EXPECT_NE(boxes[0].text.find("[11006][20643][20641]"), std::string::npos) << boxes[0].text;
   EXPECT_NE(UpdaterSandbox::ReadFile(m_sandbox.GameFolder() + "/orvyngame.ver"), version);
+}
+
+// The install lies so deep that the game's program takes 260 bytes of UTF-8, one more than the
+// updater takes for the program it starts after an install.
+class DeepGameInstall : public LauncherRun {
+ protected:
+  DeepGameInstall()
+      : LauncherRun(testsupport::TempFolder::PrefixForRootOf(
+            260 - std::string("/install/game/orvyn.exe").size())) {}
+
+  void SetUp() override {
+    ASSERT_EQ((m_sandbox.GameFolder() + "/orvyn.exe").size(), 260u);
+    LauncherRun::SetUp();
+    // The account's expansion has its version file: nothing is written through an updater before
+    // the check.
+    fs::create_directories(m_sandbox.GameFolder() + "/arcpack/ex1");
+    UpdaterSandbox::WriteFile(m_sandbox.GameFolder() + "/arcpack/ex1/ex1.ver", GAME_VERSION);
+  }
+
+ private:
+  // The sockets of the programs' windows take short paths: their folder is not the deep one.
+  testsupport::TempFolder m_runtime{"orvyn-rt"};
+  testsupport::ScopedEnv m_runtimeValue{platform::kRuntimeDirectoryVariable, m_runtime.Root()};
+};
+
+// Nothing to install needs no updater: the game of the deep install starts as any other's.
+TEST_F(DeepGameInstall, ACurrentGameStartsWithoutABox) {
+  Publisher("veteran");
+  UpdaterProcess& launcher = StartLauncher();
+  EXPECT_EQ(launcher.Wait(RUN_BOUND_MS), 0);
+  EXPECT_TRUE(m_sandbox.ShownBoxes().empty());
+  // The game's stand-in started and read its arguments.
+  EXPECT_EQ(WaitForClient("game").values.count("valid"), 1u);
+}
+
+// An update needs the updater, which could not take the game's program: refused once the check
+// has announced it, before an updater is copied and started for it (whose own box would say
+// nothing of the cause), with the code that names the cause.
+TEST_F(DeepGameInstall, AnUpdateIsRefusedBeforeItsDownloadWithItsCause) {
+  PublishGamePatch("2019.06.01.0000.0001", "data/tide.bin", 300000);
+  Publisher("veteran");
+  StartLauncher();
+  ASSERT_TRUE(WaitFor([&] { return !m_sandbox.ShownBoxes().empty(); }, RUN_BOUND_MS));
+  const auto boxes = m_sandbox.ShownBoxes();
+  EXPECT_EQ(boxes[0].textId, 11018);
+  EXPECT_EQ(boxes[0].captionId, 413);
+  EXPECT_NE(boxes[0].text.find("\n[30438]"), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(Requested(std::string("POST /http/win32/") + GAME_REPOSITORY + "/" + GAME_VERSION));
+  EXPECT_FALSE(fs::exists(m_sandbox.Downloads() + "/orvynupdater.exe"));
 }
 
 TEST_F(LauncherProcess, AStartPageThatCannotBeLoadedShowsTheSystemErrorAndEnds) {

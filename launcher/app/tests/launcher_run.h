@@ -69,6 +69,10 @@ inline ClientRecord ReadClientRecord(const std::string& path) {
 
 class LauncherRun : public ::testing::Test {
  protected:
+  LauncherRun() = default;
+  // The sandbox's folder named "<folderName>-XXXXXX".
+  explicit LauncherRun(const std::string& folderName) : m_sandbox(1, folderName) {}
+
   void SetUp() override {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (xvfb-run)";
     const std::string boot = m_sandbox.BootFolder();

@@ -221,11 +221,11 @@ TEST_F(StartupTest, AUserFolderItCannotUseIsRefusedNotReplacedByTheDefault) {
   EXPECT_TRUE(std::filesystem::exists(testsupport::Utf8Path(m_root / "user/ORVYN_BOOT.cfg")));
 }
 
-// Every install goes through the updater, which is given the game's program as the one to start
+// The updater, which installs the game's patches, is given the game's program as the one to start
 // after it and refuses a path longer than 259 bytes of UTF-8. An install folder that long (about
-// 80 Japanese characters) is refused at the start, with the box for a folder it cannot use,
-// rather than after a whole patch has been downloaded for nothing.
-TEST_F(StartupTest, AnInstallFolderTooLongForTheUpdaterIsRefusedAtTheStart) {
+// 80 Japanese characters) needs no updater while the game is up to date: the launcher starts and
+// shows its window as for any other, and leaves the refusal to an update that needs the updater.
+TEST_F(StartupTest, AnInstallFolderTooLongForTheUpdaterStillStarts) {
   const std::string game = "/game/orvyn.exe";
   const std::string japanese = "\xE6\x97\xA5";  // three bytes, one UTF-16 unit
   for (const size_t bytes : {size_t{259}, size_t{260}}) {
@@ -244,17 +244,9 @@ TEST_F(StartupTest, AnInstallFolderTooLongForTheUpdaterIsRefusedAtTheStart) {
     m_boxes.shown.clear();
     m_shell.shownWith = -1;
 
-    const bool fits = bytes < 260;
-    EXPECT_EQ(Run(), fits ? 0 : -1);
-    EXPECT_EQ(m_shell.shownWith, fits ? START_SHOW_STATE : -1);
-    if (fits) {
-      EXPECT_TRUE(m_boxes.shown.empty());
-      continue;
-    }
-    ASSERT_EQ(m_boxes.shown.size(), 1u);
-    EXPECT_EQ(m_boxes.shown[0].textId, 11018);
-    EXPECT_EQ(m_boxes.shown[0].captionId, 413);
-    EXPECT_EQ(m_boxes.shown[0].codes, std::vector<int>{11018});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(m_shell.shownWith, START_SHOW_STATE);
+    EXPECT_TRUE(m_boxes.shown.empty());
   }
 }
 

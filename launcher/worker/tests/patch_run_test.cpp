@@ -381,6 +381,84 @@ TEST_F(PatchRunTest, WithoutAnUpdaterOneIsCopiedAndStartedForTheDownloads) {
   EXPECT_EQ(arguments.Get("IsSteam"), "0");
 }
 
+// Every patch is installed by an updater that is given the game's program as the one to start
+// after it, and takes that path up to 259 bytes of UTF-8. An install deeper than that is refused
+// where an updater must be started for it, before anything is downloaded, with the code that names
+// the cause; a game that is up to date needs no updater and goes on to Play.
+TEST_F(PatchRunTest, AGamePathTooLongForTheUpdaterIsRefusedOnlyWhereAnUpdaterMustStart) {
+  struct Case {
+    const char* name;
+    size_t pathBytes;
+    bool patch;
+    bool versionToWrite;  // an entitled expansion without its version file
+    int32_t box;          // 0: none
+    int32_t caption;
+    LauncherWorkerState next;
+  } const cases[] = {
+      {"up to date, 260 bytes", 260, false, false, 0, 0, WORKER_IDLE},
+      {"a patch, 259 bytes", 259, true, false, 0, 0, WORKER_IDLE},
+      {"a patch, 260 bytes", 260, true, false, 11018, 413, WORKER_SHOW_START_PAGE},
+      {"a version file to write, 259 bytes", 259, false, true, 0, 0, WORKER_IDLE},
+      {"a version file to write, 260 bytes", 260, false, true, 11000, 407, WORKER_SHOW_START_PAGE},
+  };
+  const std::string folder = m_root / "game/";
+  const std::string program = "/orvyn.exe";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        folder + std::string(c.pathBytes - folder.size() - program.size(), 'x') + program;
+    ASSERT_EQ(path.size(), c.pathBytes);
+    m_context.Paths().gameExecutable = ToUtf16(path);
+    testing::FakeMessenger messenger;
+    testing::FakePeers peers;
+    testing::FakePatchClient client;
+    PeerLinkState links;
+    if (c.patch) {
+      client.result.patchList = {Entry("https://p.example/game/a/D1.patch", "2020.02.02", 100)};
+      client.polls = {{5, 100}};
+    }
+    // No updater runs until one is started.
+    m_processes.shellStarts.clear();
+    m_processes.onShellExecute = [&] { peers.updaterWindow = UPDATER_WINDOW; };
+    LauncherWorker worker({messenger, m_page, m_boxes, peers, m_processes, client, m_priority,
+                           m_clock, m_clock, m_context, links, m_estimator});
+    peers.onSend = [&](const testing::PeerSend& send) {
+      if (send.type == updater::UPDATER_LINK_GAME_VERSION)
+        worker.Signal();
+      if (send.type == updater::UPDATER_LINK_WRITE_VERSION)
+        suite::Mailbox::Instance().Push(suite::Mailbox::SLOT_VERSION_WRITE_RESULT, 0);
+    };
+    worker.SetLauncherWindow(LAUNCHER_WINDOW);
+    if (c.versionToWrite) {
+      worker.SetProduct(1);
+      worker.SetMaxExpansion(1);
+    }
+
+    EXPECT_EQ(worker.RunVersionCheckAndPatch(), c.next);
+    const auto boxes = messenger.Boxes();
+    if (c.box != 0) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].textId, c.box);
+      EXPECT_EQ(boxes[0].captionId, c.caption);
+      EXPECT_EQ(boxes[0].codes, std::vector<int>{ERR_LAUNCHER_GAME_PATH_TOO_LONG});
+      EXPECT_TRUE(m_processes.shellStarts.empty());
+      EXPECT_TRUE(messenger.OfType(WM_LAUNCHER_START_DOWNLOAD).empty());
+      EXPECT_EQ(client.downloads, 0);
+      continue;
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(client.downloads, c.patch ? 1 : 0);
+    EXPECT_EQ(messenger.Sent().back().message, WM_LAUNCHER_WAIT_PLAY);
+    ASSERT_EQ(m_processes.shellStarts.size(), c.pathBytes < 260 ? 1u : 0u);
+    if (!m_processes.shellStarts.empty()) {
+      foundation::EncodedArguments arguments(m_clock);
+      ASSERT_TRUE(arguments.Decode(m_processes.shellStarts[0].parameters));
+      EXPECT_EQ(arguments.Get("NextExe"), path);
+    }
+  }
+  m_processes.onShellExecute = nullptr;
+}
+
 // The system's prompt for the elevated start belongs to the window in front (the worker has none
 // of its own); the plain start, when the updater went away during the downloads, to the launcher.
 // Either asks the updater to show its window.

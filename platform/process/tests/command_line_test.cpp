@@ -41,6 +41,18 @@ TEST(SplitCommandLine, ReadsWideLinesTheSameWay) {
             (Args{"/opt/\xC3\xA9 x/prog", "//enc oded"}));
 }
 
+// A unit that is no text (a lone surrogate half) stays in its argument as bytes that are no UTF-8
+// either, never as a replacement character: the argument's readers refuse it rather than read
+// another folder.
+TEST(SplitCommandLine, KeepsAnUnpairedSurrogateAsBytesThatAreNoText) {
+  const Utf16String line =
+      Utf16String(u"prog \"-userpath=C:/u/a") + char16_t(0xD800) + u"b\" x" + char16_t(0xDC00);
+  EXPECT_EQ(SplitCommandLine(Utf16View(line)), (Args{"prog",
+                                                     "-userpath=C:/u/a\xED\xA0\x80"
+                                                     "b",
+                                                     "x\xED\xB0\x80"}));
+}
+
 TEST(SplitArguments, ReadsTheFirstArgumentByTheArgumentRules) {
   EXPECT_EQ(SplitArguments("a\\\"b \"c d\""), (Args{"a\"b", "c d"}));
   EXPECT_EQ(SplitArguments("  "), Args{});
