@@ -88,7 +88,7 @@ void HttpSession::NoteEventQueued() {
 
 bool HttpSession::Pump() {
   std::lock_guard lock(m_lock);
-  m_pumpPause = m_active.empty() ? 100 : 0;
+  m_pumpPause = m_active.empty() ? m_idlePause.load() : 0;
   // Reset before the flag is cleared and before anything is taken: an event queued from here on
   // is either taken by this pass or sets the event again for the wait after it.
   m_eventWaiting.Reset();

@@ -28,6 +28,8 @@ class HttpSession {
  public:
   // The longest wait between two passes while requests are active, should an event go unnoted.
   static constexpr std::uint32_t ACTIVE_WAIT_MS = 10;
+  // The rest after a pass while no request is active.
+  static constexpr std::uint32_t IDLE_PAUSE_MS = 100;
 
   // Without a backend, the platform's own with its default time-outs.
   explicit HttpSession(std::shared_ptr<platform::HttpBackend> backend = nullptr);
@@ -41,8 +43,10 @@ class HttpSession {
   void Close();
   // One pass over every request; true when one of them handled an event.
   bool Pump();
-  // The pause after a pass: 100 ms of rest while no request is active, else 0 (a wait for events).
+  // The pause after a pass: the idle pause while no request is active, else 0 (a wait for events).
   std::uint32_t GetPumpPause() const { return m_pumpPause.load(); }
+  // Replaces the idle pause from the next pass on (tests: a rest so long that only a wake ends it).
+  void SetIdlePause(std::uint32_t milliseconds) { m_idlePause.store(milliseconds); }
   // Waits at most `milliseconds` for an event that the last pass did not take; true when one came.
   // While requests are active the pumping thread waits here between passes rather than only
   // yielding: a thread that yields in a loop keeps its processor from the threads that deliver the
@@ -76,6 +80,7 @@ class HttpSession {
   std::list<std::unique_ptr<HttpRequest>> m_active;
   std::list<std::unique_ptr<HttpRequest>> m_retiring;
   std::atomic<std::uint32_t> m_pumpPause{0};
+  std::atomic<std::uint32_t> m_idlePause{IDLE_PAUSE_MS};
   platform::ManualResetEvent m_eventWaiting{false};
   std::atomic<bool> m_eventNoted{false};  // the event is set, or about to be: no need to set it
   int m_pumpDepth = 0;  // > 0 while a pass runs on the lock's owner: nothing is deleted then
