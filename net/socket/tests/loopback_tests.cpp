@@ -124,10 +124,11 @@ class Loopback : public ::testing::Test {
     SetStateTraceObserver(nullptr);
     NetManager::Shutdown();
   }
-  // Pumps the manager and the relay until done, for at most 50 seconds: a mebibyte through the
-  // faulty relay takes a few seconds, many times that on a machine loaded with Wine's programs.
+  // Pumps the manager and the relay until done, for at most two minutes: a mebibyte through the
+  // faulty relay takes a few seconds, many times that on a machine loaded with Wine's programs
+  // (twelve at once beside four busy processors, on eight: 7 to 44 s under Wine).
   bool PumpUntil(FaultyRelay& relay, const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline)
         return false;
