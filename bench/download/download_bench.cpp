@@ -23,6 +23,7 @@
 #include "patch/client/http_client_updater.h"
 #include "patch/client/http_game_patch_downloader.h"
 #include "patch/client/patch_downloader.h"
+#include "testsupport/temp_folder.h"
 #include "tools/publisher/publisher_data.h"
 #include "tools/testserver/test_server.h"
 
@@ -137,10 +138,10 @@ int main(int argc, char** argv) {
   setup.block = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 4) * mib;
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
 
-  char pattern[] = "/tmp/orvyn-download-bench-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr)
-    return 1;
-  setup.root = pattern;
+  // The served file and both sides' copies, three times the size: under TMPDIR, gone on every
+  // return from here.
+  const orvyn::testsupport::TempFolder work("orvyn-download-bench");
+  setup.root = work.Root();
   fs::create_directories(setup.root / "served/bench");
   const fs::path served = setup.root / "served/bench/D2020.01.01.0000.0000.patch";
   {
@@ -158,8 +159,10 @@ int main(int argc, char** argv) {
 
   orvyn::tools::TestServer server;
   server.SetFileRoot((setup.root / "served").string());
-  if (!server.Start())
+  if (!server.Start()) {
+    std::fprintf(stderr, "download_bench: the server on 127.0.0.1 did not start\n");
     return 1;
+  }
   setup.url = server.BaseUrl() + "/bench/D2020.01.01.0000.0000.patch";
 
   std::printf("size %llu MiB, blocks of %llu MiB, each side written and synced, %d rounds\n",
@@ -201,7 +204,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   server.Stop();
-  fs::remove_all(setup.root);
   if (ratios.empty())
     return 1;
   std::printf(
