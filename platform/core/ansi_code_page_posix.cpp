@@ -37,7 +37,7 @@ bool Utf16ToAnsi(Utf16View utf16, bool strict, std::string& out) {
   for (size_t i = 0; i < utf16.size(); ++i) {
     const uint32_t u = utf16[i];
     if (utf8::IsHighSurrogate(u) && i + 1 < utf16.size() && utf8::IsLowSurrogate(utf16[i + 1])) {
-      utf8::AppendUtf8(0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u), result);
+      utf8::AppendUtf8(utf8::CodePointOfPair(u, utf16[i + 1]), result);
       ++i;
     } else if (utf8::IsHighSurrogate(u) || utf8::IsLowSurrogate(u)) {
       if (strict)

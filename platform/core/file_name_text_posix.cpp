@@ -39,7 +39,7 @@ std::optional<std::string> FileNameFromUtf16(Utf16View name) {
   for (size_t i = 0; i < name.size(); ++i) {
     const uint32_t unit = name[i];
     if (utf8::IsHighSurrogate(unit) && i + 1 < name.size() && utf8::IsLowSurrogate(name[i + 1])) {
-      utf8::AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (name[i + 1] - 0xDC00u), bytes);
+      utf8::AppendUtf8(utf8::CodePointOfPair(unit, name[i + 1]), bytes);
       ++i;
     } else if (unit >= FIRST_BYTE_UNIT && unit <= LAST_BYTE_UNIT) {
       bytes.push_back(static_cast<char>(unit - BYTE_UNIT_BASE));

@@ -79,5 +79,9 @@ inline bool IsHighSurrogate(uint32_t unit) noexcept {
 inline bool IsLowSurrogate(uint32_t unit) noexcept {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
+// The code point a high and a low surrogate stand for together.
+inline uint32_t CodePointOfPair(uint32_t high, uint32_t low) noexcept {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
 
 }  // namespace orvyn::platform::utf8

@@ -22,7 +22,7 @@ std::string Utf16ToUtf8Lossless(Utf16View utf16) {
   for (size_t i = 0; i < utf16.size(); ++i) {
     const uint32_t unit = utf16[i];
     if (utf8::IsHighSurrogate(unit) && i + 1 < utf16.size() && utf8::IsLowSurrogate(utf16[i + 1])) {
-      utf8::AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00u), utf8);
+      utf8::AppendUtf8(utf8::CodePointOfPair(unit, utf16[i + 1]), utf8);
       ++i;
     } else {
       utf8::AppendUtf8(unit, utf8);
